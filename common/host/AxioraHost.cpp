@@ -37,6 +37,7 @@ Hook<AxHostSleepHook> g_sleep;
 Hook<AxHostBeepHook> g_beep;
 
 thread_local AxHostPumpHook t_pump = nullptr;
+thread_local unsigned t_lastError = 0;
 thread_local void* t_pumpUser = nullptr;
 
 struct KeyHook {
@@ -198,6 +199,10 @@ intptr_t axHostForwardKey(uintptr_t virtualKey, intptr_t keyFlags) {
     AxHostKeyProc proc = nextKeyHook(0, &first);
     return proc ? proc(0 /* HC_ACTION */, virtualKey, keyFlags) : 0;
 }
+
+unsigned axHostGetLastError(void) { return t_lastError; }
+
+void axHostSetLastError(unsigned code) { t_lastError = code; }
 
 int axHostDataDir(char* buf, size_t size) {
     return folder("AXIORA_DATA_DIR", "XDG_DATA_HOME", "/.local/share", buf, size);

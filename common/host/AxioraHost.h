@@ -54,6 +54,11 @@ AXIORA_EXPORT int axHostRemoveKeyHook(int handle);
 AXIORA_EXPORT intptr_t axHostCallNextKeyHook(int handle, int code, uintptr_t wParam, intptr_t lParam);
 AXIORA_EXPORT intptr_t axHostForwardKey(uintptr_t virtualKey, intptr_t keyFlags);
 
+/* The calling thread's last error value, shared by every library of the
+ * process (a library sets it when an export fails; callers read it after). */
+AXIORA_EXPORT unsigned axHostGetLastError(void);
+AXIORA_EXPORT void axHostSetLastError(unsigned code);
+
 /* Per-user folders, created owner-only on first use. Each writes the path
  * (NUL-terminated) into buf and returns its length, or -1 when it does not
  * fit or cannot be created.

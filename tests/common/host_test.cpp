@@ -45,6 +45,15 @@ TEST(HostKeyHooks, RunNewestFirstAndPassOnOnlyOnTheirThread) {
     EXPECT_EQ(axHostForwardKey(0x7A, 0), 0);
 }
 
+TEST(HostLastError, IsPerThread) {
+    axHostSetLastError(87);
+    unsigned other = 1;
+    std::thread([&] { other = axHostGetLastError(); }).join();
+    EXPECT_EQ(other, 0u);
+    EXPECT_EQ(axHostGetLastError(), 87u);
+    axHostSetLastError(0);
+}
+
 TEST(HostPump, IsPerThreadAndOptional) {
     int calls = 0;
     axHostPumpMessages(1); // none registered: nothing happens
