@@ -10,6 +10,22 @@ extern std::atomic<int> DevicePlatform;
 // 1 while the on-screen keypad is on; spin edits open it only then.
 extern std::atomic<int> KeypadMode;
 
+// Number of axes of the bound platform, 0 when none. The status poller
+// reads it anew before every axis.
+extern std::atomic<int> AxisCount;
+
+// 1 after a platform switch, until the work data are saved.
+extern int PlatformChanged;
+// 1 once a page changed one of its stored settings, until they are saved.
+extern int WorkDataModified;
+
+// The user-interface language, at most one set: prompts are Korean for KOR,
+// Japanese for JPN, English otherwise.
+extern int LanguageKOR;
+extern int LanguageENG;
+extern int LanguageJPN;
+extern int LanguageCHN;
+
 enum DevicePlatformKind : int {
     PlatformPci = 0,
     PlatformNwio = 1,
