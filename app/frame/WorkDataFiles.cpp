@@ -1,0 +1,244 @@
+#include "WorkDataFiles.h"
+
+#include "DataPaths.h"
+#include "FileBytes.h"
+#include "PrivateProfile.h"
+#include "ProcessValues.h"
+#include "WorkDataImage.h"
+
+#include <cstring>
+
+WorkDataResetHooks WorkDataReset;
+
+const char* LanguageText(const char* kor, const char* eng, const char* jpn) {
+    if (LanguageKOR) return kor;
+    if (LanguageJPN) return jpn;
+    return eng;
+}
+
+namespace {
+
+constexpr int MbOk = 0;
+constexpr int MbOkCancel = 1;
+constexpr int IdOk = 6;
+
+// A work-data or project file is ours when it starts 01 00 01 00 and the
+// rest of its header is zero.
+bool headerIsOurs(const uint8_t* p, size_t len) {
+    if (len < 4 || p[0] != 1 || p[1] != 0 || p[2] != 1 || p[3] != 0) return false;
+    for (size_t i = 4; i < len; ++i)
+        if (p[i]) return false;
+    return true;
+}
+
+void writeHeader(uint8_t* p, size_t len) {
+    std::memset(p, 0, len);
+    p[0] = 1;
+    p[2] = 1;
+}
+
+bool validPlatform(int p) { return p >= 0 && p < workdata::PlatformCount; }
+
+} // namespace
+
+WorkDataFiles::WorkDataFiles() {
+    IniFilePath = datapaths::iniFilePath();
+}
+
+int WorkDataFiles::message(const std::string& text, int mode) {
+    // Without a message box a question counts as refused.
+    return hooks.Message ? hooks.Message(text, mode) : 2;
+}
+
+void WorkDataFiles::damaged(const std::string& path, uint64_t size, uint64_t expected) {
+    std::string aside = filebytes::setAsideDamaged(path);
+    std::string text = "The file " + path + " is damaged: " + std::to_string(size) + " bytes, " +
+                       std::to_string(expected) + " expected. It was not loaded";
+    text += aside.empty() ? "." : " and has been renamed to " + aside + ".";
+    message(text, MbOk);
+}
+
+int WorkDataFiles::LoadStartupSettings() {
+    IniFilePath = datapaths::iniFilePath();
+    PrivateProfile ini(IniFilePath);
+    (void)ini.getString("KRX", "VERSION", "1.0.0.0", 257);
+    ProjectFilePath = datapaths::mapStoredPath(ini.getString("KRX", "PRJ_FILE", ".\\WorkData\\Default.wkp", 260));
+    if (filebytes::readFile(ProjectFilePath, 0).status == filebytes::ReadStatus::Missing) return 0;
+    LoadProjectFile(ProjectFilePath);
+    return 1;
+}
+
+void WorkDataFiles::LoadProjectFile(const std::string& path) {
+    auto pf = filebytes::readFile(path, projectfile::FileSize);
+    if (pf.status == filebytes::ReadStatus::Missing) {
+        message(LanguageText("작업데이터 파일이 없습니다.", "WorkData file does not exist.",
+                             "作業 デ-タ ファイルが ないです."),
+                MbOk);
+    } else {
+        ByteView b(pf.bytes.data(), pf.bytes.size());
+        bool ok = pf.status == filebytes::ReadStatus::Ok && pf.size == projectfile::FileSize &&
+                  b.u16(0) == 1 && b.u16(2) == 1 &&
+                  validPlatform(b.i8(projectfile::HeaderSize + projectfile::PlatformOffset));
+        if (ok) {
+            std::memcpy(Project.Block, pf.bytes.data() + projectfile::HeaderSize, projectfile::BlockSize);
+        } else {
+            damaged(path, pf.size, projectfile::FileSize);
+        }
+    }
+
+    // From here on the block in memory rules, whether just read or not.
+    ByteView block(Project.Block);
+    WorkDataFilePath = datapaths::mapStoredPath(block.text(projectfile::PathOffset, projectfile::PathField));
+    int platform = block.i8(projectfile::PlatformOffset);
+    DevicePlatform.store(platform, std::memory_order_relaxed);
+    if (!validPlatform(platform)) return;  // only a block that never held a valid file
+
+    const size_t size = workdata::blockSize(platform);
+    const uint64_t expected = workdatafile::HeaderSize + size;
+    auto wf = filebytes::readFile(WorkDataFilePath, expected);
+    if (wf.status == filebytes::ReadStatus::Missing || WorkDataFilePath.empty()) {
+        ResetWorkData();
+        return;
+    }
+    if (wf.status != filebytes::ReadStatus::Ok || wf.size != expected ||
+        !headerIsOurs(wf.bytes.data(), workdatafile::HeaderSize)) {
+        damaged(WorkDataFilePath, wf.size, expected);
+        ResetWorkData();
+        return;
+    }
+    std::memcpy(WorkDataBlock(platform).data(), wf.bytes.data() + workdatafile::HeaderSize, size);
+}
+
+bool WorkDataFiles::saveProject(std::string* failure) {
+    int platform = DevicePlatform.load(std::memory_order_relaxed);
+    WorkDataFilePath = datapaths::workDataFilePath(platform);
+    writeHeader(Project.Header, sizeof Project.Header);
+    ByteView block(Project.Block);
+    block.setU8(projectfile::PlatformOffset, static_cast<uint8_t>(platform));
+    block.setText(projectfile::PathOffset, projectfile::PathField, datapaths::storedWorkDataPath(WorkDataFilePath));
+    std::string err;
+    if (filebytes::writeFileReplacing(ProjectFilePath, &Project, sizeof Project, &err)) return true;
+    *failure += ProjectFilePath + ": " + err + "\n";
+    return false;
+}
+
+bool WorkDataFiles::saveWorkData(std::string* failure) {
+    int platform = DevicePlatform.load(std::memory_order_relaxed);
+    if (!validPlatform(platform)) return false;
+    WorkDataFilePath = datapaths::workDataFilePath(platform);
+    ByteView block = WorkDataBlock(platform);
+    std::string bytes(workdatafile::HeaderSize + block.size(), '\0');
+    writeHeader(reinterpret_cast<uint8_t*>(bytes.data()), workdatafile::HeaderSize);
+    std::memcpy(bytes.data() + workdatafile::HeaderSize, block.data(), block.size());
+    std::string err;
+    if (filebytes::writeFileReplacing(WorkDataFilePath, bytes.data(), bytes.size(), &err)) return true;
+    *failure += WorkDataFilePath + ": " + err + "\n";
+    return false;
+}
+
+static std::string saveFailedText(const std::string& failures) {
+    return "The work data could not be saved; the files keep their previous contents.\n" + failures;
+}
+
+int WorkDataFiles::SaveProjectFile() {
+    std::string failure;
+    if (saveProject(&failure)) return 1;
+    message(saveFailedText(failure), MbOk);
+    return 0;
+}
+
+int WorkDataFiles::SaveWorkDataFile() {
+    std::string failure;
+    if (saveWorkData(&failure)) return 1;
+    if (!failure.empty()) message(saveFailedText(failure), MbOk);
+    return 0;
+}
+
+void WorkDataFiles::ResetWorkData() {
+    const WorkDataResetHooks& h = WorkDataReset;
+    for (size_t i = 0; i < h.ResetPage.size(); ++i) {
+        if (h.ResetPage[i]) h.ResetPage[i]();
+        if (h.ReloadPage[i]) h.ReloadPage[i]();
+    }
+    if (h.ConfigPageDefault && h.ConfigPageDefault()) return;
+    int platform = DevicePlatform.load(std::memory_order_relaxed);
+    if (!validPlatform(platform) || !h.DefaultConfig) return;
+    h.DefaultConfig(platform, WorkDataBlock(platform).sub(workdata::configImageOffset(platform),
+                                                          workdata::configImageSize(platform)));
+}
+
+void WorkDataFiles::CreateDefaultWorkData() {
+    for (int platform : {3, 2, 1}) {
+        DevicePlatform.store(platform, std::memory_order_relaxed);
+        ResetWorkData();
+        SaveWorkDataFile();
+    }
+    DevicePlatform.store(0, std::memory_order_relaxed);
+    ResetWorkData();
+    SaveProjectFile();
+    SaveWorkDataFile();
+}
+
+void WorkDataFiles::smnu_LoadWorksClick(QObject*) {
+    if (message(LanguageText("작업 데이터를 불러옵니다.", "It will load the saved work Data. Are you Sure?",
+                             "作業 デ-タを ロ-ドします."),
+                MbOkCancel) == IdOk)
+        LoadProjectFile(ProjectFilePath);
+}
+
+void WorkDataFiles::smnu_SaveWorksClick(QObject* sender) {
+    if (sender &&
+        message(LanguageText("작업 데이터를 저장합니다.", "It will save the work Data. Are you Sure?",
+                             "作業 デ-タを セ-ブします"),
+                MbOkCancel) != IdOk)
+        return;
+    if (hooks.SaveVisiblePages) hooks.SaveVisiblePages();
+    std::string failure;
+    bool ok = saveProject(&failure);
+    ok = saveWorkData(&failure) && ok;
+    if (!ok) {
+        // Nothing is cleared: the work is still only in memory.
+        message(saveFailedText(failure), MbOk);
+        return;
+    }
+    PlatformChanged = 0;
+    WorkDataModified = 0;
+    if (hooks.ClearConfigModified) hooks.ClearConfigModified();
+}
+
+void WorkDataFiles::smnu_DefaultWorksClick(QObject*) {
+    if (message(LanguageText("작업 데이터 초기화를 진행합니다.", "Reset the work Data. Are You Sure?",
+                             "作業 デ-タ 初期化を 進行します."),
+                MbOkCancel) == IdOk)
+        ResetWorkData();
+}
+
+void WorkDataFiles::SettingsMenuCommand(int tag) {
+    switch (tag) {
+    case 3:
+        if (hooks.Show3dConfig) hooks.Show3dConfig();
+        break;
+    case 4: {
+        bool wasChecked = hooks.KeypadChecked && hooks.KeypadChecked();
+        bool now = !wasChecked;
+        if (hooks.SetKeypadChecked) hooks.SetKeypadChecked(now);
+        std::string err;
+        if (!PrivateProfile(IniFilePath).writeString("KRX", "KEYPAD", wasChecked ? "OFF" : "ON", &err))
+            message("The setting could not be saved.\n" + IniFilePath + ": " + err, MbOk);
+        KeypadMode.store(now ? 1 : 0, std::memory_order_relaxed);
+        break;
+    }
+    case 5:
+        if (!(hooks.KoreanChecked && hooks.KoreanChecked()) &&
+            message("리소스를 한국어로 변환하시겠습니까?", MbOkCancel) == IdOk && hooks.SetResourceLanguage)
+            hooks.SetResourceLanguage(1);
+        break;
+    case 6:
+        if (!(hooks.EnglishChecked && hooks.EnglishChecked()) &&
+            message("리소스를 영어로 변환하시겠습니까?", MbOkCancel) == IdOk && hooks.SetResourceLanguage)
+            hooks.SetResourceLanguage(0);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,469 @@
+#include "DataPaths.h"
+#include "ProcessValues.h"
+#include "WorkDataFiles.h"
+#include "WorkDataImage.h"
+
+#include "TempDirs.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Prompt {
+    std::string text;
+    int mode;
+};
+
+class WorkDataTest : public axtest::TempDirsTest {
+protected:
+    WorkDataFiles files;
+    std::vector<Prompt> prompts;
+    int answer = 6;
+
+    void SetUp() override {
+        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
+        WorkDataReset = {};
+        DevicePlatform = 0;
+        PlatformChanged = 0;
+        WorkDataModified = 0;
+        LanguageKOR = LanguageJPN = LanguageCHN = 0;
+        LanguageENG = 1;
+        files.IniFilePath = datapaths::iniFilePath();
+        files.hooks.Message = [this](const std::string& text, int mode) {
+            prompts.push_back({text, mode});
+            return answer;
+        };
+    }
+
+    fs::path work(const char* name) const { return dirs.data() / "WorkData" / name; }
+    static void writeBytes(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    // A valid project file naming a platform and a work-data path.
+    static std::string projectFile(int platform, const std::string& path) {
+        std::string b(1084, '\0');
+        b[0] = 1;
+        b[2] = 1;
+        b[404] = static_cast<char>(platform);
+        b.replace(420, path.size(), path);
+        return b;
+    }
+    static std::string workDataFile(int platform, char fill) {
+        std::string b(408 + workdata::blockSize(platform), fill);
+        std::fill(b.begin(), b.begin() + 408, '\0');
+        b[0] = 1;
+        b[2] = 1;
+        return b;
+    }
+    void useProject(const std::string& bytes) {
+        files.ProjectFilePath = work("Default.wkp").string();
+        writeBytes(work("Default.wkp"), bytes);
+    }
+};
+
+TEST_F(WorkDataTest, LayoutOffsetsAndTailOfEveryBlock) {
+    struct Case {
+        int platform;
+        size_t size, config, records, common;
+    } cases[] = {{0, 237480, 816, 88872, 229160},
+                 {1, 1110840, 408, 962232, 1102520},
+                 {2, 237992, 816, 89384, 229672},
+                 {3, 237992, 816, 89384, 229672}};
+    for (const Case& c : cases) {
+        ByteView b = WorkDataBlock(c.platform);
+        EXPECT_EQ(b.size(), c.size);
+        EXPECT_EQ(workdata::configImageOffset(c.platform), c.config);
+        EXPECT_EQ(workdata::axisRecordOffset(c.platform, 63), c.records + 63 * 2192);
+        EXPECT_EQ(workdata::pageCommonOffset(c.platform), c.common);
+        EXPECT_EQ(workdata::activePageOffset(c.size), c.size - 416);
+        EXPECT_EQ(workdata::openPagesMaskOffset(c.size), c.size - 408);
+    }
+    EXPECT_EQ(WorkDataBlock(4).size(), 0u);
+    EXPECT_EQ(WorkDataBlock(-1).size(), 0u);
+}
+
+TEST_F(WorkDataTest, ByteViewReadsAndWritesLittleEndianAtUnalignedOffsets) {
+    uint8_t buf[16] = {};
+    ByteView v(buf);
+    v.setI16(1, -2);
+    v.setF64(3, 1.5);
+    v.setI32(11, 0x01020304);
+    EXPECT_EQ(buf[1], 0xFE);
+    EXPECT_EQ(buf[2], 0xFF);
+    EXPECT_EQ(v.i16(1), -2);
+    EXPECT_EQ(v.f64(3), 1.5);
+    EXPECT_EQ(buf[11], 0x04);
+    v.setBit(11, 31, true);
+    EXPECT_TRUE(v.bit(11, 31));
+    EXPECT_EQ(buf[14], 0x81);
+    v.setBit(11, 31, false);
+    EXPECT_EQ(buf[14], 0x01);
+    // Outside the buffer: reads 0, writes nothing.
+    v.setI32(14, -1);
+    EXPECT_EQ(v.i32(14), 0);
+    EXPECT_EQ(v.i32(1000), 0);
+    EXPECT_EQ(buf[15], 0);
+    v.setText(0, 4, "abcdef");
+    EXPECT_EQ(v.text(0, 4), "abc");
+}
+
+TEST_F(WorkDataTest, StartWithoutSettingsUsesTheDefaultProjectPath) {
+    EXPECT_EQ(files.LoadStartupSettings(), 0);
+    EXPECT_EQ(files.ProjectFilePath, (dirs.data() / "WorkData" / "Default.wkp").string());
+    EXPECT_TRUE(fs::is_directory(dirs.data() / "WorkData"));
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(WorkDataTest, StoredPathsAreMappedIntoTheDataFolder) {
+    const std::string d = dirs.data().string();
+    EXPECT_EQ(datapaths::mapStoredPath(".\\WorkData\\Default.wkp"), d + "/WorkData/Default.wkp");
+    EXPECT_EQ(datapaths::mapStoredPath("C:\\Program Files\\Axiora\\WorkData\\RTEX.wkx"), d + "/WorkData/RTEX.wkx");
+    EXPECT_EQ(datapaths::mapStoredPath("WorkData/NWIO.wkx"), d + "/WorkData/NWIO.wkx");
+    EXPECT_EQ(datapaths::mapStoredPath("/elsewhere/p.wkp"), "/elsewhere/p.wkp");
+    EXPECT_EQ(datapaths::mapStoredPath(""), "");
+    EXPECT_EQ(datapaths::storedWorkDataPath("/short/PCI.wkx"), "/short/PCI.wkx");
+    EXPECT_EQ(datapaths::storedWorkDataPath("/" + std::string(300, 'x') + "/MECH.wkx"), "WorkData/MECH.wkx");
+}
+
+TEST_F(WorkDataTest, PrjFileInSettingsIsHonoured) {
+    fs::create_directories(dirs.data() / "other");
+    writeBytes(dirs.data() / "krx.ini", "[KRX]\r\nPRJ_FILE=.\\other\\My.wkp\r\n");
+    writeBytes(dirs.data() / "other" / "My.wkp", projectFile(2, "C:\\Old\\WorkData\\RTEX.wkx"));
+    writeBytes(work("RTEX.wkx"), workDataFile(2, 'r'));
+    EXPECT_EQ(files.LoadStartupSettings(), 1);
+    EXPECT_EQ(files.ProjectFilePath, (dirs.data() / "other" / "My.wkp").string());
+    EXPECT_EQ(DevicePlatform.load(), 2);
+    EXPECT_EQ(files.WorkDataFilePath, work("RTEX.wkx").string());
+    EXPECT_EQ(WorkDataImage.Rtex[0], 'r');
+    EXPECT_EQ(WorkDataImage.Rtex[sizeof WorkDataImage.Rtex - 1], 'r');
+    EXPECT_EQ(WorkDataImage.Pci[0], 0);
+}
+
+TEST_F(WorkDataTest, PrjFileNamingAFolderCountsAsMissing) {
+    fs::create_directories(dirs.data() / "WorkData" / "Default.wkp");
+    EXPECT_EQ(files.LoadStartupSettings(), 0);
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(WorkDataTest, SaveWritesTheProjectAndEveryPlatformsFile) {
+    files.ProjectFilePath = work("Default.wkp").string();
+    struct Case {
+        int platform;
+        const char* name;
+        size_t size;
+    } cases[] = {{0, "PCI.wkx", 237888}, {1, "NWIO.wkx", 1111248}, {2, "RTEX.wkx", 238400}, {3, "MECH.wkx", 238400}};
+    for (const Case& c : cases) {
+        DevicePlatform = c.platform;
+        WorkDataBlock(c.platform).setI32(1000, 7 + c.platform);
+        EXPECT_EQ(files.SaveWorkDataFile(), 1);
+        std::string bytes = axtest::readFile(work(c.name));
+        ASSERT_EQ(bytes.size(), c.size) << c.name;
+        EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\x00\x01\x00", 4));
+        EXPECT_EQ(bytes.substr(4, 404), std::string(404, '\0'));
+        EXPECT_EQ(bytes[408 + 1000], 7 + c.platform);
+    }
+    DevicePlatform = 0;
+    EXPECT_EQ(files.SaveProjectFile(), 1);
+    std::string p = axtest::readFile(work("Default.wkp"));
+    ASSERT_EQ(p.size(), 1084u);
+    EXPECT_EQ(p.substr(0, 4), std::string("\x01\x00\x01\x00", 4));
+    EXPECT_EQ(p[404], 0);
+    std::string path = p.c_str() + 420;
+    EXPECT_EQ(path, work("PCI.wkx").string());
+    EXPECT_EQ(p[420 + path.size()], '\0');
+    // Saving again writes the same bytes.
+    EXPECT_EQ(files.SaveProjectFile(), 1);
+    EXPECT_EQ(axtest::readFile(work("Default.wkp")), p);
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(WorkDataTest, ProjectOfPlatformTwoLoadsRtexBlock) {
+    useProject(projectFile(2, work("RTEX.wkx").string()));
+    writeBytes(work("RTEX.wkx"), workDataFile(2, 'x'));
+    files.LoadProjectFile(files.ProjectFilePath);
+    EXPECT_EQ(DevicePlatform.load(), 2);
+    EXPECT_EQ(WorkDataImage.Rtex[100], 'x');
+    EXPECT_EQ(WorkDataImage.Mech[100], 0);
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(WorkDataTest, MissingProjectFileShowsNoticeAndReloadsFromMemory) {
+    // A former load named RTEX; the project file is gone since.
+    useProject(projectFile(2, work("RTEX.wkx").string()));
+    writeBytes(work("RTEX.wkx"), workDataFile(2, 'a'));
+    files.LoadProjectFile(files.ProjectFilePath);
+    fs::remove(work("Default.wkp"));
+    writeBytes(work("RTEX.wkx"), workDataFile(2, 'b'));
+    DevicePlatform = 0;
+    files.LoadProjectFile(files.ProjectFilePath);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "WorkData file does not exist.");
+    EXPECT_EQ(prompts[0].mode, 0);
+    EXPECT_EQ(DevicePlatform.load(), 2);
+    EXPECT_EQ(WorkDataImage.Rtex[0], 'b');
+}
+
+TEST_F(WorkDataTest, MissingWorkDataFileResetsThePlatform) {
+    int resets = 0;
+    int configPlatform = -1;
+    size_t configSize = 0;
+    for (auto& h : WorkDataReset.ResetPage) h = [&] { ++resets; };
+    WorkDataReset.DefaultConfig = [&](int p, ByteView image) {
+        configPlatform = p;
+        configSize = image.size();
+    };
+    useProject(projectFile(1, work("NWIO.wkx").string()));
+    files.LoadProjectFile(files.ProjectFilePath);
+    EXPECT_EQ(DevicePlatform.load(), 1);
+    EXPECT_EQ(resets, 7);
+    EXPECT_EQ(configPlatform, 1);
+    EXPECT_EQ(configSize, 961824u);
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(WorkDataTest, ConfigPageDefaultReplacesTheConfigurationDefaults) {
+    bool direct = false;
+    WorkDataReset.ConfigPageDefault = [] { return true; };
+    WorkDataReset.DefaultConfig = [&](int, ByteView) { direct = true; };
+    files.ResetWorkData();
+    EXPECT_FALSE(direct);
+}
+
+TEST_F(WorkDataTest, DamagedFilesAreSetAsideAndNotLoaded) {
+    struct Case {
+        const char* what;
+        std::string project;
+        std::string work;
+        const char* damaged;  // file expected to be set aside
+        const char* sizes;    // "<size> bytes, <expected> expected"
+    };
+    std::string pciPath = work("PCI.wkx").string();
+    std::string goodWork = workDataFile(0, 'w');
+    std::string badHeader = goodWork;
+    badHeader[2] = 2;
+    std::string reserved = goodWork;
+    reserved[200] = 1;
+    Case cases[] = {
+        {"short project", projectFile(0, pciPath).substr(0, 1000), goodWork, "Default.wkp", "1000 bytes, 1084 expected"},
+        {"long project", projectFile(0, pciPath) + "x", goodWork, "Default.wkp", "1085 bytes, 1084 expected"},
+        {"foreign project", "\x02" + projectFile(0, pciPath).substr(1), goodWork, "Default.wkp", "1084 bytes, 1084 expected"},
+        {"platform 4", projectFile(4, pciPath), goodWork, "Default.wkp", "1084 bytes, 1084 expected"},
+        {"platform -1", projectFile(-1, pciPath), goodWork, "Default.wkp", "1084 bytes, 1084 expected"},
+        {"short work data", projectFile(0, pciPath), goodWork.substr(0, 5000), "PCI.wkx", "5000 bytes, 237888 expected"},
+        {"long work data", projectFile(0, pciPath), goodWork + "x", "PCI.wkx", "237889 bytes, 237888 expected"},
+        {"work data header", projectFile(0, pciPath), badHeader, "PCI.wkx", "237888 bytes, 237888 expected"},
+        {"work data reserved", projectFile(0, pciPath), reserved, "PCI.wkx", "237888 bytes, 237888 expected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
+        fs::remove(work("Default.wkp.damaged"));
+        fs::remove(work("PCI.wkx.damaged"));
+        useProject(c.project);
+        writeBytes(work("PCI.wkx"), c.work);
+        int resets = 0;
+        WorkDataReset.ResetPage[0] = [&] { ++resets; };
+        files.LoadProjectFile(files.ProjectFilePath);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_NE(prompts[0].text.find(work(c.damaged).string()), std::string::npos) << prompts[0].text;
+        EXPECT_NE(prompts[0].text.find(c.sizes), std::string::npos) << prompts[0].text;
+        EXPECT_FALSE(fs::exists(work(c.damaged)));
+        EXPECT_TRUE(fs::exists(work((std::string(c.damaged) + ".damaged").c_str())));
+        EXPECT_EQ(WorkDataImage.Pci[100], 0) << "nothing of a damaged file is loaded";
+        if (std::string(c.damaged) == "PCI.wkx") {
+            EXPECT_EQ(resets, 1);
+        }
+        EXPECT_GE(DevicePlatform.load(), 0);
+        EXPECT_LE(DevicePlatform.load(), 3);
+    }
+}
+
+TEST_F(WorkDataTest, FirstStartWritesEveryFileAndEndsOnPci) {
+    files.LoadStartupSettings();
+    files.CreateDefaultWorkData();
+    EXPECT_EQ(DevicePlatform.load(), 0);
+    for (const char* n : {"PCI.wkx", "NWIO.wkx", "RTEX.wkx", "MECH.wkx", "Default.wkp"})
+        EXPECT_TRUE(fs::exists(work(n))) << n;
+    EXPECT_EQ(files.LoadStartupSettings(), 1);
+    EXPECT_EQ(DevicePlatform.load(), 0);
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(WorkDataTest, LoadCommandAsksAndCancelLoadsNothing) {
+    useProject(projectFile(3, work("MECH.wkx").string()));
+    writeBytes(work("MECH.wkx"), workDataFile(3, 'm'));
+    answer = 7;
+    files.smnu_LoadWorksClick(nullptr);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "It will load the saved work Data. Are you Sure?");
+    EXPECT_EQ(prompts[0].mode, 1);
+    EXPECT_EQ(DevicePlatform.load(), 0);
+    EXPECT_EQ(WorkDataImage.Mech[0], 0);
+    answer = 6;
+    files.smnu_LoadWorksClick(nullptr);
+    EXPECT_EQ(DevicePlatform.load(), 3);
+    EXPECT_EQ(WorkDataImage.Mech[0], 'm');
+}
+
+TEST_F(WorkDataTest, SaveCommandAsksOnlyWithASender) {
+    files.ProjectFilePath = work("Default.wkp").string();
+    QObject* sender = reinterpret_cast<QObject*>(&files);  // only compared with null
+    int pagesSaved = 0, configCleared = 0;
+    files.hooks.SaveVisiblePages = [&] { ++pagesSaved; };
+    files.hooks.ClearConfigModified = [&] { ++configCleared; };
+    PlatformChanged = 1;
+    WorkDataModified = 1;
+    answer = 7;
+    files.smnu_SaveWorksClick(sender);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "It will save the work Data. Are you Sure?");
+    EXPECT_FALSE(fs::exists(work("PCI.wkx")));
+    EXPECT_EQ(WorkDataModified, 1);
+
+    prompts.clear();
+    files.smnu_SaveWorksClick(nullptr);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_TRUE(fs::exists(work("PCI.wkx")));
+    EXPECT_TRUE(fs::exists(work("Default.wkp")));
+    EXPECT_EQ(PlatformChanged, 0);
+    EXPECT_EQ(WorkDataModified, 0);
+    EXPECT_EQ(pagesSaved, 1);
+    EXPECT_EQ(configCleared, 1);
+}
+
+TEST_F(WorkDataTest, DefaultCommandAsksAndWritesNothingToDisk) {
+    int resets = 0;
+    WorkDataReset.ResetPage[3] = [&] { ++resets; };
+    answer = 7;
+    files.smnu_DefaultWorksClick(nullptr);
+    EXPECT_EQ(resets, 0);
+    answer = 6;
+    files.smnu_DefaultWorksClick(nullptr);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].text, "Reset the work Data. Are You Sure?");
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(fs::is_empty(dirs.data() / "WorkData"));
+}
+
+TEST_F(WorkDataTest, PromptsFollowTheLanguage) {
+    struct Case {
+        int kor, eng, jpn, chn;
+        const char* text;
+    } cases[] = {{1, 0, 0, 0, "작업 데이터 초기화를 진행합니다."},
+                 {0, 0, 1, 0, "作業 デ-タ 初期化を 進行します."},
+                 {0, 0, 0, 1, "Reset the work Data. Are You Sure?"},
+                 {0, 1, 0, 0, "Reset the work Data. Are You Sure?"}};
+    answer = 7;
+    for (const Case& c : cases) {
+        LanguageKOR = c.kor;
+        LanguageENG = c.eng;
+        LanguageJPN = c.jpn;
+        LanguageCHN = c.chn;
+        prompts.clear();
+        files.smnu_DefaultWorksClick(nullptr);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].text, c.text);
+    }
+}
+
+// Saving must fail for real; root writes into read-only folders, so the
+// file-size limit is used as well (it stops root too).
+class SaveFailure : public WorkDataTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SaveFailure, KeepsFlagsOldFilesAndShowsTheReason) {
+    const std::string how = GetParam();
+    if (how == "read-only folder" && ::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    files.ProjectFilePath = work("Default.wkp").string();
+    WorkDataImage.Pci[10] = 1;
+    files.smnu_SaveWorksClick(nullptr);
+    ASSERT_TRUE(prompts.empty());
+    const std::string oldProject = axtest::readFile(work("Default.wkp"));
+    const std::string oldWork = axtest::readFile(work("PCI.wkx"));
+
+    WorkDataImage.Pci[10] = 2;
+    PlatformChanged = 1;
+    WorkDataModified = 1;
+    int configCleared = 0;
+    files.hooks.ClearConfigModified = [&] { ++configCleared; };
+    rlimit saved{};
+    void (*oldHandler)(int) = SIG_DFL;
+    if (how == "read-only folder") {
+        ::chmod((dirs.data() / "WorkData").c_str(), 0500);
+    } else {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    files.smnu_SaveWorksClick(nullptr);
+    if (how == "read-only folder") {
+        ::chmod((dirs.data() / "WorkData").c_str(), 0700);
+    } else {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].mode, 0);
+    EXPECT_NE(prompts[0].text.find(work("PCI.wkx").string()), std::string::npos) << prompts[0].text;
+    EXPECT_NE(prompts[0].text.find(work("Default.wkp").string()), std::string::npos) << prompts[0].text;
+    EXPECT_EQ(PlatformChanged, 1);
+    EXPECT_EQ(WorkDataModified, 1);
+    EXPECT_EQ(configCleared, 0);
+    EXPECT_EQ(axtest::readFile(work("Default.wkp")), oldProject);
+    EXPECT_EQ(axtest::readFile(work("PCI.wkx")), oldWork);
+    // No temporary file is left behind.
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dirs.data() / "WorkData")) (void)e, ++entries;
+    EXPECT_EQ(entries, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SaveFailure, ::testing::Values("read-only folder", "file size limit"));
+
+TEST_F(WorkDataTest, KeypadSettingToggles) {
+    bool checked = true;
+    files.hooks.KeypadChecked = [&] { return checked; };
+    files.hooks.SetKeypadChecked = [&](bool c) { checked = c; };
+    KeypadMode = 1;
+    files.SettingsMenuCommand(4);
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(KeypadMode.load(), 0);
+    EXPECT_NE(axtest::readFile(dirs.data() / "krx.ini").find("KEYPAD=OFF"), std::string::npos);
+    files.SettingsMenuCommand(4);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(KeypadMode.load(), 1);
+    EXPECT_NE(axtest::readFile(dirs.data() / "krx.ini").find("KEYPAD=ON"), std::string::npos);
+}
+
+TEST_F(WorkDataTest, ResourceLanguageSettingAsksInKorean) {
+    int mode = -1;
+    bool korean = false;
+    files.hooks.KoreanChecked = [&] { return korean; };
+    files.hooks.EnglishChecked = [&] { return !korean; };
+    files.hooks.SetResourceLanguage = [&](int m) { mode = m; korean = m == 1; };
+    files.SettingsMenuCommand(6);  // English already checked
+    EXPECT_TRUE(prompts.empty());
+    answer = 7;
+    files.SettingsMenuCommand(5);
+    EXPECT_EQ(mode, -1);
+    answer = 6;
+    files.SettingsMenuCommand(5);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].text, "리소스를 한국어로 변환하시겠습니까?");
+    EXPECT_EQ(mode, 1);
+    files.SettingsMenuCommand(6);
+    EXPECT_EQ(prompts.back().text, "리소스를 영어로 변환하시겠습니까?");
+    EXPECT_EQ(mode, 0);
+    files.SettingsMenuCommand(7);
+    EXPECT_EQ(prompts.size(), 3u);
+}
+
+} // namespace
