@@ -1,0 +1,12 @@
+#pragma once
+// What the frame uses of the device list page (TMonitoringForm), docked into
+// the Device Info sheet.
+class QWidget;
+
+class DeviceListWindow {
+public:
+    virtual ~DeviceListWindow() = default;
+    virtual QWidget* widget() = 0;
+    // Title, columns and rows for DevicePlatform.
+    virtual void ShowDeviceList() = 0;
+};
