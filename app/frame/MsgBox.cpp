@@ -1,0 +1,214 @@
+#include "MsgBox.h"
+
+#include "ColorRef.h"
+#include "SkinResources.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+TfrmMsg* MsgBox = nullptr;
+
+namespace {
+
+constexpr int kWidth = 326, kHeight = 131;
+constexpr std::uint32_t kTitleColour = 4866362; // RGB 58, 65, 74
+constexpr std::uint32_t kTitleTextColour = 13421772;
+
+QLabel* picture(QWidget* parent, const char* name, const char* resource) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setPixmap(LoadSkinPicture(resource));
+    l->setScaledContents(true);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, QRect r) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setGeometry(r);
+    return b;
+}
+
+} // namespace
+
+TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmMsg");
+    setWindowTitle("Axiora v3 Message");
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setModal(true);
+    QFont tahoma("Tahoma");
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+    setMinimumSize(296, 125);
+    resize(kWidth, kHeight);
+
+    pnlTitle = new QWidget(this);
+    pnlTitle->setObjectName("pnlTitle");
+    pnlTitle->setAutoFillBackground(true);
+    QPalette pal = pnlTitle->palette();
+    pal.setColor(QPalette::Window, FromColorRef(kTitleColour));
+    pnlTitle->setPalette(pal);
+    Title_Logo = picture(pnlTitle, "Title_Logo", "MSG_TITLE_LOGO");
+    Title_Bar = picture(pnlTitle, "Title_Bar", "MSG_TITLE_BAR");
+    Label1 = new QLabel("Axiora v3 Message", pnlTitle);
+    Label1->setObjectName("Label1");
+    Label1->setTextFormat(Qt::PlainText);
+    QFont titleFont(QStringLiteral("맑은고딕"));
+    titleFont.setPixelSize(13);
+    titleFont.setBold(true);
+    Label1->setFont(titleFont);
+    QPalette tp = Label1->palette();
+    tp.setColor(QPalette::WindowText, FromColorRef(kTitleTextColour));
+    Label1->setPalette(tp);
+
+    Layout_LeftBar = picture(this, "Layout_LeftBar", "MSG_FRAME");
+    Layout_RightBar = picture(this, "Layout_RightBar", "MSG_FRAME");
+    Layout_BottomBar = picture(this, "Layout_BottomBar", "MSG_FRAME");
+    Image1 = picture(this, "Image1", "MSG_BG");
+
+    lblMsg = new QLabel("MSG", this);
+    lblMsg->setObjectName("lblMsg");
+    lblMsg->setTextFormat(Qt::PlainText);
+    lblMsg->setWordWrap(true);
+    lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblMsg->setAttribute(Qt::WA_TranslucentBackground);
+    lblMsg->setGeometry(23, 36, 282, 40);
+
+    btnOK = button(this, "btnOK", "OK", QRect(103, 84, 75, 25));
+    btnCancel = button(this, "btnCancel", "Cancel", QRect(188, 84, 75, 25));
+    connect(btnOK, &QPushButton::clicked, this, &TfrmMsg::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmMsg::btnCancelClick);
+
+    for (QWidget* w : {static_cast<QWidget*>(Title_Logo), static_cast<QWidget*>(Title_Bar), static_cast<QWidget*>(Label1)})
+        w->installEventFilter(this);
+    layoutFrame();
+    Label1->raise();
+    lblMsg->raise();
+    btnOK->raise();
+    btnCancel->raise();
+}
+
+void TfrmMsg::layoutFrame() {
+    const int w = width(), h = height();
+    pnlTitle->setGeometry(0, 0, w, 20);
+    Title_Logo->setGeometry(0, 0, 80, 20);
+    Title_Bar->setGeometry(80, 0, w - 80, 20);
+    Label1->setGeometry(82, 5, 194, 13);
+    Layout_LeftBar->setGeometry(0, 20, 2, h - 22);
+    Layout_RightBar->setGeometry(w - 3, 20, 3, h - 22);
+    Layout_BottomBar->setGeometry(0, h - 2, w, 2);
+    Image1->setGeometry(2, 20, w - 5, h - 22);
+}
+
+void TfrmMsg::SetMessage(const QString& text, int mode) {
+    lblMsg->setText(text);
+    mode_ = mode;
+    const int w = width(), h = height();
+    const int top = h - btnOK->height() - 10;
+    if (mode == 0) {
+        btnCancel->hide();
+        btnOK->move(w / 2 - btnOK->width() / 2, top);
+    } else {
+        btnCancel->show();
+        btnOK->move(w / 2 - btnOK->width() - 10, top);
+        btnCancel->move(btnOK->x() + btnOK->width() + 10, top);
+    }
+}
+
+int TfrmMsg::ShowModal() { return exec(); }
+
+void TfrmMsg::btnOKClick() {
+    if (mode_ == 0)
+        close();
+    else
+        done(kResultOk);
+}
+
+void TfrmMsg::btnCancelClick() {
+    if (mode_ == 0)
+        close();
+    else
+        done(kResultCancel);
+}
+
+// Closing the window by any means but the buttons answers 2.
+void TfrmMsg::reject() { done(kResultClosed); }
+
+void TfrmMsg::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        e->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+bool TfrmMsg::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton)
+            break;
+        QWindow* win = windowHandle();
+        if (win && win->startSystemMove())
+            return true;
+        // No move by the window system (offscreen): follow the pointer ourselves.
+        dragging_ = true;
+        dragOffset_ = me->globalPosition().toPoint() - pos();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (dragging_) {
+            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragOffset_);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (dragging_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            dragging_ = false;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmMsg::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    layoutFrame();
+}
+
+void TfrmMsg::showEvent(QShowEvent* e) {
+    QWidget* over = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    QRect area;
+    if (over && over != this && over->isVisible())
+        area = over->frameGeometry();
+    else if (QScreen* s = screen())
+        area = s->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(e);
+}
+
+TfrmMsg* CreateMsgBox() {
+    if (!MsgBox)
+        MsgBox = new TfrmMsg();
+    return MsgBox;
+}
+
+void DeleteMsgBox() {
+    delete MsgBox;
+    MsgBox = nullptr;
+}
