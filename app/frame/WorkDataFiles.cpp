@@ -2,13 +2,13 @@
 
 #include "DataPaths.h"
 #include "FileBytes.h"
+#include "PageIndex.h"
 #include "PrivateProfile.h"
 #include "ProcessValues.h"
 #include "WorkDataImage.h"
+#include "WorkPageRegistry.h"
 
 #include <cstring>
-
-WorkDataResetHooks WorkDataReset;
 
 const char* LanguageText(const char* kor, const char* eng, const char* jpn) {
     if (LanguageKOR) return kor;
@@ -155,16 +155,16 @@ int WorkDataFiles::SaveWorkDataFile() {
 }
 
 void WorkDataFiles::ResetWorkData() {
-    const WorkDataResetHooks& h = WorkDataReset;
-    for (size_t i = 0; i < h.ResetPage.size(); ++i) {
-        if (h.ResetPage[i]) h.ResetPage[i]();
-        if (h.ReloadPage[i]) h.ReloadPage[i]();
+    for (int page : {PageP2P, PageHomeReturn, PageLinear, PageCircular, PageMasterSlave, PageHelical, PageSpline}) {
+        RunPageReset(page);
+        if (hooks.ReloadPage) hooks.ReloadPage(page);
     }
-    if (h.ConfigPageDefault && h.ConfigPageDefault()) return;
+    if (hooks.ConfigPageDefault && hooks.ConfigPageDefault()) return;
     int platform = DevicePlatform.load(std::memory_order_relaxed);
-    if (!validPlatform(platform) || !h.DefaultConfig) return;
-    h.DefaultConfig(platform, WorkDataBlock(platform).sub(workdata::configImageOffset(platform),
-                                                          workdata::configImageSize(platform)));
+    if (!validPlatform(platform)) return;
+    ByteView image = WorkDataBlock(platform).sub(workdata::configImageOffset(platform),
+                                                 workdata::configImageSize(platform));
+    RunDefaultConfig(platform, image.data(), image.size());
 }
 
 void WorkDataFiles::CreateDefaultWorkData() {

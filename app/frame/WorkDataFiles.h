@@ -41,22 +41,6 @@ struct WorkDataHeaderImage {
 };
 static_assert(sizeof(WorkDataHeaderImage) == 408);
 
-// What ResetWorkData reaches outside the frame. The pages and the page
-// registry fill these when they exist; an empty hook does nothing.
-struct WorkDataResetHooks {
-    // In calling order: point to point, home return, linear, circular,
-    // master/slave, helical, spline. Each writes its page's defaults into the
-    // block of the current platform.
-    std::array<std::function<void()>, 7> ResetPage;
-    // The page's LoadWorkData when that page exists, so it shows the defaults.
-    std::array<std::function<void()>, 7> ReloadPage;
-    // The configuration editor's own default command when the page exists;
-    // returns false when it does not.
-    std::function<bool()> ConfigPageDefault;
-    // Configuration defaults written into the image of the given platform.
-    std::function<void(int platform, ByteView image)> DefaultConfig;
-};
-extern WorkDataResetHooks WorkDataReset;
 
 class WorkDataFiles {
 public:
@@ -69,6 +53,12 @@ public:
         std::function<void()> SaveVisiblePages;
         // Clears the configuration editor's modified flag when the page exists.
         std::function<void()> ClearConfigModified;
+        // LoadWorkData of the page of that PageIndex when it exists, so that
+        // it shows the defaults just written.
+        std::function<void(int pageIndex)> ReloadPage;
+        // The configuration editor's own default command when that page
+        // exists; false when it does not.
+        std::function<bool()> ConfigPageDefault;
         // Settings menu: tag 3 opens the 3D view's axis-range dialog.
         std::function<void()> Show3dConfig;
         // Settings menu: the keypad and language items' check marks.
@@ -98,7 +88,9 @@ public:
     // 1 when written, 0 after a failure (which has been shown).
     int SaveProjectFile();
     int SaveWorkDataFile();
-    // Defaults of the current platform into its block.
+    // Defaults of the current platform into its block, through the pages'
+    // reset functions and the configuration defaults of the page registry;
+    // what nobody registered stays as it is.
     void ResetWorkData();
     // First start: default work data for every platform, all files written,
     // PCI current.

@@ -2,6 +2,7 @@
 #include "ProcessValues.h"
 #include "WorkDataFiles.h"
 #include "WorkDataImage.h"
+#include "WorkPageRegistry.h"
 
 #include "TempDirs.h"
 
@@ -26,10 +27,15 @@ protected:
     WorkDataFiles files;
     std::vector<Prompt> prompts;
     int answer = 6;
+    WorkPageRegistry savedRegistry;
+
+    void TearDown() override { PageRegistry() = savedRegistry; }
 
     void SetUp() override {
         std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
-        WorkDataReset = {};
+        savedRegistry = PageRegistry();
+        PageRegistry().pageReset = {};
+        PageRegistry().defaultConfig = {};
         DevicePlatform = 0;
         PlatformChanged = 0;
         WorkDataModified = 0;
@@ -211,18 +217,22 @@ TEST_F(WorkDataTest, MissingProjectFileShowsNoticeAndReloadsFromMemory) {
 }
 
 TEST_F(WorkDataTest, MissingWorkDataFileResetsThePlatform) {
-    int resets = 0;
+    std::vector<int> order, reloaded;
     int configPlatform = -1;
     size_t configSize = 0;
-    for (auto& h : WorkDataReset.ResetPage) h = [&] { ++resets; };
-    WorkDataReset.DefaultConfig = [&](int p, ByteView image) {
-        configPlatform = p;
-        configSize = image.size();
-    };
+    for (int i = 0; i < PageSheetCount; ++i) PageRegistry().pageReset[i] = [&order, i] { order.push_back(i); };
+    files.hooks.ReloadPage = [&](int page) { reloaded.push_back(page); };
+    for (int p = 0; p < 4; ++p)
+        PageRegistry().defaultConfig[p] = [&configPlatform, &configSize, p](uint8_t* image, size_t size) {
+            configPlatform = p;
+            configSize = size;
+            EXPECT_EQ(image, WorkDataImage.Nwio + 408);
+        };
     useProject(projectFile(1, work("NWIO.wkx").string()));
     files.LoadProjectFile(files.ProjectFilePath);
     EXPECT_EQ(DevicePlatform.load(), 1);
-    EXPECT_EQ(resets, 7);
+    EXPECT_EQ(order, (std::vector<int>{5, 4, 6, 7, 8, 13, 14}));
+    EXPECT_EQ(reloaded, order);
     EXPECT_EQ(configPlatform, 1);
     EXPECT_EQ(configSize, 961824u);
     EXPECT_TRUE(prompts.empty());
@@ -230,8 +240,8 @@ TEST_F(WorkDataTest, MissingWorkDataFileResetsThePlatform) {
 
 TEST_F(WorkDataTest, ConfigPageDefaultReplacesTheConfigurationDefaults) {
     bool direct = false;
-    WorkDataReset.ConfigPageDefault = [] { return true; };
-    WorkDataReset.DefaultConfig = [&](int, ByteView) { direct = true; };
+    files.hooks.ConfigPageDefault = [] { return true; };
+    PageRegistry().defaultConfig[0] = [&](uint8_t*, size_t) { direct = true; };
     files.ResetWorkData();
     EXPECT_FALSE(direct);
 }
@@ -270,7 +280,7 @@ TEST_F(WorkDataTest, DamagedFilesAreSetAsideAndNotLoaded) {
         useProject(c.project);
         writeBytes(work("PCI.wkx"), c.work);
         int resets = 0;
-        WorkDataReset.ResetPage[0] = [&] { ++resets; };
+        PageRegistry().pageReset[PageP2P] = [&] { ++resets; };
         files.LoadProjectFile(files.ProjectFilePath);
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_NE(prompts[0].text.find(work(c.damaged).string()), std::string::npos) << prompts[0].text;
@@ -341,7 +351,7 @@ TEST_F(WorkDataTest, SaveCommandAsksOnlyWithASender) {
 
 TEST_F(WorkDataTest, DefaultCommandAsksAndWritesNothingToDisk) {
     int resets = 0;
-    WorkDataReset.ResetPage[3] = [&] { ++resets; };
+    PageRegistry().pageReset[PageCircular] = [&] { ++resets; };
     answer = 7;
     files.smnu_DefaultWorksClick(nullptr);
     EXPECT_EQ(resets, 0);
