@@ -1,0 +1,220 @@
+// The simulated motion engine behind every simulated device (network board, PCI SDK,
+// I/O daemon): per-axis state and counters, speed profiles, single-axis, group and
+// interpolated moves, home search with simulated sensors, limits, override, motion
+// lists and motion-end events.
+//
+// Deterministic: state changes only through requests and advance(dt); nothing reads a
+// clock or starts a thread. Pair it with SimClock to follow real or virtual time.
+//
+// NOT thread-safe. Each device owns one engine and wraps every call (advance included)
+// in its own mutex. Callbacks (events, list starter) run inside advance() on the
+// caller's thread, with whatever lock the caller holds around advance(): they may call
+// engine methods directly but must not take the device's mutex again.
+#pragma once
+
+#include "MotionTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace axiora::sim {
+
+struct EngineOptions {
+  int maps = 16;                 // interpolation maps, 1..kMaxMaps
+  int lists = 16;                // motion lists, 1..kMaxLists
+  std::size_t listCapacity = 256;// queued items per list
+  double maxStep = 0.001;        // advance() works in steps of at most this many seconds
+  std::int64_t originWindow = 4; // origin sensor active while |position| <= originWindow / 2
+  std::int64_t indexPitch = 1000;// pulses between two index pulses (home modes with index)
+};
+
+struct SoftLimits {
+  bool enabled = false;
+  std::int64_t min = 0;
+  std::int64_t max = 0;
+};
+
+// Simulated end-limit sensors: the + sensor is active at or beyond `plus`, the - sensor at
+// or below `minus`. A sensor that is not fitted never trips by position.
+struct EndLimits {
+  bool plusFitted = false;
+  std::int64_t plus = 0;
+  bool minusFitted = false;
+  std::int64_t minus = 0;
+};
+
+struct GroupEntry {
+  int axis = 0;
+  std::int64_t value = 0;  // distance or target position
+};
+
+struct Point2 {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+};
+
+// Arc plane: two axes of the map, X and Y. Angles are degrees, positive counter-clockwise
+// (from +X towards +Y).
+struct ArcPlane {
+  int xAxis = 0;
+  int yAxis = 1;
+};
+
+enum class ArcDirection : std::uint8_t { Clockwise, CounterClockwise };
+
+// One queued motion-list command. The engine never looks inside `words`; it hands the
+// item back to the device's starter when the list's axes are done.
+struct ListItem {
+  std::uint32_t seqId = 0;
+  std::uint32_t code = 0;
+  std::vector<std::int64_t> words;
+};
+
+class MotionEngine {
+ public:
+  // The starter begins one list item (usually by calling a move on this engine). An
+  // error result ends that item at once and the list goes on with the next one.
+  using ListStarter = std::function<MotionError(MotionEngine&, int list, const ListItem&)>;
+  using EventHandler = std::function<void(const MotionEvent&)>;
+
+  // axisCount is clamped to 1..kMaxAxes. Every axis starts present, servo on, idle at 0.
+  explicit MotionEngine(int axisCount, EngineOptions options = {});
+  ~MotionEngine();
+  MotionEngine(MotionEngine&&) noexcept;
+  MotionEngine& operator=(MotionEngine&&) noexcept;
+  MotionEngine(const MotionEngine&) = delete;
+  MotionEngine& operator=(const MotionEngine&) = delete;
+
+  int axisCount() const noexcept;
+  int mapCount() const noexcept;
+  int listCount() const noexcept;
+  const EngineOptions& options() const noexcept;
+
+  // --- Time ---------------------------------------------------------------------------
+  // The only thing that moves time. Negative or non-finite dt is ignored. Starts queued
+  // list items and delivers events even when dt is 0.
+  void advance(double dtSeconds);
+  double time() const noexcept;  // seconds advanced since construction
+
+  // --- Axis state -----------------------------------------------------------------------
+  // Servo off, alarm on or emergency on ends any motion of the axis at once (Fault).
+  MotionError setPresent(int axis, bool present);
+  MotionError setServo(int axis, bool on);
+  MotionError setAlarm(int axis, bool on);
+  MotionError setEmergency(int axis, bool on);
+  AxisStatus status(int axis) const;  // all false for a bad axis
+
+  std::int64_t commandPosition(int axis) const;   // 0 for a bad axis
+  std::int64_t feedbackPosition(int axis) const;
+  // Counter setters are refused (Busy) while the axis moves.
+  MotionError setPosition(int axis, std::int64_t pos);  // both counters
+  MotionError setCommandPosition(int axis, std::int64_t pos);
+  MotionError setFeedbackPosition(int axis, std::int64_t pos);
+  double speed(int axis) const;          // magnitude, pulses/s
+  double velocity(int axis) const;       // signed, pulses/s
+  MotionPhase phase(int axis) const;
+  AxisMode mode(int axis) const;
+  bool isDone(int axis) const;           // not moving and not homing (true for a bad axis)
+  bool allDone(std::uint64_t axisMask) const;
+  std::int32_t lastError(int axis) const;  // kept for the device; the engine never sets it
+  MotionError setLastError(int axis, std::int32_t value);
+
+  // --- Speed profile, limits and sensors --------------------------------------------------
+  // Speeds and rates must be finite and not negative; workSpeed above 0; accel and decel
+  // above 0 unless the shape is Constant. initSpeed and endSpeed are capped at workSpeed.
+  MotionError setProfile(int axis, const SpeedProfile& profile);
+  SpeedProfile profile(int axis) const;
+  MotionError setSoftLimits(int axis, const SoftLimits& limits);
+  SoftLimits softLimits(int axis) const;
+  MotionError setEndLimits(int axis, const EndLimits& limits);
+  EndLimits endLimits(int axis) const;
+  // Fault injection: holds a limit sensor active whatever the position.
+  MotionError forceLimit(int axis, Direction side, bool active);
+
+  // --- Single-axis moves -------------------------------------------------------------------
+  MotionError moveRelative(int axis, std::int64_t distance);
+  MotionError moveAbsolute(int axis, std::int64_t position);
+  MotionError moveVelocity(int axis, Direction dir);  // runs until stopped or a limit
+  MotionError stop(int axis);           // decelerating stop (map axes: stops the map)
+  MotionError emergencyStop(int axis);  // immediate stop (map axes: stops the map)
+
+  // --- Group moves: each axis its own distance, started together, all or none -------------
+  MotionError startGroup(std::span<const GroupEntry> entries, bool absolute);
+  MotionError startGroupVelocity(std::span<const int> axes, std::span<const Direction> dirs);
+  MotionError stopGroup(std::uint64_t axisMask, bool emergency);
+
+  // --- Interpolation maps -------------------------------------------------------------------
+  // A map's axes, in ascending axis number, are its map axes 0..n-1; line values follow
+  // that order. The map speed profile is the vector speed along the path.
+  MotionError mapAxes(int map, std::uint64_t axisMask);  // Busy while the map or an axis moves
+  MotionError unmapAxes(int map);
+  std::uint64_t mapMask(int map) const;      // 0 when unmapped or bad
+  int mapOfAxis(int axis) const;             // lowest map holding the axis, -1 if none
+  MotionError setMapProfile(int map, const SpeedProfile& profile);
+  SpeedProfile mapProfile(int map) const;
+
+  MotionError lineRelative(int map, std::span<const std::int64_t> distances);
+  MotionError lineAbsolute(int map, std::span<const std::int64_t> positions);
+  MotionError arcAngle(int map, ArcPlane plane, Point2 centre, double angleDeg);
+  // The end point need not lie on the circle: the radius changes evenly along the arc.
+  MotionError arcEndPoint(int map, ArcPlane plane, Point2 centre, Point2 end, ArcDirection dir);
+  MotionError arcThreePoints(int map, ArcPlane plane, Point2 mid, Point2 end);
+  // Arc in the plane while zAxis moves evenly to zTarget.
+  MotionError helical(int map, ArcPlane plane, Point2 centre, double angleDeg, int zAxis,
+                      std::int64_t zTarget);
+  // Through `points` (absolute, n values per point in map-axis order, at least one point),
+  // straight segments or a spline (Catmull-Rom) passing through every point.
+  MotionError path(int map, std::span<const std::int64_t> points, bool spline);
+  MotionError mapStop(int map);
+  MotionError mapEmergencyStop(int map);
+  bool mapDone(int map) const;                // true when the map is not moving
+  MotionPhase mapPhase(int map) const;
+  double mapSpeed(int map) const;             // vector speed, pulses/s
+  std::int32_t mapLastError(int map) const;
+  MotionError setMapLastError(int map, std::int32_t value);
+
+  // --- Home search -------------------------------------------------------------------------
+  MotionError setHomeConfig(int axis, const HomeConfig& config);
+  HomeConfig homeConfig(int axis) const;
+  MotionError setHomeSpeed(int axis, const HomeSpeed& speed);
+  HomeSpeed homeSpeed(int axis) const;
+  MotionError startHome(int axis, Direction dir);
+  HomeState homeState(int axis) const;
+  bool homeSuccess(int axis) const;
+  MotionError setHomeSuccess(int axis, bool success);
+
+  // --- Override of a running single-axis move ------------------------------------------------
+  // Ignored when the axis is idle (or not moving alone). A target already passed, or too
+  // close to stop at, makes the axis stop and come back to it.
+  MotionError overrideDistance(int axis, std::int64_t newDistance);  // from the move's start
+  MotionError overridePosition(int axis, std::int64_t newPosition);
+  MotionError overrideSpeed(int axis, double newWorkSpeed);
+
+  // --- Motion lists ---------------------------------------------------------------------------
+  // While a list is Started, advance() hands its next item to the starter once every axis of
+  // the list's mask is done. Suspended keeps the queue; ending clears it.
+  void setListStarter(ListStarter starter);
+  MotionError listStart(int list, std::uint64_t axisMask);
+  MotionError listSuspend(int list);
+  MotionError listResume(int list);
+  MotionError listEnd(int list);
+  MotionError listPush(int list, ListItem item);
+  ListState listState(int list) const;
+  std::uint64_t listAxes(int list) const;
+  std::size_t listQueued(int list) const;            // items waiting, not counting the running one
+  std::uint32_t listRunningSeqId(int list) const;    // last item started (0 before any)
+  MotionError setListRunningSeqId(int list, std::uint32_t seqId);  // test hook
+
+  // --- Events ----------------------------------------------------------------------------------
+  // Called from advance() for every motion end, in the order they happened.
+  void setEventHandler(EventHandler handler);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace axiora::sim

@@ -1,0 +1,130 @@
+// Value types shared by the simulated motion engine and the devices built on it.
+// Units: positions and distances in pulses, speeds in pulses/s, rates in pulses/s^2.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace axiora::sim {
+
+inline constexpr int kMaxAxes = 64;
+inline constexpr int kMaxMaps = 64;
+inline constexpr int kMaxLists = 64;
+
+// Result of every engine request. Devices translate it to their own codes.
+enum class MotionError : int {
+  None = 0,
+  InvalidAxis,      // axis number outside 0..axisCount-1
+  InvalidArgument,  // bad speed, empty path, degenerate arc, ...
+  NotPresent,       // axis not fitted
+  ServoOff,
+  Alarm,
+  Emergency,
+  Busy,             // axis already moving (or in a map / home search)
+  LimitActive,      // end-limit sensor active in the direction of travel
+  SoftLimit,        // target or direction beyond an enabled soft limit
+  InvalidMap,       // map number outside range or map has no axes
+  Ignored,          // override on an idle axis
+  InvalidList,      // list number outside range
+  ListFull,
+  ListNotStarted,
+};
+
+std::string_view motionErrorName(MotionError e) noexcept;
+
+// Where an axis is within its speed profile.
+enum class MotionPhase : std::uint8_t { Stopped, InitSpeed, Accel, Constant, Decel };
+
+// Who moves the axis.
+enum class AxisModeKind : std::uint8_t { Idle, Alone, InMap };
+
+struct AxisMode {
+  AxisModeKind kind = AxisModeKind::Idle;
+  int map = -1;  // the map number while kind == InMap
+  friend bool operator==(const AxisMode&, const AxisMode&) = default;
+};
+
+// Values match the devices' speed-mode words (0 constant, 1 trapezoidal, 2 S-curve).
+enum class ProfileShape : std::uint8_t { Constant = 0, Trapezoidal = 1, SCurve = 2 };
+
+// A speed profile. For an S-curve, `accel` and `decel` are the peak rates; its ramps
+// take 1.5 times as long as the trapezoid's with the same rates.
+struct SpeedProfile {
+  ProfileShape shape = ProfileShape::Trapezoidal;
+  double initSpeed = 0;  // speed the axis jumps to at start
+  double workSpeed = 1000;
+  double endSpeed = 0;   // speed at which the axis stops at the target
+  double accel = 10000;
+  double decel = 10000;
+};
+
+enum class Direction : std::uint8_t { Plus, Minus };
+
+enum class StopReason : std::uint8_t {
+  Completed,  // reached its target (or a home search ended)
+  Stopped,    // decelerating stop requested
+  EmgStopped, // emergency stop requested
+  Limit,      // end-limit sensor or soft limit
+  Fault,      // servo off, alarm or emergency state
+};
+
+// How a successful home search sets the counters at its end.
+enum class PosClearMode : std::uint8_t { Both = 0, CommandOnly = 1, FeedbackOnly = 2, None = 3 };
+
+// What the home search looks for. Values match the devices' home-mode words.
+enum class HomeMode : std::uint8_t {
+  Origin = 0,       // origin sensor
+  OriginIndex = 1,  // origin sensor, then index pulses
+  Limit = 2,        // end-limit sensor in the search direction
+  LimitIndex = 3,   // end-limit sensor, then index pulses
+  Index = 4,        // index pulses only
+};
+
+struct HomeConfig {
+  HomeMode mode = HomeMode::Origin;
+  std::int32_t ezCount = 0;    // index pulses to count after the sensor
+  std::int32_t escDist = 0;    // pulses to back away from the sensor before creeping back
+  std::int64_t offset = 0;     // pulses moved after the sensor, before clearing
+  PosClearMode clearMode = PosClearMode::Both;
+};
+
+struct HomeSpeed {
+  ProfileShape shape = ProfileShape::Trapezoidal;
+  double vel = 5000;     // search speed
+  double accel = 50000;
+  double decel = 50000;
+  double revVel = 500;   // creep speed back onto the sensor edge (0: a tenth of vel)
+};
+
+enum class HomeState : std::uint8_t { Idle, Searching, Done, Failed };
+
+enum class ListState : std::uint8_t { Ended, Started, Suspended };
+
+// Sensor and state bits of one axis, as a device reads them.
+struct AxisStatus {
+  bool present = false;
+  bool servoOn = false;
+  bool alarm = false;
+  bool emergency = false;
+  bool plusLimit = false;     // + end-limit sensor active
+  bool minusLimit = false;    // - end-limit sensor active
+  bool plusSoftLimit = false; // at or beyond the enabled + soft limit
+  bool minusSoftLimit = false;
+  bool origin = false;        // origin sensor active
+  bool inPosition = false;    // stopped with the servo on and feedback on command
+  bool moving = false;
+  bool homing = false;
+};
+
+enum class EventKind : std::uint8_t { AxisEnded, MapEnded, ListItemEnded, HomeEnded };
+
+// One motion end, handed to the registered callback.
+struct MotionEvent {
+  EventKind kind = EventKind::AxisEnded;
+  int index = -1;          // axis, map or list number
+  std::uint32_t seqId = 0; // list item sequence id (ListItemEnded)
+  StopReason reason = StopReason::Completed;
+  double time = 0;         // engine time of the end, seconds
+};
+
+}  // namespace axiora::sim

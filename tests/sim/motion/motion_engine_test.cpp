@@ -1,0 +1,334 @@
+#include "MotionEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+using namespace axiora::sim;
+
+namespace {
+
+constexpr SpeedProfile kTrap{ProfileShape::Trapezoidal, 0, 1000, 0, 10000, 10000};
+
+class Engine : public ::testing::Test {
+ protected:
+  Engine() : e(8) {
+    for (int ax = 0; ax < e.axisCount(); ++ax) e.setProfile(ax, kTrap);
+    e.setEventHandler([this](const MotionEvent& ev) { events.push_back(ev); });
+  }
+  // Advances until every axis is done (or the time runs out); returns the time taken.
+  double runUntilDone(double limit = 100, double step = 0.01) {
+    const double t0 = e.time();
+    while (e.time() - t0 < limit) {
+      bool busy = false;
+      for (int ax = 0; ax < e.axisCount(); ++ax) busy = busy || !e.isDone(ax);
+      if (!busy) break;
+      e.advance(step);
+    }
+    return e.time() - t0;
+  }
+  MotionEngine e;
+  std::vector<MotionEvent> events;
+};
+
+TEST_F(Engine, StartsPresentServoOnIdleAtZero) {
+  const AxisStatus s = e.status(3);
+  EXPECT_TRUE(s.present);
+  EXPECT_TRUE(s.servoOn);
+  EXPECT_FALSE(s.alarm || s.emergency || s.moving);
+  EXPECT_TRUE(s.inPosition);
+  EXPECT_TRUE(s.origin);
+  EXPECT_EQ(e.commandPosition(3), 0);
+  EXPECT_EQ(e.mode(3), AxisMode{});
+  EXPECT_EQ(e.phase(3), MotionPhase::Stopped);
+}
+
+TEST_F(Engine, BadAxisGetsAnErrorNeverACrash) {
+  for (int ax : {-1, 8, 64, 1000}) {
+    EXPECT_EQ(e.moveRelative(ax, 10), MotionError::InvalidAxis);
+    EXPECT_EQ(e.setServo(ax, false), MotionError::InvalidAxis);
+    EXPECT_EQ(e.stop(ax), MotionError::InvalidAxis);
+    EXPECT_EQ(e.overrideSpeed(ax, 5), MotionError::InvalidAxis);
+    EXPECT_EQ(e.commandPosition(ax), 0);
+    EXPECT_TRUE(e.isDone(ax));
+    EXPECT_FALSE(e.status(ax).present);
+  }
+}
+
+TEST_F(Engine, AxisCountIsClamped) {
+  EXPECT_EQ(MotionEngine(0).axisCount(), 1);
+  EXPECT_EQ(MotionEngine(100).axisCount(), kMaxAxes);
+}
+
+struct MoveCase {
+  const char* name;
+  ProfileShape shape;
+  std::int64_t distance;
+};
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileMoves : public Engine, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(ProfileMoves, ReachExactTargetWithoutOvershoot) {
+  const MoveCase& c = GetParam();
+  SpeedProfile p = kTrap;
+  p.shape = c.shape;
+  ASSERT_EQ(e.setProfile(1, p), MotionError::None);
+  ASSERT_EQ(e.setPosition(1, 100), MotionError::None);
+  ASSERT_EQ(e.moveRelative(1, c.distance), MotionError::None);
+  EXPECT_EQ(e.phase(1), MotionPhase::InitSpeed);
+  EXPECT_EQ(e.mode(1).kind, AxisModeKind::Alone);
+  const std::int64_t target = 100 + c.distance;
+  std::int64_t last = 100;
+  while (!e.isDone(1)) {
+    e.advance(0.0037);
+    const std::int64_t pos = e.commandPosition(1);
+    if (c.distance > 0) {
+      EXPECT_GE(pos, last);
+      EXPECT_LE(pos, target);
+    } else {
+      EXPECT_LE(pos, last);
+      EXPECT_GE(pos, target);
+    }
+    EXPECT_EQ(e.feedbackPosition(1), pos);
+    last = pos;
+    ASSERT_LT(e.time(), 60);
+  }
+  EXPECT_EQ(e.commandPosition(1), target);
+  EXPECT_EQ(e.speed(1), 0);
+  EXPECT_EQ(e.mode(1), AxisMode{});
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::AxisEnded);
+  EXPECT_EQ(events[0].index, 1);
+  EXPECT_EQ(events[0].reason, StopReason::Completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ProfileMoves,
+                         ::testing::Values(MoveCase{"ConstantPlus", ProfileShape::Constant, 777},
+                                           MoveCase{"TrapezoidMinus", ProfileShape::Trapezoidal, -1234},
+                                           MoveCase{"TriangleShort", ProfileShape::Trapezoidal, 13},
+                                           MoveCase{"SCurvePlus", ProfileShape::SCurve, 2001},
+                                           MoveCase{"SCurveOnePulse", ProfileShape::SCurve, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Engine, AbsoluteMoveAndPhasesFollowProfile) {
+  ASSERT_EQ(e.moveAbsolute(0, 1000), MotionError::None);
+  e.advance(0.05);
+  EXPECT_EQ(e.phase(0), MotionPhase::Accel);
+  EXPECT_NEAR(e.speed(0), 500, 1e-6);
+  e.advance(0.5);
+  EXPECT_EQ(e.phase(0), MotionPhase::Constant);
+  EXPECT_NEAR(e.velocity(0), 1000, 1e-6);
+  e.advance(0.5);
+  EXPECT_EQ(e.phase(0), MotionPhase::Decel);
+  e.advance(0.1);
+  EXPECT_EQ(e.commandPosition(0), 1000);
+  EXPECT_TRUE(e.isDone(0));
+}
+
+TEST_F(Engine, ZeroDistanceCompletesOnNextAdvance) {
+  ASSERT_EQ(e.moveRelative(2, 0), MotionError::None);
+  EXPECT_FALSE(e.isDone(2));
+  e.advance(0);
+  EXPECT_TRUE(e.isDone(2));
+  EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(Engine, MovingAxisRefusesASecondMove) {
+  ASSERT_EQ(e.moveRelative(0, 500), MotionError::None);
+  EXPECT_EQ(e.moveRelative(0, 500), MotionError::Busy);
+  EXPECT_EQ(e.setCommandPosition(0, 5), MotionError::Busy);
+}
+
+struct RefuseCase {
+  const char* name;
+  void (*setup)(MotionEngine&);
+  MotionError expected;
+};
+void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
+
+class Refusals : public Engine, public ::testing::WithParamInterface<RefuseCase> {};
+
+TEST_P(Refusals, MoveIsRefusedAndNothingMoves) {
+  GetParam().setup(e);
+  EXPECT_EQ(e.moveRelative(0, 100), GetParam().expected);
+  EXPECT_EQ(e.moveVelocity(0, Direction::Plus), GetParam().expected);
+  const GroupEntry g[] = {{1, 10}, {0, 10}};
+  EXPECT_EQ(e.startGroup(g, false), GetParam().expected);
+  e.advance(1);
+  EXPECT_EQ(e.commandPosition(0), 0);
+  EXPECT_EQ(e.commandPosition(1), 0) << "a refused group starts no axis";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, Refusals,
+    ::testing::Values(
+        RefuseCase{"ServoOff", [](MotionEngine& m) { m.setServo(0, false); }, MotionError::ServoOff},
+        RefuseCase{"Alarm", [](MotionEngine& m) { m.setAlarm(0, true); }, MotionError::Alarm},
+        RefuseCase{"Emergency", [](MotionEngine& m) { m.setEmergency(0, true); }, MotionError::Emergency},
+        RefuseCase{"NotPresent", [](MotionEngine& m) { m.setPresent(0, false); }, MotionError::NotPresent},
+        RefuseCase{"PlusSensor", [](MotionEngine& m) { m.forceLimit(0, Direction::Plus, true); },
+                   MotionError::LimitActive},
+        RefuseCase{"AtSoftMax",
+                   [](MotionEngine& m) { m.setSoftLimits(0, SoftLimits{true, -10, 0}); },
+                   MotionError::SoftLimit}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Engine, FaultsEndMotionAtOnce) {
+  using Fault = MotionError (MotionEngine::*)(int, bool);
+  const struct {
+    Fault set;
+    bool value;
+  } faults[] = {{&MotionEngine::setServo, false},
+                {&MotionEngine::setAlarm, true},
+                {&MotionEngine::setEmergency, true}};
+  for (const auto& f : faults) {
+    events.clear();
+    ASSERT_EQ(e.moveVelocity(4, Direction::Plus), MotionError::None);
+    e.advance(0.2);
+    const std::int64_t at = e.commandPosition(4);
+    (e.*f.set)(4, f.value);
+    EXPECT_TRUE(e.isDone(4));
+    e.advance(0.2);
+    EXPECT_EQ(e.commandPosition(4), at);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].reason, StopReason::Fault);
+    (e.*f.set)(4, !f.value);
+  }
+}
+
+TEST_F(Engine, DeceleratingStopAndEmergencyStop) {
+  ASSERT_EQ(e.moveVelocity(0, Direction::Minus), MotionError::None);
+  ASSERT_EQ(e.moveVelocity(1, Direction::Plus), MotionError::None);
+  e.advance(0.5);
+  EXPECT_NEAR(e.velocity(0), -1000, 1e-6);
+  const std::int64_t p0 = e.commandPosition(0), p1 = e.commandPosition(1);
+  e.stop(0);
+  e.emergencyStop(1);
+  EXPECT_TRUE(e.isDone(1));
+  EXPECT_FALSE(e.isDone(0));
+  e.advance(0.05);
+  EXPECT_EQ(e.phase(0), MotionPhase::Decel);
+  runUntilDone();
+  // 1000 p/s at 10000 p/s^2 needs 50 pulses to stop.
+  EXPECT_NEAR(static_cast<double>(e.commandPosition(0) - p0), -50, 1);
+  EXPECT_EQ(e.commandPosition(1), p1);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].reason, StopReason::EmgStopped);
+  EXPECT_EQ(events[1].reason, StopReason::Stopped);
+}
+
+TEST_F(Engine, EndLimitSensorsStopTheAxisThere) {
+  ASSERT_EQ(e.setEndLimits(2, EndLimits{true, 300, true, -200}), MotionError::None);
+  ASSERT_EQ(e.moveVelocity(2, Direction::Plus), MotionError::None);
+  runUntilDone();
+  EXPECT_EQ(e.commandPosition(2), 300);
+  EXPECT_TRUE(e.status(2).plusLimit);
+  EXPECT_EQ(events.back().reason, StopReason::Limit);
+  EXPECT_EQ(e.moveRelative(2, 5), MotionError::LimitActive);
+  ASSERT_EQ(e.moveAbsolute(2, -1000), MotionError::None);  // away from it is fine
+  runUntilDone();
+  EXPECT_EQ(e.commandPosition(2), -200);
+  EXPECT_TRUE(e.status(2).minusLimit);
+  EXPECT_FALSE(e.status(2).plusLimit);
+}
+
+TEST_F(Engine, SoftLimitsStopAtTheLimitAndTargetOnItCompletes) {
+  ASSERT_EQ(e.setSoftLimits(3, SoftLimits{true, -50, 400}), MotionError::None);
+  ASSERT_EQ(e.moveAbsolute(3, 1000), MotionError::None);
+  runUntilDone();
+  EXPECT_EQ(e.commandPosition(3), 400);
+  EXPECT_EQ(events.back().reason, StopReason::Limit);
+  EXPECT_TRUE(e.status(3).plusSoftLimit);
+  ASSERT_EQ(e.moveAbsolute(3, -50), MotionError::None);
+  runUntilDone();
+  EXPECT_EQ(e.commandPosition(3), -50);
+  EXPECT_EQ(events.back().reason, StopReason::Completed);
+  EXPECT_EQ(e.setSoftLimits(3, SoftLimits{true, 10, 5}), MotionError::InvalidArgument);
+}
+
+TEST_F(Engine, ForcedSensorStopsAMovingAxis) {
+  ASSERT_EQ(e.moveVelocity(5, Direction::Minus), MotionError::None);
+  e.advance(0.3);
+  e.forceLimit(5, Direction::Minus, true);
+  e.advance(0.01);
+  EXPECT_TRUE(e.isDone(5));
+  EXPECT_EQ(events.back().reason, StopReason::Limit);
+}
+
+TEST_F(Engine, OriginSensorIsAWindowAroundZero) {
+  const struct {
+    std::int64_t pos;
+    bool active;
+  } cases[] = {{0, true}, {2, true}, {-2, true}, {3, false}, {-3, false}, {5000, false}};
+  for (const auto& c : cases) {
+    e.setCommandPosition(0, c.pos);
+    EXPECT_EQ(e.status(0).origin, c.active) << c.pos;
+  }
+}
+
+TEST_F(Engine, FeedbackFollowsCommandWithItsOwnOffset) {
+  e.setFeedbackPosition(0, 50);
+  ASSERT_EQ(e.moveRelative(0, 100), MotionError::None);
+  runUntilDone();
+  EXPECT_EQ(e.commandPosition(0), 100);
+  EXPECT_EQ(e.feedbackPosition(0), 150);
+}
+
+TEST_F(Engine, LastErrorIsKeptForTheDevice) {
+  EXPECT_EQ(e.setLastError(6, 42), MotionError::None);
+  EXPECT_EQ(e.lastError(6), 42);
+  EXPECT_EQ(e.setMapLastError(1, 7), MotionError::None);
+  EXPECT_EQ(e.mapLastError(1), 7);
+}
+
+TEST_F(Engine, InvalidProfilesAreRefused) {
+  const SpeedProfile bad[] = {
+      {ProfileShape::Trapezoidal, 0, 0, 0, 1, 1},
+      {ProfileShape::Trapezoidal, 0, 100, 0, -1, 1},
+      {ProfileShape::SCurve, 0, NAN, 0, 1, 1},
+      {static_cast<ProfileShape>(7), 0, 100, 0, 1, 1},
+  };
+  for (const SpeedProfile& p : bad) EXPECT_EQ(e.setProfile(0, p), MotionError::InvalidArgument);
+  EXPECT_EQ(e.profile(0).workSpeed, kTrap.workSpeed);
+}
+
+TEST_F(Engine, LargeStepsAreSubdividedAndAdvanceIgnoresBadTime) {
+  ASSERT_EQ(e.moveRelative(0, 1000), MotionError::None);
+  e.advance(-1);
+  e.advance(NAN);
+  e.advance(INFINITY);
+  EXPECT_EQ(e.time(), 0);
+  e.advance(5);
+  EXPECT_EQ(e.commandPosition(0), 1000);
+  EXPECT_DOUBLE_EQ(e.time(), 5);
+}
+
+TEST_F(Engine, SameStepsGiveTheSameState) {
+  auto script = [](MotionEngine& m) {
+    for (int ax = 0; ax < m.axisCount(); ++ax)
+      m.setProfile(ax, SpeedProfile{ProfileShape::SCurve, 10, 1500 + 100.0 * ax, 0, 7000, 9000});
+    m.moveRelative(0, 12345);
+    m.moveVelocity(1, Direction::Minus);
+    m.mapAxes(0, 0b1100);
+    const std::int64_t d[] = {300, -700};
+    m.lineRelative(0, d);
+    for (int i = 0; i < 300; ++i) {
+      m.advance(0.0013 * (i % 7 + 1));
+      if (i == 100) m.stop(1);
+    }
+  };
+  MotionEngine a(8), b(8);
+  script(a);
+  script(b);
+  for (int ax = 0; ax < 8; ++ax) {
+    EXPECT_EQ(a.commandPosition(ax), b.commandPosition(ax));
+    EXPECT_EQ(a.velocity(ax), b.velocity(ax));
+    EXPECT_EQ(a.phase(ax), b.phase(ax));
+  }
+  EXPECT_EQ(a.time(), b.time());
+}
+
+}  // namespace
