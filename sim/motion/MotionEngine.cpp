@@ -69,7 +69,7 @@ struct Run {
   }
 };
 
-enum class HomeStage : std::uint8_t { None, Search, Brake, Creep, Offset };
+enum class HomeStage : std::uint8_t { None, Search, Brake, Escape, Creep, Offset };
 
 struct AxisData {
   bool present = true, servo = true, alarm = false, emergency = false;
@@ -385,6 +385,15 @@ struct MotionEngine::Impl {
     }
     switch (a.stage) {
       case HomeStage::Brake:
+        if (a.homeCfg.escDist > 0) {
+          // Back away from the sensor, then creep onto it from the same side every time.
+          a.stage = HomeStage::Escape;
+          beginAxis(ax, homeProfile(a, false), true, a.cmd - sign(a.homeDir) * a.homeCfg.escDist, 1);
+          return;
+        }
+        homeCreep(ax);
+        return;
+      case HomeStage::Escape:
         homeCreep(ax);
         return;
       case HomeStage::Creep:
