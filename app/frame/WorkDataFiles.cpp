@@ -2,6 +2,7 @@
 
 #include "DataPaths.h"
 #include "FileBytes.h"
+#include "MsgBox.h"
 #include "PageIndex.h"
 #include "PrivateProfile.h"
 #include "ProcessValues.h"
@@ -46,8 +47,11 @@ WorkDataFiles::WorkDataFiles() {
 }
 
 int WorkDataFiles::message(const std::string& text, int mode) {
-    // Without a message box a question counts as refused.
-    return hooks.Message ? hooks.Message(text, mode) : 2;
+    if (hooks.Message) return hooks.Message(text, mode);
+    // Without a message box (after shut-down) a question counts as refused.
+    if (!MsgBox) return TfrmMsg::kResultClosed;
+    MsgBox->SetMessage(QString::fromStdString(text), mode);
+    return MsgBox->ShowModal();
 }
 
 void WorkDataFiles::damaged(const std::string& path, uint64_t size, uint64_t expected) {

@@ -46,8 +46,8 @@ class WorkDataFiles {
 public:
     // How the main window reaches its message box and its menus.
     struct Hooks {
-        // SetMessage and ShowModal of the message box; returns its result.
-        // Unset: the shared message box.
+        // SetMessage and ShowModal of a message box; returns its result.
+        // Unset: the shared MsgBox.
         std::function<int(const std::string& text, int mode)> Message;
         // SaveWorkData of every page whose tab is visible, in the save order.
         std::function<void()> SaveVisiblePages;
