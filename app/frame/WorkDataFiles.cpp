@@ -2,6 +2,7 @@
 
 #include "DataPaths.h"
 #include "FileBytes.h"
+#include "KrxSettings.h"
 #include "MsgBox.h"
 #include "PageIndex.h"
 #include "PrivateProfile.h"
@@ -227,7 +228,7 @@ void WorkDataFiles::SettingsMenuCommand(int tag) {
         bool now = !wasChecked;
         if (hooks.SetKeypadChecked) hooks.SetKeypadChecked(now);
         std::string err;
-        if (!PrivateProfile(IniFilePath).writeString("KRX", "KEYPAD", wasChecked ? "OFF" : "ON", &err))
+        if (!krxsettings::writeKeypad(!wasChecked, &err))
             message("The setting could not be saved.\n" + IniFilePath + ": " + err, MbOk);
         KeypadMode.store(now ? 1 : 0, std::memory_order_relaxed);
         break;

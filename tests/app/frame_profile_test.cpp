@@ -76,3 +76,32 @@ TEST_F(ProfileTest, AFolderInPlaceOfTheFileGivesDefaultsAndAFailedWrite) {
 }
 
 } // namespace
+
+#include "KrxSettings.h"
+
+namespace {
+
+TEST_F(ProfileTest, KrxSettingsDefaultsWithoutAFile) {
+    EXPECT_FALSE(krxsettings::exists());
+    EXPECT_EQ(krxsettings::language(), "ENG");
+    EXPECT_EQ(krxsettings::keypad(), "ON");
+    EXPECT_EQ(krxsettings::expert(), "OFF");
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(krxsettings::managerCount(p), 0);
+    EXPECT_EQ(krxsettings::managerPath(0, 0), ".\\");
+}
+
+TEST_F(ProfileTest, KrxSettingsReadTheirKeys) {
+    write("[KRX]\nLANGUAGE=KOREAN\nKEYPAD=off\n[nWIO_MANAGER]\nMANAGER_CNT=2\n"
+          "nWIO_PATH_MANAGER1=C:\\Tools\\nw.exe\nnWIO_MANAGER1=Node Tool\n");
+    EXPECT_TRUE(krxsettings::exists());
+    EXPECT_EQ(krxsettings::language(), "KOR");
+    EXPECT_EQ(krxsettings::keypad(), "off");
+    EXPECT_EQ(krxsettings::managerCount(1), 2);
+    EXPECT_EQ(krxsettings::managerCount(0), 0);
+    EXPECT_EQ(krxsettings::managerPath(1, 1), "C:\\Tools\\nw.exe");
+    EXPECT_EQ(krxsettings::managerCaption(1, 1), "Node Tool");
+    EXPECT_EQ(krxsettings::managerCaption(1, 0), ".\\");
+    EXPECT_EQ(krxsettings::managerCount(7), 0);
+}
+
+} // namespace
