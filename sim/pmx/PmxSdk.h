@@ -1,0 +1,360 @@
+// The simulated PCI board SDK: one device with a configurable number of axes
+// on the shared motion engine. Unit factors and speed patterns live here,
+// motion in the engine. One mutex guards everything; the interrupt handler
+// runs on the SDK's own thread without it.
+//
+// Each method that a row of pmxsdk_api.h names is that function; rows
+// without a method get the generic behaviour of Default (checks, then stored
+// Set/Get pairs, else 0 with zeroed outputs).
+#pragma once
+
+#include "MotionEngine.h"
+#include "PmxErrors.h"
+#include "PmxSimControl.h"
+#include "SimClock.h"
+#include "pmxsdk_api.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace pmxsim {
+
+inline constexpr int kMaps = 16;
+inline constexpr int kLists = 8;
+inline constexpr int kDioChannels = 64;
+inline constexpr int kUserTable = 256;
+
+// Machine-I/O status bits (PciMioStatus).
+enum MioBit : int {
+  kMioServoOn = 1 << 0,
+  kMioAlarm = 1 << 1,
+  kMioPlusLimit = 1 << 2,
+  kMioMinusLimit = 1 << 3,
+  kMioOrigin = 1 << 4,
+  kMioDirMinus = 1 << 5,
+  kMioEmergency = 1 << 6,
+  kMioInPosition = 1 << 7,
+};
+
+// Interrupt event bits: 0 a motion ended, 1 it ended early (stop, limit,
+// fault).
+enum EventBit : int { kEventMotionEnd = 1 << 0, kEventAbnormalEnd = 1 << 1 };
+
+class Sdk final : public Device {
+ public:
+  Sdk();
+  ~Sdk() override;
+
+  // Device (control library).
+  int advance(double seconds) override;
+  double time() override;
+  void clockChanged() override;
+  int setAlarm(int axis, bool on) override;
+  int setLimit(int axis, bool plusSide, bool active) override;
+  int latch(int axis) override;
+
+  void noteResult(int code) {
+    if (code < 0) lastCode_.store(code, std::memory_order_relaxed);
+  }
+
+  template <typename... A>
+  int Default(const char* stem, const char* params, std::tuple<A...> args);
+
+  // General.
+  int GnDeviceLoad(int IsResetDevice, int* NumDevices);
+  int GnDeviceUnload();
+  int GnDeviceIsLoaded(int* IsLoaded);
+  int GnDeviceReset();
+  int GnInitFromFile(const char* FilePath);
+  int GnInitFromFile_MapOnly(const char* FilePath, int IsMapOnly);
+  int GnSetServoOn(int Axis, int Enable);
+  int GnGetServoOn(int Axis, int* IsEnabled);
+  int GnSetAlarmRes(int Axis, int IsReset);
+  int GnGetAlarmRes(int Axis, int* IsReset);
+  int GnSetEmergency(int IsEnable, int IsDecStop);
+  int GnGetEmergency(int* IsEnabled);
+
+  // Configuration kept here and applied to the engine.
+  int CfgSetUnitDist(int Axis, double UnitDist);
+  int CfgGetUnitDist(int Axis, double* UnitDist);
+  int CfgSetUnitSpeed(int Axis, double UnitSpeed);
+  int CfgGetUnitSpeed(int Axis, double* UnitSpeed);
+  int CfgSetSpeedRange(int Axis, double MaxPPS);
+  int CfgGetSpeedRange(int Axis, double* MinPPS, double* MaxPPS);
+  int CfgSetSpeedPattern(int Axis, int SpeedMode, double WorkSpeed, double Accel, double Decel);
+  int CfgGetSpeedPattern(int Axis, int* SpeedMode, double* WorkSpeed, double* Accel, double* Decel);
+  int CfgSetSoftLimit(int Axis, int IsEnable, double LimitN, double LimitP);
+  int CfgGetSoftLimit(int Axis, int* IsEnable, double* LimitN, double* LimitP);
+
+  // Home search.
+  int HomeSetConfig(int Axis, int HomeMode, int EzCount, double EscDist, double Offset);
+  int HomeGetConfig(int Axis, int* HomeMode, int* EzCount, double* EscDist, double* Offset);
+  int HomeSetPosClrMode(int Axis, int PosClrMode);
+  int HomeGetPosClrMode(int Axis, int* PosClrMode);
+  int HomeSetSpeedPattern(int Axis, int SpeedMode, double Vel, double Accel, double Decel, double RevVel);
+  int HomeGetSpeedPattern(int Axis, int* SpeedMode, double* Vel, double* Accel, double* Decel, double* RevVel);
+  int HomeMoveStart(int Axis, int Direction);
+  int HomeMove(int Axis, int Direction, int IsBlocking);
+  int HomeMoveAll(int NumAxes, const int* AxisList, const int* DirList, int IsBlocking);
+  int HomeMoveAllStart(int NumAxes, const int* AxisList, const int* DirList);
+  int HomeGetSuccess(int Axis, int* IsSuccess);
+  int HomeSetSuccess(int Axis, int IsSuccess);
+  int HomeIsBusy(int Axis, int* IsBusy);
+  int HomeWaitDone(int Axis, int IsBlocking);
+
+  // Single axis.
+  int SxSetSpeedRatio(int Axis, int SpeedMode, double VelRatio, double AccRatio, double DecRatio);
+  int SxGetSpeedRatio(int Axis, int* SpeedMode, double* VelRatio, double* AccRatio, double* DecRatio);
+  int SxMoveStart(int Axis, double Distance);
+  int SxMove(int Axis, double Distance, int IsBlocking);
+  int SxMoveToStart(int Axis, double Position);
+  int SxMoveTo(int Axis, double Position, int IsBlocking);
+  int SxVMoveStart(int Axis, int Dir);
+  int SxStop(int Axis, int IsWaitComplete, int IsBlocking);
+  int SxStopEmg(int Axis);
+  int SxIsDone(int Axis, int* IsDone);
+  int SxWaitDone(int Axis, int IsBlocking);
+  int SxGetTargetPos(int Axis, double* Position);
+  int SxOptSetIniSpeed(int Axis, double IniSpeed);
+  int SxOptGetIniSpeed(int Axis, double* IniSpeed);
+
+  // Multiple axes.
+  int MxMove(int NumAxes, const int* AxisList, const double* DistList, int IsBlocking);
+  int MxMoveStart(int NumAxes, const int* AxisList, const double* DistList);
+  int MxMoveTo(int NumAxes, const int* AxisList, const double* PosList, int IsBlocking);
+  int MxMoveToStart(int NumAxes, const int* AxisList, const double* PosList);
+  int MxVMoveStart(int NumAxes, const int* AxisList, const int* DirList);
+  int MxStop(int NumAxes, const int* AxisList, int IsWaitComplete, int IsBlocking);
+  int MxStopEmg(int NumAxes, const int* AxisList);
+  int MxIsDone(int NumAxes, const int* AxisList, int* IsDone);
+  int MxWaitDone(int NumAxes, const int* AxisList, int IsBlocking);
+
+  // Interpolation.
+  int IxMapAxes(int MapIndex, int MapMask1, int MapMask2);
+  int IxSetSpeedPattern(int MapIndex, int IsVectorSpeed, int SpeedMode, double Vel, double Acc, double Dec);
+  int IxGetSpeedPattern(int MapIndex, int* IsVectorSpeed, int* SpeedMode, double* Vel, double* Acc, double* Dec);
+  int IxLine(int MapIndex, const double* DistList, int IsBlocking);
+  int IxLineStart(int MapIndex, const double* DistList);
+  int IxLineTo(int MapIndex, const double* PosList, int IsBlocking);
+  int IxLineToStart(int MapIndex, const double* PosList);
+  int IxArcA(int MapIndex, double XCentOffset, double YCentOffset, double EndAngle, int IsBlocking);
+  int IxArcAStart(int MapIndex, double XCentOffset, double YCentOffset, double EndAngle);
+  int IxArcATo(int MapIndex, double XCent, double YCent, double EndAngle, int IsBlocking);
+  int IxArcAToStart(int MapIndex, double XCent, double YCent, double EndAngle);
+  int IxArcP(int MapIndex, double XCentOffset, double YCentOffset, double XEndPointDist, double YEndPointDist, int Direction, int IsBlocking);
+  int IxArcPStart(int MapIndex, double XCentOffset, double YCentOffset, double XEndPointDist, double YEndPointDist, int Direction);
+  int IxArcPTo(int MapIndex, double XCent, double YCent, double XEndPos, double YEndPos, int Direction, int IsBlocking);
+  int IxArcPToStart(int MapIndex, double XCent, double YCent, double XEndPos, double YEndPos, int Direction);
+  int IxArc3PStart(int MapIndex, double P2X, double P2Y, double P3X, double P3Y, double EndAngle);
+  int IxArc3P(int MapIndex, double P2X, double P2Y, double P3X, double P3Y, double EndAngle, int IsBlocking);
+  int IxArc3PToStart(int MapIndex, double P2X, double P2Y, double P3X, double P3Y, double EndAngle);
+  int IxArc3PTo(int MapIndex, double P2X, double P2Y, double P3X, double P3Y, double EndAngle, int IsBlocking);
+  int IxIsDone(int MapIndex, int* IsDone);
+  int IxWaitDone(int MapIndex, int IsBlocking);
+  int IxxHelOnce(int MapIndex, int NumAxes, const int* AxisList, const double* CoordList, double ArcAngle, void* Reserved, int IsBlocking);
+  int IxxHelOnceStart(int MapIndex, int NumAxes, const int* AxisList, const double* CoordList, double ArcAngle, void* Reserved);
+  int IxStop(int MapIndex, int IsWaitComplete, int IsBlocking);
+  int IxStopEmg(int MapIndex);
+
+  // Override.
+  int OverrideSpeedSet(int Axis);
+  int OverrideSpeedSetAll(int NumAxes, const int* AxisList);
+  int OverrideMove(int Axis, double NewDistance, int* AppliedState);
+  int OverrideMoveTo(int Axis, double NewPosition, int* AppliedState);
+
+  // List motion.
+  int LmMapAxes(int LmIndex, int MapMask1, int MapMask2);
+  int LmBeginList(int LmIndex);
+  int LmEndList(int LmIndex);
+  int LmIsDone(int LmIndex, int* IsDone);
+  int LmWaitDone(int LmIndex, int IsBlocking);
+  int LmStartMotion(int LmIndex);
+  int LmAbortMotion(int LmIndex);
+  int LmCurSequence(int LmIndex, int* SeqIndex);
+  int LmDoPutOne(int LmIndex, int Channel, int OutState, int Reserved);
+  int LmDoPutMulti(int LmIndex, int IniChan, int NumChan, int OutStates, int Reserved);
+
+  // Status.
+  int StSetCount(int Axis, int Target, int Count);
+  int StGetCount(int Axis, int Source, int* Count);
+  int StSetPosition(int Axis, int Target, double Position);
+  int StGetPosition(int Axis, int Source, double* Position);
+  int StGetSpeed(int Axis, int Source, double* Speed);
+  int StReadMotionState(int Axis, int* MotStates);
+  int StReadMioStatuses(int Axis, int* MioStates);
+  int StGetMstString(int MstCode, char* Buffer, int BufferLen);
+
+  // Interrupts.
+  int IntSetMask(int Axis, int Mask);
+  int IntGetMask(int Axis, int* Mask);
+  int IntHandlerSetup(int Mode, PmxIntHandler Handler, int Value, void* UserData);
+  int IntHandlerEnable(int Enable);
+  int IntReadFlag(unsigned int* FlagLow, unsigned int* FlagHigh);
+  int IntReadErrorStatus(int Axis, int* Status);
+  int IntReadEventStatus(int Axis, int* Status);
+
+  // Latch.
+  int LtcIsLatched(int Axis, int* IsLatched);
+  int LtcReadLatch(int Axis, int Counter, double* LatchedPos);
+
+  // Digital I/O: the outputs loop back to the inputs.
+  int DiGetOne(int Channel, int* State);
+  int DiGetMulti(int IniChan, int NumChan, int* States);
+  int DiGetOneF(int Channel, int CutoffTime_us, int* State);
+  int DiGetMultiF(int IniChan, int NumChan, int CutoffTime_us, int* States);
+  int DoPutOne(int Channel, int OutState);
+  int DoGetOne(int Channel, int* OutState);
+  int DoPulseOne(int Channel, int IsOnPulse, int Duration, int IsWaitPulseEnd);
+  int DoPutMulti(int IniChan, int NumChan, int OutStates);
+  int DoGetMulti(int IniChan, int NumChan, int* OutStates);
+  int DoPulseMulti(int IniChan, int NumChan, int OutStates, int Duration, int IsWaitPulseEnd);
+
+  // Advanced.
+  int AdvGetNumAvailAxes(int* NumAxes);
+  int AdvGetNumDefinedAxes(int* NumAxes);
+  int AdvGetNumAvailDioChan(int IsInput, int* NumChannels);
+  int AdvGetNumDefinedDioChan(int IsInput, int* NumChannels);
+  int AdvGetMotDeviceId(int DevIndex, int* DeviceId);
+  int AdvGetMotDevInstance(int DevIndex, int* DevInstance);
+  int AdvGetString(int StringId, char* Buffer, int BufferLen);
+  int AdvEnumMotDevices(PmxDeviceList* DeviceList);
+  int AdvGetMotDevMap(PmxDeviceList* DeviceList);
+  int AdvEnumDioDevices(PmxDeviceList* DeviceList);
+  int AdvGetDioDevMap(PmxDeviceList* DeviceList);
+  int AdvInitFromTpxBuffer(const void* Image);
+  int AdvInitFromTpxBuffer_MapOnly(const void* Image, int IsMapOnly);
+  int AdvGetLatestTpxFile(char* Path);
+  int AdvGetAxisCapability(int Axis, int Capability, int* Value);
+
+  // Debug log.
+  int DlogSetup(int Level, const char* FilePath);
+  int DlogGetCurLevel(int* Level);
+  int DlogGetCurFilePath(char* Path);
+
+  // Errors.
+  int ErrGetLastCode(int* Code);
+  int16_t ErrParseAxis(int ErrorCode);
+  int16_t ErrParseReason(int ErrorCode);
+  int ErrGetString(int ErrorCode, char* Buffer, int BufferLen);
+  int ErrShowLast(void* Window);
+  int ErrSetSkipShowMessage(int IsSkip);
+  int ErrGetSkipShowMessage(int* IsSkip);
+  int ErrSetEnableAutoMessage(int IsEnable);
+  int ErrGetEnableAutoMessage(int* IsEnabled);
+
+  // Utilities.
+  int UtlProcessWndMsgS(void* Window, int IsPeekOnly);
+  int UtlProcessWndMsgM(void* Window, int MaxMessages, int IsPeekOnly);
+  int UtlDelayMicroSec(int MicroSeconds);
+  int UtlReadUserTable(int Offset, int Count, int* Data);
+  int UtlWriteUserTable(int Offset, int Count, const int* Data);
+
+ private:
+  struct AxisCfg;
+  struct MapCfg;
+  struct ListCfg;
+  using Lock = std::unique_lock<std::mutex>;
+  using Action = std::function<axiora::sim::MotionError(axiora::sim::MotionEngine&)>;
+
+  Lock enter();  // lock and bring the engine up to the clock
+  void sync();
+  int checkAxis(int axis) const;
+  int checkMap(int map) const;
+  int motionCode(axiora::sim::MotionError e, int axis) const;
+  int64_t toPulses(int axis, double value, bool& ok) const;
+  axiora::sim::SpeedProfile axisProfile(int axis) const;
+  int submit(uint64_t axes, int reportAxis, Action action);
+  int startSingle(int Axis, double value, bool absolute);
+  int startGroup(int NumAxes, const int* AxisList, const double* values, bool absolute);
+  int mapPrepare(int map, int& xAxis, int& yAxis);
+  int startArc(int map, double cx, double cy, double a, double b, int dir, int form, bool relative);
+  int waitFor(int IsBlocking, const std::function<int(bool&)>& probe);
+  int axisListMask(int NumAxes, const int* AxisList, uint64_t& mask) const;
+  int motionState(int axis) const;
+  int mioStatus(int axis) const;
+  void onEvent(const axiora::sim::MotionEvent& e);
+  void resetDevice();
+  void startIntThread(Lock& lk);
+  void stopIntThread(Lock& lk);
+  void waitCallbackIdle(Lock& lk);
+  void intLoop(uint64_t generation);
+  int ioRange(int iniChan, int numChan) const;
+
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  bool loaded_ = false;
+  int axes_ = 0;
+  std::unique_ptr<axiora::sim::MotionEngine> eng_;
+  axiora::sim::SimClock clock_;
+  bool virtual_ = false;
+  std::vector<AxisCfg> axis_;
+  std::vector<MapCfg> map_;
+  std::vector<ListCfg> list_;
+  uint64_t doState_ = 0;
+  struct Pulse {
+    int channel;
+    bool restore;
+    double at;
+  };
+  std::vector<Pulse> pulses_;
+  int emergency_ = 0;
+  std::map<std::string, std::map<std::vector<int64_t>, std::vector<double>>> store_;
+  int userTable_[kUserTable] = {};
+  int dlogLevel_ = 0;
+  std::string dlogPath_;
+  std::atomic<int> lastCode_{0};
+  int skipShow_ = 0;
+  int autoMessage_ = 0;
+
+  // Interrupts.
+  PmxIntHandler handler_ = nullptr;
+  void* handlerData_ = nullptr;
+  int intMode_ = 0;
+  int intValue_ = 0;
+  bool intEnabled_ = false;
+  std::thread intThread_;
+  uint64_t intGeneration_ = 0;
+  uint64_t raised_ = 0;
+  uint64_t delivered_ = 0;
+  uint64_t flags_ = 0;
+  bool callbackRunning_ = false;
+  std::thread::id callbackThread_;
+};
+
+Sdk& sdk();
+
+// Leading parameters of a getter that pick the stored value (axis, channel,
+// counter...): the arguments before the first pointer.
+template <typename F>
+struct LeadingValues;
+template <typename R, typename... A>
+struct LeadingValues<R(A...)> {
+  static constexpr int count() {
+    constexpr bool isPtr[] = {std::is_pointer_v<A>..., true};
+    int n = 0;
+    while (!isPtr[n]) ++n;
+    return n;
+  }
+};
+
+template <typename F>
+struct ArgCount;
+template <typename R, typename... A>
+struct ArgCount<R(A...)> {
+  static constexpr int value = sizeof...(A);
+};
+
+// Key count of each stored Set/Get pair, by the pair's name ("Cfg?Filter").
+int storedKeyCount(const std::string& pair);
+
+}  // namespace pmxsim

@@ -1,0 +1,207 @@
+#include "PmxSimControl.h"
+
+#include "pmxsim.h"
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pmxsim {
+namespace {
+
+// Two locks, never nested: the device lock guards the attached device while
+// a control call runs on it; the state lock guards settings, journal and
+// faults and is a leaf (the SDK journals under its own lock).
+std::mutex g_deviceMutex;
+Device* g_device = nullptr;
+
+struct Fault {
+  std::string name;  // empty: any call
+  int code = 0;
+};
+
+struct State {
+  std::mutex mutex;
+  Settings settings;
+  std::atomic<bool> journalOn{true};
+  std::atomic<int> faultCount{0};  // lets calls skip the lock when nothing is queued
+  std::vector<std::string> journal;
+  std::deque<Fault> faults;
+};
+
+State& state() {
+  static State* s = new State;  // lives as long as the process: the SDK may journal during its unload
+  return *s;
+}
+
+template <typename F>
+int withDevice(F f) {
+  std::lock_guard lk(g_deviceMutex);
+  if (g_device == nullptr) return -1;
+  return f(*g_device);
+}
+
+}  // namespace
+
+void attach(Device* device) {
+  std::lock_guard lk(g_deviceMutex);
+  g_device = device;
+}
+
+void detach(Device* device) {
+  std::lock_guard lk(g_deviceMutex);
+  if (g_device == device) g_device = nullptr;
+}
+
+Settings settings() {
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  return s.settings;
+}
+
+bool journalOn() { return state().journalOn.load(std::memory_order_relaxed); }
+
+void journal(std::string line) {
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  if (s.journalOn.load(std::memory_order_relaxed)) s.journal.push_back(std::move(line));
+}
+
+bool takeFault(const char* name, int* code) {
+  auto& s = state();
+  if (s.faultCount.load(std::memory_order_acquire) == 0) return false;
+  std::lock_guard lk(s.mutex);
+  for (auto it = s.faults.begin(); it != s.faults.end(); ++it) {
+    if (it->name.empty() || it->name == name) {
+      *code = it->code;
+      s.faults.erase(it);
+      s.faultCount.fetch_sub(1, std::memory_order_release);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace pmxsim
+
+using pmxsim::state;
+
+extern "C" {
+
+void pmxsimUseVirtualClock(double fixedStepSeconds) {
+  {
+    auto& s = state();
+    std::lock_guard lk(s.mutex);
+    s.settings.virtualClock = true;
+    s.settings.fixedStep = fixedStepSeconds > 0 ? fixedStepSeconds : 0;
+  }
+  pmxsim::withDevice([](pmxsim::Device& d) { d.clockChanged(); return 0; });
+}
+
+void pmxsimUseSteadyClock(void) {
+  {
+    auto& s = state();
+    std::lock_guard lk(s.mutex);
+    s.settings.virtualClock = false;
+    s.settings.fixedStep = 0;
+  }
+  pmxsim::withDevice([](pmxsim::Device& d) { d.clockChanged(); return 0; });
+}
+
+int pmxsimAdvance(double seconds) {
+  return pmxsim::withDevice([&](pmxsim::Device& d) { return d.advance(seconds); });
+}
+
+double pmxsimTime(void) {
+  double t = 0;
+  pmxsim::withDevice([&](pmxsim::Device& d) {
+    t = d.time();
+    return 0;
+  });
+  return t;
+}
+
+void pmxsimSetAxisCount(int axes) {
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  s.settings.axes = (axes >= 1 && axes <= 64) ? axes : 0;
+}
+
+void pmxsimJournalEnable(int on) {
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  s.journalOn.store(on != 0);
+}
+
+void pmxsimJournalClear(void) {
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  s.journal.clear();
+}
+
+int pmxsimJournalCount(void) {
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  return static_cast<int>(s.journal.size());
+}
+
+int pmxsimJournalLine(int index, char* buf, int size) {
+  if (buf == nullptr || size < 1) return -1;
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  if (index < 0 || static_cast<std::size_t>(index) >= s.journal.size()) return -1;
+  const std::string& line = s.journal[static_cast<std::size_t>(index)];
+  const std::size_t n = std::min(line.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(buf, line.data(), n);
+  buf[n] = '\0';
+  return static_cast<int>(line.size());
+}
+
+int pmxsimJournalCountOf(const char* prefix) {
+  if (prefix == nullptr) return 0;
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  int n = 0;
+  for (const auto& line : s.journal)
+    if (line.rfind(prefix, 0) == 0) ++n;
+  return n;
+}
+
+void pmxsimFailNext(const char* name, int code) {
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  s.faults.push_back({name ? std::string(name) : std::string(), code});
+  s.faultCount.fetch_add(1, std::memory_order_release);
+}
+
+int pmxsimSetAlarm(int axis, int on) {
+  return pmxsim::withDevice([&](pmxsim::Device& d) { return d.setAlarm(axis, on != 0); });
+}
+
+int pmxsimSetLimit(int axis, int plusSide, int active) {
+  return pmxsim::withDevice(
+      [&](pmxsim::Device& d) { return d.setLimit(axis, plusSide != 0, active != 0); });
+}
+
+int pmxsimLatch(int axis) {
+  return pmxsim::withDevice([&](pmxsim::Device& d) { return d.latch(axis); });
+}
+
+void pmxsimReset(void) {
+  {
+    auto& s = state();
+    std::lock_guard lk(s.mutex);
+    s.settings = {};
+    s.journalOn.store(true);
+    s.journal.clear();
+    s.faults.clear();
+    s.faultCount.store(0);
+  }
+  pmxsim::withDevice([](pmxsim::Device& d) { d.clockChanged(); return 0; });
+}
+
+}  // extern "C"

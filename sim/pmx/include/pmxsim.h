@@ -1,0 +1,54 @@
+// Test and diagnostics API of the simulated PCI board SDK (libPmxSim.so, the
+// library beside libPmxSDK.so that holds the simulation's settings, journal
+// and fault injection). Production code never calls it.
+//
+// Settings made here outlive a load of libPmxSDK.so; the SDK reads them at
+// its device load. Calls that act on the running simulation (advance, alarm,
+// limit, latch) need a loaded SDK with its device loaded and return -1
+// otherwise.
+#pragma once
+
+#include "AxioraExport.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Clock. Virtual: time moves only by pmxsimAdvance, plus fixedStepSeconds
+ * on every SDK call (so waiting calls end without sleeping; a wait with no
+ * fixed step moves 1 ms per poll). Steady (the default): real time. */
+AXIORA_EXPORT void pmxsimUseVirtualClock(double fixedStepSeconds);
+AXIORA_EXPORT void pmxsimUseSteadyClock(void);
+AXIORA_EXPORT int pmxsimAdvance(double seconds);
+AXIORA_EXPORT double pmxsimTime(void);
+
+/* Axes of the next device load: 1..64, or 0 for AXIORA_SIM_PCI_AXES
+ * (default 8). */
+AXIORA_EXPORT void pmxsimSetAxisCount(int axes);
+
+/* Journal of the calls the SDK received, one line each, such as
+ * "pmxSxMoveStart(0,1000)" (pointers as "ptr" or "null"). On by default. */
+AXIORA_EXPORT void pmxsimJournalEnable(int on);
+AXIORA_EXPORT void pmxsimJournalClear(void);
+AXIORA_EXPORT int pmxsimJournalCount(void);
+/* Copies line index into buf (cut to size-1 characters, terminated); its
+ * full length, or -1 for no such line or a bad buffer. */
+AXIORA_EXPORT int pmxsimJournalLine(int index, char* buf, int size);
+/* Number of journal lines that start with prefix. */
+AXIORA_EXPORT int pmxsimJournalCountOf(const char* prefix);
+
+/* Faults. The next call of the named function (any function when name is
+ * null) returns code without doing anything; it is journalled. */
+AXIORA_EXPORT void pmxsimFailNext(const char* name, int code);
+AXIORA_EXPORT int pmxsimSetAlarm(int axis, int on);
+AXIORA_EXPORT int pmxsimSetLimit(int axis, int plusSide, int active);
+/* Catches the axis's command, feedback and deviation counts and its speed
+ * into the four latch counters. */
+AXIORA_EXPORT int pmxsimLatch(int axis);
+
+/* Settings back to their defaults, journal cleared, faults dropped. */
+AXIORA_EXPORT void pmxsimReset(void);
+
+#ifdef __cplusplus
+}  /* extern "C" */
+#endif

@@ -1,0 +1,478 @@
+#include "PmxApi.h"
+#include "pmxsim.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using pmxtest::PmxApi;
+
+constexpr int kNotLoaded = -1099;
+constexpr int kNullPointer = -1399;
+
+// The SDK loaded fresh for each test on a virtual clock, its device loaded
+// and axis 0 and 1 servos on.
+class PmxSdkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pmxsimReset();
+    pmxsimUseVirtualClock(0);
+    unsetenv("AXIORA_SIM_PCI_AXES");
+    load();
+  }
+  void TearDown() override {
+    unload();
+    unsetenv("AXIORA_SIM_PCI_AXES");
+    pmxsimReset();
+  }
+
+  void load() {
+    handle_ = dlopen(pmxtest::sdkPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+    ASSERT_EQ(api.bind(handle_), 0);
+  }
+  void unload() {
+    if (handle_ != nullptr) dlclose(handle_);
+    handle_ = nullptr;
+  }
+  void loadDevice() {
+    int n = 0;
+    ASSERT_EQ(api.GnDeviceLoad(0, &n), 0);
+    ASSERT_EQ(n, 1);
+  }
+  int state(int axis) {
+    int s = -1;
+    EXPECT_EQ(api.StReadMotionState(axis, &s), 0);
+    return s;
+  }
+  double position(int axis) {
+    double p = -1;
+    EXPECT_EQ(api.StGetPosition(axis, 0, &p), 0);
+    return p;
+  }
+  // Advances the virtual clock in steps until the axis is done.
+  void runUntilDone(int axis, std::set<int>* states = nullptr) {
+    for (int i = 0; i < 10000; ++i) {
+      int done = 0;
+      ASSERT_EQ(api.SxIsDone(axis, &done), 0);
+      if (done) return;
+      if (states) states->insert(state(axis));
+      pmxsimAdvance(0.01);
+    }
+    FAIL() << "axis " << axis << " never stopped";
+  }
+
+  PmxApi api;
+  void* handle_ = nullptr;
+};
+
+TEST_F(PmxSdkTest, ExportsExactlyTheTableNames) {
+  const std::string cmd = "nm -D --defined-only " + pmxtest::sdkPath();
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::set<std::string> exported;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    char addr[64], type[8], name[400];
+    if (std::sscanf(line, "%63s %7s %399s", addr, type, name) == 3) exported.insert(name);
+  }
+  pclose(p);
+  std::set<std::string> table(std::begin(pmxsdk::kFunctionNames), std::end(pmxsdk::kFunctionNames));
+  EXPECT_EQ(exported, table);
+}
+
+TEST_F(PmxSdkTest, AxisCountFollowsTheSetting) {
+  struct Case {
+    const char* env;
+    int axes;
+  };
+  const Case cases[] = {{nullptr, 8}, {"16", 16}, {"64", 64}, {"1", 1}, {"0", 8}, {"65", 8}, {"x", 8}, {"", 8}};
+  for (const auto& c : cases) {
+    unload();
+    if (c.env)
+      setenv("AXIORA_SIM_PCI_AXES", c.env, 1);
+    else
+      unsetenv("AXIORA_SIM_PCI_AXES");
+    load();
+    loadDevice();
+    int a = -1;
+    EXPECT_EQ(api.AdvGetNumAvailAxes(&a), 0);
+    EXPECT_EQ(a, c.axes) << (c.env ? c.env : "unset");
+  }
+}
+
+TEST_F(PmxSdkTest, CallsBeforeDeviceLoadFail) {
+  int v = 7;
+  double d = 7;
+  EXPECT_EQ(api.AdvGetNumAvailAxes(&v), kNotLoaded);
+  EXPECT_EQ(api.SxMoveStart(0, 10), kNotLoaded);
+  EXPECT_EQ(api.StGetPosition(0, 0, &d), kNotLoaded);
+  EXPECT_EQ(api.CfgGetFilter(0, &v), kNotLoaded);  // generic member
+  EXPECT_EQ(api.MstAll_AutoStop(), kNotLoaded);
+  EXPECT_EQ(api.GnDeviceUnload(), kNotLoaded);
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(d, 7);
+  EXPECT_EQ(api.GnDeviceIsLoaded(&v), 0);
+  EXPECT_EQ(v, 0);
+}
+
+TEST_F(PmxSdkTest, BadArgumentsGiveErrorCodesAndWriteNothing) {
+  loadDevice();
+  int v = 5;
+  double d = 5;
+  struct Case {
+    const char* what;
+    int result;
+    int expected;
+  };
+  const int axes[] = {0, 9};
+  const Case cases[] = {
+      {"null count", api.GnDeviceLoad(0, nullptr), kNullPointer},
+      {"axis 8 of 8", api.SxMoveStart(8, 1), -1199},
+      {"axis -1", api.StGetPosition(-1, 0, &d), -1199},
+      {"null position", api.StGetPosition(0, 0, nullptr), -1300},
+      {"null state", api.StReadMotionState(2, nullptr), -1302},
+      {"generic axis", api.CfgGetFilter(8, &v), -1199},
+      {"generic null", api.CfgGetFilter(0, nullptr), kNullPointer},
+      {"list axis", api.MxMoveStart(2, axes, nullptr), -1199},
+      {"null list", api.MxMoveStart(1, nullptr, &d), kNullPointer},
+      {"map not set up", api.IxLineStart(0, &d), -1499},
+      {"map index", api.IxIsDone(16, &v), -1499},
+      {"list not set up", api.LmBeginList(0), -1599},
+      {"list index", api.LmStartMotion(8), -1599},
+      {"channel range", api.DoGetMulti(60, 8, &v), -1299},
+      {"unit 0", api.CfgSetUnitDist(0, 0.0), -1200},
+      {"text size 0", api.ErrGetString(0, reinterpret_cast<char*>(&v), 0), -2199},
+      {"user table", api.UtlReadUserTable(250, 10, &v), -1299},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
+  EXPECT_EQ(v, 5);
+  EXPECT_EQ(d, 5);
+}
+
+TEST_F(PmxSdkTest, ErrorTexts) {
+  loadDevice();
+  char buf[260];
+  EXPECT_EQ(api.ErrGetString(-99999, buf, 260), 0);
+  EXPECT_STREQ(buf, "Unknown error");
+  EXPECT_EQ(api.ErrGetString(-1603, buf, 260), 0);
+  EXPECT_STREQ(buf, "Servo off");
+  EXPECT_EQ(api.ErrParseAxis(-1603), 3);
+  EXPECT_EQ(api.ErrParseReason(-1603), 16);
+  EXPECT_EQ(api.ErrParseAxis(-1099), -1);
+  EXPECT_EQ(api.ErrParseAxis(-99999), -1);
+  // Cut to the buffer, nothing past it.
+  char small[8];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(api.ErrGetString(-99999, small, 4), 0);
+  EXPECT_STREQ(small, "Unk");
+  EXPECT_EQ(small[4], 'x');
+  // The last failure is kept.
+  EXPECT_EQ(api.SxMoveStart(3, 10), -1603);
+  int last = 0;
+  EXPECT_EQ(api.ErrGetLastCode(&last), 0);
+  EXPECT_EQ(last, -1603);
+}
+
+TEST_F(PmxSdkTest, MoveShowsMotionStatesThenStops) {
+  loadDevice();
+  ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
+  ASSERT_EQ(api.SxMoveStart(0, 1000), 0);
+  std::set<int> seen;
+  runUntilDone(0, &seen);
+  seen.erase(0);
+  EXPECT_FALSE(seen.empty());
+  for (int s : seen) EXPECT_TRUE(s == 11 || s == 12 || s == 13) << s;
+  EXPECT_EQ(state(0), 0);
+  EXPECT_DOUBLE_EQ(position(0), 1000);
+  int mio = 0;
+  EXPECT_EQ(api.StReadMioStatuses(0, &mio), 0);
+  EXPECT_EQ(mio & 2, 0);
+}
+
+TEST_F(PmxSdkTest, UnitFactorsScaleMoves) {
+  loadDevice();
+  ASSERT_EQ(api.GnSetServoOn(1, 1), 0);
+  ASSERT_EQ(api.CfgSetUnitDist(1, 10.0), 0);
+  ASSERT_EQ(api.SxMoveToStart(1, 25.5), 0);
+  runUntilDone(1);
+  int count = 0;
+  EXPECT_EQ(api.StGetCount(1, 0, &count), 0);
+  EXPECT_EQ(count, 255);
+  EXPECT_DOUBLE_EQ(position(1), 25.5);
+  double target = 0;
+  EXPECT_EQ(api.SxGetTargetPos(1, &target), 0);
+  EXPECT_DOUBLE_EQ(target, 25.5);
+}
+
+TEST_F(PmxSdkTest, AlarmStopsAndShowsInStatus) {
+  loadDevice();
+  ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
+  ASSERT_EQ(pmxsimSetAlarm(0, 1), 0);
+  int mio = 0;
+  EXPECT_EQ(api.StReadMioStatuses(0, &mio), 0);
+  EXPECT_EQ(mio & 2, 2);
+  EXPECT_EQ(api.SxMoveStart(0, 10), -1700);
+  EXPECT_EQ(api.GnSetAlarmRes(0, 1), 0);
+  EXPECT_EQ(api.StReadMioStatuses(0, &mio), 0);
+  EXPECT_EQ(mio & 2, 0);
+}
+
+TEST_F(PmxSdkTest, StoredSettingsComeBack) {
+  loadDevice();
+  int v = 0, w = 0;
+  double d = 0;
+  EXPECT_EQ(api.CfgSetFilter(2, 1), 0);
+  EXPECT_EQ(api.CfgGetFilter(2, &v), 0);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(api.CfgGetFilter(3, &v), 0);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(api.CfgSetRingCntr(1, 2, 1, 4096.5), 0);
+  EXPECT_EQ(api.CfgGetRingCntr(1, 2, &v, &d), 0);
+  EXPECT_EQ(v, 1);
+  EXPECT_DOUBLE_EQ(d, 4096.5);
+  EXPECT_EQ(api.CfgSetActSpdCheck(1, 50), 0);
+  EXPECT_EQ(api.CfgGetActSpdCheck(&v, &w), 0);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(w, 50);
+  EXPECT_EQ(api.CfgSetSpeedPattern(0, 2, 500, 2000, 3000), 0);
+  int mode = 0;
+  double work = 0, acc = 0, dec = 0;
+  EXPECT_EQ(api.CfgGetSpeedPattern(0, &mode, &work, &acc, &dec), 0);
+  EXPECT_EQ(mode, 2);
+  EXPECT_DOUBLE_EQ(work, 500);
+  EXPECT_DOUBLE_EQ(dec, 3000);
+}
+
+TEST_F(PmxSdkTest, DigitalOutputsLoopBackToInputs) {
+  loadDevice();
+  int v = 0;
+  EXPECT_EQ(api.DoPutOne(3, 1), 0);
+  EXPECT_EQ(api.DiGetOne(3, &v), 0);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(api.DoPutMulti(8, 4, 0b1010), 0);
+  EXPECT_EQ(api.DiGetMulti(8, 4, &v), 0);
+  EXPECT_EQ(v, 0b1010);
+  EXPECT_EQ(api.DoGetMulti(0, 4, &v), 0);
+  EXPECT_EQ(v, 0b1000);
+  EXPECT_EQ(api.DoPulseOne(5, 1, 100, 0), 0);
+  EXPECT_EQ(api.DoGetOne(5, &v), 0);
+  EXPECT_EQ(v, 1);
+  pmxsimAdvance(0.2);
+  EXPECT_EQ(api.DoGetOne(5, &v), 0);
+  EXPECT_EQ(v, 0);
+}
+
+TEST_F(PmxSdkTest, JournalAndInjectedFaults) {
+  loadDevice();
+  pmxsimJournalClear();
+  EXPECT_EQ(api.SxMoveStart(0, 1000), -1600);
+  char line[128];
+  ASSERT_EQ(pmxsimJournalCount(), 1);
+  pmxsimJournalLine(0, line, sizeof line);
+  EXPECT_STREQ(line, "pmxSxMoveStart(0,1000)");
+  pmxsimFailNext("pmxLmStartMotion", -4321);
+  EXPECT_EQ(api.LmStartMotion(0), -4321);
+  EXPECT_EQ(api.LmStartMotion(0), -1599);
+  EXPECT_EQ(pmxsimJournalCountOf("pmxLmStartMotion("), 2);
+}
+
+TEST_F(PmxSdkTest, InterpolatedLineAndList) {
+  loadDevice();
+  for (int a = 0; a < 3; ++a) ASSERT_EQ(api.GnSetServoOn(a, 1), 0);
+  ASSERT_EQ(api.IxMapAxes(0, 0x3, 0), 0);
+  const double dist[] = {300, 400};
+  ASSERT_EQ(api.IxLineStart(0, dist), 0);
+  int done = 0;
+  for (int i = 0; i < 1000 && !done; ++i) {
+    pmxsimAdvance(0.01);
+    ASSERT_EQ(api.IxIsDone(0, &done), 0);
+  }
+  EXPECT_EQ(done, 1);
+  EXPECT_DOUBLE_EQ(position(0), 300);
+  EXPECT_DOUBLE_EQ(position(1), 400);
+
+  // A list runs its recorded moves one after the other, and its output.
+  ASSERT_EQ(api.LmMapAxes(1, 0x4, 0), 0);
+  ASSERT_EQ(api.LmBeginList(1), 0);
+  ASSERT_EQ(api.SxMoveStart(2, 100), 0);
+  ASSERT_EQ(api.SxMoveStart(2, 50), 0);
+  ASSERT_EQ(api.LmDoPutOne(1, 7, 1, 0), 0);
+  ASSERT_EQ(api.LmEndList(1), 0);
+  EXPECT_DOUBLE_EQ(position(2), 0);
+  ASSERT_EQ(api.LmStartMotion(1), 0);
+  done = 0;
+  for (int i = 0; i < 1000 && !done; ++i) {
+    pmxsimAdvance(0.01);
+    ASSERT_EQ(api.LmIsDone(1, &done), 0);
+  }
+  EXPECT_EQ(done, 1);
+  EXPECT_DOUBLE_EQ(position(2), 150);
+  int out = 0;
+  EXPECT_EQ(api.DoGetOne(7, &out), 0);
+  EXPECT_EQ(out, 1);
+}
+
+TEST_F(PmxSdkTest, HomeSearchShowsHomingState) {
+  loadDevice();
+  ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
+  ASSERT_EQ(api.StSetPosition(0, 0, 500), 0);
+  ASSERT_EQ(api.StSetPosition(0, 1, 500), 0);
+  ASSERT_EQ(api.HomeMoveStart(0, 1), 0);
+  EXPECT_EQ(state(0), 16);
+  int busy = 1;
+  for (int i = 0; i < 10000 && busy; ++i) {
+    pmxsimAdvance(0.01);
+    ASSERT_EQ(api.HomeIsBusy(0, &busy), 0);
+  }
+  EXPECT_EQ(busy, 0);
+  int ok = 0;
+  EXPECT_EQ(api.HomeGetSuccess(0, &ok), 0);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(state(0), 0);
+}
+
+TEST_F(PmxSdkTest, BlockingWaitEndsOnTheVirtualClock) {
+  loadDevice();
+  ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
+  EXPECT_EQ(api.SxMove(0, 200, 1), 0);
+  EXPECT_DOUBLE_EQ(position(0), 200);
+}
+
+// ---- Interrupts ------------------------------------------------------------------
+
+struct Calls {
+  std::mutex m;
+  std::condition_variable cv;
+  int count = 0;
+  void* data = nullptr;
+  std::thread::id thread;
+};
+
+void onInterrupt(void* data) {
+  auto* c = static_cast<Calls*>(data);
+  std::lock_guard lk(c->m);
+  ++c->count;
+  c->data = data;
+  c->thread = std::this_thread::get_id();
+  c->cv.notify_all();
+}
+
+class PmxInterruptTest : public PmxSdkTest {
+ protected:
+  void SetUp() override {
+    PmxSdkTest::SetUp();
+    loadDevice();
+    ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
+    ASSERT_EQ(api.IntSetMask(0, 1), 0);
+  }
+  void moveAndFinish() {
+    ASSERT_EQ(api.SxMoveStart(0, 100), 0);
+    runUntilDone(0);
+  }
+  bool waitForCalls(int n) {
+    std::unique_lock lk(calls.m);
+    return calls.cv.wait_for(lk, std::chrono::seconds(10), [&] { return calls.count >= n; });
+  }
+  int count() {
+    std::lock_guard lk(calls.m);
+    return calls.count;
+  }
+  Calls calls;
+};
+
+TEST_F(PmxInterruptTest, MotionEndCallsTheHandlerOnTheSdkThread) {
+  ASSERT_EQ(api.IntHandlerSetup(2, onInterrupt, 0x8001, &calls), 0);
+  ASSERT_EQ(api.IntHandlerEnable(1), 0);
+  moveAndFinish();
+  ASSERT_TRUE(waitForCalls(1));
+  {
+    std::lock_guard lk(calls.m);
+    EXPECT_EQ(calls.data, &calls);
+    EXPECT_NE(calls.thread, std::this_thread::get_id());
+  }
+  unsigned lo = 0, hi = 0;
+  EXPECT_EQ(api.IntReadFlag(&lo, &hi), 0);
+  EXPECT_EQ(lo, 1u);
+  int status = 0;
+  EXPECT_EQ(api.IntReadEventStatus(0, &status), 0);
+  EXPECT_EQ(status & 1, 1);
+  EXPECT_EQ(api.IntReadEventStatus(0, &status), 0);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(PmxInterruptTest, NoCallAfterDisable) {
+  ASSERT_EQ(api.IntHandlerSetup(2, onInterrupt, 0x8001, &calls), 0);
+  ASSERT_EQ(api.IntHandlerEnable(1), 0);
+  moveAndFinish();
+  ASSERT_TRUE(waitForCalls(1));
+  ASSERT_EQ(api.IntHandlerEnable(0), 0);
+  const int before = count();
+  moveAndFinish();
+  EXPECT_EQ(count(), before);
+}
+
+TEST_F(PmxInterruptTest, NoCallWithANullHandler) {
+  ASSERT_EQ(api.IntHandlerSetup(2, onInterrupt, 0x8001, &calls), 0);
+  ASSERT_EQ(api.IntHandlerEnable(1), 0);
+  ASSERT_EQ(api.IntHandlerSetup(2, nullptr, 0x8001, nullptr), 0);
+  moveAndFinish();
+  // A second, live handler proves the thread ran past the first event.
+  Calls other;
+  ASSERT_EQ(api.IntHandlerSetup(2, onInterrupt, 0x8001, &other), 0);
+  moveAndFinish();
+  std::unique_lock lk(other.m);
+  ASSERT_TRUE(other.cv.wait_for(lk, std::chrono::seconds(10), [&] { return other.count >= 1; }));
+  EXPECT_EQ(count(), 0);
+}
+
+TEST_F(PmxInterruptTest, NoCallAfterTheLibraryIsUnloaded) {
+  ASSERT_EQ(api.IntHandlerSetup(2, onInterrupt, 0x8001, &calls), 0);
+  ASSERT_EQ(api.IntHandlerEnable(1), 0);
+  ASSERT_EQ(api.SxMoveStart(0, 100), 0);
+  unload();
+  EXPECT_EQ(pmxsimAdvance(10.0), -1);
+  EXPECT_EQ(count(), 0);
+}
+
+// ---- Threads -----------------------------------------------------------------------
+
+TEST_F(PmxSdkTest, FourThreadsMoveAndReadAtOnce) {
+  pmxsimUseVirtualClock(0.001);
+  loadDevice();
+  pmxsimJournalEnable(0);
+  for (int a = 0; a < 4; ++a) ASSERT_EQ(api.GnSetServoOn(a, 1), 0);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        if (api.SxMove(t, 50, 1) != 0) ++failures;
+        double p = 0;
+        int s = 0, mio = 0;
+        for (int a = 0; a < 4; ++a) {
+          if (api.StGetPosition(a, 0, &p) != 0) ++failures;
+          if (api.StReadMotionState(a, &s) != 0 || s < 0 || s > 16) ++failures;
+          if (api.StReadMioStatuses(a, &mio) != 0) ++failures;
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (int a = 0; a < 4; ++a) EXPECT_DOUBLE_EQ(position(a), 250);
+}
+
+}  // namespace
