@@ -64,6 +64,8 @@ template <class Base, class Cx, class Cc>
 void PollAxisStatusWith() {
     using pollerdetail::readInto;
     using pollerdetail::readValue;
+    // The cm family serves PCI and NWIO; without it those passes read nothing.
+    constexpr bool HasCm = requires { &Base::cmStReadMotionState; };
     auto& s = AxisStatusSnapshot;
     PollBusy.store(1, std::memory_order_seq_cst);
     if (PollStopRequest.load(std::memory_order_seq_cst)) {
@@ -74,8 +76,10 @@ void PollAxisStatusWith() {
     for (int i = 0; i < AxisCount.load(std::memory_order_relaxed) && i < MaxAxes; ++i) {
         const int platform = DevicePlatform.load(std::memory_order_relaxed);
         if (platform == 0 || platform == 1) {
-            readInto(&Base::cmStReadMotionState, s.MotionState[i], i);
-            readInto(&Base::cmStReadMioStatuses, s.MioStatus[i], i);
+            if constexpr (HasCm) {
+                readInto(&Base::cmStReadMotionState, s.MotionState[i], i);
+                readInto(&Base::cmStReadMioStatuses, s.MioStatus[i], i);
+            }
         } else if (platform == 2 || platform == 3) {
             int mode = platform == 2 ? readValue(&Cx::xStGetMotionMode, -1, i)
                                      : readValue(&Cc::cStGetMotionMode, -1, i);
@@ -105,10 +109,12 @@ void PollAxisStatusWith() {
         switch (platform) {
         case 0:
         case 1:
-            readInto(&Base::cmStPosition_Get, s.CmdPos[i], i, 0);
-            readInto(&Base::cmStPosition_Get, s.FeedPos[i], i, 1);
-            readInto(&Base::cmStSpeed_Get, s.CmdSpeed[i], i, 0);
-            readInto(&Base::cmStSpeed_Get, s.FeedSpeed[i], i, 1);
+            if constexpr (HasCm) {
+                readInto(&Base::cmStPosition_Get, s.CmdPos[i], i, 0);
+                readInto(&Base::cmStPosition_Get, s.FeedPos[i], i, 1);
+                readInto(&Base::cmStSpeed_Get, s.CmdSpeed[i], i, 0);
+                readInto(&Base::cmStSpeed_Get, s.FeedSpeed[i], i, 1);
+            }
             break;
         case 2:
             readInto(&Cx::xStGetPosition, s.CmdPos[i], i, 0);
@@ -125,14 +131,18 @@ void PollAxisStatusWith() {
         }
 
         switch (platform) {
-        case 0: readInto(&Base::cmGnServoOn_Get, s.ServoOn[i], i); break;
+        case 0:
+            if constexpr (HasCm) readInto(&Base::cmGnServoOn_Get, s.ServoOn[i], i);
+            break;
         case 1: s.ServoOn[i].store((s.MioStatus[i].load(std::memory_order_relaxed) >> 16) & 1, std::memory_order_relaxed); break;
         case 2: readInto(&Cx::xGnGetServoOn, s.ServoOn[i], i); break;
         default: readInto(&Cc::cGnGetServoOn, s.ServoOn[i], i); break;
         }
 
-        if (platform == 0)
-            for (int k = 0; k < 4; ++k) readInto(&Base::cmLtcReadLatch, s.Latch[k][i], i, k);
+        if constexpr (HasCm) {
+            if (platform == 0)
+                for (int k = 0; k < 4; ++k) readInto(&Base::cmLtcReadLatch, s.Latch[k][i], i, k);
+        }
     }
     PollPassCount.fetch_add(1, std::memory_order_relaxed);
     PollBusy.store(0, std::memory_order_release);

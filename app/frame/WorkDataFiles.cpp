@@ -95,23 +95,26 @@ void WorkDataFiles::LoadProjectFile(const std::string& path) {
     ByteView block(Project.Block);
     WorkDataFilePath = datapaths::mapStoredPath(block.text(projectfile::PathOffset, projectfile::PathField));
     int platform = block.i8(projectfile::PlatformOffset);
+    if (!validPlatform(platform)) return;  // the block only ever holds checked values
     DevicePlatform.store(platform, std::memory_order_relaxed);
-    if (!validPlatform(platform)) return;  // only a block that never held a valid file
 
+    // A missing or damaged file is as no file: the platform's defaults.
+    if (ReadWorkDataFile(platform, WorkDataFilePath) != ReadResult::Loaded) ResetWorkData();
+}
+
+WorkDataFiles::ReadResult WorkDataFiles::ReadWorkDataFile(int platform, const std::string& path) {
+    if (!validPlatform(platform) || path.empty()) return ReadResult::Missing;
     const size_t size = workdata::blockSize(platform);
     const uint64_t expected = workdatafile::HeaderSize + size;
-    auto wf = filebytes::readFile(WorkDataFilePath, expected);
-    if (wf.status == filebytes::ReadStatus::Missing || WorkDataFilePath.empty()) {
-        ResetWorkData();
-        return;
-    }
+    auto wf = filebytes::readFile(path, expected);
+    if (wf.status == filebytes::ReadStatus::Missing) return ReadResult::Missing;
     if (wf.status != filebytes::ReadStatus::Ok || wf.size != expected ||
         !headerIsOurs(wf.bytes.data(), workdatafile::HeaderSize)) {
-        damaged(WorkDataFilePath, wf.size, expected);
-        ResetWorkData();
-        return;
+        damaged(path, wf.size, expected);
+        return ReadResult::Damaged;
     }
     std::memcpy(WorkDataBlock(platform).data(), wf.bytes.data() + workdatafile::HeaderSize, size);
+    return ReadResult::Loaded;
 }
 
 bool WorkDataFiles::saveProject(std::string* failure) {

@@ -85,6 +85,12 @@ public:
     int LoadStartupSettings();
     // Loads the project and the work data of its platform.
     void LoadProjectFile(const std::string& path);
+    // Reads a work-data file into the block of the platform, whole or not at
+    // all: a file of another size or header is shown as damaged, set aside as
+    // "<name>.damaged" and leaves the block as it was. The platform binding
+    // uses it as well.
+    enum class ReadResult { Loaded, Missing, Damaged };
+    ReadResult ReadWorkDataFile(int platform, const std::string& path);
     // 1 when written, 0 after a failure (which has been shown).
     int SaveProjectFile();
     int SaveWorkDataFile();

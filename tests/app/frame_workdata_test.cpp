@@ -296,6 +296,24 @@ TEST_F(WorkDataTest, DamagedFilesAreSetAsideAndNotLoaded) {
     }
 }
 
+TEST_F(WorkDataTest, BindingReadLeavesTheBlockWhenTheFileIsMissingOrDamaged) {
+    int resets = 0;
+    PageRegistry().pageReset[PageP2P] = [&] { ++resets; };
+    WorkDataImage.Mech[5] = 'k';
+    using R = WorkDataFiles::ReadResult;
+    EXPECT_EQ(files.ReadWorkDataFile(3, work("MECH.wkx").string()), R::Missing);
+    EXPECT_EQ(WorkDataImage.Mech[5], 'k');
+    writeBytes(work("MECH.wkx"), workDataFile(3, 'n').substr(0, 1000));
+    EXPECT_EQ(files.ReadWorkDataFile(3, work("MECH.wkx").string()), R::Damaged);
+    EXPECT_EQ(WorkDataImage.Mech[5], 'k');
+    EXPECT_EQ(prompts.size(), 1u);
+    writeBytes(work("MECH.wkx"), workDataFile(3, 'n'));
+    EXPECT_EQ(files.ReadWorkDataFile(3, work("MECH.wkx").string()), R::Loaded);
+    EXPECT_EQ(WorkDataImage.Mech[5], 'n');
+    EXPECT_EQ(files.ReadWorkDataFile(4, work("MECH.wkx").string()), R::Missing);
+    EXPECT_EQ(resets, 0);
+}
+
 TEST_F(WorkDataTest, FirstStartWritesEveryFileAndEndsOnPci) {
     files.LoadStartupSettings();
     files.CreateDefaultWorkData();
