@@ -1,0 +1,158 @@
+#include "log_server_process.h"
+
+#include "TempDirs.h"
+#include "varl_log_socket.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace logtest {
+
+std::string serverProgramPath() { return std::string(AXIORA_OUT_DIR) + "/Varnel_Log_Server"; }
+
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+bool sendRaw(const std::string& path, const std::string& bytes) {
+    int fd = -1;
+    if (varllog::connectToServer(path, &fd) != varllog::ConnectResult::Connected)
+        return false;
+    const bool ok = varllog::sendAll(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    return ok;
+}
+
+void becomeSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+int stopProcess(pid_t pid) {
+    if (pid <= 0 || ::kill(pid, SIGTERM) != 0)
+        return -1;
+    int status = 0;
+    pid_t r = 0;
+    const bool ended = waitUntil([&] { return (r = ::waitpid(pid, &status, WNOHANG)) != 0; });
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    return r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+pid_t serverPid(const std::string& socketPath) {
+    int fd = -1;
+    if (varllog::connectToServer(socketPath, &fd) != varllog::ConnectResult::Connected)
+        return 0;
+    pid_t pid = 0;
+    varllog::peerCredentials(fd, nullptr, &pid);
+    ::close(fd);
+    return pid;
+}
+
+ServerProcess::ServerProcess(const std::string& serverName, const std::filesystem::path& output)
+    : name_(serverName), output_(output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string program = serverProgramPath();
+    char* argv[] = {program.data(), name_.data(), nullptr};
+    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0)
+        pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+ServerProcess::~ServerProcess() { stop(); }
+
+bool ServerProcess::ready() {
+    const std::string path = varllog::socketPath(name_);
+    return pid_ > 0 && waitUntil([&] { return serverPid(path) == pid_; });
+}
+
+int ServerProcess::stop() {
+    if (pid_ <= 0)
+        return -1;
+    const int code = stopProcess(pid_);
+    pid_ = -1;
+    return code;
+}
+
+std::string ServerProcess::output() const { return axtest::readFile(output_); }
+
+bool ServerProcess::waitForOutput(const std::string& needle) {
+    return waitUntil([&] { return output().find(needle) != std::string::npos; });
+}
+
+RecordSink::RecordSink(const std::string& socketPath) : path_(socketPath) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
+    ::unlink(path_.c_str());
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 64) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    thread_ = std::thread([this] { serve(); });
+}
+
+RecordSink::~RecordSink() {
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+}
+
+void RecordSink::serve() {
+    while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0)
+            continue;
+        const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0)
+            continue;
+        std::string bytes;
+        char buf[8192];
+        ssize_t n;
+        while ((n = ::read(c, buf, sizeof buf)) > 0)
+            bytes.append(buf, static_cast<size_t>(n));
+        ::close(c);
+        if (bytes.empty())
+            continue; // a client checking that we answer
+        std::scoped_lock g(lock_);
+        records_.push_back(std::move(bytes));
+    }
+}
+
+std::vector<std::string> RecordSink::records() {
+    std::scoped_lock g(lock_);
+    return records_;
+}
+
+bool RecordSink::waitForCount(size_t n) {
+    return waitUntil([&] { return records().size() >= n; });
+}
+
+} // namespace logtest
