@@ -94,6 +94,11 @@ struct AxisData {
   bool hasFollow = false;  // after an override stop, go to `follow`
   std::int64_t follow = 0;
 
+  // Latch.
+  std::int64_t general = 0;
+  bool latched = false;
+  std::int64_t latch[4] = {};
+
   // Home search.
   HomeConfig homeCfg;
   HomeSpeed homeSpd;
@@ -619,6 +624,7 @@ MotionEngine::MotionEngine(int axisCount, EngineOptions options) : d_(std::make_
   options.maps = std::clamp(options.maps, 1, kMaxMaps);
   options.lists = std::clamp(options.lists, 1, kMaxLists);
   if (!(std::isfinite(options.maxStep) && options.maxStep > 0)) options.maxStep = 0.001;
+  options.maxSubsteps = std::max(1, options.maxSubsteps);
   options.originWindow = std::max<std::int64_t>(0, options.originWindow);
   options.indexPitch = std::max<std::int64_t>(1, options.indexPitch);
   d_->opt = options;
@@ -647,7 +653,8 @@ void MotionEngine::advance(double dt) {
   if (!std::isfinite(dt) || dt < 0) return;
   // Equal sub-steps, each timed from the start, so time adds up exactly.
   const double t0 = d_->now;
-  const double steps = std::max(1.0, std::ceil(dt / d_->opt.maxStep));
+  const double steps = std::clamp(std::ceil(dt / d_->opt.maxStep), 1.0,
+                                  static_cast<double>(d_->opt.maxSubsteps));
   const double h = dt / steps;
   for (double k = 1; k <= steps; ++k) {
     d_->step(h, t0 + dt * (k / steps));
@@ -766,6 +773,44 @@ MotionError MotionEngine::setLastError(int ax, std::int32_t v) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
   d_->axes[ax].lastError = v;
   return MotionError::None;
+}
+
+// --- latches ---
+
+MotionError MotionEngine::triggerLatch(int ax) {
+  if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  AxisData& a = d_->axes[ax];
+  a.latched = true;
+  a.latch[0] = a.cmd;
+  a.latch[1] = a.cmd + a.fbOffset;
+  a.latch[2] = a.fbOffset;
+  a.latch[3] = a.general;
+  return MotionError::None;
+}
+
+MotionError MotionEngine::resetLatch(int ax) {
+  if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  AxisData& a = d_->axes[ax];
+  a.latched = false;
+  std::fill(std::begin(a.latch), std::end(a.latch), 0);
+  return MotionError::None;
+}
+
+bool MotionEngine::isLatched(int ax) const { return d_->okAxis(ax) && d_->axes[ax].latched; }
+
+std::int64_t MotionEngine::latchedValue(int ax, int counter) const {
+  if (!d_->okAxis(ax) || counter < 0 || counter > 3) return 0;
+  return d_->axes[ax].latch[counter];
+}
+
+MotionError MotionEngine::setGeneralCounter(int ax, std::int64_t v) {
+  if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  d_->axes[ax].general = v;
+  return MotionError::None;
+}
+
+std::int64_t MotionEngine::generalCounter(int ax) const {
+  return d_->okAxis(ax) ? d_->axes[ax].general : 0;
 }
 
 // --- profile, limits ---

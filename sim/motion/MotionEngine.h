@@ -26,7 +26,9 @@ struct EngineOptions {
   int maps = 16;                 // interpolation maps, 1..kMaxMaps
   int lists = 16;                // motion lists, 1..kMaxLists
   std::size_t listCapacity = 256;// queued items per list
-  double maxStep = 0.001;        // advance() works in steps of at most this many seconds
+  double maxStep = 0.001;        // advance() works in steps of at most this many seconds,
+  int maxSubsteps = 100000;      // but in no more steps than this (a long idle gap while
+                                 // jogging must not stall a request)
   std::int64_t originWindow = 4; // origin sensor active while |position| <= originWindow / 2
   std::int64_t indexPitch = 1000;// pulses between two index pulses (home modes with index)
 };
@@ -121,6 +123,15 @@ class MotionEngine {
   bool allDone(std::uint64_t axisMask) const;
   std::int32_t lastError(int axis) const;  // kept for the device; the engine never sets it
   MotionError setLastError(int axis, std::int32_t value);
+
+  // --- Latches: four counters caught together on a trigger --------------------------------
+  // Counter 0 command, 1 feedback, 2 deviation (feedback - command), 3 the general counter.
+  MotionError triggerLatch(int axis);  // the device's simulated latch input fired
+  MotionError resetLatch(int axis);
+  bool isLatched(int axis) const;
+  std::int64_t latchedValue(int axis, int counter) const;  // 0 for a bad axis or counter
+  MotionError setGeneralCounter(int axis, std::int64_t value);
+  std::int64_t generalCounter(int axis) const;
 
   // --- Speed profile, limits and sensors --------------------------------------------------
   // Speeds and rates must be finite and not negative; workSpeed above 0; accel and decel

@@ -32,7 +32,7 @@ enum class MotionError : int {
 
 std::string_view motionErrorName(MotionError e) noexcept;
 
-// Where an axis is within its speed profile.
+// Where an axis is within its speed profile (values 0..4 in this order).
 enum class MotionPhase : std::uint8_t { Stopped, InitSpeed, Accel, Constant, Decel };
 
 // Who moves the axis.

@@ -306,6 +306,33 @@ TEST_F(Engine, LargeStepsAreSubdividedAndAdvanceIgnoresBadTime) {
   EXPECT_DOUBLE_EQ(e.time(), 5);
 }
 
+TEST_F(Engine, LatchCatchesAllFourCounters) {
+  EXPECT_FALSE(e.isLatched(0));
+  e.setPosition(0, 100);
+  e.setFeedbackPosition(0, 104);
+  e.setGeneralCounter(0, -9);
+  ASSERT_EQ(e.triggerLatch(0), MotionError::None);
+  e.setPosition(0, 500);
+  EXPECT_TRUE(e.isLatched(0));
+  const std::int64_t expected[] = {100, 104, 4, -9};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(e.latchedValue(0, k), expected[k]) << k;
+  EXPECT_EQ(e.latchedValue(0, 4), 0);
+  EXPECT_EQ(e.latchedValue(-1, 0), 0);
+  ASSERT_EQ(e.resetLatch(0), MotionError::None);
+  EXPECT_FALSE(e.isLatched(0));
+  EXPECT_EQ(e.latchedValue(0, 0), 0);
+  EXPECT_EQ(e.triggerLatch(99), MotionError::InvalidAxis);
+}
+
+TEST_F(Engine, LongGapIsCoveredInBoundedSteps) {
+  MotionEngine m(1, EngineOptions{.maxSubsteps = 1000});
+  m.setProfile(0, kTrap);
+  ASSERT_EQ(m.moveVelocity(0, Direction::Plus), MotionError::None);
+  m.advance(3600);
+  EXPECT_NEAR(static_cast<double>(m.commandPosition(0)), 3600 * 1000.0 - 50, 2);
+  EXPECT_DOUBLE_EQ(m.time(), 3600);
+}
+
 TEST_F(Engine, SameStepsGiveTheSameState) {
   auto script = [](MotionEngine& m) {
     for (int ax = 0; ax < m.axisCount(); ++ax)
