@@ -1,0 +1,391 @@
+#include "SimBoard.h"
+
+#include "BoardCommandTable.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace simboard {
+namespace {
+
+constexpr uint32_t kErrorAccessDenied = 5;
+constexpr uint32_t kErrorInvalidFunction = 1;
+constexpr uint32_t kErrorInvalidParameter = 87;
+constexpr uint32_t kErrorIoPending = 997;
+
+int envInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v)
+        return fallback;
+    char* end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    return (*end || n < 0 || n > 64) ? fallback : static_cast<int>(n);
+}
+
+} // namespace
+
+SimBoard::SimBoard(int kind) : kind_(kind) { resetLocked(); }
+
+void SimBoard::resetLocked() {
+    interfaces_ = envInt("AXIORA_SIM_BOARDS", 1);
+    unreadable_ = 0;
+    setError_ = 0;
+    openError_ = envInt("AXIORA_SIM_OPEN_FAIL", 0) == 1 ? kErrorAccessDenied : 0;
+    enumerations_ = opens_ = closes_ = 0;
+    openedInterface_ = -1;
+    for (auto& a : axes_)
+        a = BoardAxis{};
+    servoCount_ = AX_SIM_BOARD_AXES;
+    memory_.clear();
+    std::memset(resources_, 0, sizeof resources_);
+    failNext_ = 0;
+    failOnCompletion_ = false;
+    pendingMode_ = AX_SIM_PENDING_OFF;
+    held_.clear();
+    journalOn_ = false;
+    journal_.clear();
+    virtualClock_ = false;
+    step_ = 0;
+    now_ = 0;
+    last_ = std::chrono::steady_clock::now();
+}
+
+void SimBoard::tick() {
+    if (virtualClock_) {
+        now_ += step_;
+        return;
+    }
+    const auto t = std::chrono::steady_clock::now();
+    now_ += std::chrono::duration<double>(t - last_).count();
+    last_ = t;
+}
+
+BoardAxis* SimBoard::axisAt(int32_t axis) {
+    return (axis >= 0 && axis < AX_SIM_BOARD_AXES) ? &axes_[axis] : nullptr;
+}
+
+uint32_t SimBoard::mioLocked(int axis) const {
+    if (axis < 0 || axis >= AX_SIM_BOARD_AXES)
+        return 0;
+    const BoardAxis& a = axes_[axis];
+    uint32_t s = 0;
+    if (axis < servoCount_ && !a.alarm)
+        s |= kMioReady;
+    if (a.alarm)
+        s |= kMioAlarm;
+    return (s | a.forceSet) & ~a.forceClear;
+}
+
+int SimBoard::control(const void* in, uint32_t inSize, void* out, uint32_t outSize, uint32_t* returned,
+                      AxBoardOverlapped* overlapped, uint32_t* error) {
+    std::unique_lock g(lock);
+    tick();
+    if (returned)
+        *returned = 0;
+    uint32_t fail = 0;
+    bool failLater = false;
+    if (failNext_) {
+        fail = failNext_;
+        failLater = failOnCompletion_;
+        failNext_ = 0;
+    }
+    if (fail && !failLater) {
+        // Refused at once: journalled with its status, nothing executed.
+        execute(in, inSize, out, outSize, fail);
+        *error = fail;
+        return 0;
+    }
+    const bool pending = failLater || pendingMode_ != AX_SIM_PENDING_OFF;
+    if (!pending) {
+        const uint32_t st = execute(in, inSize, out, outSize, 0);
+        if (st) {
+            *error = st;
+            return 0;
+        }
+        if (returned)
+            *returned = outSize;
+        return 1;
+    }
+    if (!overlapped) {
+        *error = kErrorInvalidParameter;
+        return 0;
+    }
+    if (pendingMode_ == AX_SIM_PENDING_HOLD) {
+        held_.push_back({in, inSize, out, outSize, overlapped, fail});
+        *error = kErrorIoPending;
+        return 0;
+    }
+    const uint32_t st = execute(in, inSize, out, outSize, fail);
+    g.unlock();
+    overlapped->complete(overlapped, st, st ? 0 : outSize);
+    *error = kErrorIoPending;
+    return 0;
+}
+
+uint32_t SimBoard::execute(const void* in, uint32_t inSize, void* out, uint32_t outSize, uint32_t failWith) {
+    AxSimBoardRequest r{};
+    r.inSize = inSize;
+    r.outSize = outSize;
+    r.time = now_;
+    uint32_t status = 0;
+    if (!in || inSize < 4) {
+        status = kErrorInvalidParameter;
+    } else if (inSize == sizeof(AxBoardCommandPacket)) {
+        const auto* pk = static_cast<const AxBoardCommandPacket*>(in);
+        r.code = pk->code;
+        const GenericShape* shape = findGeneric(pk->code);
+        const char* kinds = shape ? shape->words : "";
+        r.wordCount = shape ? static_cast<int32_t>(std::strlen(kinds)) : AX_BOARD_PACKET_WORDS;
+        int32_t v[AX_BOARD_PACKET_WORDS] = {};
+        int32_t* p[AX_BOARD_PACKET_WORDS] = {};
+        for (int i = 0; i < r.wordCount; ++i) {
+            r.words[i] = pk->words[i];
+            const char k = shape ? kinds[i] : 'v';
+            if (k == 'v') {
+                v[i] = static_cast<int32_t>(pk->words[i]);
+            } else {
+                r.pointerMask |= 1u << i;
+                p[i] = reinterpret_cast<int32_t*>(static_cast<intptr_t>(pk->words[i]));
+                if (!p[i])
+                    status = kErrorInvalidParameter;
+            }
+        }
+        if (!status)
+            status = failWith ? failWith : (shape ? runGeneric(pk->code, v, p) : 0);
+        for (int i = 0; i < r.wordCount; ++i)
+            if ((r.pointerMask >> i & 1) && p[i])
+                r.pointee[i] = *p[i];
+    } else {
+        r.typed = 1;
+        const auto* req = static_cast<const int32_t*>(in);
+        r.code = static_cast<uint32_t>(req[0]);
+        const TypedShape* shape = findTyped(r.code);
+        r.wordCount = static_cast<int32_t>(inSize / 4) - 1;
+        for (int i = 0; i < r.wordCount && i < AX_BOARD_PACKET_WORDS; ++i)
+            r.words[i] = req[i + 1];
+        if (!shape) {
+            status = kErrorInvalidFunction;
+        } else if (shape->requestBytes != inSize || shape->replyBytes != outSize || !out) {
+            status = kErrorInvalidParameter;
+        } else if (failWith) {
+            status = failWith;
+        } else {
+            int32_t reply[8] = {};
+            status = runTyped(r.code, req + 1, reply);
+            std::memcpy(out, reply, outSize);
+            std::memcpy(r.reply, reply, outSize < sizeof reply ? outSize : sizeof reply);
+        }
+    }
+    r.status = status;
+    if (journalOn_)
+        journal_.push_back(r);
+    return status;
+}
+
+uint32_t SimBoard::runGeneric(uint32_t code, const int32_t* v, int32_t** p) {
+    BoardAxis* a = axisAt(v[0]);
+    switch (code) {
+    case 0x100:
+        std::memcpy(resources_, v, sizeof resources_);
+        return 0;
+    case 0x101:
+        memory_[(uint64_t(uint32_t(v[0])) << 32) | uint32_t(v[1])] = uint32_t(v[2]);
+        return 0;
+    case 0x102: {
+        auto it = memory_.find((uint64_t(uint32_t(v[0])) << 32) | uint32_t(v[1]));
+        *p[2] = it == memory_.end() ? 0 : static_cast<int32_t>(it->second);
+        return 0;
+    }
+    case 0x200:
+        if (a && v[1] >= 0 && v[1] < 4)
+            a->commStates[v[1]] = v[2];
+        return 0;
+    case 0x201:
+        *p[2] = (a && v[1] >= 0 && v[1] < 4) ? a->commStates[v[1]] : 0;
+        return 0;
+    case 0x202:
+        if (!a)
+            return 0;
+        if (v[1] && !(mioLocked(v[0]) & kMioReady)) {
+            a->lastError = kBoardErrorNotReady;
+            return 0;
+        }
+        a->servoOn = v[1] != 0;
+        return 0;
+    case 0x203:
+        *p[1] = a && a->servoOn ? 1 : 0;
+        return 0;
+    case 0x204:
+        if (a && v[1])
+            a->alarm = false;
+        return 0;
+    case 0x206:
+        *p[1] = servoCount_;
+        return 0;
+    case 0x207:
+        if (a)
+            a->simulMode = v[1];
+        return 0;
+    case 0x209:
+        return 0;
+    case 0xA06:
+        *p[1] = static_cast<int32_t>(mioLocked(v[0]));
+        return 0;
+    case 0xA08:
+        *p[1] = a ? a->lastError : 0;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+uint32_t SimBoard::runTyped(uint32_t code, const int32_t* req, int32_t* reply) {
+    BoardAxis* a = axisAt(req[0]);
+    switch (code) {
+    case 0x208:
+        reply[0] = a ? a->simulMode : 0;
+        return 0;
+    default:
+        return kErrorInvalidFunction;
+    }
+}
+
+void SimBoard::reset() {
+    std::lock_guard g(lock);
+    resetLocked();
+}
+
+void SimBoard::setInterfaces(int count, uint32_t unreadable, uint32_t setError) {
+    std::lock_guard g(lock);
+    interfaces_ = count < 0 ? 0 : count;
+    unreadable_ = unreadable;
+    setError_ = setError;
+}
+
+void SimBoard::setOpenError(uint32_t e) {
+    std::lock_guard g(lock);
+    openError_ = e;
+}
+
+void SimBoard::failNext(uint32_t e, bool onCompletion) {
+    std::lock_guard g(lock);
+    failNext_ = e;
+    failOnCompletion_ = onCompletion;
+}
+
+void SimBoard::setPendingMode(int mode) {
+    std::lock_guard g(lock);
+    pendingMode_ = mode;
+}
+
+int SimBoard::releasePending() {
+    std::vector<std::pair<AxBoardOverlapped*, uint32_t>> done;
+    {
+        std::lock_guard g(lock);
+        for (const Held& h : held_)
+            done.emplace_back(h.overlapped, execute(h.in, h.inSize, h.out, h.outSize, h.status));
+        held_.clear();
+    }
+    for (auto& [ov, st] : done)
+        ov->complete(ov, st, 0);
+    return static_cast<int>(done.size());
+}
+
+int SimBoard::heldRequests() {
+    std::lock_guard g(lock);
+    return static_cast<int>(held_.size());
+}
+
+void SimBoard::forceMioBits(int axis, uint32_t set, uint32_t clear) {
+    std::lock_guard g(lock);
+    if (BoardAxis* a = axisAt(axis)) {
+        a->forceSet = set;
+        a->forceClear = clear;
+    }
+}
+
+uint32_t SimBoard::mioStatus(int axis) {
+    std::lock_guard g(lock);
+    return mioLocked(axis);
+}
+
+void SimBoard::setLastError(int axis, int32_t e) {
+    std::lock_guard g(lock);
+    if (BoardAxis* a = axisAt(axis))
+        a->lastError = e;
+}
+
+void SimBoard::setServoCount(int n) {
+    std::lock_guard g(lock);
+    servoCount_ = n < 0 ? 0 : (n > AX_SIM_BOARD_AXES ? AX_SIM_BOARD_AXES : n);
+}
+
+int SimBoard::servoOn(int axis) {
+    std::lock_guard g(lock);
+    const BoardAxis* a = axisAt(axis);
+    return a && a->servoOn ? 1 : 0;
+}
+
+void SimBoard::setAlarm(int axis, bool on) {
+    std::lock_guard g(lock);
+    if (BoardAxis* a = axisAt(axis)) {
+        a->alarm = on;
+        if (on)
+            a->servoOn = false;
+    }
+}
+
+void SimBoard::setJournal(bool on) {
+    std::lock_guard g(lock);
+    journalOn_ = on;
+}
+
+int SimBoard::journalCount() {
+    std::lock_guard g(lock);
+    return static_cast<int>(journal_.size());
+}
+
+bool SimBoard::journalEntry(int index, AxSimBoardRequest* out) {
+    std::lock_guard g(lock);
+    if (!out || index < 0 || index >= static_cast<int>(journal_.size()))
+        return false;
+    *out = journal_[index];
+    return true;
+}
+
+void SimBoard::journalClear() {
+    std::lock_guard g(lock);
+    journal_.clear();
+}
+
+void SimBoard::useVirtualClock(double step) {
+    std::lock_guard g(lock);
+    virtualClock_ = true;
+    step_ = step;
+}
+
+void SimBoard::advance(double seconds) {
+    std::lock_guard g(lock);
+    if (seconds > 0)
+        now_ += seconds;
+}
+
+double SimBoard::time() {
+    std::lock_guard g(lock);
+    return now_;
+}
+
+SimBoard* boardOf(int kind) {
+    static SimBoard rtex(AX_BOARD_KIND_RTEX);
+    static SimBoard mlink3(AX_BOARD_KIND_MLINK3);
+    switch (kind) {
+    case AX_BOARD_KIND_RTEX:
+        return &rtex;
+    case AX_BOARD_KIND_MLINK3:
+        return &mlink3;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace simboard

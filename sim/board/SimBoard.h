@@ -1,0 +1,115 @@
+#pragma once
+// One simulated network controller board: 32 axes, the commands of the
+// device library's channel, a journal of decoded requests, fault injection
+// and a clock. All state is guarded by the board's own mutex.
+#include "BoardDriver.h"
+#include "SimBoardTest.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace simboard {
+
+// DevMioStatus bits the board reports.
+constexpr uint32_t kMioInPosition = 1u << 8;
+constexpr uint32_t kMioAlarm = 1u << 13;
+constexpr uint32_t kMioReady = 1u << 14;
+
+// Board-side last errors (positive, the board's own numbers).
+constexpr int32_t kBoardErrorNotReady = 1;
+
+struct BoardAxis {
+    bool servoOn = false;
+    bool alarm = false;
+    int32_t lastError = 0;
+    int32_t simulMode = 0;
+    int32_t commStates[4] = {};
+    uint32_t forceSet = 0;
+    uint32_t forceClear = 0;
+};
+
+class SimBoard {
+public:
+    explicit SimBoard(int kind);
+
+    // Driver side.
+    int interfaceCountLocked() const { return interfaces_; }
+    int control(const void* in, uint32_t inSize, void* out, uint32_t outSize, uint32_t* returned,
+                AxBoardOverlapped* overlapped, uint32_t* error);
+
+    // Test side (each takes the lock).
+    void reset();
+    void setInterfaces(int count, uint32_t unreadable, uint32_t setError);
+    void setOpenError(uint32_t e);
+    void failNext(uint32_t e, bool onCompletion);
+    void setPendingMode(int mode);
+    int releasePending();
+    int heldRequests();
+    void forceMioBits(int axis, uint32_t set, uint32_t clear);
+    uint32_t mioStatus(int axis);
+    void setLastError(int axis, int32_t e);
+    void setServoCount(int n);
+    int servoOn(int axis);
+    void setAlarm(int axis, bool on);
+    void setJournal(bool on);
+    int journalCount();
+    bool journalEntry(int index, AxSimBoardRequest* out);
+    void journalClear();
+    void useVirtualClock(double step);
+    void advance(double seconds);
+    double time();
+
+    std::mutex lock;
+    // Enumeration and open state (guarded by lock).
+    int interfaces_ = 1;
+    uint32_t unreadable_ = 0;
+    uint32_t setError_ = 0;
+    uint32_t openError_ = 0;
+    int enumerations_ = 0;
+    int opens_ = 0;
+    int closes_ = 0;
+    int openedInterface_ = -1;
+
+private:
+    struct Held {
+        const void* in;
+        uint32_t inSize;
+        void* out;
+        uint32_t outSize;
+        AxBoardOverlapped* overlapped;
+        uint32_t status;
+    };
+
+    void resetLocked();
+    void tick();
+    uint32_t mioLocked(int axis) const;
+    BoardAxis* axisAt(int32_t axis);
+    // Runs one request; returns its status (0 or an error) and journals it.
+    uint32_t execute(const void* in, uint32_t inSize, void* out, uint32_t outSize, uint32_t failWith);
+    uint32_t runGeneric(uint32_t code, const int32_t* v, int32_t** p);
+    uint32_t runTyped(uint32_t code, const int32_t* req, int32_t* reply);
+
+    const int kind_;
+    BoardAxis axes_[AX_SIM_BOARD_AXES];
+    int servoCount_ = AX_SIM_BOARD_AXES;
+    std::map<uint64_t, uint32_t> memory_;
+    uint32_t resources_[5] = {};
+    uint32_t failNext_ = 0;
+    bool failOnCompletion_ = false;
+    int pendingMode_ = AX_SIM_PENDING_OFF;
+    std::vector<Held> held_;
+    bool journalOn_ = false;
+    std::vector<AxSimBoardRequest> journal_;
+    bool virtualClock_ = false;
+    double step_ = 0;
+    double now_ = 0;
+    std::chrono::steady_clock::time_point last_;
+};
+
+// The board of a kind, or nullptr for an unknown kind.
+SimBoard* boardOf(int kind);
+
+} // namespace simboard
