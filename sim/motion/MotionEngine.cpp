@@ -48,6 +48,19 @@ SpeedProfile capped(SpeedProfile p) {
 
 int sign(Direction d) { return d == Direction::Plus ? 1 : -1; }
 
+constexpr std::int32_t kMaxEzCount = 1 << 20;
+constexpr std::int64_t kMaxIndexPitch = std::int64_t{1} << 24;
+
+bool inRange(std::int64_t v) { return v >= -kPositionRange && v <= kPositionRange; }
+
+// Nearest pulse, held inside the position range.
+std::int64_t toPulse(double x) {
+  const double lim = static_cast<double>(kPositionRange);
+  if (!(x > -lim)) return -kPositionRange;
+  if (!(x < lim)) return kPositionRange;
+  return std::llround(x);
+}
+
 // A speed plan being followed, possibly after earlier plans of the same move (stops and
 // retargets replan from where the move is).
 struct Run {
@@ -258,13 +271,13 @@ struct MotionEngine::Impl {
     const std::int64_t old = a.cmd;
     const auto smp = r.sample();
     const bool done = r.finished();
-    std::int64_t next = (done && a.positional && !r.stopping) ? a.target : std::llround(axisPos(a));
+    std::int64_t next = (done && a.positional && !r.stopping) ? a.target : toPulse(axisPos(a));
 
     // Home search sensors come before the limits: a limit may be what it looks for.
     if (a.homeState == HomeState::Searching && a.stage == HomeStage::Search) {
       if (homeSensorSeen(ax, old, next)) return;
     }
-    bool hit = false;
+    bool hit = !a.positional && (next == kPositionRange || next == -kPositionRange);
     if (a.dir > 0) {
       if (a.soft.enabled && next > a.soft.max) { next = a.soft.max; hit = true; }
       if (a.end.plusFitted && next >= a.end.plus) { next = a.end.plus; hit = true; }
@@ -452,6 +465,8 @@ struct MotionEngine::Impl {
     MapData& mp = maps[m];
     // Refuse travel into an active sensor at the start; sensors met on the way stop the map.
     const auto& end = path->end();
+    for (std::int64_t v : end)
+      if (!inRange(v)) return MotionError::InvalidArgument;
     for (std::size_t i = 0; i < mp.axes.size(); ++i) {
       const AxisData& a = axes[mp.axes[i]];
       const int dir = end[i] > a.cmd ? 1 : end[i] < a.cmd ? -1 : 0;
@@ -508,7 +523,7 @@ struct MotionEngine::Impl {
     bool hit = false;
     for (std::size_t i = 0; i < n; ++i) {
       AxisData& a = axes[mp.axes[i]];
-      std::int64_t next = (done && !r.stopping) ? mp.path->end()[i] : std::llround(buf[i]);
+      std::int64_t next = (done && !r.stopping) ? mp.path->end()[i] : toPulse(buf[i]);
       const std::int64_t old = a.cmd;
       if (next > old) {
         if (a.soft.enabled && next > a.soft.max) { next = std::max(old, a.soft.max); hit = true; }
@@ -626,7 +641,7 @@ MotionEngine::MotionEngine(int axisCount, EngineOptions options) : d_(std::make_
   if (!(std::isfinite(options.maxStep) && options.maxStep > 0)) options.maxStep = 0.001;
   options.maxSubsteps = std::max(1, options.maxSubsteps);
   options.originWindow = std::max<std::int64_t>(0, options.originWindow);
-  options.indexPitch = std::max<std::int64_t>(1, options.indexPitch);
+  options.indexPitch = std::clamp<std::int64_t>(options.indexPitch, 1, kMaxIndexPitch);
   d_->opt = options;
   d_->axes.resize(static_cast<std::size_t>(std::clamp(axisCount, 1, kMaxAxes)));
   d_->maps.resize(static_cast<std::size_t>(options.maps));
@@ -726,6 +741,7 @@ std::int64_t MotionEngine::feedbackPosition(int ax) const {
 
 MotionError MotionEngine::setCommandPosition(int ax, std::int64_t pos) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  if (!inRange(pos)) return MotionError::InvalidArgument;
   AxisData& a = d_->axes[ax];
   if (d_->busy(a)) return MotionError::Busy;
   const std::int64_t fb = a.cmd + a.fbOffset;
@@ -736,6 +752,7 @@ MotionError MotionEngine::setCommandPosition(int ax, std::int64_t pos) {
 
 MotionError MotionEngine::setPosition(int ax, std::int64_t pos) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  if (!inRange(pos)) return MotionError::InvalidArgument;
   AxisData& a = d_->axes[ax];
   if (d_->busy(a)) return MotionError::Busy;
   a.cmd = pos;
@@ -745,6 +762,7 @@ MotionError MotionEngine::setPosition(int ax, std::int64_t pos) {
 
 MotionError MotionEngine::setFeedbackPosition(int ax, std::int64_t pos) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  if (!inRange(pos)) return MotionError::InvalidArgument;
   AxisData& a = d_->axes[ax];
   if (d_->busy(a)) return MotionError::Busy;
   a.fbOffset = pos - a.cmd;
@@ -828,7 +846,8 @@ SpeedProfile MotionEngine::profile(int ax) const {
 
 MotionError MotionEngine::setSoftLimits(int ax, const SoftLimits& l) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
-  if (l.enabled && l.min > l.max) return MotionError::InvalidArgument;
+  if (!inRange(l.min) || !inRange(l.max) || (l.enabled && l.min > l.max))
+    return MotionError::InvalidArgument;
   d_->axes[ax].soft = l;
   return MotionError::None;
 }
@@ -839,7 +858,8 @@ SoftLimits MotionEngine::softLimits(int ax) const {
 
 MotionError MotionEngine::setEndLimits(int ax, const EndLimits& l) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
-  if (l.plusFitted && l.minusFitted && l.minus >= l.plus) return MotionError::InvalidArgument;
+  if (!inRange(l.plus) || !inRange(l.minus) || (l.plusFitted && l.minusFitted && l.minus >= l.plus))
+    return MotionError::InvalidArgument;
   d_->axes[ax].end = l;
   return MotionError::None;
 }
@@ -858,10 +878,12 @@ MotionError MotionEngine::forceLimit(int ax, Direction side, bool active) {
 
 MotionError MotionEngine::moveRelative(int ax, std::int64_t distance) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  if (!inRange(distance) || !inRange(d_->axes[ax].cmd + distance)) return MotionError::InvalidArgument;
   return d_->startSingle(ax, true, d_->axes[ax].cmd + distance, Direction::Plus);
 }
 
 MotionError MotionEngine::moveAbsolute(int ax, std::int64_t position) {
+  if (d_->okAxis(ax) && !inRange(position)) return MotionError::InvalidArgument;
   return d_->startSingle(ax, true, position, Direction::Plus);
 }
 
@@ -897,7 +919,9 @@ MotionError MotionEngine::startGroup(std::span<const GroupEntry> entries, bool a
     if ((seen >> e.axis) & 1u) return MotionError::InvalidArgument;
     seen |= std::uint64_t{1} << e.axis;
     const AxisData& a = d_->axes[e.axis];
+    if (!inRange(e.value)) return MotionError::InvalidArgument;
     const std::int64_t target = absolute ? e.value : a.cmd + e.value;
+    if (!inRange(target)) return MotionError::InvalidArgument;
     const int dir = target > a.cmd ? 1 : target < a.cmd ? -1 : 0;
     if (dir != 0)
       if (MotionError err = d_->travelAllowed(a, dir); err != MotionError::None) return err;
@@ -979,6 +1003,8 @@ SpeedProfile MotionEngine::mapProfile(int m) const {
 MotionError MotionEngine::lineRelative(int m, std::span<const std::int64_t> dist) {
   if (MotionError e = d_->mapStartable(m); e != MotionError::None) return e;
   if (dist.size() != d_->maps[m].axes.size()) return MotionError::InvalidArgument;
+  for (std::int64_t v : dist)
+    if (!inRange(v)) return MotionError::InvalidArgument;
   std::vector<double> start = d_->mapStart(m), end = start;
   for (std::size_t i = 0; i < end.size(); ++i) end[i] += static_cast<double>(dist[i]);
   return d_->beginMap(m, MotionPath::line(std::move(start), std::move(end)));
@@ -988,7 +1014,10 @@ MotionError MotionEngine::lineAbsolute(int m, std::span<const std::int64_t> pos)
   if (MotionError e = d_->mapStartable(m); e != MotionError::None) return e;
   if (pos.size() != d_->maps[m].axes.size()) return MotionError::InvalidArgument;
   std::vector<double> end(pos.size());
-  for (std::size_t i = 0; i < end.size(); ++i) end[i] = static_cast<double>(pos[i]);
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    if (!inRange(pos[i])) return MotionError::InvalidArgument;
+    end[i] = static_cast<double>(pos[i]);
+  }
   return d_->beginMap(m, MotionPath::line(d_->mapStart(m), std::move(end)));
 }
 
@@ -1006,7 +1035,7 @@ MotionError MotionEngine::helical(int m, ArcPlane plane, Point2 c, double angleD
   const int ix = d_->mapDim(m, plane.xAxis), iy = d_->mapDim(m, plane.yAxis);
   const int iz = zAxis < 0 ? -1 : d_->mapDim(m, zAxis);
   if (ix < 0 || iy < 0 || ix == iy || (zAxis >= 0 && (iz < 0 || iz == ix || iz == iy)) ||
-      !std::isfinite(angleDeg))
+      !std::isfinite(angleDeg) || !inRange(c.x) || !inRange(c.y) || !inRange(zTarget))
     return MotionError::InvalidArgument;
   std::vector<double> start = d_->mapStart(m);
   const double cx = static_cast<double>(c.x), cy = static_cast<double>(c.y);
@@ -1018,6 +1047,8 @@ MotionError MotionEngine::helical(int m, ArcPlane plane, Point2 c, double angleD
 
 MotionError MotionEngine::arcEndPoint(int m, ArcPlane plane, Point2 c, Point2 end, ArcDirection dir) {
   if (MotionError e = d_->mapStartable(m); e != MotionError::None) return e;
+  if (!inRange(c.x) || !inRange(c.y) || !inRange(end.x) || !inRange(end.y))
+    return MotionError::InvalidArgument;
   const int ix = d_->mapDim(m, plane.xAxis), iy = d_->mapDim(m, plane.yAxis);
   if (ix < 0 || iy < 0 || ix == iy) return MotionError::InvalidArgument;
   std::vector<double> start = d_->mapStart(m);
@@ -1038,6 +1069,8 @@ MotionError MotionEngine::arcEndPoint(int m, ArcPlane plane, Point2 c, Point2 en
 
 MotionError MotionEngine::arcThreePoints(int m, ArcPlane plane, Point2 mid, Point2 end) {
   if (MotionError e = d_->mapStartable(m); e != MotionError::None) return e;
+  if (!inRange(mid.x) || !inRange(mid.y) || !inRange(end.x) || !inRange(end.y))
+    return MotionError::InvalidArgument;
   const int ix = d_->mapDim(m, plane.xAxis), iy = d_->mapDim(m, plane.yAxis);
   if (ix < 0 || iy < 0 || ix == iy) return MotionError::InvalidArgument;
   std::vector<double> start = d_->mapStart(m);
@@ -1067,7 +1100,10 @@ MotionError MotionEngine::path(int m, std::span<const std::int64_t> points, bool
   const std::size_t n = d_->maps[m].axes.size();
   if (points.empty() || points.size() % n != 0) return MotionError::InvalidArgument;
   std::vector<double> pts(points.size());
-  for (std::size_t i = 0; i < pts.size(); ++i) pts[i] = static_cast<double>(points[i]);
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    if (!inRange(points[i])) return MotionError::InvalidArgument;
+    pts[i] = static_cast<double>(points[i]);
+  }
   return d_->beginMap(m, MotionPath::polyline(d_->mapStart(m), pts, spline));
 }
 
@@ -1102,7 +1138,8 @@ MotionError MotionEngine::setMapLastError(int m, std::int32_t v) {
 
 MotionError MotionEngine::setHomeConfig(int ax, const HomeConfig& c) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
-  if (static_cast<int>(c.mode) > 4 || static_cast<int>(c.clearMode) > 3 || c.ezCount < 0)
+  if (static_cast<int>(c.mode) > 4 || static_cast<int>(c.clearMode) > 3 || c.ezCount < 0 ||
+      c.ezCount > kMaxEzCount || c.escDist < 0 || !inRange(c.offset))
     return MotionError::InvalidArgument;
   d_->axes[ax].homeCfg = c;
   return MotionError::None;
@@ -1184,12 +1221,14 @@ bool overridable(const AxisData& a) {
 
 MotionError MotionEngine::overrideDistance(int ax, std::int64_t newDistance) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  if (!inRange(newDistance)) return MotionError::InvalidArgument;
   return overridePosition(ax, d_->axes[ax].moveStart + newDistance);
 }
 
 MotionError MotionEngine::overridePosition(int ax, std::int64_t p) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
   AxisData& a = d_->axes[ax];
+  if (!inRange(p)) return MotionError::InvalidArgument;
   if (!overridable(a)) return MotionError::Ignored;
   if (a.hasFollow) {  // already braking for an earlier retarget
     a.follow = p;

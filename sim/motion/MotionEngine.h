@@ -30,7 +30,7 @@ struct EngineOptions {
   int maxSubsteps = 100000;      // but in no more steps than this (a long idle gap while
                                  // jogging must not stall a request)
   std::int64_t originWindow = 4; // origin sensor active while |position| <= originWindow / 2
-  std::int64_t indexPitch = 1000;// pulses between two index pulses (home modes with index)
+  std::int64_t indexPitch = 1000;// pulses between index pulses (home modes with index), <= 2^24
 };
 
 struct SoftLimits {

@@ -10,6 +10,10 @@ namespace axiora::sim {
 inline constexpr int kMaxAxes = 64;
 inline constexpr int kMaxMaps = 64;
 inline constexpr int kMaxLists = 64;
+// Counters, targets, distances and sensor positions lie within +-kPositionRange pulses, so
+// sums of two never overflow and doubles hold them exactly. An axis travelling that far stops
+// as on a limit.
+inline constexpr std::int64_t kPositionRange = std::int64_t{1} << 50;
 
 // Result of every engine request. Devices translate it to their own codes.
 enum class MotionError : int {
@@ -82,7 +86,7 @@ enum class HomeMode : std::uint8_t {
 
 struct HomeConfig {
   HomeMode mode = HomeMode::Origin;
-  std::int32_t ezCount = 0;    // index pulses to count after the sensor
+  std::int32_t ezCount = 0;    // index pulses to count after the sensor, 0..2^20
   std::int32_t escDist = 0;    // pulses to back away from the sensor before creeping back
   std::int64_t offset = 0;     // pulses moved after the sensor, before clearing
   PosClearMode clearMode = PosClearMode::Both;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -356,6 +359,68 @@ TEST_F(Engine, SameStepsGiveTheSameState) {
     EXPECT_EQ(a.phase(ax), b.phase(ax));
   }
   EXPECT_EQ(a.time(), b.time());
+}
+
+}  // namespace
+
+namespace {
+
+// Random requests with extreme values: every answer is an error code, never a crash or an
+// overflow (the sanitizers watch), and the counters stay inside the position range.
+TEST(EngineRobustness, RandomRequestsNeverBreakIt) {
+  MotionEngine e(6, EngineOptions{.maps = 4, .lists = 2, .listCapacity = 8});
+  e.setListStarter([](MotionEngine& m, int, const ListItem& item) {
+    return m.moveRelative(static_cast<int>(item.code % 6), item.words.empty() ? 1 : item.words[0]);
+  });
+  std::uint64_t seed = 12345;
+  auto rnd = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return seed >> 17;
+  };
+  const std::int64_t extremes[] = {0, 1, -1, 1000, -77777, kPositionRange, -kPositionRange,
+                                   kPositionRange + 1, INT64_MAX, INT64_MIN};
+  auto val = [&] { return rnd() % 3 ? static_cast<std::int64_t>(rnd() % 20001) - 10000 : extremes[rnd() % 10]; };
+  auto dbl = [&] {
+    const double d[] = {0, -1, 1e300, -1e300, NAN, INFINITY, 500, 90, 12345.5};
+    return d[rnd() % 9];
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const int ax = static_cast<int>(rnd() % 8) - 1;
+    const int m = static_cast<int>(rnd() % 6) - 1;
+    switch (rnd() % 24) {
+      case 0: e.moveRelative(ax, val()); break;
+      case 1: e.moveAbsolute(ax, val()); break;
+      case 2: e.moveVelocity(ax, rnd() % 2 ? Direction::Plus : Direction::Minus); break;
+      case 3: e.stop(ax); break;
+      case 4: e.emergencyStop(ax); break;
+      case 5: e.setProfile(ax, SpeedProfile{static_cast<ProfileShape>(rnd() % 3), dbl(), dbl(), dbl(), dbl(), dbl()}); break;
+      case 6: e.setSoftLimits(ax, SoftLimits{rnd() % 2 == 0, val(), val()}); break;
+      case 7: e.setEndLimits(ax, EndLimits{rnd() % 2 == 0, val(), rnd() % 2 == 0, val()}); break;
+      case 8: e.mapAxes(m, rnd() & 0xFF); break;
+      case 9: { const std::int64_t d[] = {val(), val(), val(), val(), val(), val()};
+                e.lineRelative(m, std::span(d, static_cast<std::size_t>(std::popcount(e.mapMask(m))))); break; }
+      case 10: e.arcAngle(m, {static_cast<int>(rnd() % 6), static_cast<int>(rnd() % 6)}, {val(), val()}, dbl()); break;
+      case 11: e.arcEndPoint(m, {0, 1}, {val(), val()}, {val(), val()}, ArcDirection::Clockwise); break;
+      case 12: e.arcThreePoints(m, {0, 1}, {val(), val()}, {val(), val()}); break;
+      case 13: e.helical(m, {0, 1}, {val(), val()}, dbl(), static_cast<int>(rnd() % 7) - 1, val()); break;
+      case 14: { const std::int64_t p[] = {val(), val(), val(), val(), val(), val()}; e.path(m, p, rnd() % 2 == 0); break; }
+      case 15: e.setHomeConfig(ax, HomeConfig{static_cast<HomeMode>(rnd() % 6), static_cast<std::int32_t>(val()),
+                                              static_cast<std::int32_t>(val()), val(), PosClearMode::Both}); break;
+      case 16: e.startHome(ax, rnd() % 2 ? Direction::Plus : Direction::Minus); break;
+      case 17: e.overridePosition(ax, val()); break;
+      case 18: e.overrideDistance(ax, val()); break;
+      case 19: e.overrideSpeed(ax, dbl()); break;
+      case 20: e.listStart(m, rnd() & 0x3F); e.listPush(m, ListItem{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(rnd()), {val()}}); break;
+      case 21: rnd() % 2 ? e.setServo(ax, rnd() % 4 != 0) : e.setAlarm(ax, rnd() % 4 == 0); break;
+      case 22: e.setPosition(ax, val()); e.forceLimit(ax, Direction::Minus, rnd() % 5 == 0); break;
+      default: e.advance(static_cast<double>(rnd() % 1000) / 100.0); break;
+    }
+    for (int a = 0; a < e.axisCount(); ++a) {
+      ASSERT_LE(e.commandPosition(a), kPositionRange);
+      ASSERT_GE(e.commandPosition(a), -kPositionRange);
+      ASSERT_TRUE(std::isfinite(e.velocity(a)));
+    }
+  }
 }
 
 }  // namespace
