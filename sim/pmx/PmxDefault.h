@@ -60,8 +60,7 @@ int Sdk::Default(const char* stem, const char* params, std::tuple<A...> args) {
   const bool isSet = pos != std::string::npos;
   if (!isSet) pos = name.find("Get");
   if (pos != std::string::npos) {
-    std::string pair = name;
-    pair.replace(pos, 3, "?");
+    const std::string pair = pairName(name, pos);
     const int keys = storedKeyCount(pair);
     if (keys >= 0) {
       std::vector<int64_t> key;

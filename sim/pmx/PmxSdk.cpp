@@ -117,18 +117,14 @@ int storedKeyCount(const std::string& pair) {
   static const std::map<std::string, int> counts = [] {
     std::map<std::string, std::pair<int, int>> gets;  // keys, outputs
     std::map<std::string, int> sets;                  // arguments
-    auto add = [&](std::string stem, int keys, int args) {
+    auto add = [&](const std::string& stem, int keys, int args) {
       std::size_t pos = stem.find("Set");
       if (pos != std::string::npos) {
-        stem.replace(pos, 3, "?");
-        sets[stem] = args;
+        sets[pairName(stem, pos)] = args;
         return;
       }
       pos = stem.find("Get");
-      if (pos != std::string::npos) {
-        stem.replace(pos, 3, "?");
-        gets[stem] = {keys, args - keys};
-      }
+      if (pos != std::string::npos) gets[pairName(stem, pos)] = {keys, args - keys};
     };
 #define PMX_PAIR_(R, Stem, Params, Args) \
   add(#Stem, LeadingValues<pmxsdk::sig::Stem>::count(), ArgCount<pmxsdk::sig::Stem>::value);
@@ -169,6 +165,7 @@ int Sdk::advance(double seconds) {
   Lock lk(mu_);
   if (!eng_) return -1;
   if (virtual_) clock_.advance(seconds);
+  clockOwed_ = true;
   sync();
   return 0;
 }
@@ -187,6 +184,7 @@ void Sdk::clockChanged() {
     if (eng_) sync();
     clock_ = axiora::sim::SimClock(virtual_ ? axiora::sim::SimClock::Mode::Virtual
                                             : axiora::sim::SimClock::Mode::Steady);
+    pendingDt_ = 0;
   }
   clock_.setFixedStep(virtual_ ? s.fixedStep : 0.0);
   cv_.notify_all();
@@ -228,10 +226,17 @@ Sdk::Lock Sdk::enter() {
   return lk;
 }
 
+// Brings the engine up to the clock. Calls that find no time passed (virtual
+// clock) or less than 0.1 ms (steady clock) leave the engine alone: status
+// reads stay cheap and the time is carried to the next call.
 void Sdk::sync() {
   if (!eng_) return;
-  const double dt = clock_.take();
-  eng_->advance(dt);
+  if (virtual_ && !clockOwed_ && clock_.fixedStep() <= 0) return;
+  clockOwed_ = false;
+  pendingDt_ += clock_.take();
+  if (pendingDt_ <= (virtual_ ? 0.0 : 1e-4)) return;
+  eng_->advance(pendingDt_);
+  pendingDt_ = 0;
   if (!pulses_.empty()) {
     const double now = eng_->time();
     for (auto it = pulses_.begin(); it != pulses_.end();) {
@@ -372,7 +377,10 @@ int Sdk::waitFor(int IsBlocking, const std::function<int(bool&)>& probe) {
       if (int rc = probe(done)) return rc;
       if (done) return 0;
       virtualClock = virtual_;
-      if (virtualClock && clock_.fixedStep() <= 0) clock_.advance(0.001);
+      if (virtualClock && clock_.fixedStep() <= 0) {
+        clock_.advance(0.001);
+        clockOwed_ = true;
+      }
     }
     if (IsBlocking == 0) axHostPumpMessages(1);
     if (!virtualClock) axHostSleep(1);
@@ -1428,6 +1436,7 @@ int Sdk::LmStartMotion(int LmIndex) {
     }
   }
   l.started = true;
+  eng_->advance(0);  // the first item starts now, not at the next step of time
   return 0;
 }
 
@@ -1974,6 +1983,7 @@ int Sdk::UtlDelayMicroSec(int MicroSeconds) {
     Lock lk(mu_);
     if (virtual_) {
       clock_.advance(MicroSeconds / 1e6);
+      clockOwed_ = true;
       sync();
       return 0;
     }

@@ -296,6 +296,8 @@ class Sdk final : public Device {
   int axes_ = 0;
   std::unique_ptr<axiora::sim::MotionEngine> eng_;
   axiora::sim::SimClock clock_;
+  double pendingDt_ = 0;    // clock time not yet handed to the engine
+  bool clockOwed_ = false;  // virtual clock: time was added since the last take
   bool virtual_ = false;
   std::vector<AxisCfg> axis_;
   std::vector<MapCfg> map_;
@@ -353,6 +355,15 @@ template <typename R, typename... A>
 struct ArgCount<R(A...)> {
   static constexpr int value = sizeof...(A);
 };
+
+// "CfgSetFilter" with the Set or Get at pos as "?": "Cfg?Filter".
+inline std::string pairName(const std::string& stem, std::size_t pos) {
+  std::string pair;
+  pair.append(stem, 0, pos);
+  pair.push_back('?');
+  pair.append(stem, pos + 3, std::string::npos);
+  return pair;
+}
 
 // Key count of each stored Set/Get pair, by the pair's name ("Cfg?Filter").
 int storedKeyCount(const std::string& pair);

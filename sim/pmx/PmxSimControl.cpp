@@ -29,6 +29,7 @@ struct State {
   Settings settings;
   std::atomic<bool> journalOn{true};
   std::atomic<int> faultCount{0};  // lets calls skip the lock when nothing is queued
+  std::atomic<unsigned> activity{kJournalActive};
   std::vector<std::string> journal;
   std::deque<Fault> faults;
 };
@@ -36,6 +37,14 @@ struct State {
 State& state() {
   static State* s = new State;  // lives as long as the process: the SDK may journal during its unload
   return *s;
+}
+
+// Called with the state lock held after journal or fault changes.
+void refreshActivity(State& s) {
+  unsigned a = 0;
+  if (s.journalOn.load(std::memory_order_relaxed)) a |= kJournalActive;
+  if (s.faultCount.load(std::memory_order_relaxed) > 0) a |= kFaultQueued;
+  s.activity.store(a, std::memory_order_release);
 }
 
 template <typename F>
@@ -65,6 +74,8 @@ Settings settings() {
 
 bool journalOn() { return state().journalOn.load(std::memory_order_relaxed); }
 
+const std::atomic<unsigned>* activity() { return &state().activity; }
+
 void journal(std::string line) {
   auto& s = state();
   std::lock_guard lk(s.mutex);
@@ -80,6 +91,7 @@ bool takeFault(const char* name, int* code) {
       *code = it->code;
       s.faults.erase(it);
       s.faultCount.fetch_sub(1, std::memory_order_release);
+      refreshActivity(s);
       return true;
     }
   }
@@ -135,6 +147,7 @@ void pmxsimJournalEnable(int on) {
   auto& s = state();
   std::lock_guard lk(s.mutex);
   s.journalOn.store(on != 0);
+  refreshActivity(s);
 }
 
 void pmxsimJournalClear(void) {
@@ -176,6 +189,7 @@ void pmxsimFailNext(const char* name, int code) {
   std::lock_guard lk(s.mutex);
   s.faults.push_back({name ? std::string(name) : std::string(), code});
   s.faultCount.fetch_add(1, std::memory_order_release);
+  refreshActivity(s);
 }
 
 int pmxsimSetAlarm(int axis, int on) {
@@ -200,6 +214,7 @@ void pmxsimReset(void) {
     s.journal.clear();
     s.faults.clear();
     s.faultCount.store(0);
+    refreshActivity(s);
   }
   pmxsim::withDevice([](pmxsim::Device& d) { d.clockChanged(); return 0; });
 }

@@ -5,6 +5,7 @@
 
 #include "AxioraExport.h"
 
+#include <atomic>
 #include <string>
 
 namespace pmxsim {
@@ -34,6 +35,12 @@ AXIORA_EXPORT void detach(Device* device);
 AXIORA_EXPORT Settings settings();
 
 AXIORA_EXPORT bool journalOn();
+
+// What a call must look at: bit 0 the journal is on, bit 1 a fault is
+// queued. The word lives as long as the process; the SDK reads it on every
+// call and asks journalOn/takeFault only when a bit is set.
+enum ActivityBit : unsigned { kJournalActive = 1u, kFaultQueued = 2u };
+AXIORA_EXPORT const std::atomic<unsigned>* activity();
 AXIORA_EXPORT void journal(std::string line);
 
 // True (and the code) when a fault is queued for this call.
