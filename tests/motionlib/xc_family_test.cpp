@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -192,6 +194,33 @@ TEST(DeviceArguments, UnexportedStemsCallNothingEvenWithALibraryBound) {
     EXPECT_EQ(KRX(mech, cIxSplineStart)(3, points, 2, 10), -2);
     EXPECT_EQ(interval, 9);
     EXPECT_TRUE(stub.journal().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeviceConcurrency, CallsFromManyThreadsEachReachTheLibrary) {
+    LibraryFolder rtex({{krxtest::kDeviceStub, "libQuenRTEXDll.so"}});
+    ASSERT_EQ(KRX(rtex, LoadDll)(2), 0);
+    StubHandle stub(rtex.dir() / "libQuenRTEXDll.so");
+    auto position = KRX(rtex, xStGetPosition);
+    auto other = KRX(rtex, cStGetPosition);
+    constexpr int kThreads = 4, kCalls = 200;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            double p = 0;
+            for (int i = 0; i < kCalls; ++i) {
+                if (position(t, 0, &p) != 0 || other(t, 0, &p) != -2)
+                    ++failures;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(stub.journal().size(), static_cast<std::size_t>(kThreads * kCalls));
 }
 
 } // namespace
