@@ -134,8 +134,8 @@ class MotionEngine {
   std::int64_t generalCounter(int axis) const;
 
   // --- Speed profile, limits and sensors --------------------------------------------------
-  // Speeds and rates must be finite and not negative; workSpeed above 0; accel and decel
-  // above 0 unless the shape is Constant. initSpeed and endSpeed are capped at workSpeed.
+  // Speeds and rates must be finite and not negative, workSpeed above 0. A rate of 0 changes
+  // speed at once. initSpeed and endSpeed are capped at workSpeed when a move starts.
   MotionError setProfile(int axis, const SpeedProfile& profile);
   SpeedProfile profile(int axis) const;
   MotionError setSoftLimits(int axis, const SoftLimits& limits);
@@ -188,6 +188,11 @@ class MotionEngine {
   MotionError setMapLastError(int map, std::int32_t value);
 
   // --- Home search -------------------------------------------------------------------------
+  // Searches at `vel` in the given direction until the sensor of the home mode trips, brakes,
+  // backs away by escDist, creeps onto the sensor at revVel, moves by offset and clears the
+  // counters per clearMode. An origin search that meets an end limit turns back once; limit
+  // modes stop one pulse off the sensor. Index modes then go ezCount index pitches further
+  // (away from a limit). Stop, emergency stop or a fault ends it as Failed.
   MotionError setHomeConfig(int axis, const HomeConfig& config);
   HomeConfig homeConfig(int axis) const;
   MotionError setHomeSpeed(int axis, const HomeSpeed& speed);
@@ -220,7 +225,8 @@ class MotionEngine {
   MotionError setListRunningSeqId(int list, std::uint32_t seqId);  // test hook
 
   // --- Events ----------------------------------------------------------------------------------
-  // Called from advance() for every motion end, in the order they happened.
+  // Called from advance() for every motion end, in the order they happened. Ends caused by
+  // a request (emergency stop, servo off, alarm) are delivered by the next advance().
   void setEventHandler(EventHandler handler);
 
  private:
