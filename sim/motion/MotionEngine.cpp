@@ -197,7 +197,7 @@ struct MotionEngine::Impl {
 
   // --- single-axis runs ---
 
-  void beginAxis(int ax, const SpeedProfile& p, bool positional, std::int64_t target, int dir) {
+  void beginAxis(int ax, SpeedProfile p, bool positional, std::int64_t target, int dir) {
     AxisData& a = axes[ax];
     a.mode = AxisMode{AxisModeKind::Alone, -1};
     a.run = Run{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -95,6 +96,21 @@ TEST_F(Override, SpeedChangeRampsToTheNewSpeedAndKeepsTheTarget) {
   runAxis(1);
   EXPECT_EQ(e.commandPosition(1), 10000);
   EXPECT_EQ(e.overrideSpeed(1, -5), MotionError::InvalidArgument);
+}
+
+TEST_F(Override, TurningBackKeepsTheMoveSpeeds) {
+  ASSERT_EQ(e.setProfile(0, SpeedProfile{ProfileShape::Trapezoidal, 0, 3000, 0, 30000, 30000}), MotionError::None);
+  ASSERT_EQ(e.moveAbsolute(0, 20000), MotionError::None);
+  e.advance(1);
+  ASSERT_EQ(e.overrideSpeed(0, 2500), MotionError::None);
+  ASSERT_EQ(e.overridePosition(0, -5000), MotionError::None);
+  double fastestBack = 0;
+  while (!e.isDone(0)) {
+    e.advance(0.01);
+    fastestBack = std::max(fastestBack, -e.velocity(0));
+  }
+  EXPECT_NEAR(fastestBack, 2500, 1e-6);
+  EXPECT_EQ(e.commandPosition(0), -5000);
 }
 
 TEST_F(Override, JogBecomesAPositionalMove) {
