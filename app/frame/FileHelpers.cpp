@@ -87,9 +87,7 @@ int IsFileFound(const char* path) {
         return ::lstat(p.c_str(), &st) == 0 ? 1 : 0;
     }
 
-    std::string dir = slash == std::string::npos ? "." : p.substr(0, slash);
-    if (dir.empty())
-        dir = "/";
+    const std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : p.substr(0, slash);
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return 0;

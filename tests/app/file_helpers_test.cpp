@@ -93,7 +93,7 @@ TEST_F(FileHelpersTest, IsFileFoundTable) {
     } cases[] = {
         {"t", 1},          {"t/dir", 1},        {"t\\dir", 1},      {"t/file.txt", 1}, {"t/*", 1},
         {"t\\*.txt", 1},   {"t/fil?.txt", 1},   {"t/*.bin", 0},     {"t/missing", 0},  {"missing/*", 0},
-        {"", 0},           {nullptr, 0},        {"t/f[i]le.txt", 0}, {"empty/*", 1},
+        {"", 0},           {nullptr, 0},        {"t/f[i]le.txt", 0}, {"empty/*", 1}, {"/tm?", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsFileFound(c.path), c.found) << (c.path ? c.path : "(null)");
