@@ -136,3 +136,21 @@ TEST_F(MsgBoxTest, TitleStripDragsTheBox) {
 }
 
 } // namespace
+
+namespace {
+
+// Korean and Japanese prompts need a CJK font; the requested names fall back through fontconfig.
+TEST(MsgBoxFonts, KoreanAndJapaneseTextsHaveGlyphs) {
+    TfrmMsg box;
+    const QFontMetrics title(box.Label1->font());
+    const QFontMetrics body(box.lblMsg->font());
+    for (char32_t c : {U'\uD55C', U'\uC120', U'\u8EF8', U'\u3059'}) { // 한 선 軸 す
+        EXPECT_TRUE(title.inFontUcs4(c)) << std::hex << unsigned(c);
+        EXPECT_TRUE(body.inFontUcs4(c)) << std::hex << unsigned(c);
+    }
+    const QString korean = QStringLiteral("선택된 축이 없습니다.");
+    box.SetMessage(korean, 0);
+    EXPECT_EQ(box.lblMsg->text(), korean);
+}
+
+} // namespace
