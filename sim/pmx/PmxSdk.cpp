@@ -466,8 +466,9 @@ void Sdk::resetDevice() {
 
 // ---- Interrupt thread -------------------------------------------------------------
 
-void Sdk::startIntThread(Lock&) {
+void Sdk::startIntThread(Lock& lk) {
   if (intThread_.joinable()) return;
+  joinRetired(lk);
   const uint64_t gen = ++intGeneration_;
   delivered_ = raised_;  // only events from now on
   intThread_ = std::thread([this, gen] { intLoop(gen); });
@@ -476,13 +477,27 @@ void Sdk::startIntThread(Lock&) {
 void Sdk::stopIntThread(Lock& lk) {
   ++intGeneration_;
   cv_.notify_all();
-  if (!intThread_.joinable()) return;
+  if (!intThread_.joinable()) {
+    joinRetired(lk);
+    return;
+  }
   if (intThread_.get_id() == std::this_thread::get_id()) {
-    // Disabled from inside the handler: the thread ends when it returns.
-    intThread_.detach();
+    // Disabled from inside the handler: the thread ends when it returns and
+    // is joined by the next start, stop or unload from another thread.
+    joinRetired(lk);
+    retiredThread_ = std::move(intThread_);
     return;
   }
   std::thread t = std::move(intThread_);
+  lk.unlock();
+  t.join();
+  lk.lock();
+  joinRetired(lk);
+}
+
+void Sdk::joinRetired(Lock& lk) {
+  if (!retiredThread_.joinable() || retiredThread_.get_id() == std::this_thread::get_id()) return;
+  std::thread t = std::move(retiredThread_);
   lk.unlock();
   t.join();
   lk.lock();

@@ -286,6 +286,7 @@ class Sdk final : public Device {
   void resetDevice();
   void startIntThread(Lock& lk);
   void stopIntThread(Lock& lk);
+  void joinRetired(Lock& lk);
   void waitCallbackIdle(Lock& lk);
   void intLoop(uint64_t generation);
   int ioRange(int iniChan, int numChan) const;
@@ -325,6 +326,7 @@ class Sdk final : public Device {
   int intValue_ = 0;
   bool intEnabled_ = false;
   std::thread intThread_;
+  std::thread retiredThread_;  // stopped from inside its own handler, not yet joined
   uint64_t intGeneration_ = 0;
   uint64_t raised_ = 0;
   uint64_t delivered_ = 0;

@@ -447,6 +447,24 @@ TEST_F(PmxInterruptTest, NoCallAfterTheLibraryIsUnloaded) {
   EXPECT_EQ(count(), 0);
 }
 
+// A handler that switches interrupts off from inside itself.
+pmxsdk::sig::IntHandlerEnable* g_enable = nullptr;
+void disableFromInside(void* data) {
+  g_enable(0);
+  onInterrupt(data);
+}
+
+TEST_F(PmxInterruptTest, DisableFromInsideTheHandlerThenUnload) {
+  g_enable = api.IntHandlerEnable;
+  ASSERT_EQ(api.IntHandlerSetup(2, disableFromInside, 0x8001, &calls), 0);
+  ASSERT_EQ(api.IntHandlerEnable(1), 0);
+  moveAndFinish();
+  ASSERT_TRUE(waitForCalls(1));
+  moveAndFinish();
+  unload();  // joins the handler's thread, which has ended
+  EXPECT_EQ(count(), 1);
+}
+
 // ---- Threads -----------------------------------------------------------------------
 
 TEST_F(PmxSdkTest, FourThreadsMoveAndReadAtOnce) {
