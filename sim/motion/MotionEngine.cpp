@@ -633,6 +633,7 @@ struct MotionEngine::Impl {
   }
 
   MotionEngine* owner = nullptr;
+  bool advancing = false;
 };
 
 MotionEngine::MotionEngine(int axisCount, EngineOptions options) : d_(std::make_unique<Impl>()) {
@@ -665,7 +666,9 @@ int MotionEngine::listCount() const noexcept { return static_cast<int>(d_->lists
 const EngineOptions& MotionEngine::options() const noexcept { return d_->opt; }
 
 void MotionEngine::advance(double dt) {
-  if (!std::isfinite(dt) || dt < 0) return;
+  // A callback calling advance() would step the moves it is being told about.
+  if (!std::isfinite(dt) || dt < 0 || d_->advancing) return;
+  d_->advancing = true;
   // Equal sub-steps, each timed from the start, so time adds up exactly.
   const double t0 = d_->now;
   const double steps = std::clamp(std::ceil(dt / d_->opt.maxStep), 1.0,
@@ -677,6 +680,7 @@ void MotionEngine::advance(double dt) {
   }
   d_->now = t0 + dt;
   d_->deliver();
+  d_->advancing = false;
 }
 
 double MotionEngine::time() const noexcept { return d_->now; }

@@ -9,7 +9,8 @@
 // NOT thread-safe. Each device owns one engine and wraps every call (advance included)
 // in its own mutex. Callbacks (events, list starter) run inside advance() on the
 // caller's thread, with whatever lock the caller holds around advance(): they may call
-// engine methods directly but must not take the device's mutex again.
+// engine methods directly (advance() itself is ignored there) but must not take the
+// device's mutex again.
 #pragma once
 
 #include "MotionTypes.h"

@@ -252,6 +252,22 @@ TEST_F(Fixture, HandlerMayStartTheNextMove) {
   EXPECT_EQ(e.commandPosition(0), 300);
 }
 
+TEST_F(Fixture, AdvanceInsideACallbackIsIgnored) {
+  e.setEventHandler([&](const MotionEvent&) { e.advance(10); });
+  e.setListStarter([](MotionEngine& m, int, const ListItem&) {
+    m.advance(10);
+    return m.moveRelative(1, 100);
+  });
+  ASSERT_EQ(e.moveRelative(0, 10), MotionError::None);
+  e.listStart(0, 0b10);
+  e.listPush(0, ListItem{1, 0, {}});
+  e.advance(0.5);
+  EXPECT_DOUBLE_EQ(e.time(), 0.5);
+  EXPECT_EQ(e.commandPosition(0), 10);
+  e.advance(1);
+  EXPECT_EQ(e.commandPosition(1), 100);
+}
+
 TEST_F(Fixture, EventsCarryTheTimeTheyHappened) {
   ASSERT_EQ(e.moveRelative(0, 1000), MotionError::None);  // 1.1 s
   ASSERT_EQ(e.moveRelative(1, 50), MotionError::None);    // 2 * sqrt(0.005) s
