@@ -115,7 +115,7 @@ typedef struct PmxDeviceList {
   X(int, CfgGetManExtLimit, (int Axis, int Side, int* Value, int* Reserved), (Axis, Side, Value, Reserved))
 
 // Home search. The direction is an argument of the move, not of the
-// configuration.
+// configuration: Direction 0 searches towards plus, 1 towards minus.
 #define PMXSDK_HOME(X) \
   X(int, HomeSetConfig, (int Axis, int HomeMode, int EzCount, double EscDist, double Offset), (Axis, HomeMode, EzCount, EscDist, Offset)) \
   X(int, HomeGetConfig, (int Axis, int* HomeMode, int* EzCount, double* EscDist, double* Offset), (Axis, HomeMode, EzCount, EscDist, Offset)) \
@@ -134,7 +134,8 @@ typedef struct PmxDeviceList {
   X(int, HomeIsBusy, (int Axis, int* IsBusy), (Axis, IsBusy)) \
   X(int, HomeWaitDone, (int Axis, int IsBlocking), (Axis, IsBlocking))
 
-// Single axis.
+// Single axis. Dir 0 is plus, 1 minus; SxStop with IsWaitComplete waits for
+// the stop.
 #define PMXSDK_SX(X) \
   X(int, SxSetSpeedRatio, (int Axis, int SpeedMode, double VelRatio, double AccRatio, double DecRatio), (Axis, SpeedMode, VelRatio, AccRatio, DecRatio)) \
   X(int, SxGetSpeedRatio, (int Axis, int* SpeedMode, double* VelRatio, double* AccRatio, double* DecRatio), (Axis, SpeedMode, VelRatio, AccRatio, DecRatio)) \
@@ -172,7 +173,9 @@ typedef struct PmxDeviceList {
   X(int, MxWaitDone, (int NumAxes, const int* AxisList, int IsBlocking), (NumAxes, AxisList, IsBlocking))
 
 // Interpolation: MapMask1 holds axes 0..31, MapMask2 axes 32..63; DistList
-// and PosList one entry per map axis in ascending axis order.
+// and PosList one entry per map axis in ascending axis order. Arcs run in
+// the plane of the map's lowest (X) and highest (Y) axis; Direction 0 is
+// clockwise, 1 counter-clockwise; the three-point arcs end at P3.
 #define PMXSDK_IX(X) \
   X(int, IxMapAxes, (int MapIndex, int MapMask1, int MapMask2), (MapIndex, MapMask1, MapMask2)) \
   X(int, IxSetSpeedPattern, (int MapIndex, int IsVectorSpeed, int SpeedMode, double Vel, double Acc, double Dec), (MapIndex, IsVectorSpeed, SpeedMode, Vel, Acc, Dec)) \
