@@ -35,6 +35,10 @@ void SimBoard::resetLocked() {
     openedInterface_ = -1;
     for (auto& a : axes_)
         a = BoardAxis{};
+    engine_ = axiora::sim::MotionEngine(AX_SIM_BOARD_AXES);
+    for (int i = 0; i < AX_SIM_BOARD_AXES; ++i)
+        engine_.setServo(i, false); // a board starts with every servo off
+    clock_ = axiora::sim::SimClock(axiora::sim::SimClock::Mode::Steady);
     servoCount_ = AX_SIM_BOARD_AXES;
     memory_.clear();
     std::memset(resources_, 0, sizeof resources_);
@@ -44,35 +48,32 @@ void SimBoard::resetLocked() {
     held_.clear();
     journalOn_ = false;
     journal_.clear();
-    virtualClock_ = false;
-    step_ = 0;
-    now_ = 0;
-    last_ = std::chrono::steady_clock::now();
 }
 
-void SimBoard::tick() {
-    if (virtualClock_) {
-        now_ += step_;
-        return;
-    }
-    const auto t = std::chrono::steady_clock::now();
-    now_ += std::chrono::duration<double>(t - last_).count();
-    last_ = t;
-}
+void SimBoard::tick() { engine_.advance(clock_.take()); }
 
 BoardAxis* SimBoard::axisAt(int32_t axis) {
     return (axis >= 0 && axis < AX_SIM_BOARD_AXES) ? &axes_[axis] : nullptr;
 }
 
 uint32_t SimBoard::mioLocked(int axis) const {
-    if (axis < 0 || axis >= AX_SIM_BOARD_AXES)
+    if (!validAxis(axis))
         return 0;
-    const BoardAxis& a = axes_[axis];
+    const axiora::sim::AxisStatus st = engine_.status(axis);
     uint32_t s = 0;
-    if (axis < servoCount_ && !a.alarm)
+    if (st.present && !st.alarm)
         s |= kMioReady;
-    if (a.alarm)
+    if (st.alarm)
         s |= kMioAlarm;
+    if (st.inPosition)
+        s |= kMioInPosition;
+    if (st.minusLimit)
+        s |= kMioMinusLimit;
+    if (st.plusLimit)
+        s |= kMioPlusLimit;
+    if (st.origin)
+        s |= kMioOrigin;
+    const BoardAxis& a = axes_[axis];
     return (s | a.forceSet) & ~a.forceClear;
 }
 
@@ -126,7 +127,7 @@ uint32_t SimBoard::execute(const void* in, uint32_t inSize, void* out, uint32_t 
     AxSimBoardRequest r{};
     r.inSize = inSize;
     r.outSize = outSize;
-    r.time = now_;
+    r.time = clock_.now();
     uint32_t status = 0;
     if (!in || inSize < 4) {
         status = kErrorInvalidParameter;
@@ -207,17 +208,17 @@ uint32_t SimBoard::runGeneric(uint32_t code, const int32_t* v, int32_t** p) {
         if (!a)
             return 0;
         if (v[1] && !(mioLocked(v[0]) & kMioReady)) {
-            a->lastError = kBoardErrorNotReady;
+            engine_.setLastError(v[0], kBoardErrorNotReady);
             return 0;
         }
-        a->servoOn = v[1] != 0;
+        engine_.setServo(v[0], v[1] != 0);
         return 0;
     case 0x203:
-        *p[1] = a && a->servoOn ? 1 : 0;
+        *p[1] = a && engine_.status(v[0]).servoOn ? 1 : 0;
         return 0;
     case 0x204:
         if (a && v[1])
-            a->alarm = false;
+            engine_.setAlarm(v[0], false);
         return 0;
     case 0x206:
         *p[1] = servoCount_;
@@ -232,7 +233,7 @@ uint32_t SimBoard::runGeneric(uint32_t code, const int32_t* v, int32_t** p) {
         *p[1] = static_cast<int32_t>(mioLocked(v[0]));
         return 0;
     case 0xA08:
-        *p[1] = a ? a->lastError : 0;
+        *p[1] = a ? engine_.lastError(v[0]) : 0;
         return 0;
     default:
         return 0;
@@ -311,28 +312,26 @@ uint32_t SimBoard::mioStatus(int axis) {
 
 void SimBoard::setLastError(int axis, int32_t e) {
     std::lock_guard g(lock);
-    if (BoardAxis* a = axisAt(axis))
-        a->lastError = e;
+    engine_.setLastError(axis, e);
 }
 
 void SimBoard::setServoCount(int n) {
     std::lock_guard g(lock);
     servoCount_ = n < 0 ? 0 : (n > AX_SIM_BOARD_AXES ? AX_SIM_BOARD_AXES : n);
+    for (int i = 0; i < AX_SIM_BOARD_AXES; ++i)
+        engine_.setPresent(i, i < servoCount_);
 }
 
 int SimBoard::servoOn(int axis) {
     std::lock_guard g(lock);
-    const BoardAxis* a = axisAt(axis);
-    return a && a->servoOn ? 1 : 0;
+    return engine_.status(axis).servoOn ? 1 : 0;
 }
 
 void SimBoard::setAlarm(int axis, bool on) {
     std::lock_guard g(lock);
-    if (BoardAxis* a = axisAt(axis)) {
-        a->alarm = on;
-        if (on)
-            a->servoOn = false;
-    }
+    engine_.setAlarm(axis, on);
+    if (on)
+        engine_.setServo(axis, false);
 }
 
 void SimBoard::setJournal(bool on) {
@@ -360,19 +359,25 @@ void SimBoard::journalClear() {
 
 void SimBoard::useVirtualClock(double step) {
     std::lock_guard g(lock);
-    virtualClock_ = true;
-    step_ = step;
+    clock_ = axiora::sim::SimClock(axiora::sim::SimClock::Mode::Virtual);
+    clock_.setFixedStep(step);
 }
 
 void SimBoard::advance(double seconds) {
     std::lock_guard g(lock);
-    if (seconds > 0)
-        now_ += seconds;
+    if (clock_.mode() != axiora::sim::SimClock::Mode::Virtual)
+        return;
+    // Only the test's seconds, not a request's step.
+    const double step = clock_.fixedStep();
+    clock_.setFixedStep(0);
+    clock_.advance(seconds);
+    engine_.advance(clock_.take());
+    clock_.setFixedStep(step);
 }
 
 double SimBoard::time() {
     std::lock_guard g(lock);
-    return now_;
+    return clock_.now();
 }
 
 SimBoard* boardOf(int kind) {

@@ -3,9 +3,10 @@
 // device library's channel, a journal of decoded requests, fault injection
 // and a clock. All state is guarded by the board's own mutex.
 #include "BoardDriver.h"
+#include "MotionEngine.h"
 #include "SimBoardTest.h"
+#include "SimClock.h"
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -17,14 +18,15 @@ namespace simboard {
 constexpr uint32_t kMioInPosition = 1u << 8;
 constexpr uint32_t kMioAlarm = 1u << 13;
 constexpr uint32_t kMioReady = 1u << 14;
+constexpr uint32_t kMioMinusLimit = 1u << 16;
+constexpr uint32_t kMioPlusLimit = 1u << 17;
+constexpr uint32_t kMioOrigin = 1u << 18;
 
 // Board-side last errors (positive, the board's own numbers).
 constexpr int32_t kBoardErrorNotReady = 1;
 
+// What the board keeps per axis beside the motion engine's state.
 struct BoardAxis {
-    bool servoOn = false;
-    bool alarm = false;
-    int32_t lastError = 0;
     int32_t simulMode = 0;
     int32_t commStates[4] = {};
     uint32_t forceSet = 0;
@@ -85,6 +87,7 @@ private:
 
     void resetLocked();
     void tick();
+    bool validAxis(int32_t axis) const { return axis >= 0 && axis < AX_SIM_BOARD_AXES; }
     uint32_t mioLocked(int axis) const;
     BoardAxis* axisAt(int32_t axis);
     // Runs one request; returns its status (0 or an error) and journals it.
@@ -94,6 +97,8 @@ private:
 
     const int kind_;
     BoardAxis axes_[AX_SIM_BOARD_AXES];
+    axiora::sim::MotionEngine engine_{AX_SIM_BOARD_AXES};
+    axiora::sim::SimClock clock_;
     int servoCount_ = AX_SIM_BOARD_AXES;
     std::map<uint64_t, uint32_t> memory_;
     uint32_t resources_[5] = {};
@@ -103,10 +108,6 @@ private:
     std::vector<Held> held_;
     bool journalOn_ = false;
     std::vector<AxSimBoardRequest> journal_;
-    bool virtualClock_ = false;
-    double step_ = 0;
-    double now_ = 0;
-    std::chrono::steady_clock::time_point last_;
 };
 
 // The board of a kind, or nullptr for an unknown kind.

@@ -83,7 +83,7 @@ TEST_F(SimBoard, JournalDecodesWordsAndOutputs) {
     pk.words[1] = reinterpret_cast<intptr_t>(&status);
     uint32_t err = 0;
     ASSERT_EQ(send(pk, &err), 1);
-    EXPECT_EQ(status, 1 << 14);
+    EXPECT_EQ(status, (1 << 14) | (1 << 18)); // ready, at the origin
     pk.code = 0x202;
     pk.words[0] = -1; // sign-extended value word
     pk.words[1] = 1;
@@ -95,7 +95,7 @@ TEST_F(SimBoard, JournalDecodesWordsAndOutputs) {
     EXPECT_EQ(r.code, 0xA06u);
     EXPECT_EQ(r.wordCount, 2);
     EXPECT_EQ(r.pointerMask, 0x2u);
-    EXPECT_EQ(r.pointee[1], 1 << 14);
+    EXPECT_EQ(r.pointee[1], status);
     EXPECT_DOUBLE_EQ(r.time, 0.5);
     ASSERT_EQ(axSimBoardJournalEntry(kind, 1, &r), 1);
     EXPECT_EQ(r.words[0], -1);
