@@ -20,7 +20,7 @@ void PlaceholderRecord(const std::string& call) {
         std::lock_guard<std::mutex> g(lock());
         calls().push_back(call);
     }
-    axHostDebugOutput(("placeholder: " + call).c_str());
+    axHostDebugOutput(("placeholder: " + call + "\n").c_str());
 }
 
 std::vector<std::string> PlaceholderCalls() {

@@ -1,0 +1,758 @@
+// The main window's controls and its life cycle: construction, the binding
+// of the start platform, the first show, the one-shot offer of another
+// platform, and the close with its questions, stops and saving.
+#include "MainForm.h"
+
+#include "AppForms.h"
+#include "AxisStatusSnapshot.h"
+#include "DataPaths.h"
+#include "FileHelpers.h"
+#include "MoveFlags.h"
+#include "MsgBox.h"
+#include "PageMoveStops.h"
+#include "PlatformLibraryCalls.h"
+#include "PlatformSelectForm.h"
+#include "PlatformValues.h"
+#include "PrivateProfile.h"
+#include "ProcessValues.h"
+#include "WorkDataImage.h"
+#include "WorkPageRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cstring>
+#include <map>
+#include <filesystem>
+
+TMainForm* MainForm = nullptr;
+std::function<int()> TMainForm::KeypadLoader;
+std::function<void()> TMainForm::KeypadUnloader;
+
+namespace {
+
+constexpr int WindowWidth = 1020;
+constexpr int WindowHeight = 750;
+
+// Toolbar buttons: PageIndex and top in the toolbar column.
+struct ToolButton {
+    int page;
+    int top;
+    const char* hint;
+};
+constexpr ToolButton ToolButtons[] = {
+    {0, 27, "Select Platform"},        {3, 91, "Motion Config"},       {4, 155, "Return to Home"},
+    {5, 206, "Point to Point"},        {6, 257, "Linear Interpolation"}, {7, 308, "Circular Interpolation"},
+    {8, 373, "Master & Slave"},        {9, 423, "Position Compare"},   {10, 474, "Manual Pulsar"},
+    {11, 525, "External Switch"},      {12, 574, "Listed Motion"},
+};
+
+QRegion roundedRegion(int w, int h) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, w, h), 10, 10);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
+    MainForm = this;
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Axiora v3"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    buildWindow();
+    buildMenus();
+    InitMainWindow();
+    wireFiles();
+
+    if (!Files.LoadStartupSettings()) {
+        // First start. Work-data files already on disk are kept; only the
+        // missing ones are written with defaults.
+        for (int platform : {3, 2, 1}) {
+            DevicePlatform.store(platform);
+            if (!std::filesystem::exists(datapaths::workDataFilePath(platform))) {
+                Files.ResetWorkData();
+                Files.SaveWorkDataFile();
+            }
+        }
+        DevicePlatform.store(0);
+        Files.ResetWorkData();
+        const bool pciFileExists = std::filesystem::exists(datapaths::workDataFilePath(0));
+        if (pciFileExists)
+            ReadPlatformWorkDataFile(0, Files);
+        Files.SaveProjectFile();
+        if (!pciFileExists)
+            Files.SaveWorkDataFile();
+    }
+    for (QLabel* mark : imgActive)
+        if (mark)
+            mark->raise();
+}
+
+TMainForm::~TMainForm() {
+    freeForms();
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::buildWindow() {
+    resize(WindowWidth + 8, WindowHeight);
+    setMinimumSize(442, 604);
+    setMaximumSize(WindowWidth, WindowHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(225, 225, 225));
+    setPalette(pal);
+
+    auto panel = [this](QWidget* parent, const char* name, QRect r) {
+        auto* w = new QWidget(parent);
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(r);
+        return w;
+    };
+
+    pnlTopC_TitleBarLeft = panel(this, "pnlTopC_TitleBarLeft", {25, 0, 289, 25});
+    pnlTopC_TitleBarCenter = panel(this, "pnlTopC_TitleBarCenter", {314, 0, 435, 25});
+    pnlTopC_TitleBarRight = panel(this, "pnlTopC_TitleBarRight", {749, 0, 246, 25});
+    lblKrxTitle = new QLabel(QStringLiteral("Axiora v3"), this);
+    lblKrxTitle->setObjectName(QStringLiteral("lblKrxTitle"));
+    lblKrxTitle->setGeometry(464, 4, 140, 18);
+    QFont bold = lblKrxTitle->font();
+    bold.setBold(true);
+    lblKrxTitle->setFont(bold);
+    static const char* const sysTips[3] = {"Close", "Minimise", "Stay on top"};
+    static const int sysLeft[3] = {230, 198, 214};
+    static const char* const sysText[3] = {"x", "_", "^"};
+    for (int b = 0; b < 3; ++b) {
+        auto* btn = new QToolButton(pnlTopC_TitleBarRight);
+        btn->setObjectName(QStringLiteral("imgSysBtn%1").arg(b));
+        btn->setGeometry(sysLeft[b], 4, 16, 16);
+        btn->setText(QString::fromLatin1(sysText[b]));
+        btn->setToolTip(QString::fromLatin1(sysTips[b]));
+        btn->setAutoRaise(true);
+        imgSysBtn[b] = btn;
+    }
+    connect(imgSysBtn[0], &QToolButton::clicked, this, [this] { smnu_ExitProgramClick(); });
+    connect(imgSysBtn[1], &QToolButton::clicked, this, [this] { showMinimized(); });
+    connect(imgSysBtn[2], &QToolButton::clicked, this, [this] {
+        setWindowFlag(Qt::WindowStaysOnTopHint, !(windowFlags() & Qt::WindowStaysOnTopHint));
+        show();
+    });
+    for (QWidget* w : {pnlTopC_TitleBarLeft, pnlTopC_TitleBarCenter, pnlTopC_TitleBarRight,
+                       static_cast<QWidget*>(lblKrxTitle)})
+        w->installEventFilter(this);
+
+    pnlTopC_MenuBar = panel(this, "pnlTopC_MenuBar", {25, 25, 970, 21});
+    menuBar = new QMenuBar(pnlTopC_MenuBar);
+    menuBar->setGeometry(8, 0, 600, 21);
+
+    auto* state = panel(this, "pnlTop_State", {10, 46, 1000, 33});
+    pnlTopC_State = panel(state, "pnlTopC_State", {0, 0, 640, 33});
+    new QVBoxLayout(pnlTopC_State);
+    pnlTopC_State->layout()->setContentsMargins(0, 0, 0, 0);
+    pnlAxesLed = panel(state, "pnlAxesLed", {650, 0, 275, 33});
+    new QVBoxLayout(pnlAxesLed);
+    pnlAxesLed->layout()->setContentsMargins(0, 0, 0, 0);
+    pnlEmg = panel(state, "pnlEmg", {940, 0, 50, 33});
+    new QVBoxLayout(pnlEmg);
+    pnlEmg->layout()->setContentsMargins(0, 0, 0, 0);
+
+    pnlLeftC_ToolBarCenter = panel(this, "pnlLeftC_ToolBarCenter", {10, 79, 47, 639});
+    std::fill(std::begin(imgToolBar), std::end(imgToolBar), nullptr);
+    std::fill(std::begin(imgActive), std::end(imgActive), nullptr);
+    for (const ToolButton& t : ToolButtons) {
+        auto* mark = new QLabel(pnlLeftC_ToolBarCenter);
+        mark->setObjectName(QStringLiteral("imgActive%1").arg(t.page));
+        mark->setGeometry(0, t.top - 6, 46, 51);
+        mark->setStyleSheet(QStringLiteral("background: rgb(120, 160, 220); border-radius: 4px;"));
+        mark->hide();
+        imgActive[t.page] = mark;
+        auto* btn = new QToolButton(pnlLeftC_ToolBarCenter);
+        btn->setObjectName(QStringLiteral("imgToolBar%1").arg(t.page));
+        btn->setGeometry(7, t.top, 32, 38);
+        btn->setText(t.page == 0 ? QStringLiteral("P") : QString::number(t.page));
+        btn->setToolTip(QString::fromLatin1(t.hint));
+        btn->setProperty("Tag", t.page);
+        btn->setCursor(Qt::PointingHandCursor);
+        imgToolBar[t.page] = btn;
+        const int page = t.page;
+        connect(btn, &QToolButton::clicked, this, [this, page] {
+            // A press opens its page unless that page is the active one.
+            if (page != 0 && AxesPresentMirror == 0)
+                return;
+            if (imgActive[page]->isVisible())
+                return;
+            for (int i = 3; i <= 12; ++i)
+                if (imgActive[i]->isVisible())
+                    PreviousToolMark = i;
+            for (int i : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+                if (i != page)
+                    imgActive[i]->hide();
+            imgActive[page]->show();
+            OpenWorkPage(page);
+        });
+    }
+
+    pnlMainContainer = panel(this, "pnlMainContainer", {57, 79, 953, 639});
+    pgcMainContainer = new QTabWidget(pnlMainContainer);
+    pgcMainContainer->setObjectName(QStringLiteral("pgcMainContainer"));
+    pgcMainContainer->setGeometry(0, 0, 953, 639);
+    for (int i = 0; i < PageSheetCount; ++i) {
+        auto* tab = new QWidget;
+        tab->setObjectName(QString::fromLatin1(PageSheets[static_cast<size_t>(i)].sheet));
+        tab->setProperty("Tag", i);
+        auto* layout = new QVBoxLayout(tab);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pgcMainContainer->addTab(tab, QString::fromUtf8(PageSheets[static_cast<size_t>(i)].designCaption));
+        tab->installEventFilter(this);  // no context menus inside pages
+    }
+    pgcMainContainer->tabBar()->installEventFilter(this);
+    connect(pgcMainContainer, &QTabWidget::currentChanged, this, [this](int index) {
+        // The sheets' OnShow.
+        if (index == PageStartup || index == PageWorkMenu || index == PageSettings)
+            MotStatus_Disable(index);
+        else if (index != PageSpline)
+            MotStatus_Enable();
+        // OnChange is the user's: code that changes the page calls what it needs itself.
+        if (!changingPages_)
+            pgcMainContainerChange();
+    });
+
+    pnlMotStatus = panel(this, "pnlMotStatus", {0, 0, 555, 614});
+    pnlChgPlatfBg = panel(this, "pnlChgPlatfBg", {0, 0, 10, 10});
+    pnlChgPlatfBg->setAutoFillBackground(true);
+    pnlChgPlatfBg->hide();
+    pnlWorkBgBottom = panel(this, "pnlWorkBgBottom", {57, 690, 953, 28});
+
+    auto* bottom = panel(this, "pnlBottomContainer", {0, 718, WindowWidth, 32});
+    lblAppState = new QLabel(bottom);
+    lblAppState->setObjectName(QStringLiteral("lblAppState"));
+    lblAppState->setGeometry(20, 6, 600, 20);
+    lblCurrTime = new QLabel(bottom);
+    lblCurrTime->setObjectName(QStringLiteral("lblCurrTime"));
+    lblCurrTime->setGeometry(880, 6, 120, 20);
+
+    PopupClose = new QMenu(this);
+    PopupClose->setObjectName(QStringLiteral("PopupClose"));
+    mnClosePage = PopupClose->addAction(QStringLiteral("&Close Page"));
+    mnClosePage->setObjectName(QStringLiteral("mnClosePage"));
+    mnCloseAllOtherPages = PopupClose->addAction(QStringLiteral("Close All &Work Pages"));
+    mnCloseAllOtherPages->setObjectName(QStringLiteral("mnCloseAllOtherPages"));
+    connect(mnClosePage, &QAction::triggered, this, [this] { mnClosePageClick(); });
+    connect(mnCloseAllOtherPages, &QAction::triggered, this, [this] { mnCloseAllOtherPagesClick(); });
+    connect(PopupClose, &QMenu::aboutToShow, this, [this] { PopupClosePopup(); });
+
+    auto timer = [this](const char* name, int ms) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(ms);
+        return t;
+    };
+    tmrInit = timer("tmrInit", 100);
+    tmrCurrTime = timer("tmrCurrTime", 1000);
+    tmrAlarmReset = timer("tmrAlarmReset", 1000);
+    tmrNodeIsActiveInfo = timer("tmrNodeIsActiveInfo", 1000);
+    connect(tmrInit, &QTimer::timeout, this, [this] { tmrInitTimer(); });
+    connect(tmrCurrTime, &QTimer::timeout, this, [this] {
+        lblCurrTime->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    });
+}
+
+QAction* TMainForm::addItem(QMenu* menu, const char* name, const QString& caption, int tag,
+                            const std::function<void()>& handler) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setProperty("Tag", tag);
+    if (handler)
+        connect(a, &QAction::triggered, this, handler);
+    return a;
+}
+
+void TMainForm::buildMenus() {
+    auto menu = [this](const char* name, const QString& title) {
+        auto* m = new QMenu(title, this);
+        m->setObjectName(QString::fromLatin1(name));
+        menuBar->addMenu(m);
+        return m;
+    };
+    pmMain = menu("pmMain", QStringLiteral("&Main"));
+    pmSettings = menu("pmSettings", QStringLiteral("&Settings"));
+    pmOperations = menu("pmOperations", QStringLiteral("&Operations"));
+    pmTools = menu("pmTools", QStringLiteral("&Tools"));
+    pmView = menu("pmView", QStringLiteral("&View"));
+    pmHelp = menu("pmHelp", QStringLiteral("&Help"));
+
+    addItem(pmMain, "mn_SelPlatform", QStringLiteral("Select &Platform"), 0, [this] { OpenWorkPage(0); });
+    pmMain->addSeparator();
+    addItem(pmMain, "mn_DefaultWorks", QStringLiteral("Motion Default Parameter"), 0,
+            [this] { Files.smnu_DefaultWorksClick(this); });
+    addItem(pmMain, "mn_LoadWorks", QStringLiteral("&Load Motion Parameter"), 0,
+            [this] { Files.smnu_LoadWorksClick(this); });
+    addItem(pmMain, "mn_SaveWorks", QStringLiteral("&Save Motion Parameter"), 0,
+            [this] { Files.smnu_SaveWorksClick(this); });
+    addItem(pmMain, "mn_LoadFromDevice", QStringLiteral("Load From &Device"), 0);
+    addItem(pmMain, "mn_ResetDevice", QStringLiteral("Reset Device"), 0);
+    addItem(pmMain, "mn_ResearchDevice", QStringLiteral("Search Device"), 0);
+    addItem(pmMain, "mn_EMGStopAll", QStringLiteral("Emergency Stop All"), 0);
+    addItem(pmMain, "mn_ServoAllOnOff", QStringLiteral("Servo ON / OFF"), 0);
+    addItem(pmMain, "mn_AlarmReset", QStringLiteral("Alarm Reset"), 0);
+    pmMain->addSeparator();
+    addItem(pmMain, "mn_ExitProgram", QStringLiteral("Exit Program"), 0, [this] { smnu_ExitProgramClick(); });
+
+    addItem(pmSettings, "mn_3DEmulatorConfig", QStringLiteral("3&D Emulator Config"), 3,
+            [this] { Files.SettingsMenuCommand(3); });
+    addItem(pmSettings, "mnNodeSearchConfig", QStringLiteral("Node Search Config"), 0);
+    QMenu* mode = pmSettings->addMenu(QStringLiteral("Operation Mode Change"));
+    mode->menuAction()->setObjectName(QStringLiteral("mn_ModeChange1"));
+    QAction* beginner = addItem(mode, "mn_OpBeginnerMode", QStringLiteral("Beginner Mode"), 0);
+    QAction* expert = addItem(mode, "mn_OpExpertMode", QStringLiteral("Expert Mode"), 1);
+    for (QAction* a : {beginner, expert})
+        a->setCheckable(true);
+    beginner->setChecked(true);
+    QMenu* lang = pmSettings->addMenu(QStringLiteral("Language Select"));
+    lang->menuAction()->setObjectName(QStringLiteral("mn_LanguageSelect"));
+    lang->menuAction()->setVisible(false);
+    addItem(lang, "mn_Korean", QStringLiteral("Korean"), 5, [this] { Files.SettingsMenuCommand(5); });
+    addItem(lang, "mn_English", QStringLiteral("English"), 6, [this] { Files.SettingsMenuCommand(6); });
+    QAction* keypad = addItem(pmSettings, "mn_KeyPadOn", QStringLiteral("&KeyPad ON"), 4,
+                              [this] { Files.SettingsMenuCommand(4); });
+    keypad->setCheckable(true);
+    keypad->setChecked(true);
+    for (const char* name : {"mn_SimulMode", "mn_UpdateInterval", "mn_CommReset", "mn_DevReset"}) {
+        static const std::map<std::string, QString> captions{
+            {"mn_SimulMode", QStringLiteral("Simulation Mode")},
+            {"mn_UpdateInterval", QStringLiteral("Config Update Interval")},
+            {"mn_CommReset", QStringLiteral("Comm Reset")},
+            {"mn_DevReset", QStringLiteral("Device Reset")}};
+        addItem(pmSettings, name, captions.at(name), 0)->setVisible(false);
+    }
+
+    auto open = [this](int page) { return [this, page] { OpenWorkPage(page); }; };
+    addItem(pmOperations, "mn_MotEnvConfig", QStringLiteral("Motion Environment &Config"), 3, open(3));
+    QMenu* basic = pmOperations->addMenu(QStringLiteral("Basic Operation"));
+    basic->menuAction()->setObjectName(QStringLiteral("mn_BasicOpContainer"));
+    addItem(basic, "mn_Home", QStringLiteral("Return to &Home"), 4, open(4));
+    addItem(basic, "mn_P2P", QStringLiteral("&Point to Point"), 5, open(5));
+    addItem(basic, "mn_IxLinear", QStringLiteral("Linear Interpolation"), 6, open(6));
+    addItem(basic, "mn_IxArc", QStringLiteral("Circular Interpolation"), 7, open(7));
+    QMenu* adv = pmOperations->addMenu(QStringLiteral("Advanced Operation"));
+    adv->menuAction()->setObjectName(QStringLiteral("mn_AdvOpContainer"));
+    addItem(adv, "mn_MasterSlave", QStringLiteral("Master && Slave"), 8, open(8));
+    addItem(adv, "mn_PosCmp", QStringLiteral("Position Compare (CMP)"), 9, open(9));
+    addItem(adv, "mn_MPG", QStringLiteral("Manual Pulsar (PA/PB)"), 10, open(10));
+    addItem(adv, "mn_ExtSw", QStringLiteral("External Switch"), 11, open(11));
+    addItem(adv, "mn_LstMot", QStringLiteral("Listed Motion"), 12, open(12));
+    addItem(adv, "mn_IxHelical", QStringLiteral("Helical Interpolation"), 13, open(13));
+    addItem(adv, "mn_IxSpline", QStringLiteral("Spline Interpolation"), 14, open(14));
+    QMenu* apps = pmOperations->addMenu(QStringLiteral("Basic Application"));
+    apps->menuAction()->setObjectName(QStringLiteral("mn_BasicApplication"));
+
+    auto tool = [](ToolWindow kind) {
+        return [kind] {
+            QWidget* w = kind == ToolWindow::DebugCenter        ? DebugCenterForm
+                         : kind == ToolWindow::InterruptMonitor ? InterruptMonitorForm
+                                                                : SpeedGraphForm;
+            if (w) {
+                w->show();
+                w->raise();
+            }
+        };
+    };
+    addItem(pmTools, "mn_Interrupt", QStringLiteral("Interrupt Monitor"), 0, tool(ToolWindow::InterruptMonitor));
+    addItem(pmTools, "mn_DebugCenter", QStringLiteral("Debug Center"), 1, tool(ToolWindow::DebugCenter));
+    addItem(pmTools, "mn_SpeedGraph", QStringLiteral("Velocity Monitor"), 2, tool(ToolWindow::SpeedGraph));
+    addItem(pmTools, "Trazor1", QStringLiteral("Trazor"), 3);
+
+    QMenu* select = pmView->addMenu(QStringLiteral("언어 선택"));
+    select->menuAction()->setObjectName(QStringLiteral("mn_SelectLanguage"));
+    addItem(select, "mn_SelectLanguageKOR", QStringLiteral("한국어"), 0)->setCheckable(true);
+    QAction* eng = addItem(select, "mn_SelectLanguageENG", QStringLiteral("영어"), 1);
+    eng->setCheckable(true);
+    eng->setChecked(true);
+    addItem(select, "mn_SelectLanguageJPN", QStringLiteral("일본어"), 2)->setCheckable(true);
+    addItem(select, "mn_SelectLanguageCHN", QStringLiteral("중국어"), 3)->setCheckable(true);
+    menuItem("mn_SelectLanguageCHN")->setVisible(false);
+    addItem(pmHelp, "mn_AboutKRX", QStringLiteral("About Axiora v3"), 0);
+}
+
+QAction* TMainForm::menuItem(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void TMainForm::wireFiles() {
+    auto& h = Files.hooks;
+    h.Message = [this](const std::string& text, int mode) { return Ask(QString::fromStdString(text), mode); };
+    h.SaveVisiblePages = [this] {
+        for (int i = FirstWorkPage; i <= LastWorkPage; ++i)
+            if (WorkPage* p = Page(i); p && sheetVisible(i))
+                p->SaveWorkData();
+    };
+    h.ReloadPage = [this](int pageIndex) {
+        if (WorkPage* p = Page(pageIndex))
+            p->LoadWorkData();
+    };
+    h.ConfigPageDefault = [this] {
+        WorkPage* p = Page(PageSettings);
+        if (p)
+            p->ResetConfigDefaults();
+        return p != nullptr;
+    };
+    h.Show3dConfig = [this] {
+        static QPointer<QWidget> dialog;
+        if (!dialog)
+            dialog = MakeToolWindow(ToolWindow::Emulator3DConfig, nullptr).release();
+        if (dialog) {
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+            dialog->raise();
+        }
+    };
+    h.KeypadChecked = [this] { return menuItem("mn_KeyPadOn")->isChecked(); };
+    h.SetKeypadChecked = [this](bool on) { menuItem("mn_KeyPadOn")->setChecked(on); };
+    h.KoreanChecked = [this] { return menuItem("mn_Korean")->isChecked(); };
+    h.EnglishChecked = [this] { return menuItem("mn_English")->isChecked(); };
+    h.SetResourceLanguage = [this](int mode) {
+        menuItem("mn_Korean")->setChecked(mode == 1);
+        menuItem("mn_English")->setChecked(mode != 1);
+    };
+}
+
+void TMainForm::InitMainWindow() {
+    for (auto& p : WorkPages)
+        p.reset();
+    for (int i = FirstWorkPage; i <= LastWorkPage; ++i)
+        setSheetVisible(i, false);
+    KeypadMode.store(1);
+    pnlChgPlatfBg->setGeometry(QRect(pnlMainContainer->mapTo(this, pgcMainContainer->pos()),
+                                     pgcMainContainer->size()));
+    ClearAxisReadyState();
+    PlatformChanged = 0;
+    WorkDataModified = 0;
+    AxisCount.store(0);
+    AxesPresent.store(0);
+    LibraryLoaded.store(0);
+    NodeSearchCount = 254;
+    NodeSearchTimeout = 1000;
+    NwioLoadResult = 777;
+    NodeSearchRunning = 0;
+    NodeSearchRequested = 0;
+}
+
+void TMainForm::bindStartPlatform() {
+    PlatformLibraryCalls& calls = PlatformCalls();
+    int count = 0;
+    switch (DevicePlatform.load()) {
+    case 0:
+        LibraryLoaded.store(calls.CreateDeviceLib(1) != 0);
+        if (LibraryLoaded) {
+            calls.mmAdvGetNumAvailAxes(&count);
+            AxisCount.store(LimitAxisCount(count));
+            AxesPresent.store(AxisCount.load() > 0);
+            AxesPresentMirror = AxesPresent;
+        }
+        break;
+    case 1: {
+        LibraryLoaded.store(calls.CreateDeviceLib(0) != 0);
+        int searched = 0;
+        if (LibraryLoaded) {
+            NwioLoadResult = calls.eGnLoad();
+            if (NwioLoadResult == NwioDaemonNotReady)
+                LibraryLoaded.store(0);
+            AxesPresentMirror = 0;
+            calls.eGnIsSearchedDevice(&searched);
+        }
+        menuItem("mn_ResearchDevice")
+            ->setText(searched ? QStringLiteral("Research Device") : QStringLiteral("Search Device"));
+        break;
+    }
+    case 2:
+    case 3:
+        // The board's own count is kept; the device counts as present whatever it says.
+        LibraryLoaded.store(calls.CreateDeviceLib(DevicePlatform.load()) != 0);
+        if (LibraryLoaded) {
+            if (DevicePlatform.load() == 2)
+                calls.xGnLoadDevice(0, &count);
+            else
+                calls.cGnLoadDevice(0, &count);
+            AxisCount.store(LimitAxisCount(count));
+            AxesPresent.store(1);
+            AxesPresentMirror = 1;
+        }
+        break;
+    default:
+        calls.CreateDeviceLib(1);
+        LibraryLoaded.store(0);
+        break;
+    }
+}
+
+void TMainForm::applyStartLanguage() {
+    auto set = [this](int which, bool checkItem) {
+        int* flags[4] = {&LanguageKOR, &LanguageENG, &LanguageJPN, &LanguageCHN};
+        static const char* const items[4] = {"mn_SelectLanguageKOR", "mn_SelectLanguageENG",
+                                              "mn_SelectLanguageJPN", "mn_SelectLanguageCHN"};
+        for (int i = 0; i < 4; ++i) {
+            *flags[i] = i == which;
+            LanguageMirror[static_cast<size_t>(i)] = i == which;
+            if (checkItem)
+                menuItem(items[i])->setChecked(i == which);
+        }
+    };
+    PrivateProfile ini(Files.IniFilePath);
+    IniFileFound = ini.exists();
+    if (IniFileFound) {
+        const std::string lang = ini.getString("KRX", "LANGUAGE", "ENG", 4);
+        static const char* const codes[4] = {"KOR", "ENG", "JPN", "CHN"};
+        for (int i = 0; i < 4; ++i)
+            if (lang == codes[i])
+                set(i, true);
+        return;
+    }
+    switch (QLocale::system().language()) {
+    case QLocale::Korean: set(0, false); break;
+    case QLocale::English: set(1, false); break;
+    case QLocale::Japanese: set(2, false); break;
+    case QLocale::Chinese: set(3, false); break;
+    default: break;  // no flag: prompts in English, pages get LanguageCode 1
+    }
+}
+
+void TMainForm::FormCreate() {
+    if (Created)
+        return;
+    Created = true;
+    bindStartPlatform();
+    resize(WindowWidth + 8, WindowHeight);  // the size limits keep the width at 1020
+    pnlMotStatus->hide();
+    pnlWorkBgBottom->hide();
+    pnlMotStatus->setGeometry(pnlMainContainer->x() + 392, pnlMainContainer->y() + 24, 555, 614);
+    pnlMotStatus->raise();
+    if (KeypadLoader && !KeypadLoader())
+        menuItem("mn_KeyPadOn")->setEnabled(false);
+    setMask(roundedRegion(width(), height()));
+    Files.IniFilePath = datapaths::iniFilePath();
+    applyStartLanguage();
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!Shown && !e->spontaneous())
+        FormShow();
+}
+
+void TMainForm::FormShow() {
+    if (Shown)
+        return;
+    Shown = true;
+    pnlTopC_TitleBarCenter->move(width() / 2 - pnlTopC_TitleBarCenter->width() / 2,
+                                 pnlTopC_TitleBarCenter->y());
+    lblKrxTitle->move(pnlTopC_TitleBarCenter->x() + 150, lblKrxTitle->y());
+    setActiveIndex(PageDeviceInfo);
+    if (PlatformSelectForm)
+        PlatformSelectForm->InitPlatformAxes();
+    if (!LibraryLoaded || !AxesPresent)
+        tmrInit->start();
+    tmrCurrTime->start();
+    ResetToolbarImages();
+    if (IniFileFound)
+        readKeypadAndExpert();
+}
+
+void TMainForm::readKeypadAndExpert() {
+    PrivateProfile ini(Files.IniFilePath);
+    const std::string keypad = ini.getString("KRX", "KEYPAD", "ON", 257);
+    if (keypad == "ON")
+        KeypadMode.store(1);
+    else if (keypad == "OFF")
+        KeypadMode.store(0);
+    menuItem("mn_KeyPadOn")->setChecked(KeypadMode.load() != 0);
+    const std::string expert = ini.getString("KRX", "EXPERT", "OFF", 257);
+    if (expert == "ON") {
+        ExpertMode = 1;
+        menuItem("mn_OpExpertMode")->setChecked(true);
+        menuItem("mn_OpBeginnerMode")->setChecked(false);
+    } else if (expert == "OFF") {
+        ExpertMode = 0;
+        menuItem("mn_OpBeginnerMode")->setChecked(true);
+        menuItem("mn_OpExpertMode")->setChecked(false);
+    }
+    for (auto& p : WorkPages)
+        if (p)
+            p->SetExpertMode(ExpertMode);
+}
+
+void TMainForm::tmrInitTimer() {
+    tmrInit->stop();
+    const int platform = DevicePlatform.load();
+    if (!LibraryLoaded) {
+        QString first;
+        switch (platform) {
+        case 0: first = QStringLiteral("Fail to load PMXSDK Library(Pmxsdk.dll)!"); break;
+        case 1:
+            first = NwioLoadResult == NwioDaemonNotReady
+                        ? QStringLiteral("Daemon Not READY (Error Code : -2006).")
+                        : QStringLiteral("Fail to load nwSDK Library(nwSDKDLL.dll)!");
+            break;
+        case 2: first = QStringLiteral("Fail to load QuenRV610SDK Library(QuenRTEXDLL.dll)!"); break;
+        case 3: first = QStringLiteral("Fail to load QuenRV640SDK Library(QuenMECH.dll)!"); break;
+        default: break;
+        }
+        if (platform == 1 && NwioLoadResult != NwioDaemonNotReady && AxesStatusPannelForm)
+            AxesStatusPannelForm->ToggleEmergencyStop();
+        const QString question = LangText("다른 플랫폼으로 변경하시겠습니까?",
+                                          "Do You want change to another platform?",
+                                          "他のプラットホ-ムに 變更しますか?");
+        if (Ask(first + QLatin1Char('\n') + question, 1) == TfrmMsg::kResultOk)
+            OpenWorkPage(PageStartup);
+        return;
+    }
+    if (!AxesPresent && platform == 0)
+        Ask(LangText("장착된 PCI Motion 제품이 없습니다.", "This product is not equipped with PCI Motion.",
+                     "設置された PCI Motion 製品がないです."),
+            0);
+}
+
+void TMainForm::smnu_ExitProgramClick() { close(); }
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    if (closing_) {
+        e->accept();
+        return;
+    }
+    if (!FormClose()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+bool TMainForm::FormClose() {
+    StoreOpenPages();
+    const QString moving = MovingAxesText();
+    if (Ask(LangText("정말로 종료 하시겠습니까?", "Do you want to Exit?", "本當に 終了しますか?"), 1) ==
+        TfrmMsg::kResultCancel)
+        return false;
+    if (!moving.isEmpty() &&
+        Ask(moving + LangText(" 이 구동중입니다. 정지 하시겠습니까?", " is driven. Do you want to stop?",
+                              " が 驅動中です. 停止しますか?"),
+            1) == TfrmMsg::kResultCancel)
+        return false;
+
+    if (LibraryLoaded) {
+        StopFlaggedPageMoves(*this, PageStopColumns::HomeToCircular);
+        PlatformCalls().StopStatusPoller();
+        if (Ask(LangText("Axiora v3를 종료합니다.\n작업 환경을 저장하시겠습니까?",
+                         "Axiora v3 will Close.\nWould you save the worked Configuration?",
+                         "Axiora v3を 終了します.\n作業 環境を 保存しますか?"),
+                1) == TfrmMsg::kResultOk)
+            Files.smnu_SaveWorksClick(nullptr);
+        if (SpeedGraphForm && SpeedGraphForm->isVisible() && SpeedGraphForm->isEnabled())
+            SpeedGraphForm->close();
+        hide();
+        if (DockedMotionStatusForm) {
+            DockedMotionStatusForm->widget()->hide();
+            for (int m = 0; m < MonitorContainerWindow::MonitorCount; ++m)
+                if (DockedMotionStatusForm->MonitorFloats(m))
+                    DockedMotionStatusForm->CloseFloatingMonitor(m);
+        }
+        mnCloseAllOtherPagesClick();
+    }
+    freeForms();
+    closing_ = true;
+    return true;
+}
+
+void TMainForm::freeForms() {
+    // Each page's close handler runs and its workers end before it goes.
+    for (auto& p : WorkPages)
+        FreeWorkPage(p);
+    DockedMotionStatusForm.reset();
+    DeleteMsgBox();
+}
+
+void TMainForm::FormDestroy() {
+    if (KeypadUnloader)
+        KeypadUnloader();
+}
+
+int TMainForm::Ask(const QString& text, int mode) {
+    TfrmMsg* box = MsgBox ? MsgBox : CreateMsgBox();
+    box->SetMessage(text, mode);
+    return box->ShowModal();
+}
+
+QString TMainForm::LangText(const char* kor, const char* eng, const char* jpn) const {
+    if (LanguageMirror[0])
+        return QString::fromUtf8(kor);
+    if (LanguageMirror[1] || LanguageMirror[3])
+        return QString::fromUtf8(eng);
+    if (LanguageMirror[2])
+        return QString::fromUtf8(jpn);
+    return QString::fromUtf8(eng);
+}
+
+int TMainForm::LanguageCode() const {
+    if (LanguageMirror[0])
+        return 0;
+    if (LanguageMirror[1])
+        return 1;
+    if (LanguageMirror[2])
+        return 2;
+    if (LanguageMirror[3])
+        return 3;
+    return 1;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == pgcMainContainer->tabBar() && e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::RightButton) {
+            pgcMainContainerMouseDown(me->position().toPoint());
+            PopupClose->popup(me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    if (e->type() == QEvent::ContextMenu) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->parentWidget() && w->parentWidget()->parentWidget() == pgcMainContainer)
+            return true;  // no context menu inside a page
+    }
+    // Dragging by the title.
+    if (watched == pnlTopC_TitleBarLeft || watched == pnlTopC_TitleBarCenter ||
+        watched == pnlTopC_TitleBarRight || watched == lblKrxTitle) {
+        const bool mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
+                           e->type() == QEvent::MouseButtonRelease;
+        auto* me = mouse ? static_cast<QMouseEvent*>(e) : nullptr;
+        if (me && e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+            if (windowHandle() && windowHandle()->startSystemMove())
+                return true;
+            dragging_ = true;
+            dragOffset_ = me->globalPosition().toPoint() - frameGeometry().topLeft();
+            return true;
+        }
+        if (me && e->type() == QEvent::MouseMove && dragging_) {
+            move(me->globalPosition().toPoint() - dragOffset_);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease)
+            dragging_ = false;
+    }
+    return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The main window (TMainForm): its life cycle (construction, binding of the
+// platform named by the project file, first show, close), the page registry
+// of its page control, and the services the platform binding calls.
+#include "DeviceListWindow.h"
+#include "MonitorContainerWindow.h"
+#include "PageIndex.h"
+#include "WorkDataFiles.h"
+#include "WorkPage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CSelLib;
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* owner = nullptr);
+    ~TMainForm() override;
+
+    // OnCreate: binds the platform's library, shapes the window, loads the
+    // keypad library, picks the language. Runs once, after the constructor.
+    void FormCreate();
+    // OnShow: runs on the first show event.
+    void FormShow();
+    void tmrInitTimer();
+    void smnu_ExitProgramClick();
+    // OnClose; false when the user cancelled (the window stays).
+    bool FormClose();
+    void FormDestroy();
+
+    // Page registry.
+    void OpenWorkPage(int pageIndex);
+    void CreateWorkPage(int pageIndex);
+    void CloseWorkPage(int pageIndex);
+    void ShowActiveMark(int pageIndex);
+    void TrackActivePage();
+    void StoreOpenPages();
+    void mnClosePageClick();
+    void mnCloseAllOtherPagesClick();
+    void pgcMainContainerChange();
+    // The right button selects the tab under the pointer before the pop-up opens.
+    void pgcMainContainerMouseDown(const QPoint& pos);
+    void PopupClosePopup();
+    int LanguageCode() const;
+
+    // Services of the platform binding.
+    void DockStatusPanels();
+    void EnableMenusForPlatform(int enable);
+    void ResetToolbarImages();
+    void BuildManagerMenu();
+    void NumberNodeChannels();
+    void LocaliseMainWindow(int languageCode);
+    void MotStatus_Disable(int sheet);
+    void MotStatus_Enable();
+
+    // The page of a PageIndex (3 to 14), null while not created.
+    WorkPage* Page(int pageIndex) const;
+    // Text by the language mirrors: Korean, else English (also Chinese and
+    // no language at all), else Japanese.
+    QString LangText(const char* kor, const char* eng, const char* jpn) const;
+    // A prompt through MsgBox; mode 0 OK, 1 OK and Cancel (6 or 7).
+    int Ask(const QString& text, int mode);
+    bool sheetVisible(int index) const;
+    int activeIndex() const;
+    QWidget* sheet(int index) const;
+    QLabel* activeMark(int index) const;  // imgActive0, imgActive3..12; null else
+    QAction* menuItem(const char* name) const;
+
+    // The keypad library's load (nonzero when loaded) and free; unset: no keypad.
+    static std::function<int()> KeypadLoader;
+    static std::function<void()> KeypadUnloader;
+
+    CSelLib* Lib = nullptr;
+    WorkDataFiles Files;
+    std::array<std::unique_ptr<WorkPage>, WorkPageCount> WorkPages;
+    std::unique_ptr<MonitorContainerWindow> DockedMotionStatusForm;
+
+    // Language mirrors, KOR, ENG, JPN, CHN: always equal to the flags.
+    std::array<int, 4> LanguageMirror{};
+    int AxesPresentMirror = 0;
+    int NodeSearchRunning = 0;
+    int NodeSearchRequested = 0;
+    int PreviousToolMark = 0;
+    bool Created = false;  // FormCreate has run
+    bool Shown = false;    // FormShow has run
+    bool IniFileFound = false;
+
+    // Controls the Parts name.
+    QWidget* pnlTopC_TitleBarLeft;
+    QWidget* pnlTopC_TitleBarCenter;
+    QWidget* pnlTopC_TitleBarRight;
+    QLabel* lblKrxTitle;
+    QToolButton* imgSysBtn[3];
+    QWidget* pnlTopC_MenuBar;
+    QMenuBar* menuBar;
+    QWidget* pnlTopC_State;
+    QWidget* pnlAxesLed;
+    QWidget* pnlEmg;
+    QWidget* pnlLeftC_ToolBarCenter;
+    QToolButton* imgToolBar[PageSheetCount];  // 0 and 3..12
+    QLabel* imgActive[PageSheetCount];        // 0 and 3..12
+    QWidget* pnlMainContainer;
+    QTabWidget* pgcMainContainer;
+    QWidget* pnlMotStatus;
+    QWidget* pnlChgPlatfBg;
+    QWidget* pnlWorkBgBottom;
+    QLabel* lblAppState;
+    QLabel* lblCurrTime;
+    QMenu* pmMain;
+    QMenu* pmSettings;
+    QMenu* pmOperations;
+    QMenu* pmTools;
+    QMenu* pmView;
+    QMenu* pmHelp;
+    QMenu* PopupClose;
+    QAction* mnClosePage;
+    QAction* mnCloseAllOtherPages;
+    QTimer* tmrInit;
+    QTimer* tmrCurrTime;
+    QTimer* tmrAlarmReset;
+    QTimer* tmrNodeIsActiveInfo;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void InitMainWindow();
+    void buildWindow();
+    void buildMenus();
+    QAction* addItem(QMenu* menu, const char* name, const QString& caption, int tag,
+                     const std::function<void()>& handler = {});
+    void setActiveIndex(int index);
+    void setSheetVisible(int index, bool visible);
+    void wireFiles();
+    void bindStartPlatform();
+    void applyStartLanguage();
+    void readKeypadAndExpert();
+    void freeForms();
+
+    bool changingPages_ = false;
+    bool closing_ = false;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+};
+
+// The one main window, null before it is made and after it is freed.
+extern TMainForm* MainForm;
