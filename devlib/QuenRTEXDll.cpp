@@ -1,6 +1,7 @@
 #include "QuenRTEXDll.h"
 
 #include "AxioraHost.h"
+#include "varl_log_server_sink.h"
 
 namespace quen {
 namespace {
@@ -9,6 +10,7 @@ namespace {
 CQuenRTEXDllApp g_app;
 CLog g_log;
 CQuenRTEXWdmMgr g_channel;
+Varl_LogServerSink g_logServer(g_log); // the log-server client
 HotKeyState g_hotKeys;
 int g_keyboardHook = 0;
 
