@@ -4,6 +4,7 @@
 #include "MoveFlags.h"
 #include "MsgBox.h"
 #include "PlatformSelectForm.h"
+#include "StartupForm.h"
 #include "WorkPageRegistry.h"
 
 TPlatformSelectForm* PlatformSelectForm = nullptr;
@@ -14,10 +15,8 @@ QWidget* StartupForm = nullptr;
 QWidget* DebugCenterForm = nullptr;
 QWidget* InterruptMonitorForm = nullptr;
 QWidget* SpeedGraphForm = nullptr;
-QWidget* PlatformBaseForm = nullptr;
 
 std::function<std::unique_ptr<QWidget>()> AppForms::MakeBasePage;
-std::function<std::unique_ptr<QWidget>()> AppForms::MakeStartupForm;
 
 void InitMainUnit() {
     CreateMsgBox();
@@ -29,7 +28,6 @@ AppForms::AppForms() {
     main_->FormCreate();  // the library is bound before the poller's first pass
 
     base_ = MakeBasePage ? MakeBasePage() : nullptr;
-    PlatformBaseForm = base_.get();
 
     select_ = std::make_unique<TPlatformSelectForm>();
     PlatformSelectForm = select_.get();
@@ -47,7 +45,7 @@ AppForms::AppForms() {
             others_.push_back(std::move(w));
         return raw;
     };
-    StartupForm = keep(MakeStartupForm ? MakeStartupForm() : nullptr);
+    StartupForm = keep(std::make_unique<TStartupForm>());
     DebugCenterForm = keep(MakeToolWindow(ToolWindow::DebugCenter, nullptr));
     InterruptMonitorForm = keep(MakeToolWindow(ToolWindow::InterruptMonitor, nullptr));
     SpeedGraphForm = keep(MakeToolWindow(ToolWindow::SpeedGraph, nullptr));
@@ -66,7 +64,6 @@ AppForms::~AppForms() {
     deviceList_.reset();
     PlatformSelectForm = nullptr;
     select_.reset();
-    PlatformBaseForm = nullptr;
     base_.reset();
     if (main_)
         main_->FormDestroy();

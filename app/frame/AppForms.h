@@ -22,8 +22,6 @@ extern QWidget* StartupForm;
 extern QWidget* DebugCenterForm;
 extern QWidget* InterruptMonitorForm;
 extern QWidget* SpeedGraphForm;
-// The hidden base page that runs the status poller.
-extern QWidget* PlatformBaseForm;
 
 // Before any form: the message box, the motion-state texts, the move flags.
 void InitMainUnit();
@@ -42,10 +40,9 @@ public:
 
     TMainForm* mainForm() const { return main_.get(); }
 
-    // The hidden base page (it starts the status poller) and the start-up
-    // picture, set by the program before the forms are made.
+    // The hidden base page (it starts the status poller), set by the
+    // program before the forms are made.
     static std::function<std::unique_ptr<QWidget>()> MakeBasePage;
-    static std::function<std::unique_ptr<QWidget>()> MakeStartupForm;
 
 private:
     std::unique_ptr<TMainForm> main_;

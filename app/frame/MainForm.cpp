@@ -7,13 +7,14 @@
 #include "AxisStatusSnapshot.h"
 #include "DataPaths.h"
 #include "FileHelpers.h"
+#include "KeypadBinding.h"
 #include "MoveFlags.h"
 #include "MsgBox.h"
 #include "PageMoveStops.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
-#include "PrivateProfile.h"
+#include "KrxSettings.h"
 #include "ProcessValues.h"
 #include "WorkDataImage.h"
 #include "WorkPageRegistry.h"
@@ -43,8 +44,6 @@
 #include <filesystem>
 
 TMainForm* MainForm = nullptr;
-std::function<int()> TMainForm::KeypadLoader;
-std::function<void()> TMainForm::KeypadUnloader;
 
 namespace {
 
@@ -515,10 +514,9 @@ void TMainForm::applyStartLanguage() {
                 menuItem(items[i])->setChecked(i == which);
         }
     };
-    PrivateProfile ini(Files.IniFilePath);
-    IniFileFound = ini.exists();
+    IniFileFound = krxsettings::exists();
     if (IniFileFound) {
-        const std::string lang = ini.getString("KRX", "LANGUAGE", "ENG", 4);
+        const std::string lang = krxsettings::language();
         static const char* const codes[4] = {"KOR", "ENG", "JPN", "CHN"};
         for (int i = 0; i < 4; ++i)
             if (lang == codes[i])
@@ -544,7 +542,7 @@ void TMainForm::FormCreate() {
     pnlWorkBgBottom->hide();
     pnlMotStatus->setGeometry(pnlMainContainer->x() + 392, pnlMainContainer->y() + 24, 555, 614);
     pnlMotStatus->raise();
-    if (KeypadLoader && !KeypadLoader())
+    if (!LoadKeypadLibrary())
         menuItem("mn_KeyPadOn")->setEnabled(false);
     setMask(roundedRegion(width(), height()));
     Files.IniFilePath = datapaths::iniFilePath();
@@ -576,14 +574,13 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::readKeypadAndExpert() {
-    PrivateProfile ini(Files.IniFilePath);
-    const std::string keypad = ini.getString("KRX", "KEYPAD", "ON", 257);
+    const std::string keypad = krxsettings::keypad();
     if (keypad == "ON")
         KeypadMode.store(1);
     else if (keypad == "OFF")
         KeypadMode.store(0);
     menuItem("mn_KeyPadOn")->setChecked(KeypadMode.load() != 0);
-    const std::string expert = ini.getString("KRX", "EXPERT", "OFF", 257);
+    const std::string expert = krxsettings::expert();
     if (expert == "ON") {
         ExpertMode = 1;
         menuItem("mn_OpExpertMode")->setChecked(true);
@@ -688,8 +685,7 @@ void TMainForm::freeForms() {
 }
 
 void TMainForm::FormDestroy() {
-    if (KeypadUnloader)
-        KeypadUnloader();
+    FreeKeypadLibrary();
 }
 
 int TMainForm::Ask(const QString& text, int mode) {

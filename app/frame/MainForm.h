@@ -79,10 +79,6 @@ public:
     QLabel* activeMark(int index) const;  // imgActive0, imgActive3..12; null else
     QAction* menuItem(const char* name) const;
 
-    // The keypad library's load (nonzero when loaded) and free; unset: no keypad.
-    static std::function<int()> KeypadLoader;
-    static std::function<void()> KeypadUnloader;
-
     CSelLib* Lib = nullptr;
     WorkDataFiles Files;
     std::array<std::unique_ptr<WorkPage>, WorkPageCount> WorkPages;
