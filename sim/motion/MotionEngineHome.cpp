@@ -1,0 +1,81 @@
+// Home search settings and start.
+#include "MotionEngineImpl.h"
+
+namespace axiora::sim {
+
+// --- home ---
+
+MotionError MotionEngine::setHomeConfig(int ax, const HomeConfig& c) {
+  if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  if (static_cast<int>(c.mode) > 4 || static_cast<int>(c.clearMode) > 3 || c.ezCount < 0 ||
+      c.ezCount > kMaxEzCount || c.escDist < 0 || !inRange(c.offset))
+    return MotionError::InvalidArgument;
+  d_->axes[ax].homeCfg = c;
+  return MotionError::None;
+}
+
+HomeConfig MotionEngine::homeConfig(int ax) const {
+  return d_->okAxis(ax) ? d_->axes[ax].homeCfg : HomeConfig{};
+}
+
+MotionError MotionEngine::setHomeSpeed(int ax, const HomeSpeed& s) {
+  if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  auto ok = [](double v) { return std::isfinite(v) && v >= 0; };
+  if (!(s.vel > 0) || !ok(s.vel) || !ok(s.accel) || !ok(s.decel) || !ok(s.revVel) ||
+      static_cast<int>(s.shape) > 2)
+    return MotionError::InvalidArgument;
+  d_->axes[ax].homeSpd = s;
+  return MotionError::None;
+}
+
+HomeSpeed MotionEngine::homeSpeed(int ax) const {
+  return d_->okAxis(ax) ? d_->axes[ax].homeSpd : HomeSpeed{};
+}
+
+MotionError MotionEngine::startHome(int ax, Direction dir) {
+  if (MotionError e = d_->startable(ax); e != MotionError::None) return e;
+  AxisData& a = d_->axes[ax];
+  a.homeDir = dir;
+  a.homeReversed = false;
+  a.homeSuccess = false;
+  a.homeState = HomeState::Searching;
+  a.stage = HomeStage::Search;
+  const bool limitGoal = d_->limitMode(a.homeCfg.mode);
+  if (limitGoal && (dir == Direction::Plus ? d_->plusLimit(a) : d_->minusLimit(a))) {
+    // Already on the sensor it looks for.
+    a.sensorPoint = a.cmd - sign(dir);
+    if (a.homeCfg.mode == HomeMode::LimitIndex)
+      a.sensorPoint -= sign(dir) * static_cast<std::int64_t>(a.homeCfg.ezCount) * d_->opt.indexPitch;
+    d_->homeCreep(ax);
+    return MotionError::None;
+  }
+  if (!limitGoal && a.homeCfg.mode != HomeMode::Index &&
+      a.cmd >= -(d_->opt.originWindow / 2) && a.cmd <= d_->opt.originWindow / 2) {
+    a.sensorPoint = a.homeCfg.mode == HomeMode::OriginIndex
+                        ? sign(dir) * static_cast<std::int64_t>(a.homeCfg.ezCount) * d_->opt.indexPitch
+                        : 0;
+    d_->homeCreep(ax);
+    return MotionError::None;
+  }
+  if (d_->travelAllowed(a, sign(dir)) != MotionError::None && !limitGoal) {
+    a.homeReversed = true;
+    a.homeDir = dir = dir == Direction::Plus ? Direction::Minus : Direction::Plus;
+  }
+  d_->beginAxis(ax, d_->homeProfile(a, false), false, 0, sign(dir));
+  return MotionError::None;
+}
+
+HomeState MotionEngine::homeState(int ax) const {
+  return d_->okAxis(ax) ? d_->axes[ax].homeState : HomeState::Idle;
+}
+
+bool MotionEngine::homeSuccess(int ax) const { return d_->okAxis(ax) && d_->axes[ax].homeSuccess; }
+
+MotionError MotionEngine::setHomeSuccess(int ax, bool s) {
+  if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  d_->axes[ax].homeSuccess = s;
+  return MotionError::None;
+}
+
+
+}  // namespace axiora::sim

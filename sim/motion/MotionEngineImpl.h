@@ -1,0 +1,624 @@
+// Private to the motion engine: the state behind MotionEngine and the stepping logic
+// shared by its source files.
+#pragma once
+
+#include "MotionEngine.h"
+#include "MotionPath.h"
+#include "SpeedPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace axiora::sim {
+namespace engine_detail {
+
+
+inline bool validProfile(const SpeedProfile& p) {
+  auto ok = [](double v) { return std::isfinite(v) && v >= 0; };
+  return ok(p.initSpeed) && ok(p.workSpeed) && ok(p.endSpeed) && ok(p.accel) && ok(p.decel) &&
+         p.workSpeed > 0 && static_cast<int>(p.shape) <= 2;
+}
+
+inline SpeedProfile capped(SpeedProfile p) {
+  p.initSpeed = std::min(p.initSpeed, p.workSpeed);
+  p.endSpeed = std::min(p.endSpeed, p.workSpeed);
+  return p;
+}
+
+inline int sign(Direction d) { return d == Direction::Plus ? 1 : -1; }
+
+constexpr std::int32_t kMaxEzCount = 1 << 20;
+constexpr std::int64_t kMaxIndexPitch = std::int64_t{1} << 24;
+
+inline bool inRange(std::int64_t v) { return v >= -kPositionRange && v <= kPositionRange; }
+
+// Nearest pulse, held inside the position range.
+inline std::int64_t toPulse(double x) {
+  const double lim = static_cast<double>(kPositionRange);
+  if (!(x > -lim)) return -kPositionRange;
+  if (!(x < lim)) return kPositionRange;
+  return std::llround(x);
+}
+
+// A speed plan being followed, possibly after earlier plans of the same move (stops and
+// retargets replan from where the move is).
+struct Run {
+  SpeedProfile profile;
+  SpeedPlan plan;
+  double t = 0;
+  double sBase = 0;
+  bool fresh = true;     // started, no time passed yet
+  bool stopping = false; // decelerating on request
+  StopReason reason = StopReason::Completed;
+
+  SpeedPlan::Sample sample() const { return plan.at(t); }
+  double s() const { return sBase + plan.at(t).s; }
+  bool finished() const { return !(t < plan.duration()); }
+  void replan(SpeedPlan next) {
+    sBase += plan.at(t).s;
+    t = 0;
+    plan = next;
+  }
+};
+
+enum class HomeStage : std::uint8_t { None, Search, Brake, Escape, Creep, Offset };
+
+struct AxisData {
+  bool present = true, servo = true, alarm = false, emergency = false;
+  std::int64_t cmd = 0, fbOffset = 0;
+  std::int32_t lastError = 0;
+  SpeedProfile profile;
+  SoftLimits soft;
+  EndLimits end;
+  bool forcePlus = false, forceMinus = false;
+
+  AxisMode mode;
+  double vel = 0;
+  MotionPhase phase = MotionPhase::Stopped;
+
+  // Alone moves.
+  Run run;
+  double origin = 0;
+  int dir = 1;
+  std::int64_t moveStart = 0;
+  bool positional = false;
+  std::int64_t target = 0;
+  bool hasFollow = false;  // after an override stop, go to `follow`
+  std::int64_t follow = 0;
+
+  // Latch.
+  std::int64_t general = 0;
+  bool latched = false;
+  std::int64_t latch[4] = {};
+
+  // Home search.
+  HomeConfig homeCfg;
+  HomeSpeed homeSpd;
+  HomeState homeState = HomeState::Idle;
+  bool homeSuccess = false;
+  HomeStage stage = HomeStage::None;
+  Direction homeDir = Direction::Plus;
+  bool homeReversed = false;
+  std::int64_t sensorPoint = 0;
+};
+
+struct MapData {
+  std::uint64_t mask = 0;
+  std::vector<int> axes;
+  SpeedProfile profile;
+  std::int32_t lastError = 0;
+  bool moving = false;
+  Run run;
+  std::unique_ptr<MotionPath> path;
+  double speed = 0;
+  MotionPhase phase = MotionPhase::Stopped;
+};
+
+struct ListData {
+  ListState state = ListState::Ended;
+  std::uint64_t mask = 0;
+  std::deque<ListItem> queue;
+  bool running = false;
+  std::uint32_t runningSeq = 0;
+};
+
+
+}  // namespace engine_detail
+
+using namespace engine_detail;
+
+struct MotionEngine::Impl {
+  EngineOptions opt;
+  std::vector<AxisData> axes;
+  std::vector<MapData> maps;
+  std::vector<ListData> lists;
+  double now = 0;
+  std::vector<MotionEvent> pending;
+  ListStarter starter;
+  EventHandler handler;
+  std::vector<double> buf, buf2;
+
+  bool okAxis(int a) const { return a >= 0 && a < static_cast<int>(axes.size()); }
+  bool okMap(int m) const { return m >= 0 && m < static_cast<int>(maps.size()); }
+  bool okList(int l) const { return l >= 0 && l < static_cast<int>(lists.size()); }
+
+  void emit(EventKind kind, int index, StopReason reason, std::uint32_t seq = 0) {
+    pending.push_back(MotionEvent{kind, index, seq, reason, now});
+  }
+
+  bool busy(const AxisData& a) const {
+    return a.mode.kind != AxisModeKind::Idle || a.homeState == HomeState::Searching;
+  }
+
+  MotionError startable(int ax) const {
+    if (!okAxis(ax)) return MotionError::InvalidAxis;
+    const AxisData& a = axes[ax];
+    if (!a.present) return MotionError::NotPresent;
+    if (a.emergency) return MotionError::Emergency;
+    if (a.alarm) return MotionError::Alarm;
+    if (!a.servo) return MotionError::ServoOff;
+    if (busy(a)) return MotionError::Busy;
+    return MotionError::None;
+  }
+
+  bool plusLimit(const AxisData& a) const {
+    return a.forcePlus || (a.end.plusFitted && a.cmd >= a.end.plus);
+  }
+  bool minusLimit(const AxisData& a) const {
+    return a.forceMinus || (a.end.minusFitted && a.cmd <= a.end.minus);
+  }
+
+  // Refuses travel into an active end-limit sensor or past an enabled soft limit.
+  MotionError travelAllowed(const AxisData& a, int dir) const {
+    if (dir > 0 && plusLimit(a)) return MotionError::LimitActive;
+    if (dir < 0 && minusLimit(a)) return MotionError::LimitActive;
+    if (a.soft.enabled && dir > 0 && a.cmd >= a.soft.max) return MotionError::SoftLimit;
+    if (a.soft.enabled && dir < 0 && a.cmd <= a.soft.min) return MotionError::SoftLimit;
+    return MotionError::None;
+  }
+
+  // --- single-axis runs ---
+
+  void beginAxis(int ax, SpeedProfile p, bool positional, std::int64_t target, int dir) {
+    AxisData& a = axes[ax];
+    a.mode = AxisMode{AxisModeKind::Alone, -1};
+    a.run = Run{};
+    a.run.profile = p;
+    a.origin = static_cast<double>(a.cmd);
+    a.moveStart = a.cmd;
+    a.positional = positional;
+    a.target = target;
+    a.hasFollow = false;
+    if (positional) {
+      const std::int64_t dist = target - a.cmd;
+      a.dir = dist >= 0 ? 1 : -1;
+      a.run.plan = SpeedPlan::make(p, static_cast<double>(dist >= 0 ? dist : -dist));
+    } else {
+      a.dir = dir;
+      a.run.plan = SpeedPlan::make(p, SpeedPlan::kEndless);
+    }
+    a.phase = MotionPhase::InitSpeed;
+    a.vel = a.dir * a.run.sample().v;
+  }
+
+  MotionError startSingle(int ax, bool positional, std::int64_t target, Direction d) {
+    if (MotionError e = startable(ax); e != MotionError::None) return e;
+    AxisData& a = axes[ax];
+    const int dir = positional ? (target > a.cmd ? 1 : target < a.cmd ? -1 : 0) : sign(d);
+    if (dir != 0)
+      if (MotionError e = travelAllowed(a, dir); e != MotionError::None) return e;
+    beginAxis(ax, capped(a.profile), positional, target, sign(d));
+    return MotionError::None;
+  }
+
+  void setCmd(AxisData& a, std::int64_t v) { a.cmd = v; }
+
+  double axisPos(const AxisData& a) const { return a.origin + a.dir * a.run.s(); }
+
+  void stopAxisRun(int ax, StopReason why) {
+    AxisData& a = axes[ax];
+    a.hasFollow = false;
+    a.run.stopping = true;
+    a.run.reason = why;
+    const double v = a.run.sample().v;
+    a.run.replan(SpeedPlan::stopFrom(a.run.profile, v));
+    if (a.run.finished()) endAxis(ax, why);
+  }
+
+  // Ends the alone move of an axis where it stands (the counter already holds it).
+  void endAxis(int ax, StopReason why) {
+    AxisData& a = axes[ax];
+    a.mode = AxisMode{};
+    a.vel = 0;
+    a.phase = MotionPhase::Stopped;
+    if (a.hasFollow && why == StopReason::Completed) {
+      a.hasFollow = false;
+      const std::int64_t start = a.moveStart;
+      beginAxis(ax, a.run.profile, true, a.follow, 1);
+      a.moveStart = start;
+      return;
+    }
+    if (a.homeState == HomeState::Searching) {
+      homeRunEnded(ax, why);
+      return;
+    }
+    emit(EventKind::AxisEnded, ax, why);
+  }
+
+  void stepAxis(int ax, double dt) {
+    AxisData& a = axes[ax];
+    Run& r = a.run;
+    if (dt > 0) r.fresh = false;
+    r.t += dt;
+    const std::int64_t old = a.cmd;
+    const auto smp = r.sample();
+    const bool done = r.finished();
+    std::int64_t next = (done && a.positional && !r.stopping) ? a.target : toPulse(axisPos(a));
+
+    // Home search sensors come before the limits: a limit may be what it looks for.
+    if (a.homeState == HomeState::Searching && a.stage == HomeStage::Search) {
+      if (homeSensorSeen(ax, old, next)) return;
+    }
+    bool hit = !a.positional && (next == kPositionRange || next == -kPositionRange);
+    if (a.dir > 0) {
+      if (a.soft.enabled && next > a.soft.max) { next = a.soft.max; hit = true; }
+      if (a.end.plusFitted && next >= a.end.plus) { next = a.end.plus; hit = true; }
+      if (a.forcePlus) { next = old; hit = true; }
+    } else {
+      if (a.soft.enabled && next < a.soft.min) { next = a.soft.min; hit = true; }
+      if (a.end.minusFitted && next <= a.end.minus) { next = a.end.minus; hit = true; }
+      if (a.forceMinus) { next = old; hit = true; }
+    }
+    // Moving away from an active sensor is allowed; only travel into it trips.
+    if (hit && ((a.dir > 0 && next < old) || (a.dir < 0 && next > old))) next = old;
+    setCmd(a, next);
+    if (hit) {
+      endAxis(ax, StopReason::Limit);
+      return;
+    }
+    if (done) {
+      endAxis(ax, r.reason);
+      return;
+    }
+    a.vel = a.dir * smp.v;
+    a.phase = r.fresh ? MotionPhase::InitSpeed : smp.phase;
+  }
+
+  // --- home search ---
+
+  SpeedProfile homeProfile(const AxisData& a, bool creep) const {
+    SpeedProfile p;
+    if (creep) {
+      p.shape = ProfileShape::Constant;
+      p.workSpeed = a.homeSpd.revVel > 0 ? a.homeSpd.revVel : a.homeSpd.vel / 10;
+    } else {
+      p.shape = a.homeSpd.shape;
+      p.workSpeed = a.homeSpd.vel;
+      p.accel = a.homeSpd.accel;
+      p.decel = a.homeSpd.decel;
+    }
+    return p;
+  }
+
+  bool limitMode(HomeMode m) const { return m == HomeMode::Limit || m == HomeMode::LimitIndex; }
+
+  // During the search: true when the step was taken over by the home logic.
+  bool homeSensorSeen(int ax, std::int64_t old, std::int64_t next) {
+    AxisData& a = axes[ax];
+    const int dir = sign(a.homeDir);
+    const HomeMode m = a.homeCfg.mode;
+    const std::int64_t half = opt.originWindow / 2;
+    if (limitMode(m)) {
+      const bool fitted = dir > 0 ? a.end.plusFitted : a.end.minusFitted;
+      const std::int64_t at = dir > 0 ? a.end.plus : a.end.minus;
+      const bool forced = dir > 0 ? a.forcePlus : a.forceMinus;
+      const bool reached = forced || (fitted && (dir > 0 ? next >= at : next <= at));
+      if (!reached) return false;
+      setCmd(a, forced ? old : at);
+      a.sensorPoint = a.cmd - dir;  // just off the sensor
+      if (m == HomeMode::LimitIndex)
+        a.sensorPoint -= dir * static_cast<std::int64_t>(a.homeCfg.ezCount) * opt.indexPitch;
+      a.mode = AxisMode{};
+      a.vel = 0;
+      a.phase = MotionPhase::Stopped;
+      homeCreep(ax);
+      return true;
+    }
+    bool found = false;
+    if (m == HomeMode::Index) {
+      const std::int64_t p = std::max<std::int64_t>(1, opt.indexPitch);
+      auto cell = [p](std::int64_t v) { return v >= 0 ? v / p : -((-v + p - 1) / p); };
+      if (next % p == 0 || cell(next) != cell(old)) {
+        found = true;
+        a.sensorPoint = (dir > 0 ? cell(next) : cell(old)) * p;
+        if (next % p == 0) a.sensorPoint = next;
+      }
+    } else {
+      if ((next >= -half && next <= half) || (old < -half && next > half) ||
+          (old > half && next < -half)) {
+        found = true;
+        a.sensorPoint = 0;
+        if (m == HomeMode::OriginIndex)
+          a.sensorPoint = dir * static_cast<std::int64_t>(a.homeCfg.ezCount) * opt.indexPitch;
+      }
+    }
+    if (!found) return false;
+    setCmd(a, next);
+    a.stage = HomeStage::Brake;
+    stopAxisRun(ax, StopReason::Completed);
+    return true;
+  }
+
+  void homeCreep(int ax) {
+    AxisData& a = axes[ax];
+    a.stage = HomeStage::Creep;
+    if (a.cmd == a.sensorPoint) {
+      homeRunEnded(ax, StopReason::Completed);
+      return;
+    }
+    beginAxis(ax, homeProfile(a, true), true, a.sensorPoint, 1);
+  }
+
+  void homeFail(int ax, StopReason why) {
+    AxisData& a = axes[ax];
+    a.stage = HomeStage::None;
+    a.homeState = HomeState::Failed;
+    a.homeSuccess = false;
+    emit(EventKind::HomeEnded, ax, why);
+  }
+
+  void homeRunEnded(int ax, StopReason why) {
+    AxisData& a = axes[ax];
+    if (why == StopReason::Limit && a.stage == HomeStage::Search && !limitMode(a.homeCfg.mode) &&
+        !a.homeReversed) {
+      // The origin lies the other way: search back once.
+      a.homeReversed = true;
+      a.homeDir = a.homeDir == Direction::Plus ? Direction::Minus : Direction::Plus;
+      if (travelAllowed(a, sign(a.homeDir)) == MotionError::None) {
+        beginAxis(ax, homeProfile(a, false), false, 0, sign(a.homeDir));
+        return;
+      }
+    }
+    if (why != StopReason::Completed) {
+      homeFail(ax, why);
+      return;
+    }
+    switch (a.stage) {
+      case HomeStage::Brake:
+        if (a.homeCfg.escDist > 0) {
+          // Back away from the sensor, then creep onto it from the same side every time.
+          a.stage = HomeStage::Escape;
+          beginAxis(ax, homeProfile(a, false), true, a.cmd - sign(a.homeDir) * a.homeCfg.escDist, 1);
+          return;
+        }
+        homeCreep(ax);
+        return;
+      case HomeStage::Escape:
+        homeCreep(ax);
+        return;
+      case HomeStage::Creep:
+        if (a.homeCfg.offset != 0) {
+          a.stage = HomeStage::Offset;
+          beginAxis(ax, homeProfile(a, false), true, a.cmd + a.homeCfg.offset, 1);
+          return;
+        }
+        [[fallthrough]];
+      case HomeStage::Offset: {
+        const std::int64_t fb = a.cmd + a.fbOffset;
+        const PosClearMode c = a.homeCfg.clearMode;
+        if (c == PosClearMode::Both || c == PosClearMode::CommandOnly) a.cmd = 0;
+        const std::int64_t newFb = (c == PosClearMode::Both || c == PosClearMode::FeedbackOnly) ? 0 : fb;
+        a.fbOffset = newFb - a.cmd;
+        a.stage = HomeStage::None;
+        a.homeState = HomeState::Done;
+        a.homeSuccess = true;
+        emit(EventKind::HomeEnded, ax, StopReason::Completed);
+        return;
+      }
+      default:
+        homeFail(ax, why);
+        return;
+    }
+  }
+
+  // --- maps ---
+
+  MotionError mapStartable(int m) const {
+    if (!okMap(m) || maps[m].mask == 0) return MotionError::InvalidMap;
+    if (maps[m].moving) return MotionError::Busy;
+    for (int ax : maps[m].axes)
+      if (MotionError e = startable(ax); e != MotionError::None) return e;
+    return MotionError::None;
+  }
+
+  std::vector<double> mapStart(int m) const {
+    std::vector<double> s;
+    for (int ax : maps[m].axes) s.push_back(static_cast<double>(axes[ax].cmd));
+    return s;
+  }
+
+  int mapDim(int m, int ax) const {
+    const auto& v = maps[m].axes;
+    const auto it = std::find(v.begin(), v.end(), ax);
+    return it == v.end() ? -1 : static_cast<int>(it - v.begin());
+  }
+
+  MotionError beginMap(int m, std::unique_ptr<MotionPath> path) {
+    MapData& mp = maps[m];
+    // Refuse travel into an active sensor at the start; sensors met on the way stop the map.
+    const auto& end = path->end();
+    for (std::int64_t v : end)
+      if (!inRange(v)) return MotionError::InvalidArgument;
+    for (std::size_t i = 0; i < mp.axes.size(); ++i) {
+      const AxisData& a = axes[mp.axes[i]];
+      const int dir = end[i] > a.cmd ? 1 : end[i] < a.cmd ? -1 : 0;
+      if (dir != 0)
+        if (MotionError e = travelAllowed(a, dir); e != MotionError::None) return e;
+    }
+    mp.run = Run{};
+    mp.run.profile = capped(mp.profile);
+    mp.run.plan = SpeedPlan::make(mp.run.profile, path->length());
+    mp.path = std::move(path);
+    mp.moving = true;
+    mp.phase = MotionPhase::InitSpeed;
+    mp.speed = mp.run.sample().v;
+    for (int ax : mp.axes) {
+      axes[ax].mode = AxisMode{AxisModeKind::InMap, m};
+      axes[ax].phase = MotionPhase::InitSpeed;
+    }
+    return MotionError::None;
+  }
+
+  void endMap(int m, StopReason why) {
+    MapData& mp = maps[m];
+    mp.moving = false;
+    mp.speed = 0;
+    mp.phase = MotionPhase::Stopped;
+    for (int ax : mp.axes) {
+      axes[ax].mode = AxisMode{};
+      axes[ax].vel = 0;
+      axes[ax].phase = MotionPhase::Stopped;
+    }
+    emit(EventKind::MapEnded, m, why);
+  }
+
+  void stopMapRun(int m, StopReason why) {
+    MapData& mp = maps[m];
+    mp.run.stopping = true;
+    mp.run.reason = why;
+    mp.run.replan(SpeedPlan::stopFrom(mp.run.profile, mp.run.sample().v));
+    if (mp.run.finished()) endMap(m, why);
+  }
+
+  void stepMap(int m, double dt) {
+    MapData& mp = maps[m];
+    Run& r = mp.run;
+    if (dt > 0) r.fresh = false;
+    r.t += dt;
+    const auto smp = r.sample();
+    const bool done = r.finished();
+    const std::size_t n = mp.axes.size();
+    buf.resize(n);
+    buf2.resize(n);
+    const double s = std::min(r.s(), mp.path->length());
+    mp.path->at(s, buf.data());
+    bool hit = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      AxisData& a = axes[mp.axes[i]];
+      std::int64_t next = (done && !r.stopping) ? mp.path->end()[i] : toPulse(buf[i]);
+      const std::int64_t old = a.cmd;
+      if (next > old) {
+        if (a.soft.enabled && next > a.soft.max) { next = std::max(old, a.soft.max); hit = true; }
+        if (a.end.plusFitted && next >= a.end.plus) { next = std::max(old, a.end.plus); hit = true; }
+        if (a.forcePlus) { next = old; hit = true; }
+      } else if (next < old) {
+        if (a.soft.enabled && next < a.soft.min) { next = std::min(old, a.soft.min); hit = true; }
+        if (a.end.minusFitted && next <= a.end.minus) { next = std::min(old, a.end.minus); hit = true; }
+        if (a.forceMinus) { next = old; hit = true; }
+      }
+      setCmd(a, next);
+    }
+    if (hit) {
+      endMap(m, StopReason::Limit);
+      return;
+    }
+    if (done) {
+      endMap(m, r.reason);
+      return;
+    }
+    // Axis speeds: the path's direction here times the vector speed.
+    const double len = mp.path->length();
+    const double h = std::min(1.0, len);
+    double sa = s, sb = s + h;
+    if (sb > len) { sb = len; sa = std::max(0.0, len - h); }
+    mp.path->at(sa, buf.data());
+    mp.path->at(sb, buf2.data());
+    mp.speed = smp.v;
+    mp.phase = r.fresh ? MotionPhase::InitSpeed : smp.phase;
+    for (std::size_t i = 0; i < n; ++i) {
+      AxisData& a = axes[mp.axes[i]];
+      a.vel = sb > sa ? (buf2[i] - buf[i]) / (sb - sa) * smp.v : 0;
+      a.phase = mp.phase;
+    }
+  }
+
+  // --- lists ---
+
+  bool listAxesDone(const ListData& l) const {
+    for (std::size_t ax = 0; ax < axes.size(); ++ax)
+      if ((l.mask >> ax) & 1u)
+        if (busy(axes[ax])) return false;
+    return true;
+  }
+
+  void pumpLists() {
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+      const int li = static_cast<int>(i);
+      if (lists[i].running && listAxesDone(lists[i])) {
+        lists[i].running = false;
+        emit(EventKind::ListItemEnded, li, StopReason::Completed, lists[i].runningSeq);
+      }
+      std::size_t guard = lists[i].queue.size();
+      while (guard-- > 0 && lists[i].state == ListState::Started && !lists[i].running &&
+             !lists[i].queue.empty() && listAxesDone(lists[i])) {
+        ListItem item = std::move(lists[i].queue.front());
+        lists[i].queue.pop_front();
+        lists[i].runningSeq = item.seqId;
+        lists[i].running = true;
+        MotionError e = starter ? starter(*owner, li, item) : MotionError::None;
+        if (lists[i].running && (e != MotionError::None || listAxesDone(lists[i]))) {
+          lists[i].running = false;
+          emit(EventKind::ListItemEnded, li,
+               e == MotionError::None ? StopReason::Completed : StopReason::Fault, item.seqId);
+        }
+      }
+    }
+  }
+
+  bool anyActive() const {
+    for (const AxisData& a : axes)
+      if (a.mode.kind == AxisModeKind::Alone) return true;
+    for (const MapData& m : maps)
+      if (m.moving) return true;
+    for (const ListData& l : lists)
+      if (l.running || (l.state == ListState::Started && !l.queue.empty())) return true;
+    return false;
+  }
+
+  void step(double dt, double at) {
+    now = at;
+    for (std::size_t i = 0; i < axes.size(); ++i)
+      if (axes[i].mode.kind == AxisModeKind::Alone) stepAxis(static_cast<int>(i), dt);
+    for (std::size_t m = 0; m < maps.size(); ++m)
+      if (maps[m].moving) stepMap(static_cast<int>(m), dt);
+    pumpLists();
+  }
+
+  void deliver() {
+    for (int round = 0; round < 64 && !pending.empty(); ++round) {
+      std::vector<MotionEvent> batch;
+      batch.swap(pending);
+      if (handler)
+        for (const MotionEvent& e : batch) handler(e);
+    }
+  }
+
+  // Ends whatever moves the axis: a fault or an emergency stop.
+  void haltAxis(int ax, StopReason why) {
+    AxisData& a = axes[ax];
+    if (a.mode.kind == AxisModeKind::InMap) {
+      endMap(a.mode.map, why);
+    } else if (a.mode.kind == AxisModeKind::Alone) {
+      a.hasFollow = false;
+      endAxis(ax, why);
+    }
+  }
+
+  MotionEngine* owner = nullptr;
+  bool advancing = false;
+};
+
+}  // namespace axiora::sim

@@ -1,0 +1,77 @@
+// Override: retargeting a running single-axis move.
+#include "MotionEngineImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace axiora::sim {
+
+// --- override ---
+
+namespace {
+
+bool overridable(const AxisData& a) {
+  return a.mode.kind == AxisModeKind::Alone && a.homeState != HomeState::Searching &&
+         !(a.run.stopping && !a.hasFollow);
+}
+
+}  // namespace
+
+MotionError MotionEngine::overrideDistance(int ax, std::int64_t newDistance) {
+  if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  if (!inRange(newDistance)) return MotionError::InvalidArgument;
+  return overridePosition(ax, d_->axes[ax].moveStart + newDistance);
+}
+
+MotionError MotionEngine::overridePosition(int ax, std::int64_t p) {
+  if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  AxisData& a = d_->axes[ax];
+  if (!inRange(p)) return MotionError::InvalidArgument;
+  if (!overridable(a)) return MotionError::Ignored;
+  if (a.hasFollow) {  // already braking for an earlier retarget
+    a.follow = p;
+    return MotionError::None;
+  }
+  const double pos = d_->axisPos(a);
+  const double v = a.run.sample().v;
+  const double rem = (static_cast<double>(p) - pos) * a.dir;
+  const double stopDist = SpeedPlan::stopFrom(a.run.profile, v).distance();
+  if (rem >= stopDist) {
+    a.run.replan(SpeedPlan::make(a.run.profile, rem, v));
+    a.positional = true;
+    a.target = p;
+    if (a.run.finished()) {
+      a.cmd = p;
+      d_->endAxis(ax, StopReason::Completed);
+    }
+    return MotionError::None;
+  }
+  // Past it, or too close to stop at: brake, then come back.
+  a.run.stopping = true;
+  a.run.reason = StopReason::Completed;
+  a.run.replan(SpeedPlan::stopFrom(a.run.profile, v));
+  a.hasFollow = true;
+  a.follow = p;
+  return MotionError::None;
+}
+
+MotionError MotionEngine::overrideSpeed(int ax, double w) {
+  if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
+  if (!std::isfinite(w) || !(w > 0)) return MotionError::InvalidArgument;
+  AxisData& a = d_->axes[ax];
+  if (!overridable(a)) return MotionError::Ignored;
+  a.run.profile.workSpeed = w;
+  a.run.profile = capped(a.run.profile);
+  if (a.hasFollow) return MotionError::None;
+  const double v = a.run.sample().v;
+  if (!a.positional) {
+    a.run.replan(SpeedPlan::make(a.run.profile, SpeedPlan::kEndless, v));
+    return MotionError::None;
+  }
+  const double rem = std::max(0.0, (static_cast<double>(a.target) - d_->axisPos(a)) * a.dir);
+  a.run.replan(SpeedPlan::make(a.run.profile, rem, v));
+  return MotionError::None;
+}
+
+
+}  // namespace axiora::sim
