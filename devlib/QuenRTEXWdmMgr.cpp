@@ -19,8 +19,9 @@ void trace(const char* fmt, long value) {
     axHostDebugOutput(line);
 }
 
-// One completion object per request: the driver signals it when it finishes
-// a request it left pending.
+// The completion of a request: the driver signals it when it finishes a
+// request it left pending. A thread sends one request at a time and waits for
+// it before the next, so each thread keeps one and rearms it per request.
 struct Completion : AxBoardOverlapped {
     std::mutex m;
     std::condition_variable cv;
@@ -28,6 +29,13 @@ struct Completion : AxBoardOverlapped {
     uint32_t status = 0;
 
     Completion() { complete = &Completion::onComplete; }
+
+    // Only this thread touches it between requests (the last wait took the lock).
+    Completion& rearm() {
+        done = false;
+        status = 0;
+        return *this;
+    }
 
     static void onComplete(AxBoardOverlapped* self, uint32_t st, uint32_t) {
         auto* c = static_cast<Completion*>(self);
@@ -102,7 +110,8 @@ int CQuenRTEXWdmMgr::Close() {
 }
 
 int CQuenRTEXWdmMgr::control(const void* in, uint32_t inSize, void* out, uint32_t outSize) {
-    Completion done;
+    thread_local Completion completion;
+    Completion& done = completion.rearm();
     if (!opened())
         Raise(kErrorDeviceNotConnected);
     const intptr_t h = handle();
@@ -120,12 +129,16 @@ int CQuenRTEXWdmMgr::control(const void* in, uint32_t inSize, void* out, uint32_
 }
 
 int CQuenRTEXWdmMgr::SendBoardCommand(uint32_t code, std::initializer_list<BoardWord> words) {
-    BoardCommandPacket packet{};
+    BoardCommandPacket packet;
     packet.code = code;
+    packet.pad = 0;
     int i = 0;
     for (const BoardWord& w : words)
         if (i < AX_BOARD_PACKET_WORDS)
             packet.words[i++] = w.value;
+    // The words behind the last argument carry nothing: zeros.
+    for (; i < AX_BOARD_PACKET_WORDS; ++i)
+        packet.words[i] = 0;
     uint32_t output = 0;
     return control(&packet, sizeof packet, &output, sizeof output);
 }

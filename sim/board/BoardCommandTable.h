@@ -10,6 +10,7 @@ namespace simboard {
 struct GenericShape {
     uint32_t code;
     const char* words;
+    int count; // letters in words
 };
 
 struct TypedShape {

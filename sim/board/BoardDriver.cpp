@@ -3,6 +3,7 @@
 
 #include "SimBoard.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,9 +27,26 @@ struct InterfaceSet {
 
 std::mutex g_lock;
 std::map<int, InterfaceSet> g_sets;
-std::map<intptr_t, int> g_handles; // handle -> kind
+// Open handles: a fixed table read without a lock on every request. A handle
+// is (serial << 8) | slot, so a closed handle is never mistaken for a new one.
+constexpr int kHandleSlots = 64;
+struct HandleSlot {
+    std::atomic<intptr_t> handle{0};
+    std::atomic<int> kind{-1};
+};
+HandleSlot g_handles[kHandleSlots];
+
+// The kind of an open handle, or -1.
+int kindOfHandle(intptr_t h) {
+    if (h <= 0)
+        return -1;
+    HandleSlot& slot = g_handles[h & (kHandleSlots - 1)];
+    if (slot.handle.load(std::memory_order_acquire) != h)
+        return -1;
+    return slot.kind.load(std::memory_order_acquire);
+}
 int g_nextSet = 1;
-intptr_t g_nextHandle = 0x100;
+intptr_t g_nextHandle = 1;
 
 void setError(uint32_t* error, uint32_t e) {
     if (error)
@@ -127,22 +145,28 @@ intptr_t axBoardOpen(const char* path, uint32_t* error) {
         b->openedInterface_ = index;
     }
     std::lock_guard g(g_lock);
-    const intptr_t h = g_nextHandle++;
-    g_handles[h] = kind;
-    return h;
+    for (int i = 0; i < kHandleSlots; ++i) {
+        if (g_handles[i].handle.load() == 0) {
+            const intptr_t h = (g_nextHandle++ << 8) | i;
+            g_handles[i].kind.store(kind);
+            g_handles[i].handle.store(h, std::memory_order_release);
+            return h;
+        }
+    }
+    setError(error, 4); // too many open files
+    return -1;
 }
 
 int axBoardClose(intptr_t handle, uint32_t* error) {
     int kind;
     {
         std::lock_guard g(g_lock);
-        auto it = g_handles.find(handle);
-        if (it == g_handles.end()) {
+        kind = kindOfHandle(handle);
+        if (kind < 0) {
             setError(error, kErrorInvalidHandle);
             return 0;
         }
-        kind = it->second;
-        g_handles.erase(it);
+        g_handles[handle & (kHandleSlots - 1)].handle.store(0, std::memory_order_release);
     }
     simboard::SimBoard* b = simboard::boardOf(kind);
     std::lock_guard g(b->lock);
@@ -156,15 +180,10 @@ int axBoardDeviceIoControl(intptr_t handle, uint32_t controlCode, const void* in
     uint32_t dummy = 0;
     if (!error)
         error = &dummy;
-    int kind;
-    {
-        std::lock_guard g(g_lock);
-        auto it = g_handles.find(handle);
-        if (it == g_handles.end()) {
-            *error = kErrorInvalidHandle;
-            return 0;
-        }
-        kind = it->second;
+    const int kind = kindOfHandle(handle);
+    if (kind < 0) {
+        *error = kErrorInvalidHandle;
+        return 0;
     }
     if (controlCode != AX_IOCTL_BOARD_COMMAND) {
         *error = kErrorInvalidFunction;

@@ -50,7 +50,12 @@ void SimBoard::resetLocked() {
     journal_.clear();
 }
 
-void SimBoard::tick() { engine_.advance(clock_.take()); }
+void SimBoard::tick() {
+    // Time that stands still needs no engine step.
+    const double dt = clock_.take();
+    if (dt > 0)
+        engine_.advance(dt);
+}
 
 BoardAxis* SimBoard::axisAt(int32_t axis) {
     return (axis >= 0 && axis < AX_SIM_BOARD_AXES) ? &axes_[axis] : nullptr;
@@ -124,60 +129,87 @@ int SimBoard::control(const void* in, uint32_t inSize, void* out, uint32_t outSi
 }
 
 uint32_t SimBoard::execute(const void* in, uint32_t inSize, void* out, uint32_t outSize, uint32_t failWith) {
-    AxSimBoardRequest r{};
-    r.inSize = inSize;
-    r.outSize = outSize;
-    r.time = clock_.now();
-    uint32_t status = 0;
     if (!in || inSize < 4) {
-        status = kErrorInvalidParameter;
-    } else if (inSize == sizeof(AxBoardCommandPacket)) {
-        const auto* pk = static_cast<const AxBoardCommandPacket*>(in);
-        r.code = pk->code;
-        const GenericShape* shape = findGeneric(pk->code);
-        const char* kinds = shape ? shape->words : "";
-        r.wordCount = shape ? static_cast<int32_t>(std::strlen(kinds)) : AX_BOARD_PACKET_WORDS;
-        int32_t v[AX_BOARD_PACKET_WORDS] = {};
-        int32_t* p[AX_BOARD_PACKET_WORDS] = {};
-        for (int i = 0; i < r.wordCount; ++i) {
-            r.words[i] = pk->words[i];
-            const char k = shape ? kinds[i] : 'v';
-            if (k == 'v') {
-                v[i] = static_cast<int32_t>(pk->words[i]);
-            } else {
-                r.pointerMask |= 1u << i;
-                p[i] = reinterpret_cast<int32_t*>(static_cast<intptr_t>(pk->words[i]));
-                if (!p[i])
-                    status = kErrorInvalidParameter;
-            }
+        if (journalOn_) {
+            AxSimBoardRequest r{};
+            r.inSize = inSize;
+            r.outSize = outSize;
+            r.status = kErrorInvalidParameter;
+            r.time = clock_.now();
+            journal_.push_back(r);
         }
-        if (!status)
-            status = failWith ? failWith : (shape ? runGeneric(pk->code, v, p) : 0);
-        for (int i = 0; i < r.wordCount; ++i)
-            if ((r.pointerMask >> i & 1) && p[i])
-                r.pointee[i] = *p[i];
-    } else {
-        r.typed = 1;
-        const auto* req = static_cast<const int32_t*>(in);
-        r.code = static_cast<uint32_t>(req[0]);
-        const TypedShape* shape = findTyped(r.code);
-        r.wordCount = static_cast<int32_t>(inSize / 4) - 1;
-        for (int i = 0; i < r.wordCount && i < AX_BOARD_PACKET_WORDS; ++i)
-            r.words[i] = req[i + 1];
-        if (!shape) {
-            status = kErrorInvalidFunction;
-        } else if (shape->requestBytes != inSize || shape->replyBytes != outSize || !out) {
-            status = kErrorInvalidParameter;
-        } else if (failWith) {
-            status = failWith;
+        return kErrorInvalidParameter;
+    }
+    if (inSize != sizeof(AxBoardCommandPacket))
+        return executeTyped(static_cast<const int32_t*>(in), inSize, out, outSize, failWith);
+
+    // The journal-off path touches only the words the command carries.
+    const auto* pk = static_cast<const AxBoardCommandPacket*>(in);
+    const GenericShape* shape = findGeneric(pk->code);
+    const int count = shape ? shape->count : AX_BOARD_PACKET_WORDS;
+    int32_t v[AX_BOARD_PACKET_WORDS];
+    int32_t* p[AX_BOARD_PACKET_WORDS];
+    uint32_t pointerMask = 0;
+    uint32_t status = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!shape || shape->words[i] == 'v') {
+            v[i] = static_cast<int32_t>(pk->words[i]);
+            p[i] = nullptr;
         } else {
-            int32_t reply[8] = {};
-            status = runTyped(r.code, req + 1, reply);
-            std::memcpy(out, reply, outSize);
-            std::memcpy(r.reply, reply, outSize < sizeof reply ? outSize : sizeof reply);
+            pointerMask |= 1u << i;
+            v[i] = 0;
+            p[i] = reinterpret_cast<int32_t*>(static_cast<intptr_t>(pk->words[i]));
+            if (!p[i])
+                status = kErrorInvalidParameter;
         }
     }
+    if (!status)
+        status = failWith ? failWith : (shape ? runGeneric(pk->code, v, p) : 0);
+    if (journalOn_) {
+        AxSimBoardRequest r{};
+        r.code = pk->code;
+        r.inSize = inSize;
+        r.outSize = outSize;
+        r.wordCount = count;
+        r.pointerMask = pointerMask;
+        for (int i = 0; i < count; ++i) {
+            r.words[i] = pk->words[i];
+            if (p[i])
+                r.pointee[i] = *p[i];
+        }
+        r.status = status;
+        r.time = clock_.now();
+        journal_.push_back(r);
+    }
+    return status;
+}
+
+uint32_t SimBoard::executeTyped(const int32_t* req, uint32_t inSize, void* out, uint32_t outSize,
+                                uint32_t failWith) {
+    AxSimBoardRequest r{};
+    r.typed = 1;
+    r.inSize = inSize;
+    r.outSize = outSize;
+    r.code = static_cast<uint32_t>(req[0]);
+    r.wordCount = static_cast<int32_t>(inSize / 4) - 1;
+    for (int i = 0; i < r.wordCount && i < AX_BOARD_PACKET_WORDS; ++i)
+        r.words[i] = req[i + 1];
+    const TypedShape* shape = findTyped(r.code);
+    uint32_t status = 0;
+    if (!shape) {
+        status = kErrorInvalidFunction;
+    } else if (shape->requestBytes != inSize || shape->replyBytes != outSize || !out) {
+        status = kErrorInvalidParameter;
+    } else if (failWith) {
+        status = failWith;
+    } else {
+        int32_t reply[8] = {};
+        status = runTyped(r.code, req + 1, reply);
+        std::memcpy(out, reply, outSize);
+        std::memcpy(r.reply, reply, outSize < sizeof reply ? outSize : sizeof reply);
+    }
     r.status = status;
+    r.time = clock_.now();
     if (journalOn_)
         journal_.push_back(r);
     return status;
@@ -380,17 +412,12 @@ double SimBoard::time() {
     return clock_.now();
 }
 
-SimBoard* boardOf(int kind) {
-    static SimBoard rtex(AX_BOARD_KIND_RTEX);
-    static SimBoard mlink3(AX_BOARD_KIND_MLINK3);
-    switch (kind) {
-    case AX_BOARD_KIND_RTEX:
-        return &rtex;
-    case AX_BOARD_KIND_MLINK3:
-        return &mlink3;
-    default:
-        return nullptr;
-    }
-}
+namespace {
+SimBoard g_rtex(AX_BOARD_KIND_RTEX);
+SimBoard g_mlink3(AX_BOARD_KIND_MLINK3);
+SimBoard* const g_boards[AX_BOARD_KINDS] = {&g_rtex, &g_mlink3};
+} // namespace
+
+SimBoard* boardOf(int kind) { return kind >= 0 && kind < AX_BOARD_KINDS ? g_boards[kind] : nullptr; }
 
 } // namespace simboard

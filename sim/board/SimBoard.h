@@ -92,6 +92,7 @@ private:
     BoardAxis* axisAt(int32_t axis);
     // Runs one request; returns its status (0 or an error) and journals it.
     uint32_t execute(const void* in, uint32_t inSize, void* out, uint32_t outSize, uint32_t failWith);
+    uint32_t executeTyped(const int32_t* request, uint32_t inSize, void* out, uint32_t outSize, uint32_t failWith);
     uint32_t runGeneric(uint32_t code, const int32_t* v, int32_t** p);
     uint32_t runTyped(uint32_t code, const int32_t* req, int32_t* reply);
 

@@ -1,0 +1,5 @@
+// Generated: one include per family file.
+#include "KrxCmFamily.h"
+#include "KrxEFamily.h"
+#include "KrxMmFamily.h"
+#include "KrxXcFamily.h"
