@@ -4,6 +4,7 @@
 #include "PlatformLibraryCalls.h"
 #include "ProgramHost.h"
 #include "RegisterPlaceholders.h"
+#include "SelectorPlatformCalls.h"
 
 int main(int argc, char** argv) {
     AxioraApplication app(argc, argv);
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     AxioraApplication::setApplicationName(QStringLiteral("Axiora v3"));
     InstallProgramHost(app);
     RegisterPlaceholders();
+    InstallSelectorAndPoller();
     InitMainUnit();
     {
         AppForms forms;

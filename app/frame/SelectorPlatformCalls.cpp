@@ -1,0 +1,84 @@
+#include "SelectorPlatformCalls.h"
+
+#include "AppForms.h"
+#include "PlatformBaseForm.h"
+#include "PollHoldOff.h"
+#include "SelLib.h"
+#include "StatusPoller.h"
+
+namespace {
+
+class SelectorCalls final : public PlatformLibraryCalls {
+public:
+    ~SelectorCalls() override {
+        // The library may only go once no pass can reach it.
+        StopPollerOfHolder();
+        ReleaseDeviceLibs();
+    }
+    int CreateDeviceLib(int kind) override { return ::CreateDeviceLib(kind); }
+    int RecreateDeviceLib(int kind) override { return ::RecreateDeviceLib(kind); }
+
+    void mmAdvGetNumAvailAxes(int* axisCount) override {
+#if SELLIB_HAS_MM
+        CPmxLib::mmAdvGetNumAvailAxes(axisCount);
+#else
+        (void)axisCount;
+#endif
+    }
+    void mmCfgSetActSpdCheck(int enable, int ratio) override {
+#if SELLIB_HAS_MM
+        CPmxLib::mmCfgSetActSpdCheck(enable, ratio);
+#else
+        (void)enable, (void)ratio;
+#endif
+    }
+#if SELLIB_HAS_E
+    int eGnLoad() override { return CNwLib::eGnLoad(); }
+    void eGnIsSearchedDevice(int* searched) override { CNwLib::eGnIsSearchedDevice(searched); }
+    int eGnSearchDevice(int count, int timeoutMs, int reserved, int* nodeCount) override {
+        return CNwLib::eGnSearchDevice(count, timeoutMs, reserved, nodeCount);
+    }
+    int eGnReSearchDevice(int count, int timeoutMs, int reserved, int* nodeCount) override {
+        return CNwLib::eGnReSearchDevice(count, timeoutMs, reserved, nodeCount);
+    }
+    void eGnTotalMotionChannel(int* axisCount) override { CNwLib::eGnTotalMotionChannel(axisCount); }
+    void emAdvGetAllNodeInformation(void* table) override {
+        using Table = pollerdetail::LastParam<decltype(&CNwLib::emAdvGetAllNodeInformation)>::type;
+        CNwLib::emAdvGetAllNodeInformation(static_cast<Table*>(table));
+    }
+    void eGnLocalAxis_Get(int axis, int* address, int* nodeId, int* channel, int* moduleIndex,
+                          int* channelInModule) override {
+        CNwLib::eGnLocalAxis_Get(axis, address, nodeId, channel, moduleIndex, channelInModule);
+    }
+#else
+    // The networked family is not in the common library yet: its failure value.
+    int eGnLoad() override { return -2; }
+    void eGnIsSearchedDevice(int*) override {}
+    int eGnSearchDevice(int, int, int, int*) override { return -2; }
+    int eGnReSearchDevice(int, int, int, int*) override { return -2; }
+    void eGnTotalMotionChannel(int*) override {}
+    void emAdvGetAllNodeInformation(void*) override {}
+    void eGnLocalAxis_Get(int, int*, int*, int*, int*, int*) override {}
+#endif
+    void xGnLoadDevice(int reset, int* axisCount) override { CCxLib::xGnLoadDevice(reset, axisCount); }
+    void cGnLoadDevice(int reset, int* axisCount) override { CCcLib::cGnLoadDevice(reset, axisCount); }
+
+    void HoldStatusPoller() override { ::HoldStatusPoller(); }
+    void ReleaseStatusPoller() override { ::ReleaseStatusPoller(); }
+    void StopStatusPoller() override { StopPollerOfHolder(); }
+};
+
+} // namespace
+
+std::unique_ptr<PlatformLibraryCalls> MakeSelectorPlatformCalls() {
+    return std::make_unique<SelectorCalls>();
+}
+
+void InstallSelectorAndPoller() {
+    SetPlatformCalls(MakeSelectorPlatformCalls());
+    AppForms::MakeBasePage = [] {
+        auto base = std::make_unique<TPlatformBaseForm>(nullptr, true);
+        base->FormCreate();
+        return std::unique_ptr<QWidget>(std::move(base));
+    };
+}
