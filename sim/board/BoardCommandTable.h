@@ -6,7 +6,8 @@
 namespace simboard {
 
 // One letter per argument word: 'v' a 32-bit value, 'o' a pointer to a
-// 32-bit output the board writes, 'i' a pointer to a 32-bit input it reads.
+// 32-bit output the board writes, 'i' a pointer to a 32-bit input it reads,
+// 'a' a pointer to an array of 32-bit inputs, 'b' a pointer to input bytes.
 struct GenericShape {
     uint32_t code;
     const char* words;

@@ -3,11 +3,13 @@
 // device library's channel, a journal of decoded requests, fault injection
 // and a clock. All state is guarded by the board's own mutex.
 #include "BoardDriver.h"
+#include "BoardFamilies.h"
 #include "MotionEngine.h"
 #include "SimBoardTest.h"
 #include "SimClock.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -63,6 +65,7 @@ public:
     void useVirtualClock(double step);
     void advance(double seconds);
     double time();
+    void withFamilies(const std::function<void(BoardFamilyState&)>& f);
 
     std::mutex lock;
     // Enumeration and open state (guarded by lock).
@@ -95,6 +98,10 @@ private:
     uint32_t executeTyped(const int32_t* request, uint32_t inSize, void* out, uint32_t outSize, uint32_t failWith);
     uint32_t runGeneric(uint32_t code, const int32_t* v, int32_t** p);
     uint32_t runTyped(uint32_t code, const int32_t* req, int32_t* reply);
+    // Group moves, maps, home, override and firmware (BoardFamilies.cpp).
+    uint32_t runFamilies(uint32_t code, const int32_t* v, int32_t** p);
+    uint32_t runFamiliesTyped(uint32_t code, const int32_t* req, int32_t* reply);
+    int32_t familyData(uint32_t code, const int32_t* v, int32_t** p, int32_t* data, int32_t max);
 
     const int kind_;
     BoardAxis axes_[AX_SIM_BOARD_AXES];
@@ -109,6 +116,7 @@ private:
     std::vector<Held> held_;
     bool journalOn_ = false;
     std::vector<AxSimBoardRequest> journal_;
+    BoardFamilyState families_;
 };
 
 // The board of a kind, or nullptr for an unknown kind.

@@ -1,0 +1,74 @@
+#pragma once
+// Group moves, interpolation maps, home search, override and firmware
+// registers of the simulated board: what the board keeps for them beside the
+// engine, and one handler per family (one file each). The handlers run with
+// the board's lock held.
+#include "MotionEngine.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace simboard {
+
+constexpr int kBoardMaps = 16;
+
+// Positive board-side last errors of refused group, map and home requests:
+// the engine's reason added to this base (servo off and absent axes report
+// kBoardErrorNotReady, as single moves do).
+constexpr int32_t kBoardErrorMotionBase = 0x100;
+
+struct FirmwareState {
+    int32_t systemState = 0;
+    int32_t fwuBits[2] = {};
+    int32_t bootFlag = 0;
+    int32_t updateMode = 0;
+    int32_t resets = 0;
+    int32_t lastResetArg = 0;
+    int32_t frames = 0;
+    int32_t lastFrameArg = 0;
+    std::vector<uint8_t> lastFrame; // bytes of the last frame, read during its request
+};
+
+// Home words as the caller gave them (read back unchanged).
+struct HomeWords {
+    int32_t config[4] = {0, 0, 0, 0}; // mode, EZ count, escape distance, offset
+    int32_t posClr = 0;
+    int32_t speed[5] = {1, 5000, 50000, 50000, 500}; // mode, vel, accel, decel, reverse vel
+    // Test hook: the next `forcedPolls` home polls answer `forcedReply`.
+    int32_t forcedReply = 0;
+    int32_t forcedPolls = 0;
+};
+
+struct BoardFamilyState {
+    FirmwareState fw;
+    HomeWords home[32];
+    int32_t mapSpeed[kBoardMaps][7] = {};
+};
+
+struct FamilyContext {
+    axiora::sim::MotionEngine& engine;
+    BoardFamilyState& state;
+};
+
+int32_t BoardErrorOf(axiora::sim::MotionError e);
+
+// Generic requests of each family; return the request status (0 or a
+// Windows error), board-side refusals go to the axis's or map's last error.
+uint32_t RunGroupMove(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
+uint32_t RunMap(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
+uint32_t RunHome(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
+uint32_t RunOverride(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
+uint32_t RunFirmware(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
+// Typed requests (home reads, firmware system state).
+uint32_t RunHomeTyped(FamilyContext& c, uint32_t code, const int32_t* req, int32_t* reply);
+uint32_t RunFirmwareTyped(FamilyContext& c, uint32_t code, const int32_t* req, int32_t* reply);
+
+// For the journal: the words behind the array pointers of a request (group
+// pulses, map pulses), flattened; returns how many were written.
+int32_t FamilyRequestData(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p, int32_t* data,
+                          int32_t max);
+
+// The i-th lowest axis of a mask, -1 past its end.
+int NthAxisOf(uint32_t mask, int i);
+
+} // namespace simboard

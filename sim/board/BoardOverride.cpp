@@ -1,0 +1,37 @@
+// Override on the simulated board: a new speed, distance or target for the
+// move an axis is running alone. An idle axis answers "ignored".
+#include "BoardFamilies.h"
+
+namespace simboard {
+namespace {
+
+constexpr uint32_t kErrorInvalidFunction = 1;
+
+using axiora::sim::MotionError;
+
+} // namespace
+
+uint32_t RunOverride(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p) {
+    const int axis = v[0];
+    if (axis < 0 || axis >= 32)
+        return 0; // the reply (if any) stays as the caller set it
+    MotionError e = MotionError::None;
+    switch (code) {
+    case 0x801:
+        // The new speed is the axis's current speed pattern.
+        c.engine.overrideSpeed(axis, c.engine.profile(axis).workSpeed);
+        return 0;
+    case 0x802:
+        e = c.engine.overrideDistance(axis, v[1]);
+        break;
+    case 0x803:
+        e = c.engine.overridePosition(axis, v[1]);
+        break;
+    default:
+        return kErrorInvalidFunction;
+    }
+    *p[2] = e == MotionError::None ? 0 : 1;
+    return 0;
+}
+
+} // namespace simboard

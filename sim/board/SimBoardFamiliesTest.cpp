@@ -1,0 +1,59 @@
+// The test-only C API over the boards' firmware registers and home polls.
+#include "SimBoardFamiliesTest.h"
+
+#include "SimBoard.h"
+
+#include <cstring>
+
+using simboard::BoardFamilyState;
+using simboard::boardOf;
+
+extern "C" {
+
+void axSimBoardFirmware(int kind, AxSimBoardFirmware* out) {
+    simboard::SimBoard* b = boardOf(kind);
+    if (!b || !out)
+        return;
+    b->withFamilies([&](BoardFamilyState& s) {
+        const auto& fw = s.fw;
+        out->systemState = fw.systemState;
+        out->fwuBits[0] = fw.fwuBits[0];
+        out->fwuBits[1] = fw.fwuBits[1];
+        out->bootFlag = fw.bootFlag;
+        out->updateMode = fw.updateMode;
+        out->resets = fw.resets;
+        out->lastResetArg = fw.lastResetArg;
+        out->frames = fw.frames;
+        out->lastFrameArg = fw.lastFrameArg;
+        out->lastFrameLength = static_cast<int32_t>(fw.lastFrame.size());
+    });
+}
+
+void axSimBoardSetSystemState(int kind, int32_t state) {
+    if (simboard::SimBoard* b = boardOf(kind))
+        b->withFamilies([&](BoardFamilyState& s) { s.fw.systemState = state; });
+}
+
+int axSimBoardLastFrame(int kind, uint8_t* buf, int size) {
+    simboard::SimBoard* b = boardOf(kind);
+    int length = 0;
+    if (b)
+        b->withFamilies([&](BoardFamilyState& s) {
+            length = static_cast<int>(s.fw.lastFrame.size());
+            if (buf && size > 0)
+                std::memcpy(buf, s.fw.lastFrame.data(), static_cast<size_t>(size < length ? size : length));
+        });
+    return length;
+}
+
+void axSimBoardForceHomeReply(int kind, int axis, int32_t reply, int polls) {
+    simboard::SimBoard* b = boardOf(kind);
+    if (!b || axis < 0 || axis >= 32)
+        return;
+    b->withFamilies([&](BoardFamilyState& s) {
+        s.home[axis].forcedReply = reply;
+        s.home[axis].forcedPolls = polls;
+    });
+}
+
+} // extern "C"

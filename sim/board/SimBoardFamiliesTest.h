@@ -1,0 +1,33 @@
+#pragma once
+// Test-only control of the simulated boards' firmware registers and home
+// polls. Production code never calls these.
+#include "AxioraExport.h"
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct AxSimBoardFirmware {
+    int32_t systemState;
+    int32_t fwuBits[2];
+    int32_t bootFlag;
+    int32_t updateMode;
+    int32_t resets;
+    int32_t lastResetArg;
+    int32_t frames;       /* frames received */
+    int32_t lastFrameArg;
+    int32_t lastFrameLength;
+} AxSimBoardFirmware;
+
+AXIORA_EXPORT void axSimBoardFirmware(int kind, AxSimBoardFirmware* out);
+AXIORA_EXPORT void axSimBoardSetSystemState(int kind, int32_t state);
+/* Copies up to size bytes of the last frame received; returns its length. */
+AXIORA_EXPORT int axSimBoardLastFrame(int kind, uint8_t* buf, int size);
+/* The next `polls` home polls (0x708) of the axis answer `reply`. */
+AXIORA_EXPORT void axSimBoardForceHomeReply(int kind, int axis, int32_t reply, int polls);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
