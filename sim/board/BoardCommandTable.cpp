@@ -17,12 +17,53 @@ constexpr GenericShape kGeneric[] = {
     {0x206, "vo", 2},    // board load: zero word, servo count
     {0x207, "vv", 2},    // simulation mode set
     {0x209, "v", 1},     // device reset: mask
+    {0x501, "vva", 3}, // group move: count, mask, pulses in list order
+    {0x503, "vva", 3}, // group move to positions
+    {0x504, "vvv", 3}, // group jog: count, mask, direction bits by list position
+    {0x505, "vv", 2}, // group stop
+    {0x506, "vv", 2}, // group emergency stop
+    {0x507, "vvo", 3}, // group done
+    {0x600, "vvv", 3}, // map axes: map, mask, mode
+    {0x601, "v", 1}, // unmap
+    {0x602, "vvvvvvvv", 8}, // map speed pattern
+    {0x603, "vooooooo", 8}, // map speed pattern read
+    {0x605, "va", 2}, // line: map, pulses per map axis
+    {0x607, "va", 2}, // line to positions
+    {0x609, "vvvv", 4}, // arc by angle, relative centre
+    {0x60B, "vvvv", 4}, // arc by angle, absolute centre
+    {0x60D, "vvvvvv", 6}, // arc to end point, relative
+    {0x60F, "vvvvvv", 6}, // arc to end point, absolute
+    {0x612, "v", 1}, // map stop
+    {0x613, "v", 1}, // map emergency stop
+    {0x614, "vo", 2}, // map done
+    {0x700, "vvvvv", 5}, // home configuration
+    {0x702, "vv", 2}, // position-clear mode
+    {0x704, "vvvvvv", 6}, // home speed pattern
+    {0x706, "vv", 2}, // home search
+    {0x707, "vvv", 3}, // group home search: count, mask, direction bits
+    {0x708, "vo", 2}, // home poll
+    {0x709, "vv", 2}, // home success flag
+    {0x801, "v", 1}, // override speed
+    {0x802, "vvo", 3}, // override distance
+    {0x803, "vvo", 3}, // override position
+    {0xE02, "vbv", 3}, // firmware frame: argument, bytes (read, never written), length
+    {0xE03, "v", 1}, // system reset
+    {0xE04, "vv", 2}, // firmware-update bit set
+    {0xE05, "vo", 2}, // firmware-update bit read
+    {0xE06, "v", 1}, // boot flag set
+    {0xE07, "o", 1}, // boot flag read
+    {0xE08, "v", 1}, // update mode
     {0xA06, "vo", 2},    // machine-I/O status
     {0xA08, "vo", 2},    // last error of an axis
 };
 
 constexpr TypedShape kTyped[] = {
     {0x208, 8, 8}, // simulation mode
+    {0x701, 8, 20}, // home configuration
+    {0x703, 8, 8},  // position-clear mode
+    {0x705, 8, 24}, // home speed pattern
+    {0x70A, 8, 8},  // home success flag
+    {0xE01, 4, 4},  // firmware system state
 };
 
 } // namespace

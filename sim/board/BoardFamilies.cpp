@@ -45,9 +45,9 @@ int32_t SimBoard::familyData(uint32_t code, const int32_t* v, int32_t** p, int32
     return FamilyRequestData(c, code, v, p, data, max);
 }
 
-void SimBoard::withFamilies(const std::function<void(BoardFamilyState&)>& f) {
+void SimBoard::withFamilies(const std::function<void(BoardFamilyState&, axiora::sim::MotionEngine&)>& f) {
     std::lock_guard g(lock);
-    f(families_);
+    f(families_, engine_);
 }
 
 } // namespace simboard

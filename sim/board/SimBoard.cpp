@@ -48,6 +48,7 @@ void SimBoard::resetLocked() {
     held_.clear();
     journalOn_ = false;
     journal_.clear();
+    families_ = BoardFamilyState{};
 }
 
 void SimBoard::tick() {
@@ -174,9 +175,11 @@ uint32_t SimBoard::execute(const void* in, uint32_t inSize, void* out, uint32_t 
         r.pointerMask = pointerMask;
         for (int i = 0; i < count; ++i) {
             r.words[i] = pk->words[i];
-            if (p[i])
+            if (p[i] && shape->words[i] != 'b')
                 r.pointee[i] = *p[i];
         }
+        if (!status && shape)
+            r.dataCount = familyData(pk->code, v, p, r.data, AX_SIM_BOARD_MAX_DATA);
         r.status = status;
         r.time = clock_.now();
         journal_.push_back(r);
@@ -204,7 +207,10 @@ uint32_t SimBoard::executeTyped(const int32_t* req, uint32_t inSize, void* out, 
         status = failWith;
     } else {
         int32_t reply[8] = {};
-        status = runTyped(r.code, req + 1, reply);
+        // Arguments padded with zeros: a request may carry the code alone.
+        int32_t args[8] = {};
+        std::memcpy(args, req + 1, inSize - 4 < sizeof args ? inSize - 4 : sizeof args);
+        status = runTyped(r.code, args, reply);
         std::memcpy(out, reply, outSize);
         std::memcpy(r.reply, reply, outSize < sizeof reply ? outSize : sizeof reply);
     }
@@ -268,7 +274,7 @@ uint32_t SimBoard::runGeneric(uint32_t code, const int32_t* v, int32_t** p) {
         *p[1] = a ? engine_.lastError(v[0]) : 0;
         return 0;
     default:
-        return 0;
+        return runFamilies(code, v, p);
     }
 }
 
@@ -279,7 +285,7 @@ uint32_t SimBoard::runTyped(uint32_t code, const int32_t* req, int32_t* reply) {
         reply[0] = a ? a->simulMode : 0;
         return 0;
     default:
-        return kErrorInvalidFunction;
+        return runFamiliesTyped(code, req, reply);
     }
 }
 

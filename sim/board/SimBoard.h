@@ -65,7 +65,7 @@ public:
     void useVirtualClock(double step);
     void advance(double seconds);
     double time();
-    void withFamilies(const std::function<void(BoardFamilyState&)>& f);
+    void withFamilies(const std::function<void(BoardFamilyState&, axiora::sim::MotionEngine&)>& f);
 
     std::mutex lock;
     // Enumeration and open state (guarded by lock).

@@ -14,7 +14,7 @@ void axSimBoardFirmware(int kind, AxSimBoardFirmware* out) {
     simboard::SimBoard* b = boardOf(kind);
     if (!b || !out)
         return;
-    b->withFamilies([&](BoardFamilyState& s) {
+    b->withFamilies([&](BoardFamilyState& s, axiora::sim::MotionEngine&) {
         const auto& fw = s.fw;
         out->systemState = fw.systemState;
         out->fwuBits[0] = fw.fwuBits[0];
@@ -31,14 +31,14 @@ void axSimBoardFirmware(int kind, AxSimBoardFirmware* out) {
 
 void axSimBoardSetSystemState(int kind, int32_t state) {
     if (simboard::SimBoard* b = boardOf(kind))
-        b->withFamilies([&](BoardFamilyState& s) { s.fw.systemState = state; });
+        b->withFamilies([&](BoardFamilyState& s, axiora::sim::MotionEngine&) { s.fw.systemState = state; });
 }
 
 int axSimBoardLastFrame(int kind, uint8_t* buf, int size) {
     simboard::SimBoard* b = boardOf(kind);
     int length = 0;
     if (b)
-        b->withFamilies([&](BoardFamilyState& s) {
+        b->withFamilies([&](BoardFamilyState& s, axiora::sim::MotionEngine&) {
             length = static_cast<int>(s.fw.lastFrame.size());
             if (buf && size > 0)
                 std::memcpy(buf, s.fw.lastFrame.data(), static_cast<size_t>(size < length ? size : length));
@@ -50,10 +50,19 @@ void axSimBoardForceHomeReply(int kind, int axis, int32_t reply, int polls) {
     simboard::SimBoard* b = boardOf(kind);
     if (!b || axis < 0 || axis >= 32)
         return;
-    b->withFamilies([&](BoardFamilyState& s) {
+    b->withFamilies([&](BoardFamilyState& s, axiora::sim::MotionEngine&) {
         s.home[axis].forcedReply = reply;
         s.home[axis].forcedPolls = polls;
     });
 }
 
 } // extern "C"
+
+extern "C" int32_t axSimBoardPosition(int kind, int axis) {
+    int32_t pos = 0;
+    if (simboard::SimBoard* b = boardOf(kind))
+        b->withFamilies([&](BoardFamilyState&, axiora::sim::MotionEngine& e) {
+            pos = static_cast<int32_t>(e.commandPosition(axis));
+        });
+    return pos;
+}

@@ -25,6 +25,8 @@ AXIORA_EXPORT void axSimBoardFirmware(int kind, AxSimBoardFirmware* out);
 AXIORA_EXPORT void axSimBoardSetSystemState(int kind, int32_t state);
 /* Copies up to size bytes of the last frame received; returns its length. */
 AXIORA_EXPORT int axSimBoardLastFrame(int kind, uint8_t* buf, int size);
+/* Command position of an axis, pulses. */
+AXIORA_EXPORT int32_t axSimBoardPosition(int kind, int axis);
 /* The next `polls` home polls (0x708) of the axis answer `reply`. */
 AXIORA_EXPORT void axSimBoardForceHomeReply(int kind, int axis, int32_t reply, int polls);
 
