@@ -13,6 +13,7 @@ class AdvFwFamily : public DevLibTest {};
 TEST_P(AdvFwFamily, RegistersRoundTrip) {
     load();
     ASSERT_EQ(lib.GnSetLogLevel(10), 0);
+    debug.clear();
     axSimBoardSetSystemState(kind, 0x5A);
     int state = -1, bit = -1, boot = -1;
     EXPECT_EQ(lib.AdvFwGetSystemState(&state), 0);
@@ -107,6 +108,7 @@ TEST_P(AdvFwFamily, BadArgumentsSendNothing) {
 }
 
 TEST_P(AdvFwFamily, BeforeLoadNotConnected) {
+    lib.GnUnloadDevice(); // closed whatever an earlier user left
     int v = 0;
     EXPECT_EQ(lib.AdvFwGetSystemState(&v), -4319);
     EXPECT_EQ(lib.AdvFwSystemReset(0), -4319);
