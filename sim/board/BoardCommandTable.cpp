@@ -53,8 +53,10 @@ constexpr GenericShape kGeneric[] = {
     {0xE06, "v", 1}, // boot flag set
     {0xE07, "o", 1}, // boot flag read
     {0xE08, "v", 1}, // update mode
+    {0xA05, "vo", 2},    // map motion state
     {0xA06, "vo", 2},    // machine-I/O status
     {0xA08, "vo", 2},    // last error of an axis
+    {0xA09, "vo", 2},    // last error of a map
 };
 
 constexpr TypedShape kTyped[] = {

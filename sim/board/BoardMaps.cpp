@@ -123,6 +123,33 @@ uint32_t RunMap(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p) 
     }
 }
 
+uint32_t RunMapStatus(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p) {
+    const int map = v[0];
+    const bool valid = map >= 0 && map < kBoardMaps;
+    switch (code) {
+    case 0xA05: {
+        // DevMotionState: 0 stopped, 1 accelerating, 2 working velocity,
+        // 3 decelerating, 4 initial velocity.
+        using axiora::sim::MotionPhase;
+        int32_t state = 0;
+        switch (valid ? c.engine.mapPhase(map) : MotionPhase::Stopped) {
+        case MotionPhase::Stopped: state = 0; break;
+        case MotionPhase::InitSpeed: state = 4; break;
+        case MotionPhase::Accel: state = 1; break;
+        case MotionPhase::Constant: state = 2; break;
+        case MotionPhase::Decel: state = 3; break;
+        }
+        *p[1] = state;
+        return 0;
+    }
+    case 0xA09:
+        *p[1] = valid ? c.engine.mapLastError(map) : 0;
+        return 0;
+    default:
+        return kErrorInvalidFunction;
+    }
+}
+
 int32_t FamilyRequestData(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p, int32_t* data,
                           int32_t max) {
     int n = 0;

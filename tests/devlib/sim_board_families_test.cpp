@@ -170,8 +170,11 @@ TEST_F(SimBoardFamilies, MapLineMovesTheMapAxesTogether) {
     ASSERT_EQ(r.dataCount, 2);
     EXPECT_EQ(r.data[1], 200);
     EXPECT_EQ(poll(0x614, 2), 0);
+    EXPECT_EQ(poll(0xA05, 2), 1); // accelerating
     axSimBoardAdvance(kind, 5.0);
     EXPECT_EQ(poll(0x614, 2), 1);
+    EXPECT_EQ(poll(0xA05, 2), 0);
+    EXPECT_EQ(poll(0xA09, 2), 0);
     EXPECT_EQ(position(4), 15);
     EXPECT_EQ(position(6), 200);
     // A quarter arc around a centre 100 pulses along X from here.
@@ -180,6 +183,11 @@ TEST_F(SimBoardFamilies, MapLineMovesTheMapAxesTogether) {
     EXPECT_EQ(poll(0x614, 2), 1);
     EXPECT_EQ(position(4), 115);
     EXPECT_EQ(position(6), 100);
+    // An arc on a one-axis map is refused into the map's last error.
+    ASSERT_EQ(send(0x600, {3, 0x80, 0}), 0u);
+    ASSERT_EQ(send(0x609, {3, 10, 10, 90}), 0u);
+    EXPECT_GT(poll(0xA09, 3), 0);
+    EXPECT_EQ(poll(0x614, 3), 1);
 }
 
 } // namespace
