@@ -1,0 +1,77 @@
+// The program's start-up and platform switches on the simulated hardware,
+// through the library selector and the status poller.
+#include "AppForms.h"
+#include "MainForm.h"
+#include "PlatformLibraryCalls.h"
+#include "PlatformSelectForm.h"
+#include "PlatformValues.h"
+#include "PollHoldOff.h"
+#include "ProcessValues.h"
+#include "Prompts.h"
+#include "RegisterPlaceholders.h"
+#include "SelectorPlatformCalls.h"
+#include "TempDirs.h"
+#include "WorkDataImage.h"
+#include "WorkPageRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+class ProgramTest : public axtest::TempDirsTest {
+protected:
+    void SetUp() override {
+        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
+        DevicePlatform.store(0);
+        RegisterPlaceholders();
+        InstallSelectorAndPoller();
+        InitMainUnit();
+        forms = std::make_unique<AppForms>();
+        forms->mainForm()->show();
+    }
+    void TearDown() override {
+        PlatformCalls().StopStatusPoller();
+        forms.reset();
+        SetPlatformCalls(nullptr);  // stops the poller and empties the selector
+        AppForms::MakeBasePage = nullptr;
+        PageRegistry() = WorkPageRegistry{};
+    }
+    std::unique_ptr<AppForms> forms;
+};
+
+// Waits until the poller, on its own thread, has made another pass.
+bool pollerPasses() {
+    const unsigned before = PollPassCount.load();
+    for (int i = 0; i < 200 && PollPassCount.load() == before; ++i)
+        QTest::qWait(5);
+    return PollPassCount.load() != before;
+}
+
+TEST_F(ProgramTest, FirstRunBindsTheSimulatedPciBoardAndPolls) {
+    EXPECT_EQ(DevicePlatform.load(), 0);
+    EXPECT_EQ(LibraryLoaded.load(), 1);
+    EXPECT_GT(AxisCount.load(), 0);
+    EXPECT_EQ(forms->mainForm()->activeIndex(), PageDeviceInfo);
+    EXPECT_TRUE(pollerPasses());
+}
+
+TEST_F(ProgramTest, TwentySwitchesBetweenPciAndRtexWhileThePollerRuns) {
+    ASSERT_EQ(LibraryLoaded.load(), 1);
+    for (int i = 0; i < 20; ++i) {
+        const int target = i % 2 == 0 ? 2 : 0;
+        Prompts p({"OK", "Cancel"});
+        PlatformSelectForm->PlatformSelect(target);
+        ASSERT_EQ(DevicePlatform.load(), target) << i;
+        EXPECT_EQ(LibraryLoaded.load(), 1) << i;
+        if (target == 2) {
+            EXPECT_EQ(AxisCount.load(), 32);
+        }
+        EXPECT_TRUE(pollerPasses()) << i;
+    }
+}
+
+} // namespace
