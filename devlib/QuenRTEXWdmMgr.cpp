@@ -19,9 +19,9 @@ void trace(const char* fmt, long value) {
     axHostDebugOutput(line);
 }
 
-// The completion of a request: the driver signals it when it finishes a
-// request it left pending. A thread sends one request at a time and waits for
-// it before the next, so each thread keeps one and rearms it per request.
+// One completion object per request: the driver signals it when it finishes
+// a request it left pending. (Not kept per thread: a thread-local object with
+// a destructor would pin the library in memory after dlclose.)
 struct Completion : AxBoardOverlapped {
     std::mutex m;
     std::condition_variable cv;
@@ -30,12 +30,6 @@ struct Completion : AxBoardOverlapped {
 
     Completion() { complete = &Completion::onComplete; }
 
-    // Only this thread touches it between requests (the last wait took the lock).
-    Completion& rearm() {
-        done = false;
-        status = 0;
-        return *this;
-    }
 
     static void onComplete(AxBoardOverlapped* self, uint32_t st, uint32_t) {
         auto* c = static_cast<Completion*>(self);
@@ -110,8 +104,7 @@ int CQuenRTEXWdmMgr::Close() {
 }
 
 int CQuenRTEXWdmMgr::control(const void* in, uint32_t inSize, void* out, uint32_t outSize) {
-    thread_local Completion completion;
-    Completion& done = completion.rearm();
+    Completion done;
     if (!opened())
         Raise(kErrorDeviceNotConnected);
     const intptr_t h = handle();

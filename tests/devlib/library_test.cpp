@@ -83,4 +83,21 @@ TEST(DeviceLibraries, BuildsKeepSeparateStateInOneProcess) {
     axSimBoardReset(1);
 }
 
+TEST(DeviceLibraries, UnloadReallyUnloads) {
+    // Nothing may pin a build in memory: its unload is where its hooks and
+    // log client go away.
+    for (const char* file : {"libQuenRTEXDll.so", "libQuenMLink3.so"}) {
+        const std::string path = std::string(AXIORA_OUT_DIR) + "/" + file;
+        {
+            devtest::DevLib lib;
+            ASSERT_TRUE(lib.load(file)) << lib.error;
+            int servos = 0;
+            lib.GnLoadDevice(0, &servos);
+            lib.GnGetServoOn(0, &servos);
+            lib.GnUnloadDevice();
+        }
+        EXPECT_EQ(::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << file;
+    }
+}
+
 } // namespace
