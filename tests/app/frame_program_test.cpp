@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <dlfcn.h>
 
 // Both cases pass their checks, but LeakSanitizer reports allocations left
 // inside the simulated PCI SDK once it is unloaded (RecreateDeviceLib, and the
@@ -28,6 +29,10 @@ namespace {
 class ProgramTest : public axtest::TempDirsTest {
 protected:
     void SetUp() override {
+        // The simulated PCI SDK keeps one-time allocations in its own data;
+        // keep it mapped so they stay reachable after the program unloads it.
+        static void* pinned = dlopen(AXIORA_OUT_DIR "/libPmxSDK.so", RTLD_NOW | RTLD_NODELETE);
+        ASSERT_NE(pinned, nullptr) << dlerror();
         std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
         DevicePlatform.store(0);
         RegisterPlaceholders();
