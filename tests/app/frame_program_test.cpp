@@ -59,7 +59,7 @@ bool pollerPasses() {
     return PollPassCount.load() != before;
 }
 
-TEST_F(ProgramTest, DISABLED_FirstRunBindsTheSimulatedPciBoardAndPolls) {
+TEST_F(ProgramTest, FirstRunBindsTheSimulatedPciBoardAndPolls) {
     EXPECT_EQ(DevicePlatform.load(), 0);
     EXPECT_EQ(LibraryLoaded.load(), 1);
     EXPECT_GT(AxisCount.load(), 0);
@@ -67,7 +67,7 @@ TEST_F(ProgramTest, DISABLED_FirstRunBindsTheSimulatedPciBoardAndPolls) {
     EXPECT_TRUE(pollerPasses());
 }
 
-TEST_F(ProgramTest, DISABLED_TwentySwitchesBetweenPciAndRtexWhileThePollerRuns) {
+TEST_F(ProgramTest, TwentySwitchesBetweenPciAndRtexWhileThePollerRuns) {
     ASSERT_EQ(LibraryLoaded.load(), 1);
     for (int i = 0; i < 20; ++i) {
         const int target = i % 2 == 0 ? 2 : 0;
