@@ -2,6 +2,7 @@
 // The main window (TMainForm): its life cycle (construction, binding of the
 // platform named by the project file, first show, close), the page registry
 // of its page control, and the services the platform binding calls.
+#include "WindowDrag.h"
 #include "DeviceListWindow.h"
 #include "MonitorContainerWindow.h"
 #include "PageIndex.h"
@@ -150,8 +151,7 @@ private:
 
     bool changingPages_ = false;
     bool closing_ = false;
-    QPoint dragOffset_;
-    bool dragging_ = false;
+    WindowDrag drag_;
 };
 
 // The one main window, null before it is made and after it is freed.

@@ -154,34 +154,8 @@ void TfrmMsg::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TfrmMsg::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() != Qt::LeftButton)
-            break;
-        QWindow* win = windowHandle();
-        if (win && win->startSystemMove())
-            return true;
-        // No move by the window system (offscreen): follow the pointer ourselves.
-        dragging_ = true;
-        dragOffset_ = me->globalPosition().toPoint() - pos();
+    if (drag_.handle(this, event))
         return true;
-    }
-    case QEvent::MouseMove:
-        if (dragging_) {
-            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragOffset_);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (dragging_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            dragging_ = false;
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
     return QDialog::eventFilter(watched, event);
 }
 

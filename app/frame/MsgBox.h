@@ -5,6 +5,7 @@
 //   mode 1: OK and Cancel (questions): 6 for OK, 7 for Cancel, 2 when the
 //           window is closed (Alt+F4).
 // Enter and Escape do not answer it. Dragging the title strip moves it.
+#include "WindowDrag.h"
 #include <QDialog>
 #include <QPoint>
 
@@ -53,8 +54,7 @@ protected:
 private:
     void layoutFrame();
     int mode_ = 0;
-    bool dragging_ = false;
-    QPoint dragOffset_;
+    WindowDrag drag_;
 };
 
 // The box every prompt uses: null until CreateMsgBox, and again after DeleteMsgBox.

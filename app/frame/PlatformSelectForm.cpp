@@ -175,22 +175,8 @@ void TPlatformSelectForm::ShowChooser() {
 bool TPlatformSelectForm::eventFilter(QObject* watched, QEvent* e) {
     // Dragged by its body and caption.
     if (watched == imgPlatfSelWndCaption || watched == imgPlatfSelWndBody) {
-        const bool mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
-                           e->type() == QEvent::MouseButtonRelease;
-        auto* me = mouse ? static_cast<QMouseEvent*>(e) : nullptr;
-        if (me && e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
-            if (windowHandle() && windowHandle()->startSystemMove())
-                return true;
-            dragging_ = true;
-            dragOffset_ = me->globalPosition().toPoint() - frameGeometry().topLeft();
+        if (drag_.handle(this, e))
             return true;
-        }
-        if (me && e->type() == QEvent::MouseMove && dragging_) {
-            move(me->globalPosition().toPoint() - dragOffset_);
-            return true;
-        }
-        if (e->type() == QEvent::MouseButtonRelease)
-            dragging_ = false;
     }
     return QWidget::eventFilter(watched, e);
 }

@@ -3,6 +3,7 @@
 // with one tile per platform. Picking a tile switches the program to that
 // platform (PlatformSelect); BindPlatform binds a platform's library and
 // InitPlatformAxes rebuilds what depends on its axes.
+#include "WindowDrag.h"
 #include <QPixmap>
 #include <QWidget>
 
@@ -63,8 +64,7 @@ private:
     void FormPaint();
     void nodeTableFromSdk();
     void reinitPages(bool withAxes);
-    QPoint dragOffset_;
-    bool dragging_ = false;
+    WindowDrag drag_;
 };
 
 // SdkKind of a DevicePlatform: PCI 1, NWIO 0, RTEX 2, MECHATROLINK-III 3.
