@@ -10,6 +10,8 @@ namespace {
 CQuenRTEXDllApp g_app;
 CLog g_log;
 CQuenRTEXWdmMgr g_channel;
+CQuenRTEXEnvMgr g_env;
+CQuenRTEXLastError g_lastError(g_channel);
 Varl_LogServerSink g_logServer(g_log); // the log-server client
 HotKeyState g_hotKeys;
 int g_keyboardHook = 0;
@@ -25,6 +27,8 @@ struct LibraryLifetime {
 
 CLog& TheLog() { return g_log; }
 CQuenRTEXWdmMgr& TheChannel() { return g_channel; }
+CQuenRTEXEnvMgr& TheEnv() { return g_env; }
+CQuenRTEXLastError& TheLastError() { return g_lastError; }
 HotKeyState& TheHotKeys() { return g_hotKeys; }
 
 bool CQuenRTEXDllApp::InitInstance() {
