@@ -53,6 +53,12 @@ constexpr GenericShape kGeneric[] = {
     {0xE06, "v", 1}, // boot flag set
     {0xE07, "o", 1}, // boot flag read
     {0xE08, "v", 1}, // update mode
+    {0xA00, "vvv", 3},   // set a counter: axis, counter, pulses
+    {0xA01, "vvo", 3},   // read a counter
+    {0xA02, "vvo", 3},   // speed, pulses per second
+    {0xA03, "vo", 2},    // torque
+    {0xA04, "vo", 2},    // axis motion state
+    {0xA07, "vo", 2},    // motion mode
     {0xA05, "vo", 2},    // map motion state
     {0xA06, "vo", 2},    // machine-I/O status
     {0xA08, "vo", 2},    // last error of an axis

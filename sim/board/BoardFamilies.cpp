@@ -22,7 +22,7 @@ uint32_t SimBoard::runFamilies(uint32_t code, const int32_t* v, int32_t** p) {
     case 0x8:
         return RunOverride(c, code, v, p);
     case 0xA:
-        return RunMapStatus(c, code, v, p);
+        return RunAxisStatus(c, code, v, p);
     case 0xE:
         return RunFirmware(c, code, v, p);
     default:

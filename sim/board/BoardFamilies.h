@@ -56,6 +56,9 @@ int32_t BoardErrorOf(axiora::sim::MotionError e);
 // Windows error), board-side refusals go to the axis's or map's last error.
 uint32_t RunGroupMove(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
 uint32_t RunMap(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
+// Axis status requests (0xA00..0xA04, 0xA07); the rest of 0xA.. goes on to
+// the map status.
+uint32_t RunAxisStatus(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
 // Map motion state (0xA05) and map last error (0xA09).
 uint32_t RunMapStatus(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
 uint32_t RunHome(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
