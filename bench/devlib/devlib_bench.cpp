@@ -1,5 +1,6 @@
 // One board command through the device library's channel against a bare
 // in-process call that locks one mutex and reads the same servo word.
+#include "DevApiExports.h"
 #include "QuenRTEXWdmMgr.h"
 #include "SimBoardTest.h"
 
@@ -41,5 +42,49 @@ void BareServoWord(benchmark::State& state) {
     }
 }
 BENCHMARK(BareServoWord);
+
+// The status poller's read of one position through the export (log and
+// journal off), against BareServoWord.
+void StatusPosition(benchmark::State& state) {
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+    axSimBoardUseVirtualClock(AX_BOARD_KIND_RTEX, 0);
+    GnLoadDevice(0, nullptr);
+    GnSetLogLevel(0);
+    double p = 0;
+    for (auto _ : state) {
+        StGetPosition(0, 0, &p);
+        benchmark::DoNotOptimize(p);
+    }
+    GnUnloadDevice();
+}
+BENCHMARK(StatusPosition);
+
+// One poller pass over 32 axes: mode, state, status word, two positions and
+// two speeds per axis.
+void StatusPass32(benchmark::State& state) {
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+    axSimBoardUseVirtualClock(AX_BOARD_KIND_RTEX, 0);
+    GnLoadDevice(0, nullptr);
+    GnSetLogLevel(0);
+    for (auto _ : state) {
+        for (int axis = 0; axis < 32; ++axis) {
+            int mode = 0, motion = 0, mio = 0;
+            double cmd = 0, fb = 0, cmdSpeed = 0, fbSpeed = 0;
+            StGetMotionMode(axis, &mode);
+            if (mode == 4)
+                StSxReadMotionState(axis, &motion);
+            else if (mode >= 0 && mode <= 3)
+                StIxReadMotionState(mode, &motion);
+            StReadMioStatuses(axis, &mio);
+            StGetPosition(axis, 0, &cmd);
+            StGetPosition(axis, 1, &fb);
+            StGetSpeed(axis, 0, &cmdSpeed);
+            StGetSpeed(axis, 1, &fbSpeed);
+            benchmark::DoNotOptimize(fbSpeed);
+        }
+    }
+    GnUnloadDevice();
+}
+BENCHMARK(StatusPass32);
 
 } // namespace
