@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorInvalidHandle = 6;
-constexpr uint32_t kErrorInvalidFunction = 1;
+using simboard::kErrorInvalidFunction;
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorInsufficientBuffer = 122;
 constexpr uint32_t kErrorNoMoreItems = 259;

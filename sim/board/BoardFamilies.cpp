@@ -4,11 +4,6 @@
 #include "SimBoard.h"
 
 namespace simboard {
-namespace {
-
-constexpr uint32_t kErrorInvalidFunction = 1;
-
-} // namespace
 
 uint32_t SimBoard::runFamilies(uint32_t code, const int32_t* v, int32_t** p) {
     FamilyContext c{engine_, families_};

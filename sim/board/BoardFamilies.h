@@ -10,6 +10,9 @@
 
 namespace simboard {
 
+// The board's answer to a command it does not know (ERROR_INVALID_FUNCTION).
+inline constexpr uint32_t kErrorInvalidFunction = 1;
+
 constexpr int kBoardMaps = 16;
 
 // Positive board-side last errors of refused group, map and home requests:

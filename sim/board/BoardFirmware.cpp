@@ -7,7 +7,6 @@
 namespace simboard {
 namespace {
 
-constexpr uint32_t kErrorInvalidFunction = 1;
 constexpr uint32_t kErrorInvalidParameter = 87;
 // Frames longer than this are refused: the board has no larger receive buffer.
 constexpr int32_t kMaxFrameBytes = 64 * 1024;

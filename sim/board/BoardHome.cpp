@@ -10,8 +10,6 @@
 namespace simboard {
 namespace {
 
-constexpr uint32_t kErrorInvalidFunction = 1;
-
 using axiora::sim::Direction;
 using axiora::sim::HomeConfig;
 using axiora::sim::HomeMode;

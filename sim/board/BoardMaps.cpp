@@ -13,8 +13,6 @@
 namespace simboard {
 namespace {
 
-constexpr uint32_t kErrorInvalidFunction = 1;
-
 using axiora::sim::ArcDirection;
 using axiora::sim::ArcPlane;
 using axiora::sim::MotionError;

@@ -5,8 +5,6 @@
 namespace simboard {
 namespace {
 
-constexpr uint32_t kErrorInvalidFunction = 1;
-
 using axiora::sim::MotionError;
 
 } // namespace

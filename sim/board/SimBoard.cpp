@@ -9,7 +9,6 @@ namespace simboard {
 namespace {
 
 constexpr uint32_t kErrorAccessDenied = 5;
-constexpr uint32_t kErrorInvalidFunction = 1;
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorIoPending = 997;
 
