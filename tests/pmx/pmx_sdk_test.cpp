@@ -390,7 +390,10 @@ class PmxInterruptTest : public PmxSdkTest {
     std::lock_guard lk(calls.m);
     return calls.count;
   }
+  // Both outlive the test body: the SDK thread may still be inside a handler
+  // until TearDown unloads the library.
   Calls calls;
+  Calls other;
 };
 
 TEST_F(PmxInterruptTest, MotionEndCallsTheHandlerOnTheSdkThread) {
@@ -430,7 +433,6 @@ TEST_F(PmxInterruptTest, NoCallWithANullHandler) {
   ASSERT_EQ(api.IntHandlerSetup(2, nullptr, 0x8001, nullptr), 0);
   moveAndFinish();
   // A second, live handler proves the thread ran past the first event.
-  Calls other;
   ASSERT_EQ(api.IntHandlerSetup(2, onInterrupt, 0x8001, &other), 0);
   moveAndFinish();
   std::unique_lock lk(other.m);
