@@ -1,22 +1,13 @@
 // The advanced and firmware family (AdvFw): one board command each, no log
 // line, no state; the caller owns the image and the order of the steps.
 #include "DevApiExports.h"
+#include "ExportChecks.h"
 #include "ExportFrame.h"
 #include "QuenRTEXDll.h"
 
 using namespace quen;
 
 namespace {
-
-void CheckFlag(int flag) {
-    if (flag != 0 && flag != 1)
-        Raise(kErrorInvalidParameter);
-}
-
-void CheckPointer(const void* p) {
-    if (!p)
-        Raise(kErrorInvalidParameter);
-}
 
 // Typed reader of the board's system state: a request of the code alone.
 int ReadFwSystemState(CQuenRTEXWdmMgr& channel, int32_t* state) {

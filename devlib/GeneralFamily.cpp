@@ -1,5 +1,6 @@
 // The general family (Gn) and the memory-port exports.
 #include "DevApiExports.h"
+#include "ExportChecks.h"
 #include "ExportFrame.h"
 #include "QuenRTEXDll.h"
 
@@ -20,21 +21,6 @@ constexpr uint32_t kMioAlarm = 1u << 13;
 constexpr uint32_t kMioReady = 1u << 14;
 constexpr int32_t kMemPortFailed = 0x10000000;
 constexpr int32_t kMemPortNoOutput = 0x20000000;
-
-void CheckAxis(int axis) {
-    if (axis < 0 || axis > 31)
-        Raise(kErrorInvalidParameter);
-}
-
-void CheckFlag(int flag) {
-    if (flag != 0 && flag != 1)
-        Raise(kErrorInvalidParameter);
-}
-
-void CheckPointer(const void* p) {
-    if (!p)
-        Raise(kErrorInvalidParameter);
-}
 
 // "<data folder>/log/SDK-(tid)[year-month-day-hour-minute-second-ms].log", local time.
 std::string DatedLogFileName() {

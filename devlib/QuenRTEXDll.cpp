@@ -11,6 +11,8 @@ CQuenRTEXDllApp g_app;
 CLog g_log;
 CQuenRTEXWdmMgr g_channel;
 CQuenRTEXEnvMgr g_env;
+CQuenRTEXIxMapMgr g_maps;
+CQuenRTEXLmMgr g_lists(g_channel);
 CQuenRTEXLastError g_lastError(g_channel);
 Varl_LogServerSink g_logServer(g_log); // the log-server client
 HotKeyState g_hotKeys;
@@ -28,6 +30,8 @@ struct LibraryLifetime {
 CLog& TheLog() { return g_log; }
 CQuenRTEXWdmMgr& TheChannel() { return g_channel; }
 CQuenRTEXEnvMgr& TheEnv() { return g_env; }
+CQuenRTEXIxMapMgr& TheMaps() { return g_maps; }
+CQuenRTEXLmMgr& TheLists() { return g_lists; }
 CQuenRTEXLastError& TheLastError() { return g_lastError; }
 HotKeyState& TheHotKeys() { return g_hotKeys; }
 

@@ -142,11 +142,75 @@ int CQuenRTEXWdmMgr::SendTyped(const int32_t* request, uint32_t requestWords, in
     return control(request, requestWords * 4, reply, replyBytes);
 }
 
+namespace {
+
+// Sends {code, args...} and copies the first outputs.size() reply words out.
+template <size_t ReplyWords>
+void ReadWords(CQuenRTEXWdmMgr& ch, std::initializer_list<int32_t> request, std::initializer_list<int32_t*> outputs) {
+    int32_t req[3] = {};
+    uint32_t n = 0;
+    for (int32_t w : request)
+        req[n++] = w;
+    int32_t reply[ReplyWords];
+    ch.SendTyped(req, n, reply, sizeof reply);
+    size_t i = 0;
+    for (int32_t* out : outputs)
+        *out = reply[i++];
+}
+
+} // namespace
+
 int CQuenRTEXWdmMgr::ReadSimulMode(int32_t axis, int32_t* mode) {
-    const int32_t request[2] = {0x208, axis};
-    int32_t reply[2];
-    SendTyped(request, 2, reply, sizeof reply);
-    *mode = reply[0];
+    ReadWords<2>(*this, {0x208, axis}, {mode});
+    return 1;
+}
+
+int CQuenRTEXWdmMgr::ReadMioProperty(int32_t axis, int32_t propId, int32_t* value) {
+    ReadWords<2>(*this, {0x301, axis, propId}, {value});
+    return 1;
+}
+
+int CQuenRTEXWdmMgr::ReadSoftLimit(int32_t axis, int32_t* enable, int32_t* negative, int32_t* positive) {
+    ReadWords<4>(*this, {0x305, axis}, {enable, negative, positive});
+    return 1;
+}
+
+int CQuenRTEXWdmMgr::ReadCorrection(int32_t axis, int32_t* mode, int32_t* amount, int32_t* velocity,
+                                    int32_t* counterMask) {
+    ReadWords<5>(*this, {0x409, axis}, {mode, amount, velocity, counterMask});
+    return 1;
+}
+
+int CQuenRTEXWdmMgr::ReadIxSpeedPattern(int32_t map, int32_t* values) {
+    ReadWords<8>(*this, {0x603, map}, {values, values + 1, values + 2, values + 3, values + 4, values + 5, values + 6});
+    return 1;
+}
+
+int CQuenRTEXWdmMgr::ReadHomeConfig(int32_t axis, int32_t* mode, int32_t* ezCount, int32_t* escape, int32_t* offset) {
+    ReadWords<5>(*this, {0x701, axis}, {mode, ezCount, escape, offset});
+    return 1;
+}
+
+int CQuenRTEXWdmMgr::ReadHomePosClrMode(int32_t axis, int32_t* mode) {
+    ReadWords<2>(*this, {0x703, axis}, {mode});
+    return 1;
+}
+
+int CQuenRTEXWdmMgr::ReadHomeSpeedPattern(int32_t axis, int32_t* speedMode, int32_t* velocity, int32_t* accel,
+                                          int32_t* decel, int32_t* reverseVelocity) {
+    ReadWords<6>(*this, {0x705, axis}, {speedMode, velocity, accel, decel, reverseVelocity});
+    return 1;
+}
+
+int CQuenRTEXWdmMgr::ReadHomeSuccess(int32_t axis, int32_t* success) {
+    ReadWords<2>(*this, {0x70A, axis}, {success});
+    return 1;
+}
+
+int CQuenRTEXWdmMgr::ReadSpeedPattern(int32_t axis, int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4,
+                                      int32_t* out5, int32_t* out6) {
+    int32_t unused = 0;
+    ReadWords<7>(*this, {0x303, axis}, {&unused, out1, out3, out4, out2, out5, out6});
     return 1;
 }
 

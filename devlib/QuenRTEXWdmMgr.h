@@ -58,8 +58,20 @@ public:
     // record of replyBytes, zeroed first. Returns 1; raises on failure.
     int SendTyped(const int32_t* request, uint32_t requestWords, int32_t* reply, uint32_t replyBytes);
 
-    // Typed readers.
+    // Typed readers: a short request, reply word n to output n.
     int ReadSimulMode(int32_t axis, int32_t* mode);
+    int ReadMioProperty(int32_t axis, int32_t propId, int32_t* value);
+    int ReadSoftLimit(int32_t axis, int32_t* enable, int32_t* negative, int32_t* positive);
+    int ReadCorrection(int32_t axis, int32_t* mode, int32_t* amount, int32_t* velocity, int32_t* counterMask);
+    int ReadIxSpeedPattern(int32_t map, int32_t* values /* 7 */);
+    int ReadHomeConfig(int32_t axis, int32_t* mode, int32_t* ezCount, int32_t* escape, int32_t* offset);
+    int ReadHomePosClrMode(int32_t axis, int32_t* mode);
+    int ReadHomeSpeedPattern(int32_t axis, int32_t* speedMode, int32_t* velocity, int32_t* accel, int32_t* decel,
+                             int32_t* reverseVelocity);
+    int ReadHomeSuccess(int32_t axis, int32_t* success);
+    // Outputs 1..6 take reply words 1, 4, 2, 3, 5, 6; word 0 is not read.
+    int ReadSpeedPattern(int32_t axis, int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4, int32_t* out5,
+                         int32_t* out6);
 
     bool opened() const { return opened_.load(std::memory_order_acquire) != 0; }
     intptr_t handle() const { return handle_.load(std::memory_order_acquire); }

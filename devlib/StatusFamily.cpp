@@ -1,6 +1,7 @@
 // The status family (St): one board command each, no wait, no listed form.
 // The status poller calls these for every axis on every cycle.
 #include "DevApiExports.h"
+#include "ExportChecks.h"
 #include "ExportFrame.h"
 #include "QuenRTEXDll.h"
 #include "UnitConversion.h"
@@ -8,18 +9,6 @@
 using namespace quen;
 
 namespace {
-
-void CheckAxis(int axis) {
-    if (axis < 0 || axis > 31)
-        Raise(kErrorInvalidParameter);
-}
-
-// An output the export writes: refused before anything else, so no log line
-// reads through it.
-void CheckPointer(const void* p) {
-    if (!p)
-        Raise(kErrorInvalidParameter);
-}
 
 // One command with the caller's output, entry and exit lines at level 3.
 void ReadInto(const char* format, int32_t code, int arg, int* out) {

@@ -1,0 +1,25 @@
+#pragma once
+// The completion waits of the moving exports: poll back to back, no pause and
+// no time limit; with IsBlocking 0 the calling thread's messages are
+// dispatched before every poll, with any other value never.
+#include "AxioraHost.h"
+
+#include <cstdint>
+
+namespace quen {
+
+template <class Poll>
+void WaitUntil(int isBlocking, Poll&& isDone) {
+    for (;;) {
+        if (isBlocking == 0)
+            axHostPumpMessages(1);
+        if (isDone())
+            return;
+    }
+}
+
+// One axis: done word 1 from 0x407 and, with the axis's in-position check on,
+// the in-position bit of 0xA06 as well.
+void WaitAxisDone(int32_t axis, int isBlocking);
+
+} // namespace quen
