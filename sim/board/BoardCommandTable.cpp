@@ -17,6 +17,20 @@ constexpr GenericShape kGeneric[] = {
     {0x206, "vo", 2},    // board load: zero word, servo count
     {0x207, "vv", 2},    // simulation mode set
     {0x209, "v", 1},     // device reset: mask
+    {0x300, "vvv", 3},     // machine-I/O property: axis, id, value
+    {0x302, "vvvvvvv", 7}, // speed pattern: axis, mode, work, acc, dec, ini, end
+    {0x303, "voooooo", 7}, // speed pattern read, same order
+    {0x304, "vvvv", 4},    // soft limits: axis, enable, negative, positive
+    {0x305, "vooo", 4},    // soft limits read
+    {0x400, "vv", 2},      // relative move (listed code), as 0x401
+    {0x401, "vv", 2},      // relative move: axis, pulses
+    {0x402, "vv", 2},      // absolute move (listed code), as 0x403
+    {0x403, "vv", 2},      // absolute move: axis, position
+    {0x404, "vv", 2},      // velocity move: axis, direction
+    {0x405, "v", 1},       // decelerating stop
+    {0x406, "v", 1},       // emergency stop
+    {0x407, "vo", 2},      // done poll
+    {0x408, "vvvvv", 5},   // correction: axis, mode, amount, velocity, counter mask
     {0x501, "vva", 3}, // group move: count, mask, pulses in list order
     {0x503, "vva", 3}, // group move to positions
     {0x504, "vvv", 3}, // group jog: count, mask, direction bits by list position
@@ -67,6 +81,10 @@ constexpr GenericShape kGeneric[] = {
 
 constexpr TypedShape kTyped[] = {
     {0x208, 8, 8}, // simulation mode
+    {0x301, 12, 8}, // machine-I/O property
+    {0x303, 8, 28}, // speed pattern
+    {0x305, 8, 16}, // soft limits
+    {0x409, 8, 20}, // correction
     {0x701, 8, 20}, // home configuration
     {0x703, 8, 8},  // position-clear mode
     {0x705, 8, 24}, // home speed pattern

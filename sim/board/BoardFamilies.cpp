@@ -8,6 +8,10 @@ namespace simboard {
 uint32_t SimBoard::runFamilies(uint32_t code, const int32_t* v, int32_t** p) {
     FamilyContext c{engine_, families_};
     switch (code >> 8) {
+    case 0x3:
+        return RunConfig(c, code, v, p);
+    case 0x4:
+        return RunSingleAxis(c, code, v, p);
     case 0x5:
         return RunGroupMove(c, code, v, p);
     case 0x6:
@@ -28,6 +32,10 @@ uint32_t SimBoard::runFamilies(uint32_t code, const int32_t* v, int32_t** p) {
 uint32_t SimBoard::runFamiliesTyped(uint32_t code, const int32_t* req, int32_t* reply) {
     FamilyContext c{engine_, families_};
     switch (code >> 8) {
+    case 0x3:
+        return RunConfigTyped(c, code, req, reply);
+    case 0x4:
+        return RunSingleAxisTyped(c, code, req, reply);
     case 0x7:
         return RunHomeTyped(c, code, req, reply);
     case 0xE:

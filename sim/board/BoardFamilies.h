@@ -3,6 +3,7 @@
 // registers of the simulated board: what the board keeps for them beside the
 // engine, and one handler per family (one file each). The handlers run with
 // the board's lock held.
+#include "BoardAxisWords.h"
 #include "MotionEngine.h"
 
 #include <cstdint>
@@ -46,6 +47,7 @@ struct BoardFamilyState {
     FirmwareState fw;
     HomeWords home[32];
     int32_t mapSpeed[kBoardMaps][7] = {};
+    AxisWords axis[32];
 };
 
 struct FamilyContext {
@@ -67,6 +69,11 @@ uint32_t RunMapStatus(FamilyContext& c, uint32_t code, const int32_t* v, int32_t
 uint32_t RunHome(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
 uint32_t RunOverride(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
 uint32_t RunFirmware(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
+// Configuration (0x300..0x305) and single-axis (0x400..0x409) requests.
+uint32_t RunConfig(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
+uint32_t RunSingleAxis(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
+uint32_t RunConfigTyped(FamilyContext& c, uint32_t code, const int32_t* req, int32_t* reply);
+uint32_t RunSingleAxisTyped(FamilyContext& c, uint32_t code, const int32_t* req, int32_t* reply);
 // Typed requests (home reads, firmware system state).
 uint32_t RunHomeTyped(FamilyContext& c, uint32_t code, const int32_t* req, int32_t* reply);
 uint32_t RunFirmwareTyped(FamilyContext& c, uint32_t code, const int32_t* req, int32_t* reply);

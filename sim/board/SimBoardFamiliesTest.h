@@ -29,6 +29,13 @@ AXIORA_EXPORT int axSimBoardLastFrame(int kind, uint8_t* buf, int size);
 AXIORA_EXPORT int32_t axSimBoardPosition(int kind, int axis);
 /* The next `polls` home polls (0x708) of the axis answer `reply`. */
 AXIORA_EXPORT void axSimBoardForceHomeReply(int kind, int axis, int32_t reply, int polls);
+/* The next `polls` done polls (0x407) of the axis answer `word` (polls < 0:
+ * every poll until forced again; 0 ends forcing). */
+AXIORA_EXPORT void axSimBoardForceDoneWord(int kind, int axis, int32_t word, int polls);
+/* End-limit sensors of an axis at these positions (pulses); a side whose
+ * fitted flag is 0 has none. */
+AXIORA_EXPORT void axSimBoardSetEndLimits(int kind, int axis, int minusFitted, int32_t minus, int plusFitted,
+                                          int32_t plus);
 
 #ifdef __cplusplus
 } /* extern "C" */
