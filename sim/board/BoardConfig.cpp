@@ -6,8 +6,8 @@
 // Speed pattern words: mode (0 constant, 1 trapezoidal, 2 S-curve), then the
 // working speed, acceleration, deceleration, initial and end speed in pulses
 // per second (per second squared for the rates). A pattern the engine cannot
-// run (a working speed of 0) is kept as words but leaves the speeds of the
-// axis's moves as they were.
+// run (a working speed of 0, a negative value) is kept as words but leaves
+// the speeds of the axis's moves as they were.
 #include "BoardFamilies.h"
 
 namespace simboard {

@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kMioInPosition = 1u << 8;
 constexpr uint32_t kMioMinusLimit = 1u << 16;
 constexpr uint32_t kMioPlusLimit = 1u << 17;
+constexpr uint32_t kMioOrigin = 1u << 18;
 constexpr int32_t kModeIdle = -1;
 
 class SimBoardAxis : public ::testing::TestWithParam<int> {
@@ -292,6 +293,7 @@ TEST_P(SimBoardAxis, WordsReadBackGenericAndTyped) {
 
 TEST_P(SimBoardAxis, MachineIoBitsFollowTheMotion) {
     EXPECT_TRUE(axSimBoardMioStatus(kind, 0) & kMioInPosition);
+    EXPECT_TRUE(axSimBoardMioStatus(kind, 0) & kMioOrigin);
     EXPECT_FALSE(axSimBoardMioStatus(kind, 9) & kMioInPosition); // servo off
     axSimBoardSetEndLimits(kind, 0, 1, -50, 1, 300);
     ASSERT_EQ(send(0x401, {0, 1000}), 0u);
@@ -299,7 +301,7 @@ TEST_P(SimBoardAxis, MachineIoBitsFollowTheMotion) {
     EXPECT_FALSE(axSimBoardMioStatus(kind, 0) & kMioInPosition);
     runToDone(0);
     EXPECT_EQ(position(0), 300);
-    EXPECT_EQ(axSimBoardMioStatus(kind, 0) & (kMioPlusLimit | kMioMinusLimit | kMioInPosition),
+    EXPECT_EQ(axSimBoardMioStatus(kind, 0) & (kMioPlusLimit | kMioMinusLimit | kMioInPosition | kMioOrigin),
               kMioPlusLimit | kMioInPosition);
     ASSERT_EQ(send(0x404, {0, 1}), 0u);
     runToDone(0);
