@@ -60,6 +60,13 @@ constexpr GenericShape kGeneric[] = {
     {0x801, "v", 1}, // override speed
     {0x802, "vvo", 3}, // override distance
     {0x803, "vvo", 3}, // override position
+    {0x901, "vvv", 3}, // list start: list, mode, axis mask
+    {0x902, "vv", 2}, // list suspend: list, mode
+    {0x903, "vv", 2}, // list resume: list, mode
+    {0x904, "v", 1}, // list end
+    {0x905, "vvo", 3}, // list state: list, state id 0..5
+    {0x906, "vv", 2}, // board sequence id set
+    {0x907, "vo", 2}, // sequence id of the running item
     {0xE02, "vbv", 3}, // firmware frame: argument, bytes (read, never written), length
     {0xE03, "v", 1}, // system reset
     {0xE04, "vv", 2}, // firmware-update bit set

@@ -20,6 +20,8 @@ uint32_t SimBoard::runFamilies(uint32_t code, const int32_t* v, int32_t** p) {
         return RunHome(c, code, v, p);
     case 0x8:
         return RunOverride(c, code, v, p);
+    case 0x9:
+        return RunLists(c, code, v, p);
     case 0xA:
         return RunAxisStatus(c, code, v, p);
     case 0xE:

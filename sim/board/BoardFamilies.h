@@ -4,6 +4,7 @@
 // engine, and one handler per family (one file each). The handlers run with
 // the board's lock held.
 #include "BoardAxisWords.h"
+#include "BoardListWords.h"
 #include "MotionEngine.h"
 
 #include <cstdint>
@@ -48,6 +49,7 @@ struct BoardFamilyState {
     HomeWords home[32];
     int32_t mapSpeed[kBoardMaps][7] = {};
     AxisWords axis[32];
+    ListWords lists[kBoardLists];
 };
 
 struct FamilyContext {
@@ -74,6 +76,10 @@ uint32_t RunConfig(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** 
 uint32_t RunSingleAxis(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
 uint32_t RunConfigTyped(FamilyContext& c, uint32_t code, const int32_t* req, int32_t* reply);
 uint32_t RunSingleAxisTyped(FamilyContext& c, uint32_t code, const int32_t* req, int32_t* reply);
+// Motion lists (0x901..0x907); listed items go through SimBoard::executeListed.
+uint32_t RunLists(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);
+// The engine a board runs: its list queues hold kBoardListCapacity items.
+axiora::sim::EngineOptions BoardEngineOptions();
 // Typed requests (home reads, firmware system state).
 uint32_t RunHomeTyped(FamilyContext& c, uint32_t code, const int32_t* req, int32_t* reply);
 uint32_t RunFirmwareTyped(FamilyContext& c, uint32_t code, const int32_t* req, int32_t* reply);

@@ -34,7 +34,8 @@ void SimBoard::resetLocked() {
     openedInterface_ = -1;
     for (auto& a : axes_)
         a = BoardAxis{};
-    engine_ = axiora::sim::MotionEngine(AX_SIM_BOARD_AXES);
+    engine_ = axiora::sim::MotionEngine(AX_SIM_BOARD_AXES, BoardEngineOptions());
+    installListStarter();
     for (int i = 0; i < AX_SIM_BOARD_AXES; ++i)
         engine_.setServo(i, false); // a board starts with every servo off
     clock_ = axiora::sim::SimClock(axiora::sim::SimClock::Mode::Steady);
@@ -145,6 +146,8 @@ uint32_t SimBoard::execute(const void* in, uint32_t inSize, void* out, uint32_t 
 
     // The journal-off path touches only the words the command carries.
     const auto* pk = static_cast<const AxBoardCommandPacket*>(in);
+    if (IsListedWord(pk->code))
+        return executeListed(pk, inSize, outSize, failWith);
     const GenericShape* shape = findGeneric(pk->code);
     const int count = shape ? shape->count : AX_BOARD_PACKET_WORDS;
     int32_t v[AX_BOARD_PACKET_WORDS];

@@ -102,6 +102,11 @@ private:
     uint32_t runFamilies(uint32_t code, const int32_t* v, int32_t** p);
     uint32_t runFamiliesTyped(uint32_t code, const int32_t* req, int32_t* reply);
     int32_t familyData(uint32_t code, const int32_t* v, int32_t** p, int32_t* data, int32_t max);
+    // Listed items and the list starter (BoardLists.cpp).
+    uint32_t executeListed(const AxBoardCommandPacket* pk, uint32_t inSize, uint32_t outSize, uint32_t failWith);
+    int listedWordCount(int list, uint32_t listedCode, const int32_t* words) const;
+    axiora::sim::MotionError startListItem(int list, const axiora::sim::ListItem& item);
+    void installListStarter();
 
     const int kind_;
     BoardAxis axes_[AX_SIM_BOARD_AXES];

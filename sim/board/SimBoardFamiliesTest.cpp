@@ -66,3 +66,40 @@ extern "C" int32_t axSimBoardPosition(int kind, int axis) {
         });
     return pos;
 }
+
+extern "C" int axSimBoardList(int kind, int list, AxSimBoardList* out) {
+    simboard::SimBoard* b = boardOf(kind);
+    if (!b || !out || list < 0 || list >= simboard::kBoardLists)
+        return 0;
+    b->withFamilies([&](BoardFamilyState& s, axiora::sim::MotionEngine& e) {
+        using axiora::sim::ListState;
+        const ListState st = e.listState(list);
+        out->state = st == ListState::Started ? 1 : (st == ListState::Suspended ? 2 : 0);
+        out->axisMask = static_cast<uint32_t>(e.listAxes(list));
+        out->waiting = static_cast<int32_t>(e.listQueued(list));
+        out->running = e.listRunning(list) ? 1 : 0;
+        out->runningSeqId = static_cast<int32_t>(e.listRunningSeqId(list));
+        out->started = s.lists[list].started;
+    });
+    return 1;
+}
+
+namespace {
+void ForceList(int kind, int list, bool count, int32_t value, int polls) {
+    simboard::SimBoard* b = boardOf(kind);
+    if (!b || list < 0 || list >= simboard::kBoardLists)
+        return;
+    b->withFamilies([&](BoardFamilyState& s, axiora::sim::MotionEngine&) {
+        simboard::ListWords& w = s.lists[list];
+        (count ? w.forcedCount : w.forcedId) = value;
+        (count ? w.forcedCountPolls : w.forcedIdPolls) = polls;
+    });
+}
+} // namespace
+
+extern "C" void axSimBoardForceListQueueCount(int kind, int list, int32_t value, int polls) {
+    ForceList(kind, list, true, value, polls);
+}
+extern "C" void axSimBoardForceListRunningId(int kind, int list, int32_t value, int polls) {
+    ForceList(kind, list, false, value, polls);
+}

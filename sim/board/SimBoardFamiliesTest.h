@@ -37,6 +37,23 @@ AXIORA_EXPORT void axSimBoardForceDoneWord(int kind, int axis, int32_t word, int
 AXIORA_EXPORT void axSimBoardSetEndLimits(int kind, int axis, int minusFitted, int32_t minus, int plusFitted,
                                           int32_t plus);
 
+/* A motion list as the board runs it. */
+typedef struct AxSimBoardList {
+    int32_t state;        /* 0 ended, 1 started, 2 suspended */
+    uint32_t axisMask;
+    int32_t waiting;      /* items queued, not counting the running one */
+    int32_t running;      /* 1 while an item runs */
+    int32_t runningSeqId; /* the last item started, or as 0x906 set it */
+    int32_t started;      /* items started since the list was started */
+} AxSimBoardList;
+/* 1 for lists 0..15, 0 otherwise. */
+AXIORA_EXPORT int axSimBoardList(int kind, int list, AxSimBoardList* out);
+/* The next `polls` reads of the list's queue count (0x905 state 5) or
+ * running sequence id (0x907) answer `value`; polls < 0: every read, polls
+ * 0: the simulated value again. */
+AXIORA_EXPORT void axSimBoardForceListQueueCount(int kind, int list, int32_t value, int polls);
+AXIORA_EXPORT void axSimBoardForceListRunningId(int kind, int list, int32_t value, int polls);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

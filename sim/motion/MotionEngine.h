@@ -222,6 +222,7 @@ class MotionEngine {
   ListState listState(int list) const;
   std::uint64_t listAxes(int list) const;
   std::size_t listQueued(int list) const;            // items waiting, not counting the running one
+  bool listRunning(int list) const;                  // an item started and its axes still move
   std::uint32_t listRunningSeqId(int list) const;    // last item started (0 before any)
   MotionError setListRunningSeqId(int list, std::uint32_t seqId);  // test hook
 

@@ -52,6 +52,7 @@ std::uint64_t MotionEngine::listAxes(int l) const { return d_->okList(l) ? d_->l
 std::size_t MotionEngine::listQueued(int l) const {
   return d_->okList(l) ? d_->lists[l].queue.size() : 0;
 }
+bool MotionEngine::listRunning(int l) const { return d_->okList(l) && d_->lists[l].running; }
 std::uint32_t MotionEngine::listRunningSeqId(int l) const {
   return d_->okList(l) ? d_->lists[l].runningSeq : 0;
 }
