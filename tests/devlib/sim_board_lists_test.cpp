@@ -206,6 +206,29 @@ TEST_F(SimBoardLists, ItemsRunInOrderOnTheVirtualClock) {
     EXPECT_EQ(position(1), 160);
 }
 
+TEST_F(SimBoardLists, SingleAxisItemsAndTheSpeedPatternRunAsTheirDirectCommands) {
+    ASSERT_EQ(send(0x901, {3, 0, 0x3}), 0u);
+    ASSERT_EQ(queue(3, 0x400, 1, {0, 100}), 0u);
+    ASSERT_EQ(queue(3, 0x302, 2, {1, 0, 500, 0, 0, 0, 0}), 0u);
+    ASSERT_EQ(queue(3, 0x402, 3, {1, 50}), 0u);
+    ASSERT_EQ(queue(3, 0x400, 4, {0, 25}), 0u);
+    std::vector<int32_t> seen{runningId(3)};
+    for (int i = 0; i < 2000 && (state(3, 5) > 0 || state(3, 2) == 1); ++i) {
+        axSimBoardAdvance(kind, 0.01);
+        if (runningId(3) != seen.back())
+            seen.push_back(runningId(3));
+    }
+    // A setting ends as it starts: item 2 never shows as running.
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(state(3, 3), 4);
+    EXPECT_EQ(position(0), 125);
+    EXPECT_EQ(position(1), 50);
+    int32_t mode = -1, work = -1, acc = -1, dec = -1, ini = -1, end = -1;
+    ASSERT_EQ(send(0x303, {1, ptr(&mode), ptr(&work), ptr(&acc), ptr(&dec), ptr(&ini), ptr(&end)}), 0u);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(work, 500);
+}
+
 TEST_F(SimBoardLists, SuspendHoldsResumeGoesOnEndDropsTheRest) {
     ASSERT_EQ(send(0x901, {0, 0, 0x1}), 0u);
     ASSERT_EQ(queue(0, 0x500, 1, {1, 0x1, 100}), 0u);
