@@ -1,8 +1,5 @@
 // The multi-axis family of every build, over the simulated board.
-#include "DevLibFixture.h"
-#include "SimBoardFamiliesTest.h"
-
-#include <dlfcn.h>
+#include "FamilyTest.h"
 
 #include <cmath>
 #include <functional>
@@ -10,39 +7,7 @@
 
 namespace {
 
-using devtest::DevLibTest;
-
-class MultiAxisFamily : public DevLibTest {
-protected:
-    // Exports of other families, looked up by name so this file does not
-    // depend on when they are built.
-    template <class F>
-    F* other(const char* name) {
-        return reinterpret_cast<F*>(::dlsym(lib.handle, name));
-    }
-    bool setUnitDist(int axis, double factor) {
-        auto* f = other<int(int, double)>("CfgSetUnitDist");
-        return f && f(axis, factor) == 0;
-    }
-    bool startList(int list, int mask) {
-        auto* f = other<int(int, int, int)>("LmxStart");
-        return f && f(list, 0, mask) == 0;
-    }
-    void servoOn(std::initializer_list<int> axes) {
-        for (int a : axes)
-            ASSERT_EQ(lib.GnSetServoOn(a, 1), 0) << a;
-        axSimBoardJournalClear(kind);
-    }
-    static void countPumps(void* user, int) { ++*static_cast<int*>(user); }
-    std::vector<AxSimBoardRequest> withCode(uint32_t code) const {
-        std::vector<AxSimBoardRequest> out;
-        for (const auto& r : journal())
-            if (r.code == code)
-                out.push_back(r);
-        return out;
-    }
-    int pumps = 0;
-};
+class MultiAxisFamily : public devtest::FamilyTest {};
 
 TEST_P(MultiAxisFamily, MoveConvertsEachAxisWithItsOwnFactorAndWaitsForTheGroup) {
     load();
@@ -98,7 +63,7 @@ TEST_P(MultiAxisFamily, MoveToReachesTheTargetsAndZeroDistancesAreSent) {
 TEST_P(MultiAxisFamily, WaitPumpsMessagesOnlyWhenIsBlockingIsZero) {
     load();
     servoOn({0});
-    axHostSetPumpHook(&countPumps, &pumps);
+    countPumps();
     const int axes[] = {0};
     const double dist[] = {500.0};
     EXPECT_EQ(lib.MxMove(1, axes, dist, 5), 0); // 5: a wait without dispatching
@@ -107,7 +72,7 @@ TEST_P(MultiAxisFamily, WaitPumpsMessagesOnlyWhenIsBlockingIsZero) {
     axSimBoardJournalClear(kind);
     EXPECT_EQ(lib.MxMove(1, axes, dist, 0), 0);
     EXPECT_EQ(static_cast<size_t>(pumps), withCode(0x507u).size()); // once before each poll
-    axHostSetPumpHook(nullptr, nullptr);
+    stopCountingPumps();
     EXPECT_EQ(axSimBoardPosition(kind, 0), 1000);
 }
 
@@ -167,10 +132,10 @@ TEST_P(MultiAxisFamily, WaitDoneTurnsAnyLastErrorIntoInvalidParameter) {
     servoOn({2, 4});
     const double dist[] = {200.0, 300.0};
     EXPECT_EQ(lib.MxMoveStart(2, axes, dist), 0);
-    axHostSetPumpHook(&countPumps, &pumps);
+    countPumps();
     axSimBoardJournalClear(kind);
     EXPECT_EQ(lib.MxWaitDone(2, axes, 0), 0);
-    axHostSetPumpHook(nullptr, nullptr);
+    stopCountingPumps();
     const size_t polls = withCode(0x507u).size();
     EXPECT_GT(polls, 1u);
     EXPECT_EQ(static_cast<size_t>(pumps), polls);

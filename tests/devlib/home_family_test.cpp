@@ -1,0 +1,270 @@
+// The home search family of every build, over the simulated board.
+#include "FamilyTest.h"
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+class HomeFamily : public devtest::FamilyTest {};
+
+TEST_P(HomeFamily, ConfigIsSentInPulsesAndReadsBack) {
+    load();
+    if (!setUnitDist(0, 100.0))
+        GTEST_SKIP() << "unit factors cannot be set yet";
+    EXPECT_EQ(lib.HomeSetConfig(0, 1, -3, 123456, 2.5), 0); // EzCount, EscDist: any value
+    const auto j = journal();
+    ASSERT_EQ(j.size(), 1u);
+    EXPECT_EQ(j[0].code, 0x700u);
+    const int64_t want[] = {0, 1, -3, 123456, 250};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(j[0].words[i], want[i]) << i;
+    int mode = -1, ez = 0, esc = 0;
+    double offset = 0;
+    EXPECT_EQ(lib.HomeGetConfig(0, &mode, &ez, &esc, &offset), 0);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(ez, -3);
+    EXPECT_EQ(esc, 123456);
+    EXPECT_EQ(offset, 2.5);
+    // A factor of 0 reads back as 0.0, as every other read-back does.
+    ASSERT_TRUE(setUnitDist(0, 0.0));
+    EXPECT_EQ(lib.HomeGetConfig(0, &mode, &ez, &esc, &offset), 0);
+    EXPECT_EQ(offset, 0.0);
+}
+
+TEST_P(HomeFamily, SpeedPatternIsCheckedAfterConversionAndReadsBack) {
+    load();
+    EXPECT_EQ(lib.HomeSetSpeedPattern(3, 2, 1000.9, 0.0, 300.0, 40.0), 0); // Accel 0 is sent
+    auto j = journal();
+    ASSERT_EQ(j.size(), 1u);
+    EXPECT_EQ(j[0].code, 0x704u);
+    const int64_t want[] = {3, 2, 1000, 0, 300, 40};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(j[0].words[i], want[i]) << i;
+    int mode = -1;
+    double v = 0, a = -1, d = 0, r = 0;
+    EXPECT_EQ(lib.HomeGetSpeedPattern(3, &mode, &v, &a, &d, &r), 0);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(v, 1000.0);
+    EXPECT_EQ(a, 0.0);
+    EXPECT_EQ(d, 300.0);
+    EXPECT_EQ(r, 40.0);
+    if (setUnitSpeed(3, 0.0)) {
+        EXPECT_EQ(lib.HomeGetSpeedPattern(3, &mode, &v, &a, &d, &r), 0);
+        EXPECT_EQ(v, 0.0);
+        EXPECT_EQ(r, 0.0);
+    }
+}
+
+TEST_P(HomeFamily, ModeAndSuccessFlagPassUnconverted) {
+    load();
+    EXPECT_EQ(lib.HomeSetPosClrMode(2, 3), 0);
+    int clr = -1, ok = -1;
+    EXPECT_EQ(lib.HomeGetPosClrMode(2, &clr), 0);
+    EXPECT_EQ(clr, 3);
+    EXPECT_EQ(lib.HomeSetSuccess(2, 1), 0);
+    EXPECT_EQ(lib.HomeGetSuccess(2, &ok), 0);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(lib.HomeSetSuccess(2, 0), 0);
+    EXPECT_EQ(lib.HomeGetSuccess(2, &ok), 0);
+    EXPECT_EQ(ok, 0);
+    // No last-error read: 0 even with an error pending for the axis.
+    axSimBoardSetLastError(kind, 2, 7);
+    EXPECT_EQ(lib.HomeSetPosClrMode(2, 0), 0);
+    EXPECT_TRUE(withCode(0xA08u).empty());
+}
+
+TEST_P(HomeFamily, SearchFindsTheOriginAndWaitsForIt) {
+    load();
+    servoOn({1});
+    EXPECT_EQ(lib.HomeSetConfig(1, 0, 0, 0, 0.0), 0);
+    EXPECT_EQ(lib.HomeSetPosClrMode(1, 0), 0);
+    EXPECT_EQ(lib.HomeSetSpeedPattern(1, 1, 20000, 200000, 200000, 2000), 0);
+    const int axis[] = {1};
+    const double to[] = {5000};
+    ASSERT_EQ(lib.MxMoveTo(1, axis, to, 1), 0);
+    ASSERT_EQ(axSimBoardPosition(kind, 1), 5000);
+    axSimBoardJournalClear(kind);
+    EXPECT_EQ(lib.HomeMove(1, 1, 1), 0);
+    const auto polls = withCode(0x708u);
+    ASSERT_GT(polls.size(), 1u);
+    EXPECT_EQ(polls.back().pointee[1], 1);
+    EXPECT_EQ(axSimBoardPosition(kind, 1), 0);
+    int ok = 0, busy = -1;
+    EXPECT_EQ(lib.HomeGetSuccess(1, &ok), 0);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(lib.HomeIsBusy(1, &busy), 0);
+    EXPECT_EQ(busy, 1);
+}
+
+// The single-axis waits end on exactly 1; the group wait on anything but 0.
+TEST_P(HomeFamily, WaitsDifferInWhatCountsAsDone) {
+    load();
+    axSimBoardForceHomeReply(kind, 4, 2, 3);
+    EXPECT_EQ(lib.HomeMove(4, 0, 1), 0);
+    EXPECT_EQ(withCode(0x708u).size(), 4u); // 2, 2, 2, then 1
+    axSimBoardJournalClear(kind);
+    axSimBoardForceHomeReply(kind, 4, 2, 2);
+    EXPECT_EQ(lib.HomeWaitDone(4, 1), 0);
+    EXPECT_EQ(withCode(0x708u).size(), 3u);
+    EXPECT_TRUE(withCode(0x706u).empty()); // the wait starts nothing
+
+    axSimBoardJournalClear(kind);
+    axSimBoardForceHomeReply(kind, 4, 2, 5);
+    const int axes[] = {4};
+    const int dirs[] = {0};
+    EXPECT_EQ(lib.HomeMoveAll(1, axes, dirs, 1), 0);
+    EXPECT_EQ(withCode(0x708u).size(), 1u); // one sweep: 2 is done for the group
+    int busy = 0;
+    EXPECT_EQ(lib.HomeIsBusy(4, &busy), 0);
+    EXPECT_EQ(busy, 2); // passed on unchanged
+}
+
+// The group wait dispatches messages at every channel of a sweep, in the
+// mask or not, and polls only the channels of the mask.
+TEST_P(HomeFamily, GroupWaitPumpsOncePerChannelPerSweep) {
+    load();
+    const int axes[] = {1, 4};
+    const int dirs[] = {0, 1};
+    axSimBoardForceHomeReply(kind, 4, 0, 1);
+    countPumps();
+    EXPECT_EQ(lib.HomeMoveAll(2, axes, dirs, 0), 0);
+    EXPECT_EQ(pumps, 64); // two sweeps
+    const auto polls = withCode(0x708u);
+    ASSERT_EQ(polls.size(), 4u);
+    EXPECT_EQ(polls[0].words[0], 1);
+    EXPECT_EQ(polls[1].words[0], 4);
+    countPumps();
+    EXPECT_EQ(lib.HomeMoveAll(2, axes, dirs, 1), 0);
+    EXPECT_EQ(pumps, 0);
+    // The single-axis wait pumps before each poll.
+    axSimBoardJournalClear(kind);
+    axSimBoardForceHomeReply(kind, 4, 0, 2);
+    countPumps();
+    EXPECT_EQ(lib.HomeWaitDone(4, 0), 0);
+    EXPECT_EQ(pumps, 3);
+    EXPECT_EQ(withCode(0x708u).size(), 3u);
+}
+
+TEST_P(HomeFamily, GroupStartSendsTheMasksAndOneLinePerEntry) {
+    load();
+    ASSERT_EQ(lib.GnSetLogLevel(2), 0);
+    debug.clear();
+    const int axes[] = {4, 1};
+    const int dirs[] = {0, 1};
+    EXPECT_EQ(lib.HomeMoveAll(2, axes, dirs, 1), 0);
+    const auto starts = withCode(0x707u);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].words[0], 2);
+    EXPECT_EQ(starts[0].words[1], 0x12);
+    EXPECT_EQ(starts[0].words[2], 2);
+    const std::vector<std::string> want = {
+        "HomeMoveAll(NumAxes:[00000002],IsBlocking:[00000001]) ++\n\n",
+        "\tChannel[00000004],Dir[00000000]\n\n",
+        "\tChannel[00000001],Dir[00000001]\n\n",
+        "HomeMoveAll(NumAxes:[00000002],IsBlocking:[00000001]) --\n\n",
+    };
+    EXPECT_EQ(debug, want);
+    axSimBoardJournalClear(kind);
+    EXPECT_EQ(lib.HomeMoveAllStart(2, axes, dirs), 0);
+    EXPECT_EQ(codes(), std::vector<uint32_t>{0x707u});
+}
+
+TEST_P(HomeFamily, NullOutputsAreRefusedBeforeTheEntryLine) {
+    load();
+    ASSERT_EQ(lib.GnSetLogLevel(10), 0);
+    int i = 0;
+    double d = 0;
+    const std::function<int()> calls[] = {
+        [&] { return lib.HomeGetConfig(0, nullptr, &i, &i, &d); },
+        [&] { return lib.HomeGetConfig(0, &i, nullptr, &i, &d); },
+        [&] { return lib.HomeGetConfig(0, &i, &i, nullptr, &d); },
+        [&] { return lib.HomeGetConfig(0, &i, &i, &i, nullptr); },
+        [&] { return lib.HomeGetPosClrMode(0, nullptr); },
+        [&] { return lib.HomeGetSpeedPattern(0, nullptr, &d, &d, &d, &d); },
+        [&] { return lib.HomeGetSpeedPattern(0, &i, nullptr, &d, &d, &d); },
+        [&] { return lib.HomeGetSpeedPattern(0, &i, &d, nullptr, &d, &d); },
+        [&] { return lib.HomeGetSpeedPattern(0, &i, &d, &d, nullptr, &d); },
+        [&] { return lib.HomeGetSpeedPattern(0, &i, &d, &d, &d, nullptr); },
+        [&] { return lib.HomeIsBusy(0, nullptr); },
+        [&] { return lib.HomeGetSuccess(0, nullptr); },
+    };
+    debug.clear();
+    for (const auto& call : calls) {
+        axHostSetLastError(0);
+        EXPECT_EQ(call(), -87);
+        EXPECT_EQ(axHostGetLastError(), 87u);
+    }
+    EXPECT_TRUE(debug.empty());
+    EXPECT_TRUE(journal().empty());
+}
+
+// Every other check comes after the entry line; nothing is sent.
+TEST_P(HomeFamily, BadArgumentsAreRefusedAfterTheEntryLine) {
+    load();
+    ASSERT_EQ(lib.GnSetLogLevel(10), 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    int i = 0;
+    double d = 0;
+    const int two[] = {0, 1};
+    const int hi[] = {0, 32};
+    const int dirs[] = {0, 1};
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"SetConfig channel -1", [&] { return lib.HomeSetConfig(-1, 0, 0, 0, 0.0); }},
+        {"SetConfig mode 5", [&] { return lib.HomeSetConfig(0, 5, 0, 0, 0.0); }},
+        {"SetConfig mode -1", [&] { return lib.HomeSetConfig(0, -1, 0, 0, 0.0); }},
+        {"SetConfig offset nan", [&] { return lib.HomeSetConfig(0, 0, 0, 0, nan); }},
+        {"GetConfig channel 32", [&] { return lib.HomeGetConfig(32, &i, &i, &i, &d); }},
+        {"SetPosClrMode 4", [&] { return lib.HomeSetPosClrMode(0, 4); }},
+        {"SetPosClrMode channel 32", [&] { return lib.HomeSetPosClrMode(32, 0); }},
+        {"GetPosClrMode channel -1", [&] { return lib.HomeGetPosClrMode(-1, &i); }},
+        {"SetSpeedPattern mode 3", [&] { return lib.HomeSetSpeedPattern(0, 3, 10, 1, 1, 1); }},
+        {"SetSpeedPattern vel 0", [&] { return lib.HomeSetSpeedPattern(0, 1, 0.0, 1, 1, 1); }},
+        {"SetSpeedPattern vel 0.5", [&] { return lib.HomeSetSpeedPattern(0, 1, 0.5, 1, 1, 1); }},
+        {"SetSpeedPattern accel -1", [&] { return lib.HomeSetSpeedPattern(0, 1, 10, -1, 1, 1); }},
+        {"SetSpeedPattern decel -1", [&] { return lib.HomeSetSpeedPattern(0, 1, 10, 1, -1, 1); }},
+        {"SetSpeedPattern revvel -1", [&] { return lib.HomeSetSpeedPattern(0, 1, 10, 1, 1, -1); }},
+        {"SetSpeedPattern vel inf", [&] { return lib.HomeSetSpeedPattern(0, 1, inf, 1, 1, 1); }},
+        {"SetSpeedPattern decel nan", [&] { return lib.HomeSetSpeedPattern(0, 1, 10, 1, nan, 1); }},
+        {"GetSpeedPattern channel 32", [&] { return lib.HomeGetSpeedPattern(32, &i, &d, &d, &d, &d); }},
+        {"Move direction 2", [&] { return lib.HomeMove(0, 2, 1); }},
+        {"Move blocking 2", [&] { return lib.HomeMove(0, 0, 2); }},
+        {"Move channel 32", [&] { return lib.HomeMove(32, 0, 1); }},
+        {"MoveStart direction -1", [&] { return lib.HomeMoveStart(0, -1); }},
+        {"MoveStart channel -1", [&] { return lib.HomeMoveStart(-1, 0); }},
+        {"MoveAll 0", [&] { return lib.HomeMoveAll(0, two, dirs, 1); }},
+        {"MoveAll 33", [&] { return lib.HomeMoveAll(33, two, dirs, 1); }},
+        {"MoveAll null axes", [&] { return lib.HomeMoveAll(2, nullptr, dirs, 1); }},
+        {"MoveAll null dirs", [&] { return lib.HomeMoveAll(2, two, nullptr, 1); }},
+        {"MoveAll blocking 5", [&] { return lib.HomeMoveAll(2, two, dirs, 5); }},
+        {"MoveAll 32", [&] { return lib.HomeMoveAll(2, hi, dirs, 1); }},
+        {"MoveAllStart 0", [&] { return lib.HomeMoveAllStart(0, two, dirs); }},
+        {"MoveAllStart null dirs", [&] { return lib.HomeMoveAllStart(2, two, nullptr); }},
+        {"MoveAllStart 32", [&] { return lib.HomeMoveAllStart(2, hi, dirs); }},
+        {"IsBusy channel 32", [&] { return lib.HomeIsBusy(32, &i); }},
+        {"WaitDone blocking -1", [&] { return lib.HomeWaitDone(0, -1); }},
+        {"WaitDone channel 32", [&] { return lib.HomeWaitDone(32, 1); }},
+        {"SetSuccess 2", [&] { return lib.HomeSetSuccess(0, 2); }},
+        {"SetSuccess channel -1", [&] { return lib.HomeSetSuccess(-1, 1); }},
+        {"GetSuccess channel 32", [&] { return lib.HomeGetSuccess(32, &i); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        debug.clear();
+        axSimBoardJournalClear(kind);
+        EXPECT_EQ(c.call(), -87);
+        EXPECT_TRUE(journal().empty());
+        ASSERT_FALSE(debug.empty());
+        EXPECT_NE(debug[0].find(" ++"), std::string::npos);
+        EXPECT_EQ(debug.back().find(" --"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, HomeFamily, ::testing::ValuesIn(devtest::kBuilds), devtest::PrintBuild);
+
+} // namespace
