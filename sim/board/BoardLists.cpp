@@ -196,9 +196,6 @@ uint32_t SimBoard::executeListed(const AxBoardCommandPacket* pk, uint32_t inSize
         li.seqId = static_cast<uint32_t>(item.seqId);
         li.code = listedCode;
         li.words.assign(item.words, item.words + ListedItem::kMaxWords);
-        if ((listedCode == 0x600 || listedCode == 0x601) && item.words[0] >= 0 && item.words[0] < kBoardMaps)
-            families_.lists[list].queuedMaps[item.words[0]] =
-                listedCode == 0x600 ? static_cast<uint32_t>(item.words[1]) : 0;
         if (engine_.listPush(list, std::move(li)) == MotionError::ListFull) {
             // Dropped: the list and its axes report it.
             const int32_t err = BoardErrorOf(MotionError::ListFull);
@@ -207,6 +204,9 @@ uint32_t SimBoard::executeListed(const AxBoardCommandPacket* pk, uint32_t inSize
                 if (engine_.listAxes(list) >> axis & 1)
                     engine_.setLastError(axis, err);
         } else {
+            if ((listedCode == 0x600 || listedCode == 0x601) && item.words[0] >= 0 && item.words[0] < kBoardMaps)
+                families_.lists[list].queuedMaps[item.words[0]] =
+                    listedCode == 0x600 ? static_cast<uint32_t>(item.words[1]) : 0;
             engine_.advance(0); // an idle started list starts it now
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Test-only control of the simulated boards' firmware registers and home
-// polls. Production code never calls these.
+// Test-only control of the simulated boards' firmware registers, home polls
+// and motion lists. Production code never calls these.
 #include "AxioraExport.h"
 
 #include <stdint.h>

@@ -152,6 +152,20 @@ TEST_F(SimBoardLists, RefusedItems) {
     EXPECT_EQ(state(1, 5), 0);
 }
 
+TEST_F(SimBoardLists, AFullQueueDropsTheItemAndSaysSo) {
+    ASSERT_EQ(send(0x901, {6, 0, 0x4}), 0u);
+    ASSERT_EQ(send(0x902, {6, 0}), 0u);
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(queue(6, 0x400, i, {2, 1}), 0u);
+    EXPECT_EQ(state(6, 4), 0);
+    ASSERT_EQ(queue(6, 0x400, 1024, {2, 1}), 0u);
+    EXPECT_EQ(state(6, 5), 1024);
+    EXPECT_GT(state(6, 4), 0);
+    int32_t err = 0;
+    ASSERT_EQ(send(0xA08, {2, ptr(&err)}), 0u);
+    EXPECT_EQ(err, state(6, 4));
+}
+
 TEST_F(SimBoardLists, QueueCountAndRunningIdCanBeForced) {
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(queue(4, 0x400, i, {0, 10}), 0u);
