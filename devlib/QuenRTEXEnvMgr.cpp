@@ -1,5 +1,7 @@
 #include "QuenRTEXEnvMgr.h"
 
+#include "QuenRTEXWdmMgr.h"
+
 namespace quen {
 
 CQuenRTEXEnvMgr::CQuenRTEXEnvMgr() {
@@ -27,6 +29,22 @@ int CQuenRTEXEnvMgr::SetUnitSpeed(int axis, double value) {
 
 int CQuenRTEXEnvMgr::GetUnitSpeed(int axis, double* value) const {
     *value = UnitSpeed(axis);
+    return 1;
+}
+
+int CQuenRTEXEnvMgr::SetMioProperty(CQuenRTEXWdmMgr& channel, int axis, int32_t propId, int32_t propVal) {
+    if (propId >= 0 && propId < kInPositionProperty)
+        channel.Send(0x300, axis, propId, propVal);
+    else if (propId == kInPositionProperty)
+        SetInPositionCheck(axis, propVal);
+    return 1;
+}
+
+int CQuenRTEXEnvMgr::GetMioProperty(CQuenRTEXWdmMgr& channel, int axis, int32_t propId, int32_t* propVal) const {
+    if (propId >= 0 && propId < kInPositionProperty)
+        channel.ReadMioProperty(axis, propId, propVal);
+    else if (propId == kInPositionProperty)
+        *propVal = InPositionCheck(axis);
     return 1;
 }
 

@@ -7,6 +7,8 @@
 
 namespace quen {
 
+class CQuenRTEXWdmMgr;
+
 class CQuenRTEXEnvMgr {
 public:
     static constexpr int kAxes = 32;
@@ -25,6 +27,13 @@ public:
     // 1 makes the single-axis completion waits also require the in-position bit.
     void SetInPositionCheck(int axis, int32_t value) { inPosition_[axis].store(value, std::memory_order_relaxed); }
     int32_t InPositionCheck(int axis) const { return inPosition_[axis].load(std::memory_order_relaxed); }
+
+    // Machine-I/O properties: ids 0..3 live on the board (set with 0x300, read
+    // with ReadMioProperty), id 4 is the in-position check above. Other ids do
+    // nothing. Board failures are raised to the caller.
+    static constexpr int kInPositionProperty = 4;
+    int SetMioProperty(CQuenRTEXWdmMgr& channel, int axis, int32_t propId, int32_t propVal);
+    int GetMioProperty(CQuenRTEXWdmMgr& channel, int axis, int32_t propId, int32_t* propVal) const;
 
 private:
     std::atomic<double> unitDist_[kAxes];
