@@ -240,6 +240,7 @@ TEST_P(MultiAxisFamily, BadInputIsRefusedBeforeAnythingIsSent) {
 // A group with one listed axis is queued to that axis's list as one item.
 TEST_P(MultiAxisFamily, ListedGroupIsQueuedAsOneItemWithThePulsesInline) {
     load();
+    servoOn({2, 9}); // the direct start at the end moves them
     if (!startList(4, 1 << 2))
         GTEST_SKIP() << "lists cannot be started yet";
     axSimBoardJournalClear(kind);
@@ -251,12 +252,12 @@ TEST_P(MultiAxisFamily, ListedGroupIsQueuedAsOneItemWithThePulsesInline) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_TRUE(withCode(0x501u).empty());
     EXPECT_TRUE(withCode(0x507u).empty());
-    if (items[0].dataCount >= 4 + 65) {
-        EXPECT_EQ(items[0].data[65], 2);
-        EXPECT_EQ(items[0].data[66], (1 << 2) | (1 << 9));
-        EXPECT_EQ(items[0].data[67], 12);
-        EXPECT_EQ(items[0].data[68], -7);
-    }
+    // The journal shows the item as {sequence id, words...}.
+    ASSERT_EQ(items[0].dataCount, 5);
+    EXPECT_EQ(items[0].data[1], 2);
+    EXPECT_EQ(items[0].data[2], (1 << 2) | (1 << 9));
+    EXPECT_EQ(items[0].data[3], 12);
+    EXPECT_EQ(items[0].data[4], -7);
     // The start forms never take the listed form.
     axSimBoardJournalClear(kind);
     EXPECT_EQ(lib.MxMoveToStart(2, axes, dist), 0);
