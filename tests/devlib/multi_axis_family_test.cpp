@@ -258,7 +258,9 @@ TEST_P(MultiAxisFamily, ListedGroupIsQueuedAsOneItemWithThePulsesInline) {
     EXPECT_EQ(items[0].data[2], (1 << 2) | (1 << 9));
     EXPECT_EQ(items[0].data[3], 12);
     EXPECT_EQ(items[0].data[4], -7);
-    // The start forms never take the listed form.
+    // The start forms never take the listed form (once the item has run,
+    // the axes are free for it).
+    axSimBoardAdvance(kind, 10.0);
     axSimBoardJournalClear(kind);
     EXPECT_EQ(lib.MxMoveToStart(2, axes, dist), 0);
     EXPECT_EQ(withCode(0x503u).size(), 1u);
