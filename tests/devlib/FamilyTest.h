@@ -28,14 +28,8 @@ protected:
     F* other(const char* name) {
         return reinterpret_cast<F*>(::dlsym(lib.handle, name));
     }
-    bool setUnitDist(int axis, double factor) {
-        auto* f = other<int(int, double)>("CfgSetUnitDist");
-        return f && f(axis, factor) == 0;
-    }
-    bool setUnitSpeed(int axis, double factor) {
-        auto* f = other<int(int, double)>("CfgSetUnitSpeed");
-        return f && f(axis, factor) == 0;
-    }
+    void setUnitDist(int axis, double factor) { ASSERT_EQ(lib.CfgSetUnitDist(axis, factor), 0); }
+    void setUnitSpeed(int axis, double factor) { ASSERT_EQ(lib.CfgSetUnitSpeed(axis, factor), 0); }
     bool startList(int list, int mask) {
         auto* f = other<int(int, int, int)>("LmxStart");
         return f && f(list, 0, mask) == 0;

@@ -10,8 +10,7 @@ class HomeFamily : public devtest::FamilyTest {};
 
 TEST_P(HomeFamily, ConfigIsSentInPulsesAndReadsBack) {
     load();
-    if (!setUnitDist(0, 100.0))
-        GTEST_SKIP() << "unit factors cannot be set yet";
+    setUnitDist(0, 100.0);
     EXPECT_EQ(lib.HomeSetConfig(0, 1, -3, 123456, 2.5), 0); // EzCount, EscDist: any value
     const auto j = journal();
     ASSERT_EQ(j.size(), 1u);
@@ -27,7 +26,7 @@ TEST_P(HomeFamily, ConfigIsSentInPulsesAndReadsBack) {
     EXPECT_EQ(esc, 123456);
     EXPECT_EQ(offset, 2.5);
     // A factor of 0 reads back as 0.0, as every other read-back does.
-    ASSERT_TRUE(setUnitDist(0, 0.0));
+    setUnitDist(0, 0.0);
     EXPECT_EQ(lib.HomeGetConfig(0, &mode, &ez, &esc, &offset), 0);
     EXPECT_EQ(offset, 0.0);
 }
@@ -49,11 +48,17 @@ TEST_P(HomeFamily, SpeedPatternIsCheckedAfterConversionAndReadsBack) {
     EXPECT_EQ(a, 0.0);
     EXPECT_EQ(d, 300.0);
     EXPECT_EQ(r, 40.0);
-    if (setUnitSpeed(3, 0.0)) {
-        EXPECT_EQ(lib.HomeGetSpeedPattern(3, &mode, &v, &a, &d, &r), 0);
-        EXPECT_EQ(v, 0.0);
-        EXPECT_EQ(r, 0.0);
-    }
+    setUnitSpeed(3, 0.0);
+    EXPECT_EQ(lib.HomeGetSpeedPattern(3, &mode, &v, &a, &d, &r), 0);
+    EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(r, 0.0);
+    // Set and read back with a factor: up to the truncation.
+    setUnitSpeed(3, 10.0);
+    EXPECT_EQ(lib.HomeSetSpeedPattern(3, 1, 12.34, 5.0, 5.0, 0.0), 0);
+    EXPECT_EQ(journal().back().words[2], 123);
+    EXPECT_EQ(lib.HomeGetSpeedPattern(3, &mode, &v, &a, &d, &r), 0);
+    EXPECT_EQ(v, 12.3);
+    EXPECT_EQ(a, 5.0);
 }
 
 TEST_P(HomeFamily, ModeAndSuccessFlagPassUnconverted) {
@@ -263,6 +268,15 @@ TEST_P(HomeFamily, BadArgumentsAreRefusedAfterTheEntryLine) {
         EXPECT_NE(debug[0].find(" ++"), std::string::npos);
         EXPECT_EQ(debug.back().find(" --"), std::string::npos);
     }
+}
+
+// A failure inside a wait ends the wait and the call with its code.
+TEST_P(HomeFamily, ChannelFailureEndsTheWait) {
+    load();
+    axSimBoardForceHomeReply(kind, 2, 0, 1000000);
+    axSimBoardFailNext(kind, 22, 0);
+    EXPECT_EQ(lib.HomeWaitDone(2, 1), -22);
+    axSimBoardForceHomeReply(kind, 2, 0, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, HomeFamily, ::testing::ValuesIn(devtest::kBuilds), devtest::PrintBuild);

@@ -11,8 +11,8 @@ class MultiAxisFamily : public devtest::FamilyTest {};
 
 TEST_P(MultiAxisFamily, MoveConvertsEachAxisWithItsOwnFactorAndWaitsForTheGroup) {
     load();
-    if (!setUnitDist(5, 1000.0) || !setUnitDist(7, 10.0))
-        GTEST_SKIP() << "unit factors cannot be set yet";
+    setUnitDist(5, 1000.0);
+    setUnitDist(7, 10.0);
     servoOn({5, 7});
     const int axes[] = {5, 7};
     const double dist[] = {1.5, 2.0};
@@ -127,6 +127,7 @@ TEST_P(MultiAxisFamily, WaitDoneTurnsAnyLastErrorIntoInvalidParameter) {
     axSimBoardSetLastError(kind, 4, 9);
     EXPECT_EQ(lib.MxWaitDone(2, axes, 1), -87);
     EXPECT_EQ(lib.MxWaitDone(2, axes, 2), -87); // IsBlocking is checked here
+    EXPECT_EQ(lib.MxIsDone(2, axes, nullptr), -87);
     axSimBoardSetLastError(kind, 4, 0);
     // Waits for a running group, one whole MxIsDone per pass.
     servoOn({2, 4});
@@ -264,6 +265,20 @@ TEST_P(MultiAxisFamily, ListedGroupIsQueuedAsOneItemWithThePulsesInline) {
     axSimBoardJournalClear(kind);
     EXPECT_EQ(lib.MxMoveToStart(2, axes, dist), 0);
     EXPECT_EQ(withCode(0x503u).size(), 1u);
+}
+
+// A channel failure ends the call with its code; inside MxWaitDone it is a
+// failed MxIsDone and so 87.
+TEST_P(MultiAxisFamily, ChannelFailuresEndTheCall) {
+    const int axes[] = {0, 1};
+    const double dist[] = {1.0, 1.0};
+    EXPECT_EQ(lib.MxMove(2, axes, dist, 1), -4319); // never loaded
+    EXPECT_EQ(lib.MxStop(2, axes), -4319);
+    EXPECT_EQ(lib.MxWaitDone(2, axes, 1), -87);
+    load();
+    axSimBoardFailNext(kind, 21, 0);
+    EXPECT_EQ(lib.MxMoveStart(2, axes, dist), -21);
+    EXPECT_TRUE(withCode(0xA08u).empty()); // no last error read after a failure
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, MultiAxisFamily, ::testing::ValuesIn(devtest::kBuilds), devtest::PrintBuild);
