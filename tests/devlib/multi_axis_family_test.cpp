@@ -118,6 +118,13 @@ TEST_P(MultiAxisFamily, ResultIsTheFirstNonzeroLastErrorInListOrder) {
     axSimBoardJournalClear(kind);
     EXPECT_EQ(lib.MxStopEmg(2, fwd), 3);
     EXPECT_EQ(withCode(0xA08u).size(), 1u);
+    // Only the moves refuse a negative entry; the mask takes its low five bits.
+    axSimBoardJournalClear(kind);
+    const int negative[] = {-1};
+    EXPECT_EQ(lib.MxStop(1, negative), 0);
+    ASSERT_FALSE(journal().empty());
+    EXPECT_EQ(journal()[0].code, 0x505u);
+    EXPECT_EQ(static_cast<uint32_t>(journal()[0].words[1]), 0x80000000u);
 }
 
 TEST_P(MultiAxisFamily, WaitDoneTurnsAnyLastErrorIntoInvalidParameter) {
