@@ -1,5 +1,5 @@
 // The configuration family of every build, over the simulated board.
-#include "DevLibFixture.h"
+#include "FamilyTest.h"
 
 #include <cmath>
 #include <functional>
@@ -8,9 +8,9 @@
 
 namespace {
 
-using devtest::DevLibTest;
+using devtest::FamilyTest;
 
-class ConfigFamily : public DevLibTest {
+class ConfigFamily : public FamilyTest {
 protected:
     // Loads the device with every line passing, journal and lines cleared.
     void loadLogged() {
@@ -342,6 +342,158 @@ TEST_P(ConfigFamily, ClosedChannelEndsTheCall) {
     EXPECT_EQ(lib.CfgSetSpeedPattern(0, 0, 1, 1, 1, 1, 1), -4319);
     EXPECT_EQ(lib.CfgGetMioProperty(0, 4, &i), -4319); // the last-error read
     EXPECT_EQ(lib.CfgSetUnitDist(0, 2.0), 0);           // no board needed
+}
+
+TEST_P(ConfigFamily, BoardPropertiesReadBack) {
+    loadLogged();
+    for (int id = 0; id < 4; ++id)
+        ASSERT_EQ(lib.CfgSetMioProperty(6, id, 20 + id), 0);
+    clear();
+    for (int id = 0; id < 4; ++id) {
+        int v = -1;
+        EXPECT_EQ(lib.CfgGetMioProperty(6, id, &v), 0);
+        EXPECT_EQ(v, 20 + id);
+    }
+    const auto reads = withCode(0x301u);
+    ASSERT_EQ(reads.size(), 4u);
+    EXPECT_EQ(reads[3].typed, 1);
+    EXPECT_EQ(reads[3].inSize, 12u);
+    EXPECT_EQ(reads[3].outSize, 8u);
+    EXPECT_EQ(reads[3].words[0], 6);
+    EXPECT_EQ(reads[3].words[1], 3);
+    int v = -1;
+    EXPECT_EQ(lib.CfgGetMioProperty(7, 2, &v), 0); // another axis keeps its own
+    EXPECT_NE(v, 22);
+}
+
+TEST_P(ConfigFamily, SpeedPatternReadsBackInUserUnits) {
+    load();
+    ASSERT_EQ(lib.CfgSetUnitSpeed(4, 100.0), 0);
+    ASSERT_EQ(lib.CfgSetSpeedPattern(4, 1, 12.5, 300.0, 250.0, 0.5, 0.25), 0);
+    axSimBoardJournalClear(kind);
+    int mode = -1;
+    double v[5] = {};
+    EXPECT_EQ(lib.CfgGetSpeedPattern(4, &mode, &v[0], &v[1], &v[2], &v[3], &v[4]), 0);
+    EXPECT_EQ(mode, 1);
+    const double expected[5] = {12.5, 300.0, 250.0, 0.5, 0.25};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(v[i], expected[i]) << i;
+    const auto reads = withCode(0x303u);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].typed, 0);
+    EXPECT_EQ(reads[0].pointerMask, 0x7Eu); // six pointers behind the axis
+    EXPECT_EQ(reads[0].pointee[2], 1250); // work
+    EXPECT_EQ(reads[0].pointee[3], 30000); // acceleration
+
+    // The board keeps pulses; a factor of 0 reads them back as 0.0.
+    ASSERT_EQ(lib.CfgSetUnitSpeed(4, 0.0), 0);
+    EXPECT_EQ(lib.CfgGetSpeedPattern(4, &mode, &v[0], &v[1], &v[2], &v[3], &v[4]), 0);
+    for (double x : v)
+        EXPECT_EQ(x, 0.0);
+}
+
+// The RTEX build reads the limits with a generic request that carries the
+// caller's flag pointer; the others with the 8-byte typed request. Both give
+// the same limits.
+TEST_P(ConfigFamily, SoftLimitsReadBackInEitherForm) {
+    loadLogged();
+    ASSERT_EQ(lib.CfgSetUnitDist(3, 100.0), 0);
+    ASSERT_EQ(lib.CfgSetSoftLimit(3, 1, -1.5, 2.25), 0);
+    clear();
+    int enable = 7;
+    double n = 99, p = 99;
+    EXPECT_EQ(lib.CfgGetSoftLimit(3, &enable, &n, &p), 0);
+    EXPECT_EQ(enable, 1);
+    EXPECT_EQ(n, -1.5);
+    EXPECT_EQ(p, 2.25);
+    const auto reads = withCode(0x305u);
+    ASSERT_EQ(reads.size(), 1u);
+    if (rtex()) {
+        EXPECT_EQ(reads[0].typed, 0);
+        EXPECT_EQ(reads[0].pointerMask, 0xEu);
+        EXPECT_EQ(reads[0].words[1], reinterpret_cast<intptr_t>(&enable));
+        EXPECT_EQ(reads[0].pointee[2], -150);
+        EXPECT_EQ(reads[0].pointee[3], 225);
+    } else {
+        EXPECT_EQ(reads[0].typed, 1);
+        EXPECT_EQ(reads[0].inSize, 8u);
+        EXPECT_EQ(reads[0].outSize, 16u);
+        EXPECT_EQ(reads[0].words[0], 3);
+    }
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 2u);
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "CfgGetSoftLimit(Axis:[00000003],IsEnable:[%08d],LimitN:[99.000000],LimitP:[99.000000]) ++",
+                  static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&enable))));
+    EXPECT_EQ(l[0], expected);
+    EXPECT_NE(l[1].find("LimitN:[-1.500000],LimitP:[2.250000]) --"), std::string::npos);
+
+    ASSERT_EQ(lib.CfgSetUnitDist(3, 0.0), 0);
+    EXPECT_EQ(lib.CfgGetSoftLimit(3, &enable, &n, &p), 0);
+    EXPECT_EQ(n, 0.0);
+    EXPECT_EQ(p, 0.0);
+}
+
+// A speed pattern for a listed axis is queued as one item, never sent
+// directly, and logs the listed exit line in place of the plain one.
+TEST_P(ConfigFamily, SpeedPatternOfAListedAxisIsQueued) {
+    load();
+    if (!startList(2, 0x2))
+        GTEST_SKIP() << "lists cannot be started yet";
+    ASSERT_EQ(lib.GnSetLogLevel(10), 0);
+    ASSERT_EQ(lib.CfgSetUnitSpeed(1, 10.0), 0);
+    axSimBoardForceListQueueCount(kind, 2, 999, -1); // below 1000: room at once
+    clear();
+    EXPECT_EQ(lib.CfgSetSpeedPattern(1, 2, 100.0, 50.0, 40.0, 1.0, 0.5), 0);
+    EXPECT_TRUE(withCode(0x302u).empty());
+    EXPECT_EQ(withCode(0x905u).size(), 1u);
+    const auto items = withCode(0x12000302u);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].wordCount, 1);
+    // The journal shows the item as its sequence id and its argument words.
+    ASSERT_EQ(items[0].dataCount, 1 + 7);
+    const int32_t expected[] = {1, 2, 1000, 500, 400, 10, 5};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(items[0].data[1 + i], expected[i]) << i;
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 2u);
+    const std::string args = "CfgSetSpeedPattern(Axis:[00000001],SpeedMode:[00000002],Work:[100.000000],"
+                             "Acc:[50.000000],Dec:[40.000000],Ini:[1.000000],End:[0.500000])";
+    EXPECT_EQ(l[0], args + " ++");
+    EXPECT_EQ(l[1], "[Listed Motion] " + args + " --");
+
+    // Axes outside the list take the direct road.
+    clear();
+    EXPECT_EQ(lib.CfgSetSpeedPattern(0, 0, 1, 1, 1, 1, 1), 0);
+    EXPECT_EQ(withCode(0x302u).size(), 1u);
+}
+
+// The speed a status read reports is pulses per second over UnitDist.
+TEST_P(ConfigFamily, FactorsMeetInTheStatusSpeed) {
+    load();
+    servoOn({0});
+    ASSERT_EQ(lib.CfgSetUnitDist(0, 10.0), 0);
+    ASSERT_EQ(lib.CfgSetUnitSpeed(0, 1000.0), 0);
+    ASSERT_EQ(lib.CfgSetSpeedPattern(0, 0, 5.0, 0, 0, 5.0, 0), 0); // constant, 5000 pulses/s
+    const int axes[] = {0};
+    const double dist[] = {1000.0};
+    ASSERT_EQ(lib.MxMoveStart(1, axes, dist), 0);
+    double speed = 0;
+    EXPECT_EQ(lib.StGetSpeed(0, 0, &speed), 0);
+    EXPECT_EQ(speed, 500.0);
+}
+
+// A factor of 0 is accepted; the moves then have no pulses to send.
+TEST_P(ConfigFamily, ZeroDistanceFactorLeavesMovesWithoutPulses) {
+    load();
+    EXPECT_EQ(lib.CfgSetUnitDist(3, 0.0), 0);
+    auto* move = other<int(int, double, int)>("SxMove");
+    if (!move)
+        GTEST_SKIP() << "no single-axis moves in this build yet";
+    axSimBoardJournalClear(kind);
+    EXPECT_EQ(move(3, 5.0, 1), -87);
+    EXPECT_TRUE(journal().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ConfigFamily, ::testing::ValuesIn(devtest::kBuilds), devtest::PrintBuild);
