@@ -164,6 +164,38 @@ TEST_P(IxFamily, ArcWordsAndPlane) {
     }
 }
 
+TEST_P(IxFamily, EachMapAxisConvertsWithItsOwnFactor) {
+    loadWithServos(0x50);
+    ASSERT_EQ(lib.CfgSetUnitDist(4, 10.0), 0);
+    ASSERT_EQ(lib.CfgSetUnitDist(6, 100.0), 0);
+    map(2, 0x50);
+    const double dist[] = {1.5, 2.0};
+    EXPECT_EQ(lib.IxLine(2, dist, 1), 0);
+    const auto j = journal();
+    ASSERT_FALSE(j.empty());
+    EXPECT_EQ(j[0].code, 0x605u);
+    ASSERT_EQ(j[0].dataCount, 2);
+    EXPECT_EQ(j[0].data[0], 15);
+    EXPECT_EQ(j[0].data[1], 200);
+    EXPECT_EQ(axSimBoardPosition(kind, 4), 15);
+    EXPECT_EQ(axSimBoardPosition(kind, 6), 200);
+
+    // Arcs: X values with the lowest axis's factor, Y with the highest's.
+    ASSERT_EQ(lib.CfgSetUnitDist(1, 2.0), 0);
+    ASSERT_EQ(lib.CfgSetUnitDist(3, 5.0), 0);
+    map(5, 0xA); // axes 1 and 3
+    EXPECT_EQ(lib.IxArcAStart(5, 10, 10, 89.9), 0);
+    EXPECT_EQ(lib.IxArcPToStart(5, 1, 1, 2, 2, 0), 0);
+    const auto a = journal();
+    ASSERT_EQ(a.size(), 2u);
+    const int64_t angle[] = {5, 20, 50, 89};
+    const int64_t point[] = {5, 2, 5, 4, 10, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(a[0].words[i], angle[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(a[1].words[i], point[i]) << i;
+}
+
 TEST_P(IxFamily, SpeedPatternTruncatesAndReadsBack) {
     load();
     map(1, 0x3);
