@@ -288,6 +288,28 @@ TEST_P(MultiAxisFamily, ChannelFailuresEndTheCall) {
     EXPECT_TRUE(withCode(0xA08u).empty()); // no last error read after a failure
 }
 
+// The list of the last listed entry decides; entries in no list do not clear it.
+TEST_P(MultiAxisFamily, LastListedEntryChoosesTheList) {
+    load();
+    servoOn({0, 5, 9}); // the board runs the items
+    if (!startList(1, 1 << 0) || !startList(3, 1 << 5))
+        GTEST_SKIP() << "lists cannot be started yet";
+    axSimBoardJournalClear(kind);
+    const double to[] = {4.0, 6.0, 8.0};
+    const int fwd[] = {0, 5, 9};
+    const int rev[] = {5, 0, 9};
+    EXPECT_EQ(lib.MxMoveTo(3, fwd, to, 1), 0);
+    EXPECT_EQ(lib.MxMoveTo(3, rev, to, 1), 0);
+    const auto j = journal();
+    std::vector<uint32_t> items;
+    for (const auto& r : j)
+        if (r.code >> 28 == 1)
+            items.push_back(r.code);
+    const std::vector<uint32_t> want = {0x13000502u, 0x11000502u};
+    EXPECT_EQ(items, want);
+    EXPECT_TRUE(withCode(0x503u).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, MultiAxisFamily, ::testing::ValuesIn(devtest::kBuilds), devtest::PrintBuild);
 
 } // namespace
