@@ -1,16 +1,14 @@
 // The interpolation family of every build, over the simulated board.
-#include "DevLibFixture.h"
-#include "SimBoardFamiliesTest.h"
+#include "FamilyTest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 namespace {
 
-using devtest::DevLibTest;
-
-class IxFamily : public DevLibTest {
+class IxFamily : public devtest::FamilyTest {
 protected:
     // Opens the board and turns the servos of the axes in the mask on.
     void loadWithServos(uint32_t mask) {
@@ -27,11 +25,17 @@ protected:
         axSimBoardJournalClear(kind);
     }
 
-    static int pumps;
-    static void countPump(void*, int) { ++pumps; }
-};
+    static constexpr uint32_t Listed(int list, uint32_t code) { return 0x10000000u | uint32_t(list) << 24 | code; }
 
-int IxFamily::pumps = 0;
+    // The one item journalled under the word, as {sequence id, words...}.
+    std::vector<int32_t> item(uint32_t word) const {
+        const auto items = withCode(word);
+        EXPECT_EQ(items.size(), 1u) << std::hex << word;
+        if (items.size() != 1)
+            return {};
+        return {items[0].data, items[0].data + items[0].dataCount};
+    }
+};
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -166,8 +170,8 @@ TEST_P(IxFamily, ArcWordsAndPlane) {
 
 TEST_P(IxFamily, EachMapAxisConvertsWithItsOwnFactor) {
     loadWithServos(0x50);
-    ASSERT_EQ(lib.CfgSetUnitDist(4, 10.0), 0);
-    ASSERT_EQ(lib.CfgSetUnitDist(6, 100.0), 0);
+    setUnitDist(4, 10.0);
+    setUnitDist(6, 100.0);
     map(2, 0x50);
     const double dist[] = {1.5, 2.0};
     EXPECT_EQ(lib.IxLine(2, dist, 1), 0);
@@ -181,8 +185,8 @@ TEST_P(IxFamily, EachMapAxisConvertsWithItsOwnFactor) {
     EXPECT_EQ(axSimBoardPosition(kind, 6), 200);
 
     // Arcs: X values with the lowest axis's factor, Y with the highest's.
-    ASSERT_EQ(lib.CfgSetUnitDist(1, 2.0), 0);
-    ASSERT_EQ(lib.CfgSetUnitDist(3, 5.0), 0);
+    setUnitDist(1, 2.0);
+    setUnitDist(3, 5.0);
     map(5, 0xA); // axes 1 and 3
     EXPECT_EQ(lib.IxArcAStart(5, 10, 10, 89.9), 0);
     EXPECT_EQ(lib.IxArcPToStart(5, 1, 1, 2, 2, 0), 0);
@@ -263,13 +267,12 @@ TEST_P(IxFamily, WaitPumpsMessagesOnlyWhenNotBlocking) {
     loadWithServos(0x3);
     map(0, 0x3);
     const double dist[] = {50.0, 50.0};
-    pumps = 0;
-    axHostSetPumpHook(&IxFamily::countPump, nullptr);
+    countPumps();
     ASSERT_EQ(lib.IxLine(0, dist, 1), 0);
     EXPECT_EQ(pumps, 0);
     axSimBoardJournalClear(kind);
     ASSERT_EQ(lib.IxLine(0, dist, 0), 0);
-    axHostSetPumpHook(nullptr, nullptr);
+    stopCountingPumps();
     // One pump before each done poll.
     int polls = 0;
     for (const auto& r : journal())
@@ -277,6 +280,73 @@ TEST_P(IxFamily, WaitPumpsMessagesOnlyWhenNotBlocking) {
     EXPECT_GT(polls, 0);
     EXPECT_EQ(pumps, polls);
     EXPECT_EQ(axSimBoardPosition(kind, 0), 100);
+}
+
+// With an axis of the map in a started list, the map commands and the
+// waiting moves are queued to that list and never waited for; the start
+// forms and the rest still go to the board directly.
+TEST_P(IxFamily, ListedMapCommandsAndMovesAreQueued) {
+    loadWithServos(0x50);
+    setUnitDist(4, 10.0);
+    setUnitDist(6, 100.0);
+    map(3, 0x50); // axes 4 and 6
+    if (!startList(2, 1 << 4))
+        GTEST_SKIP() << "lists cannot be started yet";
+    axSimBoardJournalClear(kind);
+
+    const double dist[] = {1.5, 2.0};
+    EXPECT_EQ(lib.IxLine(3, dist, 1), 0);
+    EXPECT_EQ(item(Listed(2, 0x604)), (std::vector<int32_t>{0, 3, 15, 200}));
+    EXPECT_TRUE(withCode(0x605u).empty());
+    EXPECT_TRUE(withCode(0x614u).empty());
+    EXPECT_EQ(lib.IxLineTo(3, dist, 0), 0);
+    EXPECT_EQ(item(Listed(2, 0x606)), (std::vector<int32_t>{0, 3, 15, 200}));
+    EXPECT_EQ(lib.IxSetSpeedPattern(3, 1, 2, 10, 20, 3000, 40000, 50000), 0);
+    EXPECT_EQ(item(Listed(2, 0x602)), (std::vector<int32_t>{0, 3, 1, 2, 10, 20, 3000, 40000, 50000}));
+    EXPECT_EQ(lib.IxArcA(3, 1, 1, 45.5, 1), 0);
+    EXPECT_EQ(item(Listed(2, 0x608)), (std::vector<int32_t>{0, 3, 10, 100, 45}));
+    EXPECT_EQ(lib.IxArcATo(3, 1, 1, 90, 1), 0);
+    EXPECT_EQ(item(Listed(2, 0x60A)), (std::vector<int32_t>{0, 3, 10, 100, 90}));
+    EXPECT_EQ(lib.IxArcP(3, 1, 1, 2, 2, 1, 1), 0);
+    EXPECT_EQ(item(Listed(2, 0x60C)), (std::vector<int32_t>{0, 3, 10, 100, 20, 200, 1}));
+    EXPECT_EQ(lib.IxArcPTo(3, 1, 1, 2, 2, 0, 1), 0);
+    EXPECT_EQ(item(Listed(2, 0x60E)), (std::vector<int32_t>{0, 3, 10, 100, 20, 200, 0}));
+    // The map commands decide on the mask given, then on the recorded one.
+    EXPECT_EQ(lib.IxMapAxes(7, 0x30, 1), 0);
+    EXPECT_EQ(item(Listed(2, 0x600)), (std::vector<int32_t>{0, 7, 0x30, 1}));
+    EXPECT_EQ(lib.IxUnMapAxes(7), 0);
+    EXPECT_EQ(item(Listed(2, 0x601)), (std::vector<int32_t>{0, 7}));
+    EXPECT_EQ(lib.IxUnMapAxes(7), -1168); // no longer recorded: direct
+    EXPECT_EQ(withCode(0x601u).size(), 1u);
+
+    // Start forms, stops and the done test stay direct.
+    axSimBoardJournalClear(kind);
+    EXPECT_EQ(lib.IxLineStart(3, dist), 0);
+    EXPECT_EQ(lib.IxArcAStart(3, 1, 1, 90), 0);
+    EXPECT_EQ(lib.IxStop(3, 0, 0), 0);
+    int done = 0;
+    EXPECT_EQ(lib.IxIsDone(3, &done), 0);
+    const auto c = codes();
+    EXPECT_EQ(std::count(c.begin(), c.end(), 0x605u), 1);
+    EXPECT_EQ(std::count(c.begin(), c.end(), 0x609u), 1);
+    EXPECT_EQ(std::count(c.begin(), c.end(), 0x612u), 1);
+    EXPECT_EQ(std::count(c.begin(), c.end(), 0x614u), 1);
+    for (uint32_t code : c)
+        EXPECT_EQ(code & 0x10000000u, 0u) << std::hex << code;
+}
+
+// The lowest axis of the map that is in a list decides, whatever list
+// numbers the other axes are in.
+TEST_P(IxFamily, LowestListedAxisDecidesTheList) {
+    load();
+    map(1, 0x41); // axes 0 and 6
+    if (!startList(9, 1 << 6) || !startList(4, 1 << 0))
+        GTEST_SKIP() << "lists cannot be started yet";
+    axSimBoardJournalClear(kind);
+    const double dist[] = {1, 2};
+    EXPECT_EQ(lib.IxLine(1, dist, 1), 0);
+    EXPECT_EQ(withCode(Listed(4, 0x604)).size(), 1u);
+    EXPECT_TRUE(withCode(Listed(9, 0x604)).empty());
 }
 
 TEST_P(IxFamily, ThreePointArcsArePlaceholders) {
