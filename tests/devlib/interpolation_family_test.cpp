@@ -457,6 +457,36 @@ TEST_P(IxFamily, BeforeLoadNotConnected) {
     EXPECT_EQ(lib.IxStop(0, 0, 0), -4319);
 }
 
+// A channel failure ends the call, inside the wait too; the motion already
+// started is left running.
+TEST_P(IxFamily, ChannelFailureEndsTheWait) {
+    loadWithServos(0x3);
+    map(0, 0x3);
+    const double dist[] = {100000.0, 100000.0};
+    ASSERT_EQ(lib.IxLineStart(0, dist), 0);
+    axSimBoardFailNext(kind, 21, 0);
+    EXPECT_EQ(lib.IxWaitDone(0, 1), -21);
+    axSimBoardFailNext(kind, 21, 1);
+    EXPECT_EQ(lib.IxStop(0, 1, 1), -21); // the stop itself failed
+    int done = -1;
+    EXPECT_EQ(lib.IxIsDone(0, &done), 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(lib.IxStopEmg(0), 0);
+}
+
+// The two mended outputs are refused before the entry line that would read
+// through them.
+TEST_P(IxFamily, NullOutputsWriteNoLine) {
+    load();
+    map(0, 0x1);
+    ASSERT_EQ(lib.GnSetLogLevel(10), 0);
+    debug.clear();
+    EXPECT_EQ(lib.IxIsDone(0, nullptr), -87);
+    EXPECT_EQ(lib.IxGetMapIndex(0, nullptr), -87);
+    EXPECT_TRUE(debug.empty());
+    EXPECT_EQ(axSimBoardJournalCount(kind), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, IxFamily, ::testing::ValuesIn(devtest::kBuilds), devtest::PrintBuild);
 
 } // namespace
