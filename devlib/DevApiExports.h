@@ -4,7 +4,7 @@
 // are both generated from this one list.
 #include "DevApiTable.h"
 
-#define QUEN_DEVLIB_EXPORTS(X) DEVAPI_GN(X) DEVAPI_CFG(X) DEVAPI_MX(X) DEVAPI_HOME(X) DEVAPI_OVERRIDE(X) DEVAPI_IX(X) DEVAPI_ST(X) DEVAPI_ADV(X)
+#define QUEN_DEVLIB_EXPORTS(X) DEVAPI_GN(X) DEVAPI_CFG(X) DEVAPI_SX(X) DEVAPI_MX(X) DEVAPI_HOME(X) DEVAPI_OVERRIDE(X) DEVAPI_IX(X) DEVAPI_ST(X) DEVAPI_ADV(X)
 
 #ifdef __cplusplus
 #include "AxioraExport.h"
