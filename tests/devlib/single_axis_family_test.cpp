@@ -1,5 +1,6 @@
 // The single-axis family of every build, over the simulated board.
 #include "DevLibFixture.h"
+#include "SimBoardFamiliesTest.h"
 
 #include <cstring>
 #include <functional>
@@ -12,7 +13,29 @@ using devtest::DevLibTest;
 
 class SingleAxisFamily : public DevLibTest {
 protected:
+    void TearDown() override {
+        axHostSetPumpHook(nullptr, nullptr);
+        DevLibTest::TearDown();
+    }
+
     bool isRtex() const { return std::strcmp(GetParam().file, "libQuenRTEXDll.so") == 0; }
+
+    // Records, per pump, how many requests the board had seen by then.
+    void countPumps() {
+        axHostSetPumpHook(
+            [](void* self, int) {
+                auto* t = static_cast<SingleAxisFamily*>(self);
+                t->pumps.push_back(axSimBoardJournalCount(t->kind));
+            },
+            this);
+    }
+
+    void servoOn(int axis) {
+        ASSERT_EQ(lib.GnSetServoOn(axis, 1), 0);
+        axSimBoardJournalClear(kind);
+    }
+
+    std::vector<int> pumps;
 };
 
 // The debugger sink adds a line end of its own to every line.
@@ -36,6 +59,7 @@ TEST_P(SingleAxisFamily, EmptyMoveRefusedAfterItsEntryLine) {
 
 TEST_P(SingleAxisFamily, MoveToZeroIsSent) {
     load();
+    servoOn(0);
     EXPECT_EQ(lib.SxMoveToStart(0, 0.0), 0);
     const auto j = journal();
     ASSERT_EQ(j.size(), 2u);
@@ -49,6 +73,8 @@ TEST_P(SingleAxisFamily, MoveToZeroIsSent) {
 // Truncation toward zero with the axis's factors; the starts never wait.
 TEST_P(SingleAxisFamily, StartsSendTruncatedPulses) {
     load();
+    for (int axis : {3, 4, 5})
+        servoOn(axis);
     EXPECT_EQ(lib.SxMoveStart(3, -2.9), 0);
     EXPECT_EQ(lib.SxMoveToStart(4, 7.99), 0);
     EXPECT_EQ(lib.SxVMoveStart(5, 1), 0);
@@ -85,6 +111,7 @@ TEST_P(SingleAxisFamily, StopReturnsTheAxisLastError) {
 
 TEST_P(SingleAxisFamily, LinesOfTheStartsAndStops) {
     load();
+    servoOn(1);
     ASSERT_EQ(lib.GnSetLogLevel(2), 0);
     debug.clear();
     EXPECT_EQ(lib.SxMoveStart(1, 2.5), 0);
@@ -198,6 +225,138 @@ TEST_P(SingleAxisFamily, CheckedFirstExportsWriteNoLineWhenRefused) {
         EXPECT_EQ(lib.SxSetCorrection(0, 3, 0, 0, 0), -87);
     }
     EXPECT_TRUE(debug.empty());
+}
+
+TEST_P(SingleAxisFamily, StartedMoveRunsThroughItsStatesToStop) {
+    load();
+    servoOn(0);
+    EXPECT_EQ(lib.SxMoveStart(0, 1000.0), 0);
+    bool sawAlone = false, sawMoving = false;
+    int state = -1, mode = -1;
+    for (int n = 0; n < 100000; ++n) {
+        ASSERT_EQ(lib.StGetMotionMode(0, &mode), 0);
+        ASSERT_EQ(lib.StSxReadMotionState(0, &state), 0);
+        sawAlone = sawAlone || mode == 4;
+        if (state == 0)
+            break;
+        EXPECT_GE(state, 1);
+        EXPECT_LE(state, 4);
+        sawMoving = true;
+    }
+    EXPECT_TRUE(sawAlone);
+    EXPECT_TRUE(sawMoving);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(axSimBoardPosition(kind, 0), 1000);
+}
+
+// The move returns once a done poll answered 1, then reads the last error.
+TEST_P(SingleAxisFamily, BlockingMoveWaitsForTheDoneWordWithoutPumping) {
+    load();
+    servoOn(0);
+    countPumps();
+    EXPECT_EQ(lib.SxMove(0, 100.0, 1), 0);
+    EXPECT_TRUE(pumps.empty());
+    EXPECT_EQ(axSimBoardPosition(kind, 0), 100);
+    const auto j = journal();
+    ASSERT_GE(j.size(), 4u);
+    EXPECT_EQ(j[0].code, 0x401u);
+    EXPECT_EQ(j[0].words[1], 100);
+    for (size_t i = 1; i + 1 < j.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(j[i].code, 0x407u);
+        EXPECT_EQ(j[i].pointee[1], i + 2 == j.size() ? 1 : 0);
+    }
+    EXPECT_EQ(j.back().code, 0xA08u);
+}
+
+TEST_P(SingleAxisFamily, NonBlockingWaitPumpsBeforeEveryPoll) {
+    load();
+    servoOn(0);
+    countPumps();
+    EXPECT_EQ(lib.SxMoveTo(0, -50.0, 0), 0);
+    EXPECT_EQ(axSimBoardPosition(kind, 0), -50);
+    std::vector<int> polls;
+    const auto j = journal();
+    for (size_t i = 0; i < j.size(); ++i)
+        if (j[i].code == 0x407)
+            polls.push_back(static_cast<int>(i));
+    EXPECT_GT(polls.size(), 1u);
+    EXPECT_EQ(pumps, polls); // one pump right before each poll, none elsewhere
+}
+
+// Only a done word of exactly 1 ends a wait.
+TEST_P(SingleAxisFamily, OnlyDoneWordOneMeansDone) {
+    load();
+    axSimBoardForceDoneWord(kind, 2, 2, 3);
+    EXPECT_EQ(lib.SxWaitDone(2, 1), 0);
+    EXPECT_EQ(codes(), (std::vector<uint32_t>{0x407, 0x407, 0x407, 0x407, 0xA08}));
+
+    const struct {
+        int32_t word;
+        int want;
+    } cases[] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        axSimBoardForceDoneWord(kind, 2, c.word, 1);
+        axSimBoardJournalClear(kind);
+        int done = 77;
+        EXPECT_EQ(lib.SxIsDone(2, &done), 0);
+        EXPECT_EQ(done, c.want);
+        EXPECT_EQ(codes(), (std::vector<uint32_t>{0x407, 0xA08})); // in-position check off
+    }
+}
+
+TEST_P(SingleAxisFamily, DoneTestLinesAtLevelOne) {
+    load();
+    ASSERT_EQ(lib.GnSetLogLevel(1), 0);
+    debug.clear();
+    int done = 5;
+    EXPECT_EQ(lib.SxIsDone(3, &done), 0);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(debug, (std::vector<std::string>{"SxIsDone(Axis:[00000003],pdwIsDone:[00000005]) ++\n\n",
+                                               "SxIsDone(Axis:[00000003],pdwIsDone:[00000001]) --\n\n"}));
+}
+
+// A move the board refuses (servo off) is not a failure: its last error comes back.
+TEST_P(SingleAxisFamily, RefusedMoveReturnsTheBoardError) {
+    load();
+    const int result = lib.SxMove(1, 10.0, 1);
+    EXPECT_GT(result, 0);
+    EXPECT_EQ(axSimBoardPosition(kind, 1), 0);
+    EXPECT_EQ(codes().front(), 0x401u);
+    EXPECT_EQ(codes().back(), 0xA08u);
+}
+
+TEST_P(SingleAxisFamily, CorrectionReadsBackInUserUnits) {
+    load();
+    ASSERT_EQ(lib.SxSetCorrection(1, 1, 2.9, 30.5, 7), 0);
+    ASSERT_EQ(lib.GnSetLogLevel(2), 0);
+    debug.clear();
+    axSimBoardJournalClear(kind);
+    int mode = -1, mask = -1;
+    double amount = -1, velocity = -1;
+    EXPECT_EQ(lib.SxGetCorrection(1, &mode, &amount, &velocity, &mask), 0);
+    const auto j = journal();
+    ASSERT_EQ(j.size(), 2u);
+    EXPECT_EQ(j[0].code, 0x409u);
+    EXPECT_EQ(j[0].typed, 1);
+    EXPECT_EQ(j[1].code, 0xA08u);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_EQ(debug[0], "SxGetCorrection(Axis:[00000001],CorrMode:[-0000001],CorrAmount:[-1.000000],"
+                        "CorrVel:[-1.000000],CntrMask:[-0000001]) ++\n\n");
+    if (isRtex()) { // nothing was set
+        EXPECT_EQ(mode, 0);
+        EXPECT_EQ(amount, 0.0);
+        EXPECT_EQ(velocity, 0.0);
+        EXPECT_EQ(mask, 0);
+    } else {
+        EXPECT_EQ(mode, 1);
+        EXPECT_EQ(amount, 2.0);
+        EXPECT_EQ(velocity, 30.0);
+        EXPECT_EQ(mask, 7);
+        EXPECT_EQ(debug[1], "SxGetCorrection(Axis:[00000001],CorrMode:[00000001],CorrAmount:[2.000000],"
+                            "CorrVel:[30.000000],CntrMask:[00000007]) --\n\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SingleAxisFamily, ::testing::ValuesIn(devtest::kBuilds), devtest::PrintBuild);
