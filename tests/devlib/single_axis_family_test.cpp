@@ -20,12 +20,17 @@ protected:
 
     bool isRtex() const { return std::strcmp(GetParam().file, "libQuenRTEXDll.so") == 0; }
 
-    // Records, per pump, how many requests the board had seen by then.
-    void countPumps() {
+    // Records, per pump, how many requests the board had seen by then; runs
+    // `action` at pump number `at`.
+    void countPumps(size_t at = 0, std::function<void()> action = {}) {
+        pumpAt = at;
+        pumpAction = std::move(action);
         axHostSetPumpHook(
             [](void* self, int) {
                 auto* t = static_cast<SingleAxisFamily*>(self);
                 t->pumps.push_back(axSimBoardJournalCount(t->kind));
+                if (t->pumps.size() == t->pumpAt && t->pumpAction)
+                    t->pumpAction();
             },
             this);
     }
@@ -36,6 +41,8 @@ protected:
     }
 
     std::vector<int> pumps;
+    size_t pumpAt = 0;
+    std::function<void()> pumpAction;
 };
 
 // The debugger sink adds a line end of its own to every line.
@@ -357,6 +364,99 @@ TEST_P(SingleAxisFamily, CorrectionReadsBackInUserUnits) {
         EXPECT_EQ(debug[1], "SxGetCorrection(Axis:[00000001],CorrMode:[00000001],CorrAmount:[2.000000],"
                             "CorrVel:[30.000000],CntrMask:[00000007]) --\n\n");
     }
+}
+
+// Property 4 of 1 makes the in-position bit part of "done"; any other value
+// leaves it out. The done test reads the bit whatever the done word.
+TEST_P(SingleAxisFamily, InPositionCheckInTheDoneTest) {
+    load();
+    servoOn(2);
+    const uint32_t inPosition = 1u << 8;
+    axSimBoardForceMioBits(kind, 2, 0, inPosition);
+    const struct {
+        int property;
+        int32_t doneWord;
+        int want;
+        std::vector<uint32_t> codes;
+    } cases[] = {
+        {1, 1, 0, {0x407, 0xA06, 0xA08}},
+        {1, 0, 0, {0x407, 0xA06, 0xA08}},
+        {2, 1, 1, {0x407, 0xA08}},
+        {0, 1, 1, {0x407, 0xA08}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        ASSERT_EQ(lib.CfgSetMioProperty(2, 4, c.property), 0);
+        axSimBoardForceDoneWord(kind, 2, c.doneWord, 1);
+        axSimBoardJournalClear(kind);
+        int done = 77;
+        EXPECT_EQ(lib.SxIsDone(2, &done), 0);
+        EXPECT_EQ(done, c.want);
+        EXPECT_EQ(codes(), c.codes);
+    }
+    axSimBoardForceMioBits(kind, 2, 0, 0);
+    ASSERT_EQ(lib.CfgSetMioProperty(2, 4, 1), 0);
+    int done = 0;
+    EXPECT_EQ(lib.SxIsDone(2, &done), 0);
+    EXPECT_EQ(done, 1);
+}
+
+// With the check on, a done word of 1 is not enough: the wait polls on until
+// the in-position bit shows (here after the fourth pump).
+TEST_P(SingleAxisFamily, WaitKeepsPollingUntilInPosition) {
+    load();
+    servoOn(2);
+    ASSERT_EQ(lib.CfgSetMioProperty(2, 4, 1), 0);
+    axSimBoardForceMioBits(kind, 2, 0, 1u << 8);
+    axSimBoardJournalClear(kind);
+    countPumps(4, [this] { axSimBoardForceMioBits(kind, 2, 0, 0); });
+    EXPECT_EQ(lib.SxWaitDone(2, 0), 0);
+    EXPECT_EQ(pumps.size(), 4u);
+    const auto j = journal();
+    ASSERT_EQ(j.size(), 9u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(j[2 * i].code, 0x407u);
+        EXPECT_EQ(j[2 * i].pointee[1], 1);
+        EXPECT_EQ(j[2 * i + 1].code, 0xA06u);
+        EXPECT_EQ((j[2 * i + 1].pointee[1] & 0x100) != 0, i == 3);
+    }
+    EXPECT_EQ(j[8].code, 0xA08u);
+}
+
+// Any factor is taken: 0 makes every distance empty (refused by the relative
+// moves, sent by the absolute ones), a negative one turns the direction, and
+// read-back with 0 gives 0.0 rather than inf or NaN.
+TEST_P(SingleAxisFamily, UnusualFactors) {
+    load();
+    servoOn(3);
+    ASSERT_EQ(lib.SxSetCorrection(3, 1, 4.0, 50.0, 1), 0);
+    ASSERT_EQ(lib.CfgSetUnitDist(3, 0.0), 0);
+    ASSERT_EQ(lib.CfgSetUnitSpeed(3, 0.0), 0);
+    axSimBoardJournalClear(kind);
+    EXPECT_EQ(lib.SxMove(3, 5, 1), -87);
+    EXPECT_EQ(lib.SxMoveStart(3, 5), -87);
+    EXPECT_TRUE(journal().empty());
+    EXPECT_EQ(lib.SxMoveToStart(3, 5), 0);
+    ASSERT_FALSE(journal().empty());
+    EXPECT_EQ(journal()[0].code, 0x403u);
+    EXPECT_EQ(journal()[0].words[1], 0);
+
+    int mode = -1, mask = -1;
+    double amount = -1, velocity = -1;
+    EXPECT_EQ(lib.SxGetCorrection(3, &mode, &amount, &velocity, &mask), 0);
+    EXPECT_EQ(amount, 0.0);
+    EXPECT_EQ(velocity, 0.0);
+
+    ASSERT_EQ(lib.CfgSetUnitDist(3, -2.0), 0);
+    axSimBoardJournalClear(kind);
+    EXPECT_EQ(lib.SxMoveStart(3, 5), 0);
+    EXPECT_EQ(journal()[0].words[1], -10);
+    ASSERT_EQ(lib.CfgSetUnitDist(3, 1.0), 0);
+    axSimBoardJournalClear(kind);
+    EXPECT_GE(lib.SxMoveToStart(3, 1e12), 0); // sent; the board may refuse it
+    EXPECT_EQ(journal()[0].words[1], static_cast<int32_t>(static_cast<uint32_t>(1000000000000LL))); // low 32 bits
+    EXPECT_EQ(lib.SxMoveToStart(3, 1e30), -87);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SingleAxisFamily, ::testing::ValuesIn(devtest::kBuilds), devtest::PrintBuild);
