@@ -251,6 +251,8 @@ TEST_P(MultiAxisFamily, ListedGroupIsQueuedAsOneItemWithThePulsesInline) {
     servoOn({2, 9}); // the direct start at the end moves them
     if (!startList(4, 1 << 2))
         GTEST_SKIP() << "lists cannot be started yet";
+    // Suspended, the list keeps the item queued and axis 2 free for that start.
+    ASSERT_EQ(other<int(int, int)>("LmxSuspend")(4, 0), 0);
     axSimBoardJournalClear(kind);
     const int axes[] = {2, 9};
     const double dist[] = {12.0, -7.0};
