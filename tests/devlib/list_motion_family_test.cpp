@@ -1,5 +1,6 @@
 // The list-motion family of every build, over the simulated board.
 #include "DevLibFixture.h"
+#include "SimBoardFamiliesTest.h"
 
 #include <functional>
 #include <string>
@@ -10,6 +11,45 @@ using devtest::DevLibTest;
 
 class ListMotionFamily : public DevLibTest {
 protected:
+    static void countPumps(void* user, int all) {
+        auto* t = static_cast<ListMotionFamily*>(user);
+        ++t->pumps;
+        t->pumpAll += all;
+    }
+    static void countSleeps(void* user, unsigned ms) {
+        auto* t = static_cast<ListMotionFamily*>(user);
+        t->sleeps.push_back(ms);
+        axSimBoardAdvance(t->kind, ms / 1000.0);
+    }
+    void TearDown() override {
+        axHostSetPumpHook(nullptr, nullptr);
+        axHostSetSleepHook(nullptr, nullptr);
+        DevLibTest::TearDown();
+    }
+    std::vector<AxSimBoardRequest> listed(uint32_t list, uint32_t code) const {
+        std::vector<AxSimBoardRequest> out;
+        for (const auto& r : journal())
+            if (r.code == (0x10000000u | list << 24 | code))
+                out.push_back(r);
+        return out;
+    }
+    // Queue-count polls (0x905 state 5 of list 3) before the one item of
+    // list 3; -1 when the item is not there or another request comes between.
+    int countPolls() const {
+        int polls = 0;
+        for (const auto& r : journal()) {
+            if (r.code == 0x13000400u)
+                return polls;
+            if (r.code != 0x905u || r.words[0] != 3 || r.words[1] != 5)
+                return -1;
+            ++polls;
+        }
+        return -1;
+    }
+    int pumps = 0;
+    int pumpAll = 0;
+    std::vector<unsigned> sleeps;
+
     // Log everything the family writes (its polled line is at level 3).
     void loadLogged() {
         load();
@@ -129,6 +169,67 @@ TEST_P(ListMotionFamily, ParameterStoreThroughTheExports) {
     EXPECT_EQ(lib.LmxSetNextItemId(0, 11), 0);
     EXPECT_EQ(lib.LmxGetNextItemParam(0, 2, &v), 0);
     EXPECT_EQ(v, 0);
+}
+
+// Listed moves go to the lowest list holding the axis, also after its end.
+TEST_P(ListMotionFamily, ListedMovesGoToTheLowestListEvenAfterItsEnd) {
+    load();
+    EXPECT_EQ(lib.LmxStart(1, 0, 0x1), 0);
+    EXPECT_EQ(lib.LmxStart(4, 0, 0x1), 0);
+    EXPECT_EQ(lib.LmxStart(2, 0, 0x5), 0);
+    EXPECT_EQ(lib.LmxSuspend(1, 0), 0);
+    EXPECT_EQ(lib.LmxSetNextItemId(2, 7), 0);
+    axSimBoardJournalClear(kind);
+    EXPECT_EQ(lib.SxMove(0, 5.0, 1), 0);
+    EXPECT_EQ(listed(1, 0x400).size(), 1u);
+    EXPECT_EQ(lib.LmxEnd(2), 0);
+    EXPECT_EQ(lib.SxMove(2, 3.0, 0), 0);
+    const auto items = listed(2, 0x400);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_GE(items[0].dataCount, 1);
+    EXPECT_EQ(items[0].data[0], 7); // the list's next sequence id
+    for (auto code : codes())
+        EXPECT_NE(code, 0x401u); // nothing direct
+}
+
+// Room in the board queue: 999 waiting queues at once; 1000 waits in 16 ms
+// steps, one message dispatched per round, until the count drops.
+TEST_P(ListMotionFamily, ListedItemWaitsForRoomInTheQueue) {
+    load();
+    axHostSetPumpHook(&ListMotionFamily::countPumps, this);
+    axHostSetSleepHook(&ListMotionFamily::countSleeps, this);
+    EXPECT_EQ(lib.LmxStart(3, 0, 0x2), 0);
+    EXPECT_EQ(lib.LmxSuspend(3, 0), 0);
+    axSimBoardForceListQueueCount(kind, 3, 999, 1);
+    axSimBoardJournalClear(kind);
+    EXPECT_EQ(lib.SxMove(1, 1.0, 1), 0);
+    EXPECT_EQ(pumps, 0);
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_EQ(countPolls(), 1);
+
+    axSimBoardForceListQueueCount(kind, 3, 1000, 3);
+    axSimBoardJournalClear(kind);
+    EXPECT_EQ(lib.SxMove(1, 1.0, 1), 0); // IsBlocking 1 all the same
+    EXPECT_EQ(pumps, 3);
+    EXPECT_EQ(pumpAll, 0);
+    EXPECT_EQ(sleeps, (std::vector<unsigned>{16, 16, 16}));
+    EXPECT_EQ(countPolls(), 4);
+}
+
+TEST_P(ListMotionFamily, RunningItemParameterFromTheBoardsId) {
+    load();
+    EXPECT_EQ(lib.LmxSetNextItemId(0, 10), 0);
+    EXPECT_EQ(lib.LmxSetNextItemParam(0, 2, 55), 0);
+    int v = 0;
+    axSimBoardForceListRunningId(kind, 0, 10, 1);
+    EXPECT_EQ(lib.LmxGetRunItemParam(0, 2, &v), 0);
+    EXPECT_EQ(v, 55);
+    axSimBoardForceListRunningId(kind, 0, 12, 2);
+    EXPECT_EQ(lib.LmxGetRunItemParam(0, 2, &v), 0);
+    EXPECT_EQ(v, -1);
+    int seq = 0;
+    EXPECT_EQ(lib.LmxGetSeqId(0, &seq), 0);
+    EXPECT_EQ(seq, 12);
 }
 
 TEST_P(ListMotionFamily, RunningItemParameterAndSequenceId) {
