@@ -88,3 +88,44 @@ void StatusPass32(benchmark::State& state) {
 BENCHMARK(StatusPass32);
 
 } // namespace
+
+namespace {
+
+// One listed move (log and journal off): the queue-count poll, the item and
+// the last-error read. Every 512 items the list is ended and started again
+// outside the timing, which drops the queued items before the queue fills.
+void ListedItem(benchmark::State& state) {
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+    axSimBoardUseVirtualClock(AX_BOARD_KIND_RTEX, 0);
+    GnLoadDevice(0, nullptr);
+    GnSetLogLevel(0);
+    GnSetServoOn(1, 1);
+    LmxStart(0, 0, 0x2);
+    int queued = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SxMove(1, 1.0, 1));
+        if (++queued == 512) {
+            state.PauseTiming();
+            LmxEnd(0);
+            LmxStart(0, 0, 0x2);
+            queued = 0;
+            state.ResumeTiming();
+        }
+    }
+    GnUnloadDevice();
+}
+BENCHMARK(ListedItem);
+
+// The direct command beside it: one command and the last-error read.
+void DirectCommand(benchmark::State& state) {
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+    axSimBoardUseVirtualClock(AX_BOARD_KIND_RTEX, 0);
+    GnLoadDevice(0, nullptr);
+    GnSetLogLevel(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SxStop(1));
+    GnUnloadDevice();
+}
+BENCHMARK(DirectCommand);
+
+} // namespace
