@@ -1,10 +1,12 @@
 #pragma once
 // The completion waits of the moving exports: poll back to back, no pause and
 // no time limit; with IsBlocking 0 the calling thread's messages are
-// dispatched before every poll, with any other value never.
+// dispatched before every poll, with any other value never. A yield between
+// polls leaves the processor to the threads that move the axes.
 #include "AxioraHost.h"
 
 #include <cstdint>
+#include <thread>
 
 namespace quen {
 
@@ -15,6 +17,7 @@ void WaitUntil(int isBlocking, Poll&& isDone) {
             axHostPumpMessages(1);
         if (isDone())
             return;
+        std::this_thread::yield();
     }
 }
 

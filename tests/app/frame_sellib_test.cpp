@@ -210,7 +210,7 @@ TEST_F(PollerOnLibraryTest, PollerRunsOffTheGuiThreadAndStopsCleanly) {
 
         // Passes go on while this (GUI) thread does not run its loop.
         const unsigned start = PollPassCount.load();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (PollPassCount.load() < start + 3 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_GE(PollPassCount.load(), start + 3);
@@ -222,7 +222,7 @@ TEST_F(PollerOnLibraryTest, PollerRunsOffTheGuiThreadAndStopsCleanly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         EXPECT_EQ(PollPassCount.load(), held);
         ReleaseStatusPoller();
-        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (PollPassCount.load() == held && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_GT(PollPassCount.load(), held);

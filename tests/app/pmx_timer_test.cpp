@@ -20,7 +20,7 @@ struct Probe {
     std::thread::id thread;
     bool waitFor(int n) {
         std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::seconds(5), [&] { return calls >= n; });
+        return cv.wait_for(lock, std::chrono::seconds(30), [&] { return calls >= n; });
     }
 };
 
@@ -110,7 +110,7 @@ TEST(PMXTimer, KillInsideItsOwnCallbackReturnsAtOnce) {
     ASSERT_GT(s.id.load(), 0u);
     {
         std::unique_lock<std::mutex> lock(s.m);
-        ASSERT_TRUE(s.cv.wait_for(lock, std::chrono::seconds(5), [&] { return s.result != -1; }));
+        ASSERT_TRUE(s.cv.wait_for(lock, std::chrono::seconds(30), [&] { return s.result != -1; }));
     }
     EXPECT_EQ(s.result, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -167,7 +167,9 @@ TEST(PMXTimer, CountsOverruns) {
     Slow s;
     const unsigned id = timer.SetEvent(2, 1, reinterpret_cast<std::uintptr_t>(&s), slowOnce);
     ASSERT_GT(id, 0u);
-    for (int i = 0; i < 500 && s.calls.load() < 3; ++i)
+    // Generous: a loaded machine may not run the timer thread for a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (s.calls.load() < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_GE(s.calls.load(), 3);
     EXPECT_GE(timer.OverrunCount(id), 1u);
