@@ -2,6 +2,8 @@
 #include "DevLibFixture.h"
 #include "SimBoardFamiliesTest.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -13,9 +15,22 @@ using devtest::DevLibTest;
 
 class SingleAxisFamily : public DevLibTest {
 protected:
+    // Closes the channel too: an unloaded library leaves its board handle open.
     void TearDown() override {
         axHostSetPumpHook(nullptr, nullptr);
+        if (lib.handle)
+            lib.GnUnloadDevice();
         DevLibTest::TearDown();
+    }
+
+    // The list exports by name: a build without them skips the listed tests.
+    template <class F>
+    F* other(const char* name) {
+        return reinterpret_cast<F*>(::dlsym(lib.handle, name));
+    }
+    bool startList(int list, int mask) {
+        auto* f = other<int(int, int, int)>("LmxStart");
+        return f && f(list, 0, mask) == 0;
     }
 
     bool isRtex() const { return std::strcmp(GetParam().file, "libQuenRTEXDll.so") == 0; }
@@ -457,6 +472,59 @@ TEST_P(SingleAxisFamily, UnusualFactors) {
     EXPECT_GE(lib.SxMoveToStart(3, 1e12), 0); // sent; the board may refuse it
     EXPECT_EQ(journal()[0].words[1], static_cast<int32_t>(static_cast<uint32_t>(1000000000000LL))); // low 32 bits
     EXPECT_EQ(lib.SxMoveToStart(3, 1e30), -87);
+}
+
+// SxMove and SxMoveTo of a listed axis queue one item and never wait; their
+// start forms stay direct.
+TEST_P(SingleAxisFamily, ListedAxisQueuesItsMoves) {
+    load();
+    servoOn(0);
+    servoOn(1);
+    if (!startList(3, 0x3))
+        GTEST_SKIP() << "lists cannot be started yet";
+    auto* setId = other<int(int, int)>("LmxSetNextItemId");
+    ASSERT_NE(setId, nullptr);
+    ASSERT_EQ(setId(3, 7), 0);
+    axSimBoardForceListQueueCount(kind, 3, 999, -1); // room at once
+    ASSERT_EQ(lib.GnSetLogLevel(2), 0);
+    countPumps();
+    const struct {
+        std::function<int()> call;
+        uint32_t word;
+        int32_t axis, pulses;
+        std::string args;
+    } cases[] = {
+        {[&] { return lib.SxMove(0, 12.5, 1); }, 0x13000400, 0, 12,
+         "SxMove(Axis:[00000000],Distance:[12.500000],IsBlocking:[00000001])"},
+        {[&] { return lib.SxMoveTo(1, -4.0, 0); }, 0x13000402, 1, -4,
+         "SxMoveTo(Axis:[00000001],Position:[-4.000000],IsBlocking[00000000])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        axSimBoardJournalClear(kind);
+        debug.clear();
+        EXPECT_GE(c.call(), 0);
+        EXPECT_EQ(codes(), (std::vector<uint32_t>{0x905, c.word, 0xA08}));
+        const auto j = journal();
+        ASSERT_EQ(j.size(), 3u);
+        EXPECT_EQ(j[1].wordCount, 1);
+        ASSERT_EQ(j[1].dataCount, 3);
+        EXPECT_EQ(j[1].data[0], 7);
+        EXPECT_EQ(j[1].data[1], c.axis);
+        EXPECT_EQ(j[1].data[2], c.pulses);
+        EXPECT_EQ(j[2].words[0], c.axis);
+        EXPECT_EQ(debug, (std::vector<std::string>{c.args + " ++\n\n", "[Listed Motion] " + c.args + " --\n\n",
+                                                   c.args + " --\n\n"}));
+    }
+    EXPECT_TRUE(pumps.empty()); // queued at once, nothing waited for
+
+    axSimBoardJournalClear(kind);
+    lib.SxMoveStart(0, 2.0);
+    lib.SxMoveToStart(1, 3.0);
+    const auto j = journal();
+    ASSERT_EQ(j.size(), 4u);
+    EXPECT_EQ(j[0].code, 0x401u);
+    EXPECT_EQ(j[2].code, 0x403u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SingleAxisFamily, ::testing::ValuesIn(devtest::kBuilds), devtest::PrintBuild);
