@@ -39,6 +39,10 @@ protected:
     }
 
     void TearDown() override {
+        // The board keeps a handle slot per open; closing keeps a long test
+        // process from running out of them.
+        if (lib.GnUnloadDevice)
+            lib.GnUnloadDevice();
         lib.unload();
         axHostSetDebugCapture(nullptr, nullptr);
         axSimBoardReset(kind);

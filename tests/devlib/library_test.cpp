@@ -47,7 +47,7 @@ std::set<std::string> BuiltNames() {
 
 TEST(DeviceLibraries, ExportExactlyTheBuiltNames) {
     const std::set<std::string> expected = BuiltNames();
-    EXPECT_GE(expected.size(), 42u); // general, memory ports, status and firmware at least
+    EXPECT_EQ(expected.size(), 128u);
     for (const char* file : {"libQuenRTEXDll.so", "libQuenMLink3.so", "libQuenMECH.so"})
         EXPECT_EQ(DefinedDynamicSymbols(std::string(AXIORA_OUT_DIR) + "/" + file), expected) << file;
 }
