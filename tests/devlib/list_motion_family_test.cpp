@@ -216,6 +216,40 @@ TEST_P(ListMotionFamily, ListedItemWaitsForRoomInTheQueue) {
     EXPECT_EQ(countPolls(), 4);
 }
 
+// Three tagged moves on axes 0 and 1 run in order; the running id follows.
+TEST_P(ListMotionFamily, TaggedMovesRunInOrderOnTheBoard) {
+    load();
+    ASSERT_EQ(lib.GnSetServoOn(0, 1), 0);
+    ASSERT_EQ(lib.GnSetServoOn(1, 1), 0);
+    ASSERT_EQ(lib.LmxStart(0, 0, 0x3), 0);
+    const struct {
+        int axis;
+        double distance;
+    } moves[] = {{0, 100.0}, {1, 200.0}, {0, 300.0}};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(lib.LmxSetNextItemId(0, i + 1), 0);
+        ASSERT_EQ(lib.SxMove(moves[i].axis, moves[i].distance, 1), 0);
+    }
+    std::vector<int> seen;
+    for (int step = 0; step < 100000; ++step) {
+        int id = 0;
+        ASSERT_EQ(lib.LmxGetSeqId(0, &id), 0);
+        if (seen.empty() || seen.back() != id)
+            seen.push_back(id);
+        AxSimBoardList l{};
+        ASSERT_EQ(axSimBoardList(kind, 0, &l), 1);
+        if (l.waiting == 0 && !l.running)
+            break;
+        axSimBoardAdvance(kind, 0.01);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    double p0 = 0, p1 = 0;
+    EXPECT_EQ(lib.StGetPosition(0, 0, &p0), 0);
+    EXPECT_EQ(lib.StGetPosition(1, 0, &p1), 0);
+    EXPECT_EQ(p0, 400.0);
+    EXPECT_EQ(p1, 200.0);
+}
+
 TEST_P(ListMotionFamily, RunningItemParameterFromTheBoardsId) {
     load();
     EXPECT_EQ(lib.LmxSetNextItemId(0, 10), 0);
