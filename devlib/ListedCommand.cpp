@@ -12,7 +12,7 @@ int ListOfAxis(int32_t axis) {
 }
 
 void QueueListed(int32_t list, uint32_t listedCode, const int32_t* words, size_t count) {
-    if (count > LmCommandItem::kMaxWords)
+    if (count > AX_LISTED_ITEM_WORDS)
         Raise(kErrorInvalidParameter);
     LmCommandItem item;
     std::memset(&item, 0, sizeof item);

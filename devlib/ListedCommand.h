@@ -1,6 +1,8 @@
 #pragma once
 // The listed form of a command: instead of running it, the export queues it
 // into the board's motion list of the addressed axis as an LmCommandItem.
+#include "BoardDriver.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -9,14 +11,7 @@ namespace quen {
 
 // The record the board copies during the request. The library sets only the
 // sequence id and the argument words; bytes 4..259 stay zero.
-struct LmCommandItem {
-    static constexpr int kMaxWords = 34;
-    int32_t SeqId;
-    uint8_t Reserved[256];
-    int32_t Words[kMaxWords];
-};
-static_assert(sizeof(LmCommandItem) == 396);
-static_assert(offsetof(LmCommandItem, Words) == 260);
+using LmCommandItem = AxListedItem;
 
 constexpr uint32_t ListedCommandWord(int32_t list, uint32_t listedCode) {
     return 0x10000000u | (static_cast<uint32_t>(list) & 0xFu) << 24 | listedCode;

@@ -33,6 +33,17 @@ typedef struct AxBoardCommandPacket {
     int64_t words[AX_BOARD_PACKET_WORDS];
 } AxBoardCommandPacket;
 
+/* A listed request: the packet's code is the listed command word
+ * 0x10000000 | (list & 0xF) << 24 | command, its one argument word the
+ * address of this item, which lives only until the request returns: the
+ * board copies it during the request. Bytes 4..259 carry nothing. */
+#define AX_LISTED_ITEM_WORDS 34
+typedef struct AxListedItem {
+    int32_t SeqId;
+    uint8_t Reserved[256];
+    int32_t Words[AX_LISTED_ITEM_WORDS];
+} AxListedItem;
+
 /* Completion of a request the driver left pending: the driver calls
  * complete() exactly once, from any thread, with the final status
  * (0 success, else a Windows error number). */
@@ -70,4 +81,6 @@ AXIORA_EXPORT int axBoardDeviceIoControl(intptr_t handle, uint32_t controlCode, 
 
 static_assert(sizeof(AxBoardCommandPacket) == 200, "board packet: code, pad, 24 pointer-sized words");
 static_assert(offsetof(AxBoardCommandPacket, words) == 8, "words follow the code and its pad");
+static_assert(sizeof(AxListedItem) == 396, "the listed item");
+static_assert(offsetof(AxListedItem, Words) == 260, "argument words of a listed item");
 #endif

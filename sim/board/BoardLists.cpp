@@ -28,16 +28,10 @@ using axiora::sim::MotionError;
 
 constexpr uint32_t kErrorInvalidParameter = 87;
 
-// The item a listed request points at; it lives only until the request
-// returns, so the board copies it whole.
-struct ListedItem {
-    static constexpr int kMaxWords = 34;
-    int32_t seqId;
-    uint8_t reserved[256];
-    int32_t words[kMaxWords];
-};
-static_assert(sizeof(ListedItem) == 396);
-static_assert(offsetof(ListedItem, words) == 260);
+// The item a listed request points at lives only until the request returns,
+// so the board copies it whole.
+using ListedItem = AxListedItem;
+constexpr int kItemWords = AX_LISTED_ITEM_WORDS;
 
 // Words an item carries beyond its fixed ones.
 enum class Inline { None, GroupPulses, MapPulses };
@@ -73,7 +67,7 @@ const ListedShape* findListed(uint32_t code) {
     return nullptr;
 }
 
-int clampWords(int n) { return n < 0 ? 0 : (n > ListedItem::kMaxWords ? ListedItem::kMaxWords : n); }
+int clampWords(int n) { return n < 0 ? 0 : (n > kItemWords ? kItemWords : n); }
 
 bool validList(int32_t list) { return list >= 0 && list < kBoardLists; }
 
@@ -190,12 +184,12 @@ uint32_t SimBoard::executeListed(const AxBoardCommandPacket* pk, uint32_t inSize
     if (src)
         std::memcpy(&item, src, sizeof item);
     uint32_t status = !src ? kErrorInvalidParameter : (!shape ? kErrorInvalidFunction : failWith);
-    const int count = shape ? listedWordCount(list, listedCode, item.words) : 0;
+    const int count = shape ? listedWordCount(list, listedCode, item.Words) : 0;
     if (!status) {
         ListItem li;
-        li.seqId = static_cast<uint32_t>(item.seqId);
+        li.seqId = static_cast<uint32_t>(item.SeqId);
         li.code = listedCode;
-        li.words.assign(item.words, item.words + ListedItem::kMaxWords);
+        li.words.assign(item.Words, item.Words + kItemWords);
         if (engine_.listPush(list, std::move(li)) == MotionError::ListFull) {
             // Dropped: the list and its axes report it.
             const int32_t err = BoardErrorOf(MotionError::ListFull);
@@ -204,9 +198,9 @@ uint32_t SimBoard::executeListed(const AxBoardCommandPacket* pk, uint32_t inSize
                 if (engine_.listAxes(list) >> axis & 1)
                     engine_.setLastError(axis, err);
         } else {
-            if ((listedCode == 0x600 || listedCode == 0x601) && item.words[0] >= 0 && item.words[0] < kBoardMaps)
-                families_.lists[list].queuedMaps[item.words[0]] =
-                    listedCode == 0x600 ? static_cast<uint32_t>(item.words[1]) : 0;
+            if ((listedCode == 0x600 || listedCode == 0x601) && item.Words[0] >= 0 && item.Words[0] < kBoardMaps)
+                families_.lists[list].queuedMaps[item.Words[0]] =
+                    listedCode == 0x600 ? static_cast<uint32_t>(item.Words[1]) : 0;
             engine_.advance(0); // an idle started list starts it now
         }
     }
@@ -218,11 +212,11 @@ uint32_t SimBoard::executeListed(const AxBoardCommandPacket* pk, uint32_t inSize
         r.wordCount = 1;
         r.pointerMask = 1;
         r.words[0] = pk->words[0];
-        r.pointee[0] = item.seqId;
+        r.pointee[0] = item.SeqId;
         if (!status) {
-            r.data[0] = item.seqId;
+            r.data[0] = item.SeqId;
             for (int i = 0; i < count && i + 1 < AX_SIM_BOARD_MAX_DATA; ++i)
-                r.data[i + 1] = item.words[i];
+                r.data[i + 1] = item.Words[i];
             r.dataCount = count + 1;
         }
         r.status = status;
@@ -237,8 +231,8 @@ MotionError SimBoard::startListItem(int list, const ListItem& item) {
     if (!s)
         return MotionError::InvalidArgument;
     ++families_.lists[list].started;
-    int32_t words[ListedItem::kMaxWords] = {};
-    for (size_t i = 0; i < item.words.size() && i < ListedItem::kMaxWords; ++i)
+    int32_t words[kItemWords] = {};
+    for (size_t i = 0; i < item.words.size() && i < kItemWords; ++i)
         words[i] = static_cast<int32_t>(item.words[i]);
     // The direct command's words: values in place, an array inline from its
     // word on.

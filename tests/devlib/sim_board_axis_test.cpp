@@ -1,7 +1,7 @@
 // Configuration and single-axis motion of the simulated board, sent through
 // the driver facade as the device library sends them. Time moves only when a
 // test advances it.
-#include "BoardDriver.h"
+#include "BoardSession.h"
 #include "SimBoardFamiliesTest.h"
 #include "SimBoardTest.h"
 
@@ -18,57 +18,11 @@ constexpr uint32_t kMioPlusLimit = 1u << 17;
 constexpr uint32_t kMioOrigin = 1u << 18;
 constexpr int32_t kModeIdle = -1;
 
-class SimBoardAxis : public ::testing::TestWithParam<int> {
+class SimBoardAxis : public ::testing::TestWithParam<int>, protected devtest::BoardSession {
 protected:
-    void SetUp() override {
-        axSimBoardReset(kind);
-        axSimBoardUseVirtualClock(kind, 0);
-        axSimBoardSetJournal(kind, 1);
-        uint32_t err = 0;
-        const int set = axBoardGetInterfaces(kind, &err);
-        char path[128];
-        size_t need = 0;
-        ASSERT_EQ(axBoardInterfacePath(set, 0, path, sizeof path, &need, &err), 1);
-        axBoardDestroyInterfaces(set);
-        handle = axBoardOpen(path, &err);
-        ASSERT_GT(handle, 0);
-        for (int axis = 0; axis < 4; ++axis)
-            send(0x202, {axis, 1});
-    }
-    void TearDown() override {
-        axBoardClose(handle, nullptr);
-        axSimBoardReset(kind);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openBoard(GetParam(), 0, 4)); }
+    void TearDown() override { closeBoard(); }
 
-    uint32_t send(uint32_t code, std::initializer_list<int64_t> words) {
-        AxBoardCommandPacket pk{};
-        pk.code = code;
-        int i = 0;
-        for (int64_t w : words)
-            pk.words[i++] = w;
-        uint32_t out = 0, ret = 0, err = 0;
-        return axBoardDeviceIoControl(handle, AX_IOCTL_BOARD_COMMAND, &pk, sizeof pk, &out, 4, &ret, nullptr, &err)
-                   ? 0
-                   : err;
-    }
-    // A typed request; the reply words, or an empty vector when it failed.
-    std::vector<int32_t> typed(std::initializer_list<int32_t> request, uint32_t replyBytes) {
-        std::vector<int32_t> req(request), reply(replyBytes / 4, -7);
-        uint32_t ret = 0, err = 0;
-        if (!axBoardDeviceIoControl(handle, AX_IOCTL_BOARD_COMMAND, req.data(), uint32_t(req.size() * 4),
-                                    reply.data(), replyBytes, &ret, nullptr, &err))
-            return {};
-        return reply;
-    }
-    static int64_t ptr(void* p) { return reinterpret_cast<intptr_t>(p); }
-    int32_t poll(uint32_t code, int64_t first, int64_t second = -1) {
-        int32_t word = -7;
-        if (second < 0)
-            EXPECT_EQ(send(code, {first, ptr(&word)}), 0u);
-        else
-            EXPECT_EQ(send(code, {first, second, ptr(&word)}), 0u);
-        return word;
-    }
     int32_t done(int axis) { return poll(0x407, axis); }
     int32_t state(int axis) { return poll(0xA04, axis); }
     int32_t mode(int axis) { return poll(0xA07, axis); }
@@ -84,9 +38,6 @@ protected:
         }
         return t;
     }
-
-    const int kind = GetParam();
-    intptr_t handle = -1;
 };
 
 struct MoveCase {

@@ -1,6 +1,6 @@
 // Group moves, maps, home search and override of the simulated board, sent
 // through the driver facade as the device library sends them.
-#include "BoardDriver.h"
+#include "BoardSession.h"
 #include "SimBoardFamiliesTest.h"
 #include "SimBoardTest.h"
 
@@ -10,55 +10,13 @@
 
 namespace {
 
-class SimBoardFamilies : public ::testing::Test {
+class SimBoardFamilies : public ::testing::Test, protected devtest::BoardSession {
 protected:
-    void SetUp() override {
-        axSimBoardReset(kind);
-        axSimBoardUseVirtualClock(kind, 0.001);
-        axSimBoardSetJournal(kind, 1);
-        uint32_t err = 0;
-        const int set = axBoardGetInterfaces(kind, &err);
-        char path[128];
-        size_t need = 0;
-        ASSERT_EQ(axBoardInterfacePath(set, 0, path, sizeof path, &need, &err), 1);
-        axBoardDestroyInterfaces(set);
-        handle = axBoardOpen(path, &err);
-        ASSERT_GT(handle, 0);
-        for (int axis = 0; axis < 8; ++axis)
-            send(0x202, {axis, 1});
-    }
-    void TearDown() override {
-        axBoardClose(handle, nullptr);
-        axSimBoardReset(kind);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openBoard(AX_BOARD_KIND_RTEX, 0.001, 8)); }
+    void TearDown() override { closeBoard(); }
 
-    uint32_t sendp(uint32_t code, std::initializer_list<int64_t> words) {
-        AxBoardCommandPacket pk{};
-        pk.code = code;
-        int i = 0;
-        for (int64_t w : words)
-            pk.words[i++] = w;
-        uint32_t out = 0, ret = 0, err = 0;
-        return axBoardDeviceIoControl(handle, AX_IOCTL_BOARD_COMMAND, &pk, sizeof pk, &out, 4, &ret, nullptr, &err)
-                   ? 0
-                   : err;
-    }
-    uint32_t send(uint32_t code, std::initializer_list<int64_t> words) { return sendp(code, words); }
-    static int64_t ptr(void* p) { return reinterpret_cast<intptr_t>(p); }
-
-    int32_t poll(uint32_t code, int64_t first, int64_t second = -1) {
-        int32_t word = -1;
-        if (second < 0)
-            EXPECT_EQ(send(code, {first, ptr(&word)}), 0u);
-        else
-            EXPECT_EQ(send(code, {first, second, ptr(&word)}), 0u);
-        return word;
-    }
     int32_t position(int axis) { return axSimBoardPosition(kind, axis); }
     int32_t lastError(int axis) { return poll(0xA08, axis); }
-
-    const int kind = AX_BOARD_KIND_RTEX;
-    intptr_t handle = -1;
 };
 
 TEST_F(SimBoardFamilies, GroupMovePairsEntriesWithAscendingAxes) {

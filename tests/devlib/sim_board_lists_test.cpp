@@ -1,6 +1,6 @@
 // Motion lists of the simulated board: listed items copied and journalled,
 // queue count and running id, items run in order, suspend, resume and end.
-#include "BoardDriver.h"
+#include "BoardSession.h"
 #include "SimBoardFamiliesTest.h"
 #include "SimBoardTest.h"
 
@@ -13,59 +13,23 @@
 
 namespace {
 
-struct Item {
-    int32_t seqId;
-    uint8_t reserved[256];
-    int32_t words[34];
-};
-static_assert(sizeof(Item) == 396);
-static_assert(offsetof(Item, words) == 260);
+using Item = AxListedItem;
 
 constexpr uint32_t Listed(int list, uint32_t code) { return 0x10000000u | uint32_t(list & 0xF) << 24 | code; }
 
-class SimBoardLists : public ::testing::Test {
+class SimBoardLists : public ::testing::Test, protected devtest::BoardSession {
 protected:
-    void SetUp() override {
-        axSimBoardReset(kind);
-        axSimBoardUseVirtualClock(kind, 0.001);
-        axSimBoardSetJournal(kind, 1);
-        uint32_t err = 0;
-        const int set = axBoardGetInterfaces(kind, &err);
-        char path[128];
-        size_t need = 0;
-        ASSERT_EQ(axBoardInterfacePath(set, 0, path, sizeof path, &need, &err), 1);
-        axBoardDestroyInterfaces(set);
-        handle = axBoardOpen(path, &err);
-        ASSERT_GT(handle, 0);
-        for (int axis = 0; axis < 8; ++axis)
-            send(0x202, {axis, 1});
-    }
-    void TearDown() override {
-        axBoardClose(handle, nullptr);
-        axSimBoardReset(kind);
-    }
-
-    uint32_t send(uint32_t code, std::initializer_list<int64_t> words) {
-        AxBoardCommandPacket pk{};
-        pk.code = code;
-        int i = 0;
-        for (int64_t w : words)
-            pk.words[i++] = w;
-        uint32_t out = 0, ret = 0, err = 0;
-        return axBoardDeviceIoControl(handle, AX_IOCTL_BOARD_COMMAND, &pk, sizeof pk, &out, 4, &ret, nullptr, &err)
-                   ? 0
-                   : err;
-    }
-    static int64_t ptr(void* p) { return reinterpret_cast<intptr_t>(p); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openBoard(AX_BOARD_KIND_RTEX, 0.001, 8)); }
+    void TearDown() override { closeBoard(); }
 
     // Queues one item; the item is scribbled over once the request is done,
     // as the caller's frame would be.
     uint32_t queue(int list, uint32_t code, int32_t seqId, std::initializer_list<int32_t> words) {
         Item item{};
-        item.seqId = seqId;
+        item.SeqId = seqId;
         int i = 0;
         for (int32_t w : words)
-            item.words[i++] = w;
+            item.Words[i++] = w;
         const uint32_t st = send(Listed(list, code), {ptr(&item)});
         std::memset(&item, 0x5A, sizeof item);
         return st;
@@ -80,15 +44,7 @@ protected:
         EXPECT_EQ(send(0x907, {list, ptr(&v)}), 0u);
         return v;
     }
-    AxSimBoardRequest last() {
-        AxSimBoardRequest r{};
-        EXPECT_TRUE(axSimBoardJournalEntry(kind, axSimBoardJournalCount(kind) - 1, &r));
-        return r;
-    }
     int32_t position(int axis) { return axSimBoardPosition(kind, axis); }
-
-    const int kind = AX_BOARD_KIND_RTEX;
-    intptr_t handle = -1;
 };
 
 struct JournalCase {
@@ -115,8 +71,8 @@ TEST_F(SimBoardLists, ItemIsCopiedDuringTheRequestAndJournalled) {
     for (const JournalCase& c : cases) {
         SCOPED_TRACE(c.code);
         Item item{};
-        item.seqId = ++seq;
-        std::copy(c.words.begin(), c.words.end(), item.words);
+        item.SeqId = ++seq;
+        std::copy(c.words.begin(), c.words.end(), item.Words);
         ASSERT_EQ(send(Listed(9, c.code), {ptr(&item)}), 0u);
         std::memset(&item, 0, sizeof item);
         const AxSimBoardRequest r = last();
