@@ -41,6 +41,7 @@ protected:
     void TearDown() override {
         // The board keeps a handle slot per open; closing keeps a long test
         // process from running out of them.
+        axHostSetPumpHook(nullptr, nullptr);
         if (lib.GnUnloadDevice)
             lib.GnUnloadDevice();
         lib.unload();

@@ -439,8 +439,7 @@ TEST_P(ConfigFamily, SoftLimitsReadBackInEitherForm) {
 // directly, and logs the listed exit line in place of the plain one.
 TEST_P(ConfigFamily, SpeedPatternOfAListedAxisIsQueued) {
     load();
-    if (!startList(2, 0x2))
-        GTEST_SKIP() << "lists cannot be started yet";
+    ASSERT_TRUE(startList(2, 0x2));
     ASSERT_EQ(lib.GnSetLogLevel(10), 0);
     ASSERT_EQ(lib.CfgSetUnitSpeed(1, 10.0), 0);
     axSimBoardForceListQueueCount(kind, 2, 999, -1); // below 1000: room at once
@@ -488,11 +487,8 @@ TEST_P(ConfigFamily, FactorsMeetInTheStatusSpeed) {
 TEST_P(ConfigFamily, ZeroDistanceFactorLeavesMovesWithoutPulses) {
     load();
     EXPECT_EQ(lib.CfgSetUnitDist(3, 0.0), 0);
-    auto* move = other<int(int, double, int)>("SxMove");
-    if (!move)
-        GTEST_SKIP() << "no single-axis moves in this build yet";
     axSimBoardJournalClear(kind);
-    EXPECT_EQ(move(3, 5.0, 1), -87);
+    EXPECT_EQ(lib.SxMove(3, 5.0, 1), -87);
     EXPECT_TRUE(journal().empty());
 }
 

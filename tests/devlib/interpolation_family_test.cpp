@@ -290,8 +290,7 @@ TEST_P(IxFamily, ListedMapCommandsAndMovesAreQueued) {
     setUnitDist(4, 10.0);
     setUnitDist(6, 100.0);
     map(3, 0x50); // axes 4 and 6
-    if (!startList(2, 1 << 4))
-        GTEST_SKIP() << "lists cannot be started yet";
+    ASSERT_TRUE(startList(2, 1 << 4));
     axSimBoardJournalClear(kind);
 
     const double dist[] = {1.5, 2.0};
@@ -340,8 +339,8 @@ TEST_P(IxFamily, ListedMapCommandsAndMovesAreQueued) {
 TEST_P(IxFamily, LowestListedAxisDecidesTheList) {
     load();
     map(1, 0x41); // axes 0 and 6
-    if (!startList(9, 1 << 6) || !startList(4, 1 << 0))
-        GTEST_SKIP() << "lists cannot be started yet";
+    ASSERT_TRUE(startList(9, 1 << 6));
+    ASSERT_TRUE(startList(4, 1 << 0));
     axSimBoardJournalClear(kind);
     const double dist[] = {1, 2};
     EXPECT_EQ(lib.IxLine(1, dist, 1), 0);

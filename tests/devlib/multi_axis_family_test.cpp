@@ -249,10 +249,9 @@ TEST_P(MultiAxisFamily, BadInputIsRefusedBeforeAnythingIsSent) {
 TEST_P(MultiAxisFamily, ListedGroupIsQueuedAsOneItemWithThePulsesInline) {
     load();
     servoOn({2, 9}); // the direct start at the end moves them
-    if (!startList(4, 1 << 2))
-        GTEST_SKIP() << "lists cannot be started yet";
+    ASSERT_TRUE(startList(4, 1 << 2));
     // Suspended, the list keeps the item queued and axis 2 free for that start.
-    ASSERT_EQ(other<int(int, int)>("LmxSuspend")(4, 0), 0);
+    ASSERT_EQ(lib.LmxSuspend(4, 0), 0);
     axSimBoardJournalClear(kind);
     const int axes[] = {2, 9};
     const double dist[] = {12.0, -7.0};
@@ -294,8 +293,8 @@ TEST_P(MultiAxisFamily, ChannelFailuresEndTheCall) {
 TEST_P(MultiAxisFamily, LastListedEntryChoosesTheList) {
     load();
     servoOn({0, 5, 9}); // the board runs the items
-    if (!startList(1, 1 << 0) || !startList(3, 1 << 5))
-        GTEST_SKIP() << "lists cannot be started yet";
+    ASSERT_TRUE(startList(1, 1 << 0));
+    ASSERT_TRUE(startList(3, 1 << 5));
     axSimBoardJournalClear(kind);
     const double to[] = {4.0, 6.0, 8.0};
     const int fwd[] = {0, 5, 9};

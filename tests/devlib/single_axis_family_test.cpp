@@ -2,8 +2,6 @@
 #include "DevLibFixture.h"
 #include "SimBoardFamiliesTest.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -15,23 +13,7 @@ using devtest::DevLibTest;
 
 class SingleAxisFamily : public DevLibTest {
 protected:
-    // Closes the channel too: an unloaded library leaves its board handle open.
-    void TearDown() override {
-        axHostSetPumpHook(nullptr, nullptr);
-        if (lib.handle)
-            lib.GnUnloadDevice();
-        DevLibTest::TearDown();
-    }
-
-    // The list exports by name: a build without them skips the listed tests.
-    template <class F>
-    F* other(const char* name) {
-        return reinterpret_cast<F*>(::dlsym(lib.handle, name));
-    }
-    bool startList(int list, int mask) {
-        auto* f = other<int(int, int, int)>("LmxStart");
-        return f && f(list, 0, mask) == 0;
-    }
+    bool startList(int list, int mask) { return lib.LmxStart(list, 0, mask) == 0; }
 
     bool isRtex() const { return std::strcmp(GetParam().file, "libQuenRTEXDll.so") == 0; }
 
@@ -480,11 +462,8 @@ TEST_P(SingleAxisFamily, ListedAxisQueuesItsMoves) {
     load();
     servoOn(0);
     servoOn(1);
-    if (!startList(3, 0x3))
-        GTEST_SKIP() << "lists cannot be started yet";
-    auto* setId = other<int(int, int)>("LmxSetNextItemId");
-    ASSERT_NE(setId, nullptr);
-    ASSERT_EQ(setId(3, 7), 0);
+    ASSERT_TRUE(startList(3, 0x3));
+    ASSERT_EQ(lib.LmxSetNextItemId(3, 7), 0);
     axSimBoardForceListQueueCount(kind, 3, 999, -1); // room at once
     ASSERT_EQ(lib.GnSetLogLevel(2), 0);
     countPumps();
