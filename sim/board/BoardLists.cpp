@@ -190,6 +190,9 @@ uint32_t SimBoard::executeListed(const AxBoardCommandPacket* pk, uint32_t inSize
         li.seqId = static_cast<uint32_t>(item.SeqId);
         li.code = listedCode;
         li.words.assign(item.Words, item.Words + kItemWords);
+        // Behind other waiting items the new one cannot start now: only the
+        // next clock step can run the queue on.
+        const bool first = engine_.listQueued(list) == 0;
         if (engine_.listPush(list, std::move(li)) == MotionError::ListFull) {
             // Dropped: the list and its axes report it.
             const int32_t err = BoardErrorOf(MotionError::ListFull);
@@ -201,7 +204,8 @@ uint32_t SimBoard::executeListed(const AxBoardCommandPacket* pk, uint32_t inSize
             if ((listedCode == 0x600 || listedCode == 0x601) && item.Words[0] >= 0 && item.Words[0] < kBoardMaps)
                 families_.lists[list].queuedMaps[item.Words[0]] =
                     listedCode == 0x600 ? static_cast<uint32_t>(item.Words[1]) : 0;
-            engine_.advance(0); // an idle started list starts it now
+            if (first)
+                engine_.advance(0); // an idle started list starts it now
         }
     }
     if (journalOn_) {
