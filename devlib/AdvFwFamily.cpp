@@ -7,25 +7,12 @@
 
 using namespace quen;
 
-namespace {
-
-// Typed reader of the board's system state: a request of the code alone.
-int ReadFwSystemState(CQuenRTEXWdmMgr& channel, int32_t* state) {
-    const int32_t request[1] = {0xE01};
-    int32_t reply[1];
-    channel.SendTyped(request, 1, reply, sizeof reply);
-    *state = reply[0];
-    return 1;
-}
-
-} // namespace
-
 extern "C" {
 
 int AdvFwGetSystemState(int* SystemState) noexcept {
     return RunExport("AdvFwGetSystemState", [&](int32_t&) {
         CheckPointer(SystemState);
-        ReadFwSystemState(TheChannel(), SystemState);
+        TheChannel().ReadFwSystemState(SystemState);
     });
 }
 

@@ -1,10 +1,10 @@
 #include "CompletionWait.h"
 
+#include "DevMioStatus.h"
 #include "QuenRTEXDll.h"
 
 namespace quen {
 namespace {
-constexpr int32_t kMioInPosition = 1 << 8;
 
 // One pass of the single-axis done poll.
 bool AxisDone(int32_t axis) {

@@ -1,5 +1,6 @@
 // The general family (Gn) and the memory-port exports.
 #include "DevApiExports.h"
+#include "DevMioStatus.h"
 #include "ExportChecks.h"
 #include "ExportFrame.h"
 #include "QuenRTEXDll.h"
@@ -17,8 +18,6 @@ using namespace quen;
 
 namespace {
 
-constexpr uint32_t kMioAlarm = 1u << 13;
-constexpr uint32_t kMioReady = 1u << 14;
 constexpr int32_t kMemPortFailed = 0x10000000;
 constexpr int32_t kMemPortNoOutput = 0x20000000;
 

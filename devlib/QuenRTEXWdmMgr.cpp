@@ -207,6 +207,11 @@ int CQuenRTEXWdmMgr::ReadHomeSuccess(int32_t axis, int32_t* success) {
     return 1;
 }
 
+int CQuenRTEXWdmMgr::ReadFwSystemState(int32_t* state) {
+    ReadWords<1>(*this, {0xE01}, {state});
+    return 1;
+}
+
 int CQuenRTEXWdmMgr::ReadSpeedPattern(int32_t axis, int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4,
                                       int32_t* out5, int32_t* out6) {
     int32_t unused = 0;

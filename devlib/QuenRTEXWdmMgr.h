@@ -69,6 +69,8 @@ public:
     int ReadHomeSpeedPattern(int32_t axis, int32_t* speedMode, int32_t* velocity, int32_t* accel, int32_t* decel,
                              int32_t* reverseVelocity);
     int ReadHomeSuccess(int32_t axis, int32_t* success);
+    // A request of the code alone, a one-word reply.
+    int ReadFwSystemState(int32_t* state);
     // Outputs 1..6 take reply words 1, 4, 2, 3, 5, 6; word 0 is not read.
     int ReadSpeedPattern(int32_t axis, int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4, int32_t* out5,
                          int32_t* out6);

@@ -3,6 +3,7 @@
 // queue into the axis's motion list instead when it has one.
 #include "CompletionWait.h"
 #include "DevApiExports.h"
+#include "DevMioStatus.h"
 #include "ExportChecks.h"
 #include "ExportFrame.h"
 #include "ListedCommand.h"
@@ -13,7 +14,6 @@ using namespace quen;
 
 namespace {
 
-constexpr int32_t kMioInPosition = 1 << 8;
 constexpr const char* kListedPrefix = "[Listed Motion] ";
 
 // The waiting moves: direct command and completion wait, or the listed item

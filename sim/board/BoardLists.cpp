@@ -184,7 +184,6 @@ uint32_t SimBoard::executeListed(const AxBoardCommandPacket* pk, uint32_t inSize
     if (src)
         std::memcpy(&item, src, sizeof item);
     uint32_t status = !src ? kErrorInvalidParameter : (!shape ? kErrorInvalidFunction : failWith);
-    const int count = shape ? listedWordCount(list, listedCode, item.Words) : 0;
     if (!status) {
         ListItem li;
         li.seqId = static_cast<uint32_t>(item.SeqId);
@@ -218,6 +217,7 @@ uint32_t SimBoard::executeListed(const AxBoardCommandPacket* pk, uint32_t inSize
         r.words[0] = pk->words[0];
         r.pointee[0] = item.SeqId;
         if (!status) {
+            const int count = listedWordCount(list, listedCode, item.Words);
             r.data[0] = item.SeqId;
             for (int i = 0; i < count && i + 1 < AX_SIM_BOARD_MAX_DATA; ++i)
                 r.data[i + 1] = item.Words[i];
