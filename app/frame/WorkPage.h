@@ -39,6 +39,9 @@ public:
     // The page's close handler; runs before the page is freed.
     virtual void OnClose() = 0;
 
+    // The pages with an axis selector apply its state to their controls
+    // (called with no sender by the selector); others ignore it.
+    virtual void OnMoveAxisSelectClick() {}
     // The position-compare page's polling timer; others ignore it.
     virtual void SetPolling(bool on) { (void)on; }
     // Expert mode shows more controls on some pages.

@@ -53,6 +53,8 @@ void PlaceholderPage::WaitUntilIdle() { record("WaitUntilIdle"); }
 
 void PlaceholderPage::OnClose() { record("OnClose"); }
 
+void PlaceholderPage::OnMoveAxisSelectClick() { record("OnMoveAxisSelectClick"); }
+
 void PlaceholderPage::SetPolling(bool on) {
     if (index_ != PagePositionCompare)
         return;

@@ -20,6 +20,7 @@ public:
     void Stop(StopKind kind) override;
     void WaitUntilIdle() override;
     void OnClose() override;
+    void OnMoveAxisSelectClick() override;
     void SetPolling(bool on) override;
     void SetExpertMode(int expert) override;
     void ResetConfigDefaults() override;

@@ -98,6 +98,26 @@ QImage arrow(bool down) {
     return img;
 }
 
+// The axis selector's button: six 78 x 33 frames side by side (plain,
+// selected ready, selected busy, then the same three current or pressed).
+QImage moveAxisSelect() {
+    const int w = 78, h = 33;
+    QImage img = blank(6 * w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor faces[3] = {QColor(236, 238, 241), QColor(120, 200, 120), QColor(235, 170, 70)};
+    for (int f = 0; f < 6; ++f) {
+        const QRectF r(f * w + 1.5, 1.5, w - 3, h - 3);
+        QLinearGradient g(0, 0, 0, h);
+        g.setColorAt(0, faces[f % 3].lighter(115));
+        g.setColorAt(1, faces[f % 3].darker(105));
+        p.setBrush(g);
+        p.setPen(QPen(f >= 3 ? kAccent : kSlateLight, f >= 3 ? 2 : 1));
+        p.drawRoundedRect(r, 4, 4);
+    }
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +126,6 @@ int main(int argc, char** argv) {
     bool ok = save(startBackground(), dir, "BMP_START_BG") && save(titleLogo(), dir, "MSG_TITLE_LOGO")
         && save(titleBar(), dir, "MSG_TITLE_BAR") && save(frameBar(), dir, "MSG_FRAME")
         && save(messageBackground(), dir, "MSG_BG") && save(arrow(true), dir, "DropDown")
-        && save(arrow(false), dir, "DropLeft");
+        && save(arrow(false), dir, "DropLeft") && save(moveAxisSelect(), dir, "BMP_MOVEAXIS_SELECT");
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "AppForms.h"
 #include "AxisStatusSnapshot.h"
 #include "DataPaths.h"
+#include "FrameFixture.h"
 #include "FakePlatformCalls.h"
 #include "MainForm.h"
 #include "MoveFlags.h"
@@ -35,63 +36,11 @@
 
 namespace fs = std::filesystem;
 
+using axtest::FrameTest;
+using axtest::contains;
+using axtest::indexOf;
+
 namespace {
-
-bool contains(const std::vector<std::string>& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-}
-long indexOf(const std::vector<std::string>& v, const std::string& s) {
-    auto it = std::find(v.begin(), v.end(), s);
-    return it == v.end() ? -1 : it - v.begin();
-}
-
-class FrameTest : public axtest::TempDirsTest {
-protected:
-    void SetUp() override {
-        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
-        DevicePlatform.store(0);
-        AxisCount.store(0);
-        LanguageKOR = LanguageENG = LanguageJPN = LanguageCHN = 0;
-        PlatformChanged = WorkDataModified = 0;
-        for (auto& a : AxisInUse)
-            a.store(0);
-        for (auto& s : AxisStatusSnapshot.MotionState)
-            s.store(0);
-        ClearMoveFlags();
-        for (auto* t : {AxisMoveFlagsRtex, AxisMoveFlagsMech})
-            for (int r = 0; r < AxisMoveFlagRows; ++r)
-                for (auto& c : t[r])
-                    c.store(0);
-        RegisterPlaceholders();
-        ClearPlaceholderCalls();
-        auto f = std::make_unique<FakePlatformCalls>(&calls);
-        fake = f.get();
-        SetPlatformCalls(std::move(f));
-    }
-    void TearDown() override {
-        forms.reset();
-        SetPlatformCalls(nullptr);
-        PageRegistry() = WorkPageRegistry{};
-    }
-
-    void writeIni(const std::string& text) {
-        std::ofstream(dirs.data() / "krx.ini") << text;
-    }
-
-    // Makes the forms as the program does, and shows the main window.
-    TMainForm& start(bool show = true) {
-        InitMainUnit();
-        forms = std::make_unique<AppForms>();
-        if (show)
-            main().show();
-        return main();
-    }
-    TMainForm& main() { return *forms->mainForm(); }
-
-    std::vector<std::string> calls;
-    FakePlatformCalls* fake = nullptr;
-    std::unique_ptr<AppForms> forms;
-};
 
 TEST_F(FrameTest, FirstRunWritesDefaultsAndBindsPci) {
     TMainForm& m = start();
