@@ -1,6 +1,7 @@
 // Axiora v3: the main program.
 #include "AppForms.h"
 #include "MainForm.h"
+#include "MotionConfigDefaults.h"
 #include "PlatformLibraryCalls.h"
 #include "ProgramHost.h"
 #include "RegisterPlaceholders.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     AxioraApplication::setApplicationName(QStringLiteral("Axiora v3"));
     InstallProgramHost(app);
     RegisterPlaceholders();
+    RegisterMotionConfigDefaults();
     InstallSelectorAndPoller();
     InitMainUnit();
     {
