@@ -8,12 +8,14 @@
 #include "DataPaths.h"
 #include "FileHelpers.h"
 #include "KeypadBinding.h"
+#include "LanguageFiles.h"
 #include "MoveFlags.h"
 #include "MsgBox.h"
 #include "PageMoveStops.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
+#include "SkinImage.h"
 #include "KrxSettings.h"
 #include "ProcessValues.h"
 #include "WorkDataImage.h"
@@ -25,7 +27,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QRegion>
@@ -159,8 +160,28 @@ void TMainForm::buildWindow() {
         w->installEventFilter(this);
 
     pnlTopC_MenuBar = panel(this, "pnlTopC_MenuBar", {25, 25, 970, 21});
-    menuBar = new QMenuBar(pnlTopC_MenuBar);
-    menuBar->setGeometry(8, 0, 600, 21);
+    // Menu bar: an image per menu with its label on top; the label lets the
+    // mouse through to the image, whose handlers serve both.
+    static const int menuLeft[6] = {16, 66, 136, 220, 270, 320};
+    static const int menuWidth[6] = {50, 70, 84, 50, 50, 50};
+    static const char* const menuCaption[6] = {"&Main", "&Settings", "&Operations", "&Tools", "&View", "&Help"};
+    QFont menuFont(QStringLiteral("Tahoma"));
+    menuFont.setPixelSize(12);
+    menuFont.setBold(true);
+    for (int k = 0; k < 6; ++k) {
+        const QRect r(menuLeft[k], 0, menuWidth[k], 20);
+        imgMenu[k] = new SkinImage(pnlTopC_MenuBar, QStringLiteral("imgMenu%1").arg(k), r, k);
+        imgMenu[k]->setCursor(Qt::PointingHandCursor);
+        lblMenu[k] = new QLabel(pnlTopC_MenuBar);
+        lblMenu[k]->setObjectName(QStringLiteral("lblMenu%1").arg(k));
+        lblMenu[k]->setProperty("Tag", k);
+        lblMenu[k]->setGeometry(r);
+        lblMenu[k]->setFont(menuFont);
+        lblMenu[k]->setAlignment(Qt::AlignCenter);
+        lblMenu[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lblMenu[k]->setText(ShownCaption(QString::fromLatin1(menuCaption[k])));
+        imgMenu[k]->onClick = [this, k] { sbtnMainMenu0Click(k); };
+    }
 
     auto* state = panel(this, "pnlTop_State", {10, 46, 1000, 33});
     pnlTopC_State = panel(state, "pnlTopC_State", {0, 0, 640, 33});
@@ -288,7 +309,6 @@ void TMainForm::buildMenus() {
     auto menu = [this](const char* name, const QString& title) {
         auto* m = new QMenu(title, this);
         m->setObjectName(QString::fromLatin1(name));
-        menuBar->addMenu(m);
         return m;
     };
     pmMain = menu("pmMain", QStringLiteral("&Main"));
@@ -430,6 +450,8 @@ void TMainForm::wireFiles() {
     h.SetResourceLanguage = [this](int mode) {
         menuItem("mn_Korean")->setChecked(mode == 1);
         menuItem("mn_English")->setChecked(mode != 1);
+        PlatformCalls().SetLanguageMode(mode);
+        LoadStartTabCaption();
     };
 }
 
@@ -546,6 +568,7 @@ void TMainForm::FormCreate() {
         menuItem("mn_KeyPadOn")->setEnabled(false);
     setMask(roundedRegion(width(), height()));
     Files.IniFilePath = datapaths::iniFilePath();
+    languagefiles::installMissingCaptionFiles();
     applyStartLanguage();
 }
 

@@ -20,10 +20,10 @@ class CSelLib;
 class QAction;
 class QLabel;
 class QMenu;
-class QMenuBar;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class SkinImage;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -63,7 +63,20 @@ public:
     void ResetToolbarImages();
     void BuildManagerMenu();
     void NumberNodeChannels();
+    // Re-captions the menus, the menu bar and the work-page tabs in the
+    // language, from its caption file (LanguageFileCaptions) and the
+    // compiled-in tab captions.
     void LocaliseMainWindow(int languageCode);
+    // The start tab's caption from the common library's text table.
+    void LoadStartTabCaption();
+    // A library result in the status label: PCI shows the board SDK's text
+    // for it ("<code> : Unknown error" for a code it does not know), the
+    // other platforms the code. The second argument is unused.
+    void ShowLibraryResult(int code, int unused = 0);
+    // Menu bar: pops up menu tag (0 Main .. 5 Help) under its label.
+    void sbtnMainMenu0Click(int tag);
+    // The pop-up menu of a menu-bar Tag, null for another Tag.
+    QMenu* menuOfTag(int tag) const;
     void MotStatus_Disable(int sheet);
     void MotStatus_Enable();
 
@@ -102,7 +115,8 @@ public:
     QLabel* lblKrxTitle;
     QToolButton* imgSysBtn[3];
     QWidget* pnlTopC_MenuBar;
-    QMenuBar* menuBar;
+    SkinImage* imgMenu[6];
+    QLabel* lblMenu[6];
     QWidget* pnlTopC_State;
     QWidget* pnlAxesLed;
     QWidget* pnlEmg;
@@ -143,6 +157,8 @@ private:
                      const std::function<void()>& handler = {});
     void setActiveIndex(int index);
     void setSheetVisible(int index, bool visible);
+    // A tab's caption shown as written (an ampersand is no accelerator).
+    void setTabCaption(int index, const QString& caption);
     void wireFiles();
     void bindStartPlatform();
     void applyStartLanguage();

@@ -93,9 +93,6 @@ void TMainForm::BuildManagerMenu() {}
 // The node channel numbering comes with the node search.
 void TMainForm::NumberNodeChannels() {}
 
-// The captions of every language come with the language files.
-void TMainForm::LocaliseMainWindow(int) {}
-
 void TMainForm::MotStatus_Disable(int sheetIndex) {
     pnlMotStatus->hide();
     pnlWorkBgBottom->setVisible(sheetIndex == PageSettings);

@@ -30,6 +30,39 @@ public:
     virtual void xGnLoadDevice(int reset, int* axisCount) = 0;
     virtual void cGnLoadDevice(int reset, int* axisCount) = 0;
 
+    // The main window's commands. Each defaults to doing nothing with the
+    // family's failure value, so a stand-in overrides only what it watches.
+    // Servo and alarm-reset outputs of one axis: cm (PCI, networked), x, c.
+    virtual int cmGnServoOn_Set(int axis, int level) { (void)axis, (void)level; return -1; }
+    virtual int xGnSetServoOn(int axis, int level) { (void)axis, (void)level; return -2; }
+    virtual int cGnSetServoOn(int axis, int level) { (void)axis, (void)level; return -2; }
+    virtual int cmGnAlarmReset(int axis, int level) { (void)axis, (void)level; return -1; }
+    virtual int xGnSetAlarmRes(int axis, int level) { (void)axis, (void)level; return -2; }
+    virtual int cGnSetAlarmRes(int axis, int level) { (void)axis, (void)level; return -2; }
+    // PCI: the text of a result code (NUL-terminated in size bytes); device reset.
+    virtual int mmErrGetString(int code, char* buffer, int size) {
+        (void)code;
+        if (buffer && size > 0)
+            buffer[0] = 0;
+        return -2;
+    }
+    virtual int mmGnDeviceReset() { return -2; }
+    // RTEX and MECHATROLINK-III board commands.
+    virtual int xGnSetSimulMode(int axis, int mode) { (void)axis, (void)mode; return -2; }
+    virtual int cGnSetSimulMode(int axis, int mode) { (void)axis, (void)mode; return -2; }
+    virtual int xGnResetDevice(int mask) { (void)mask; return -2; }
+    virtual int cGnResetDevice(int mask) { (void)mask; return -2; }
+    virtual int xGnSetCommStates(int axis, int id, int value) { (void)axis, (void)id, (void)value; return -2; }
+    virtual int cGnSetCommStates(int axis, int id, int value) { (void)axis, (void)id, (void)value; return -2; }
+    // The common library's language mode (1 Korean, 0 English) and its text table.
+    virtual void SetLanguageMode(int mode) { (void)mode; }
+    virtual int StringLoad(int id, char* buffer, int size) {
+        (void)id;
+        if (buffer && size > 0)
+            buffer[0] = 0;
+        return 0;
+    }
+
     // The status poller: hold it off the library (returns once no pass is
     // inside it), let it go again, stop it for good.
     virtual void HoldStatusPoller() = 0;

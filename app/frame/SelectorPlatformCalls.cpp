@@ -63,6 +63,29 @@ public:
     void xGnLoadDevice(int reset, int* axisCount) override { CCxLib::xGnLoadDevice(reset, axisCount); }
     void cGnLoadDevice(int reset, int* axisCount) override { CCcLib::cGnLoadDevice(reset, axisCount); }
 
+#if SELLIB_HAS_CM
+    int cmGnServoOn_Set(int axis, int level) override { return CKrxLibBase::cmGnServoOn_Set(axis, level); }
+    int cmGnAlarmReset(int axis, int level) override { return CKrxLibBase::cmGnAlarmReset(axis, level); }
+#endif
+#if SELLIB_HAS_MM
+    int mmErrGetString(int code, char* buffer, int size) override {
+        return CPmxLib::mmErrGetString(code, buffer, size);
+    }
+    int mmGnDeviceReset() override { return CPmxLib::mmGnDeviceReset(); }
+#endif
+    int xGnSetServoOn(int axis, int level) override { return CCxLib::xGnSetServoOn(axis, level); }
+    int cGnSetServoOn(int axis, int level) override { return CCcLib::cGnSetServoOn(axis, level); }
+    int xGnSetAlarmRes(int axis, int level) override { return CCxLib::xGnSetAlarmRes(axis, level); }
+    int cGnSetAlarmRes(int axis, int level) override { return CCcLib::cGnSetAlarmRes(axis, level); }
+    int xGnSetSimulMode(int axis, int mode) override { return CCxLib::xGnSetSimulMode(axis, mode); }
+    int cGnSetSimulMode(int axis, int mode) override { return CCcLib::cGnSetSimulMode(axis, mode); }
+    int xGnResetDevice(int mask) override { return CCxLib::xGnResetDevice(mask); }
+    int cGnResetDevice(int mask) override { return CCcLib::cGnResetDevice(mask); }
+    int xGnSetCommStates(int axis, int id, int value) override { return CCxLib::xGnSetCommStates(axis, id, value); }
+    int cGnSetCommStates(int axis, int id, int value) override { return CCcLib::cGnSetCommStates(axis, id, value); }
+    void SetLanguageMode(int mode) override { ::SetLanguageMode(mode); }
+    int StringLoad(int id, char* buffer, int size) override { return ::StringLoad(id, buffer, size); }
+
     void HoldStatusPoller() override { ::HoldStatusPoller(); }
     void ReleaseStatusPoller() override { ::ReleaseStatusPoller(); }
     void StopStatusPoller() override { StopPollerOfHolder(); }

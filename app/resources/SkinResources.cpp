@@ -3,7 +3,10 @@
 #include <mutex>
 
 // Q_INIT_RESOURCE must stand outside any namespace.
-static void registerSkin() { Q_INIT_RESOURCE(skin); }
+static void registerSkin() {
+    Q_INIT_RESOURCE(skin);
+    Q_INIT_RESOURCE(lang);
+}
 
 void InitSkinResources() {
     static std::once_flag once;

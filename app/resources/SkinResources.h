@@ -1,6 +1,7 @@
 #pragma once
 // The program's skin pictures live in a Qt resource under ":/skin/<name>",
-// named as the program's resources ("BMP_START_BG", "DropDown", ...).
+// named as the program's resources ("BMP_START_BG", "DropDown", ...); the
+// built-in caption files of the languages under ":/lang/<file name>".
 #include <QPixmap>
 #include <QString>
 

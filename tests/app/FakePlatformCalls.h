@@ -3,7 +3,9 @@
 // call is written to `log`; the answers are set by the test.
 #include "PlatformLibraryCalls.h"
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,41 @@ struct FakePlatformCalls : PlatformLibraryCalls {
     }
     void xGnLoadDevice(int, int* n) override { *n = rtexAxes; note("xGnLoadDevice"); }
     void cGnLoadDevice(int, int* n) override { *n = mechAxes; note("cGnLoadDevice"); }
+    // The main window's commands, recorded as "name(a, b)".
+    std::string errorText = "Unknown error";
+    std::string startText;
+    int record(const char* name, std::initializer_list<int> args) {
+        std::string s = std::string(name) + "(";
+        bool first = true;
+        for (int a : args) {
+            s += (first ? "" : ", ") + std::to_string(a);
+            first = false;
+        }
+        note(s + ")");
+        return 0;
+    }
+    int cmGnServoOn_Set(int a, int l) override { return record("cmGnServoOn_Set", {a, l}); }
+    int xGnSetServoOn(int a, int l) override { return record("xGnSetServoOn", {a, l}); }
+    int cGnSetServoOn(int a, int l) override { return record("cGnSetServoOn", {a, l}); }
+    int cmGnAlarmReset(int a, int l) override { return record("cmGnAlarmReset", {a, l}); }
+    int xGnSetAlarmRes(int a, int l) override { return record("xGnSetAlarmRes", {a, l}); }
+    int cGnSetAlarmRes(int a, int l) override { return record("cGnSetAlarmRes", {a, l}); }
+    int mmErrGetString(int code, char* buffer, int size) override {
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", errorText.c_str());
+        return record("mmErrGetString", {code, size});
+    }
+    int mmGnDeviceReset() override { return record("mmGnDeviceReset", {}); }
+    int xGnSetSimulMode(int a, int m) override { return record("xGnSetSimulMode", {a, m}); }
+    int cGnSetSimulMode(int a, int m) override { return record("cGnSetSimulMode", {a, m}); }
+    int xGnResetDevice(int m) override { return record("xGnResetDevice", {m}); }
+    int cGnResetDevice(int m) override { return record("cGnResetDevice", {m}); }
+    int xGnSetCommStates(int a, int i, int v) override { return record("xGnSetCommStates", {a, i, v}); }
+    int cGnSetCommStates(int a, int i, int v) override { return record("cGnSetCommStates", {a, i, v}); }
+    void SetLanguageMode(int m) override { record("SetLanguageMode", {m}); }
+    int StringLoad(int id, char* buffer, int size) override {
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", startText.c_str());
+        return record("StringLoad", {id, size});
+    }
     void HoldStatusPoller() override { ++holds; note("HoldStatusPoller"); }
     void ReleaseStatusPoller() override { ++releases; note("ReleaseStatusPoller"); }
     void StopStatusPoller() override { ++stops; note("StopStatusPoller"); }
