@@ -11,11 +11,15 @@
 // original 32-bit words; pointers are pointer-sized here.
 #pragma once
 
-// General: load, node search, node and channel counts, emergency, reset, boost,
+// General: load, log settings, node search, node and channel counts, emergency, reset, boost,
 // node and channel mapping. The reply-word pointer of the searches may be null.
 #define NWSDK_GN(X) \
   X(int, nwGnLoad, (), ()) \
   X(int, nwGnUnload, (), ()) \
+  X(int, nwGnLogLevel_Set, (int LogLevel), (LogLevel)) \
+  X(int, nwGnLogLevel_Get, (int* LogLevel), (LogLevel)) \
+  X(int, nwGnLogMode_Set, (int LogMode, const char* szLogDir), (LogMode, szLogDir)) \
+  X(int, nwGnLogMode_Get, (int* LogMode), (LogMode)) \
   X(int, nwGnReSearchDevice, (int RealNode, int nTimeout, int IsBlocking, int* ReplyWord), (RealNode, nTimeout, IsBlocking, ReplyWord)) \
   X(int, nwGnIsSearchedDevice, (int* IsSearchedDevice), (IsSearchedDevice)) \
   X(int, nwGnSearchDevice, (int RealNode, int nTimeout, int IsBlocking, int* ReplyWord), (RealNode, nTimeout, IsBlocking, ReplyWord)) \

@@ -1,0 +1,31 @@
+#pragma once
+// The library's application object and the process-wide state it owns.
+#include "NodeInfo.h"
+#include "NwOs.h"
+#include "SharedStatus.h"
+
+namespace nwsdk {
+
+constexpr const char* kSharedStatusName = "_QNSDK_SHARED_MEMORY_";
+
+class CNwSDKDLLApp {
+public:
+    CNwSDKDLLApp();
+    virtual ~CNwSDKDLLApp();
+
+    // 1 unless already mapped (0); the caller tests SharedStatusMapped.
+    int MapSharedStatus();
+    int UnmapSharedStatus();
+
+    int SharedStatusMapped = 0;
+
+private:
+    nwos::SharedMemory mapping_;
+};
+
+extern CNwSDKDLLApp theApp;
+// The status view while mapped, else null.
+extern _SHARED_STATUS* g_pSharedStatus;
+extern _NODE_INFO_TABLE g_NodeInfoTable;
+
+} // namespace nwsdk

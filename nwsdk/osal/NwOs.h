@@ -1,0 +1,71 @@
+#pragma once
+// The networked SDK's one way to the operating system's IPC objects: shared
+// memory and named mutexes (later the daemon's event and the sockets). Every
+// named object is owner-only: created 0600 with O_EXCL, and an existing one
+// is used only when it belongs to us, grants nothing to group or others and
+// has the expected size, so another user can neither feed nor block us.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace nwos {
+
+// "AXIORA_NWSDK_IPC_SUFFIX", appended to every object name (empty by default).
+std::string IpcSuffix();
+// "/" + base + suffix: the name of a POSIX shared-memory object.
+std::string IpcName(const std::string& base);
+
+// Checks an open object: owner, mode and size. On refusal `why` names them.
+bool CheckOwnerOnly(int fd, std::size_t size, std::string* why);
+
+enum class ShmOpen { Opened, Created, Refused, Failed };
+
+// A mapped shared-memory object of a fixed size.
+class SharedMemory {
+public:
+    SharedMemory() = default;
+    ~SharedMemory() { Unmap(); }
+    SharedMemory(const SharedMemory&) = delete;
+    SharedMemory& operator=(const SharedMemory&) = delete;
+
+    // Opens the object read-write, or, when it is missing, creates it zero-filled.
+    ShmOpen OpenOrCreate(const std::string& name, std::size_t size, std::string* why);
+    void Unmap();
+    void* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A process-shared, robust, recursive mutex living in a shared-memory object
+// of its own name. A holder that dies leaves it to the next waiter, which
+// repairs it and counts it as acquired.
+class NamedMutex {
+public:
+    NamedMutex() = default;
+    ~NamedMutex() { Close(); }
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+
+    // Opens the mutex of that (already suffixed) name, creating it when missing.
+    bool Open(const std::string& name, std::string* why = nullptr);
+    void Close();
+    bool IsOpen() const { return block_ != nullptr; }
+    // True when Open found the object already there.
+    bool Existed() const { return existed_; }
+
+    bool Lock();
+    void Unlock();
+
+private:
+    struct Block;
+    Block* block_ = nullptr;
+    bool existed_ = false;
+};
+
+// Removes a named object (tests clean up after themselves with it).
+void UnlinkShm(const std::string& name);
+
+} // namespace nwos
