@@ -285,6 +285,21 @@ bool DefaultConfig(int platform, ByteView image) {
 }
 
 namespace {
+constexpr int kCmpWidths[8] = {0, 1, 10, 20, 100, 300, 600, 1000};
+} // namespace
+
+int CmpIndexToWidth(int index) {
+    return index >= 1 && index <= 7 ? kCmpWidths[index] : 0;
+}
+
+int CmpWidthToIndex(int width) {
+    if (width == 0) return 0;
+    for (int i = 7; i >= 2; --i)
+        if (width >= kCmpWidths[i]) return i;
+    return 1;
+}
+
+namespace {
 template <class Image>
 void upgrade(ByteView bytes, uint32_t version) {
     const Image image(bytes);

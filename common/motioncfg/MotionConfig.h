@@ -446,6 +446,12 @@ bool DefaultNwioConfig(ByteView image);
 // The builder of a platform by DevicePlatform.
 bool DefaultConfig(int platform, ByteView image);
 
+// The CMP pulse-width coding: CmpWidth holds a coded width, the device's
+// machine-I/O property 23 the list position 0..7. A position outside 1..7
+// codes 0; a stored value maps back by signed ranges.
+int CmpIndexToWidth(int index);
+int CmpWidthToIndex(int width);
+
 // The upgrade an older file of this version needs, applied to all 64
 // records of a PCI (platform 0) or RTEX (2) image.
 void UpgradeConfig(int platform, ByteView image, uint32_t version);

@@ -81,7 +81,16 @@ R enter(const char* name, const std::tuple<A...>& args, Body&& body) noexcept {
     if (active != 0) {
       if ((active & kJournalActive) && journalOn()) journal(journalLine(name, args));
       int fault = 0;
-      if ((active & kFaultQueued) && takeFault(name, &fault)) return static_cast<R>(fault);
+      if (active & kFaultQueued) {
+        const int* first = nullptr;
+        if constexpr (sizeof...(A) > 0) {
+          if constexpr (std::is_same_v<std::tuple_element_t<0, std::tuple<A...>>, int>) first = &std::get<0>(args);
+        }
+        if (takeFault(name, first, &fault)) {
+          if constexpr (std::is_same_v<R, int>) g_sdk.noteResult(fault);
+          return static_cast<R>(fault);
+        }
+      }
     }
     const R r = body(g_sdk);
     if constexpr (std::is_same_v<R, int>) g_sdk.noteResult(r);

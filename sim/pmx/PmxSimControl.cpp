@@ -3,6 +3,8 @@
 #include "pmxsim.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -22,6 +24,8 @@ Device* g_device = nullptr;
 struct Fault {
   std::string name;  // empty: any call
   int code = 0;
+  bool sticky = false;  // stays until cleared
+  int axis = -1;        // sticky: the first argument it takes, -1 any
 };
 
 struct State {
@@ -82,12 +86,17 @@ void journal(std::string line) {
   if (s.journalOn.load(std::memory_order_relaxed)) s.journal.push_back(std::move(line));
 }
 
-bool takeFault(const char* name, int* code) {
+bool takeFault(const char* name, const int* firstArg, int* code) {
   auto& s = state();
   if (s.faultCount.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard lk(s.mutex);
   for (auto it = s.faults.begin(); it != s.faults.end(); ++it) {
     if (it->name.empty() || it->name == name) {
+      if (it->sticky) {
+        if (it->axis >= 0 && (firstArg == nullptr || *firstArg != it->axis)) continue;
+        *code = it->code;
+        return true;
+      }
       *code = it->code;
       s.faults.erase(it);
       s.faultCount.fetch_sub(1, std::memory_order_release);
@@ -96,6 +105,36 @@ bool takeFault(const char* name, int* code) {
     }
   }
   return false;
+}
+
+std::vector<Board> parseBoards(const char* text) {
+  std::vector<Board> out;
+  if (text == nullptr || *text == '\0') return out;
+  int total = 0;
+  const char* p = text;
+  for (;;) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long id = std::strtoul(p, &end, 0);
+    if (end == p || errno != 0 || *end != ':' || id == 0 || id > 0xFFFF) return {};
+    p = end + 1;
+    const long axes = std::strtol(p, &end, 10);
+    if (end == p || errno != 0 || axes < 1 || axes > kMaxAxes) return {};
+    total += static_cast<int>(axes);
+    if (total > kMaxAxes || out.size() >= static_cast<std::size_t>(kMaxBoards)) return {};
+    out.push_back({static_cast<uint16_t>(id), static_cast<uint16_t>(axes)});
+    p = end;
+    if (*p == '\0') return out;
+    if (*p != ',') return {};
+    ++p;
+  }
+}
+
+std::vector<Board> boardList(int axes) {
+  std::vector<Board> boards = settings().boards;
+  if (boards.empty()) boards = parseBoards(std::getenv("AXIORA_SIM_PCI_BOARDS"));
+  if (boards.empty()) boards.push_back({kDefaultBoardId, static_cast<uint16_t>(axes)});
+  return boards;
 }
 
 }  // namespace pmxsim
@@ -141,6 +180,20 @@ void pmxsimSetAxisCount(int axes) {
   auto& s = state();
   std::lock_guard lk(s.mutex);
   s.settings.axes = (axes >= 1 && axes <= 64) ? axes : 0;
+}
+
+void pmxsimSetBoards(const int* deviceIds, const int* axisCounts, int count) {
+  std::vector<pmxsim::Board> boards;
+  int total = 0;
+  for (int i = 0; deviceIds != nullptr && axisCounts != nullptr && i < count && i < pmxsim::kMaxBoards; ++i) {
+    const int axes = axisCounts[i];
+    if (axes < 1 || total + axes > pmxsim::kMaxAxes) break;
+    total += axes;
+    boards.push_back({static_cast<uint16_t>(deviceIds[i]), static_cast<uint16_t>(axes)});
+  }
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  s.settings.boards = std::move(boards);
 }
 
 void pmxsimJournalEnable(int on) {
@@ -189,6 +242,22 @@ void pmxsimFailNext(const char* name, int code) {
   std::lock_guard lk(s.mutex);
   s.faults.push_back({name ? std::string(name) : std::string(), code});
   s.faultCount.fetch_add(1, std::memory_order_release);
+  refreshActivity(s);
+}
+
+void pmxsimFailCall(const char* name, int axis, int code) {
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  s.faults.push_back({name ? std::string(name) : std::string(), code, true, axis < 0 ? -1 : axis});
+  s.faultCount.fetch_add(1, std::memory_order_release);
+  refreshActivity(s);
+}
+
+void pmxsimClearFaults(void) {
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  s.faults.clear();
+  s.faultCount.store(0);
   refreshActivity(s);
 }
 

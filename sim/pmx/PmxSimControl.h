@@ -6,7 +6,9 @@
 #include "AxioraExport.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pmxsim {
 
@@ -24,11 +26,30 @@ class Device {
   virtual int latch(int axis) = 0;
 };
 
+// One installed board: device id and axis count.
+struct Board {
+  uint16_t id = 0;
+  uint16_t axes = 0;
+};
+
+inline constexpr int kMaxBoards = 16;
+inline constexpr int kMaxAxes = 64;
+inline constexpr uint16_t kDefaultBoardId = 0xB240;
+
 struct Settings {
   bool virtualClock = false;
   double fixedStep = 0;
-  int axes = 0;  // 0: from the environment
+  int axes = 0;               // 0: from the environment
+  std::vector<Board> boards;  // empty: from the environment
 };
+
+// The boards of a device load, laid out from axis 0: the test API's list,
+// else AXIORA_SIM_PCI_BOARDS ("0xB240:8,0xB220:4"), else (also for a
+// malformed value) one 0xB240 board holding `axes` axes. At most 16 boards
+// and 64 axes.
+AXIORA_EXPORT std::vector<Board> boardList(int axes);
+// Parses an AXIORA_SIM_PCI_BOARDS value; empty when malformed.
+AXIORA_EXPORT std::vector<Board> parseBoards(const char* text);
 
 AXIORA_EXPORT void attach(Device* device);
 AXIORA_EXPORT void detach(Device* device);
@@ -43,7 +64,8 @@ enum ActivityBit : unsigned { kJournalActive = 1u, kFaultQueued = 2u };
 AXIORA_EXPORT const std::atomic<unsigned>* activity();
 AXIORA_EXPORT void journal(std::string line);
 
-// True (and the code) when a fault is queued for this call.
-AXIORA_EXPORT bool takeFault(const char* name, int* code);
+// True (and the code) when a fault is queued for this call. firstArg is
+// the call's first argument when it has an integer one (else null).
+AXIORA_EXPORT bool takeFault(const char* name, const int* firstArg, int* code);
 
 }  // namespace pmxsim

@@ -315,6 +315,22 @@ TEST(MotionConfigFields, NodeChannelsLiveInTheRecordOfTheirNodeId) {
     EXPECT_EQ(img.view().u32(8 + 2 * 3024 + 592 + 4), 0u);
 }
 
+TEST(MotionConfigFields, CmpWidthCodingBothWays) {
+    const int widths[8] = {0, 1, 10, 20, 100, 300, 600, 1000};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(CmpIndexToWidth(i), widths[i]);
+        EXPECT_EQ(CmpWidthToIndex(widths[i]), i);
+    }
+    for (int bad : {-1, 8, 100}) EXPECT_EQ(CmpIndexToWidth(bad), 0);
+    struct Case {
+        int width, index;
+    };
+    for (const Case& c : {Case{5, 1}, Case{-7, 1}, Case{9, 1}, Case{19, 2}, Case{25, 3}, Case{99, 3}, Case{299, 4},
+                          Case{599, 5}, Case{650, 6}, Case{999, 6}, Case{4000, 7}}) {
+        EXPECT_EQ(CmpWidthToIndex(c.width), c.index) << c.width;
+    }
+}
+
 // Files.
 
 class ConfigFileTest : public axtest::TempDirsTest {

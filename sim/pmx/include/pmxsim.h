@@ -26,6 +26,12 @@ AXIORA_EXPORT double pmxsimTime(void);
  * (default 8). */
 AXIORA_EXPORT void pmxsimSetAxisCount(int axes);
 
+/* Boards of the next device load: count entries of device id and axis
+ * count, laid out from axis 0 (their axes are the device's axes). Entries
+ * after the 16th, or beyond 64 axes in all, are dropped; count 0 (or a null
+ * list) goes back to AXIORA_SIM_PCI_BOARDS, or one 0xB240 board. */
+AXIORA_EXPORT void pmxsimSetBoards(const int* deviceIds, const int* axisCounts, int count);
+
 /* Journal of the calls the SDK received, one line each, such as
  * "pmxSxMoveStart(0,1000)" (pointers as "ptr" or "null"). On by default. */
 AXIORA_EXPORT void pmxsimJournalEnable(int on);
@@ -40,6 +46,12 @@ AXIORA_EXPORT int pmxsimJournalCountOf(const char* prefix);
 /* Faults. The next call of the named function (any function when name is
  * null) returns code without doing anything; it is journalled. */
 AXIORA_EXPORT void pmxsimFailNext(const char* name, int code);
+/* Every call of the named function (any function when name is null) whose
+ * first argument is axis (any call when axis is negative) returns code
+ * without doing anything, until pmxsimClearFaults. The code becomes the
+ * last error, as a real failure's would. */
+AXIORA_EXPORT void pmxsimFailCall(const char* name, int axis, int code);
+AXIORA_EXPORT void pmxsimClearFaults(void);
 AXIORA_EXPORT int pmxsimSetAlarm(int axis, int on);
 AXIORA_EXPORT int pmxsimSetLimit(int axis, int plusSide, int active);
 /* Catches the axis's command, feedback and deviation counts and its speed
