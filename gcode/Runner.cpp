@@ -1,0 +1,396 @@
+#include "Runner.h"
+
+#include "AxioraHost.h"
+#include "RunErrors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kadrun {
+
+Runner::Runner() : Runner(Options{}) {}
+
+Runner::Runner(Options options) {
+    // Load order: state, device binding, configuration, then the thread.
+    InitState();
+    BindDevices();
+    LoadSystemConfig();
+    if (options.startThread)
+        StartExecutor();
+}
+
+Runner::~Runner() {
+    StopExecutor();
+    CloseProgramFile();
+}
+
+void Runner::InitState() {
+    status_.store(0);
+    lastError_.store(0);
+    const std::string data = axhost::dataDir();
+    programFilePath_ = data.empty() ? std::string() : data + "/g_code.bin";
+    feedOverride_ = 1.0f;
+    spindleOverride_ = 1.0f;
+    userToolOffset_ = 0.0f;
+    blockSearchLine_ = 0;
+}
+
+// Filled in by the device layer.
+void Runner::BindDevices() {}
+
+// Filled in by the configuration loaders.
+void Runner::LoadSystemConfig() {}
+
+// --- Status word ---
+
+template <typename F>
+void Runner::UpdateStatus(F change) {
+    uint32_t w = status_.load(std::memory_order_relaxed);
+    while (!status_.compare_exchange_weak(w, change(w), std::memory_order_acq_rel))
+        ;
+}
+
+void Runner::SetRunState(uint32_t state) {
+    UpdateStatus([&](uint32_t w) { return (w & ~status::kRunStateMask) | (state & status::kRunStateMask); });
+}
+
+void Runner::SetRunCommand(uint32_t command) {
+    UpdateStatus([&](uint32_t w) {
+        return (w & ~status::kRunCommandMask) | ((command << status::kRunCommandShift) & status::kRunCommandMask);
+    });
+}
+
+void Runner::SetStatusBits(uint32_t bits, bool on) {
+    if (on)
+        status_.fetch_or(bits, std::memory_order_acq_rel);
+    else
+        status_.fetch_and(~bits, std::memory_order_acq_rel);
+}
+
+void Runner::SetRunError(int code) {
+    lastError_.store(code, std::memory_order_release);
+    UpdateStatus([](uint32_t w) {
+        return (w & status::kRunStateMask) == kRunning ? (w & ~status::kRunStateMask) | kHalted : w;
+    });
+}
+
+// --- Run control ---
+
+void Runner::CloseProgramFile() {
+    if (programFd_ >= 0)
+        ::close(programFd_);
+    programFd_ = -1;
+}
+
+bool Runner::LoadProgram(int startLine) {
+    CloseProgramFile();
+    // Non-blocking open, so a FIFO planted at the path cannot hang the host;
+    // only a regular file is a program.
+    int fd = programFilePath_.empty()
+                 ? -1
+                 : ::open(programFilePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        SetRunError(err::kFileOpen);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, 0);
+    programFd_ = fd;
+    LoadSystemConfig();
+    SetRunCommand(kCmdRun);
+    SetStatusBits(status::kResumed | status::kEndedByM30, false);
+    blockSearchLine_ = startLine;
+    SetRunState(kRunning);
+    return true;
+}
+
+void Runner::StopRun() {
+    SetRunCommand(kCmdStop);
+    if (RunState() != kRunning)
+        EndRun();
+}
+
+void Runner::EndRun() {
+    SetRunState(kIdle);
+    userToolOffset_ = 0.0f;
+    blockSearchLine_ = 0;
+    CloseProgramFile();
+}
+
+void Runner::SingleBlock() {
+    if (RunState() == kIdle)
+        LoadProgram(0);
+    SetStatusBits(status::kStepComplete | status::kStepBlockDone, false);
+    SetRunState(kRunning);
+    SetRunCommand(kCmdSingle);
+}
+
+void Runner::PauseRun() { SetRunCommand(kCmdPause); }
+
+void Runner::HaltRun() { SetRunState(kHalted); }
+
+void Runner::ResumeRun() {
+    SetRunCommand(kCmdRun);
+    SetRunState(kRunning);
+    SetStatusBits(status::kResumed, true);
+}
+
+void Runner::ExecutorPass() {
+    if (RunState() != kRunning)
+        return;
+    passes_.fetch_add(1, std::memory_order_acq_rel);
+    // Each context gets its turn here; with none left the program has finished.
+    EndRun();
+    SetStatusBits(status::kResumed, false);
+}
+
+// --- Lock ---
+
+void Runner::lock() {
+    std::unique_lock g(m_);
+    ++hostWaiting_;
+    cv_.wait(g, [&] { return !held_; });
+    --hostWaiting_;
+    held_ = true;
+}
+
+void Runner::unlock() {
+    {
+        std::lock_guard g(m_);
+        held_ = false;
+    }
+    cv_.notify_all();
+}
+
+// --- Executor thread ---
+
+void Runner::StartExecutor() {
+    if (thread_.joinable())
+        return;
+    {
+        std::lock_guard g(m_);
+        stop_ = false;
+    }
+    threadAlive_.store(true);
+    thread_ = std::thread([this] { ExecutorLoop(); });
+}
+
+void Runner::StopExecutor() {
+    if (!thread_.joinable())
+        return;
+    {
+        std::lock_guard g(m_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+}
+
+void Runner::ExecutorLoop() {
+    std::unique_lock g(m_);
+    for (;;) {
+        // Sleeps while nothing runs; a run command or a released host call wakes it.
+        cv_.wait(g, [&] { return stop_ || (RunState() == kRunning && !held_ && hostWaiting_ == 0); });
+        if (stop_)
+            break;
+        held_ = true;
+        g.unlock();
+        try {
+            ExecutorPass();
+        } catch (...) {
+            // Out of memory inside a pass: hold the run where it stands.
+            axHostDebugOutput("\n Runner: executor pass failed, run halted");
+            HaltRun();
+        }
+        g.lock();
+        held_ = false;
+        if (hostWaiting_ > 0)
+            cv_.notify_all();
+    }
+    threadAlive_.store(false);
+}
+
+// --- Host surface ---
+
+int Runner::SetRunFilePath(const char* path) {
+    if (!path)
+        return 0;
+    const size_t n = ::strnlen(path, kMaxPathBytes);
+    if (n >= kMaxPathBytes)
+        return 0;
+    std::lock_guard g(*this);
+    programFilePath_.assign(path, n);
+    return 1;
+}
+
+char* Runner::GetRunFilePath(char* buffer) {
+    if (!buffer)
+        return nullptr;
+    std::lock_guard g(*this);
+    std::memcpy(buffer, programFilePath_.c_str(), programFilePath_.size() + 1);
+    return buffer;
+}
+
+int Runner::SetRunOpts(RunOptions options) {
+    std::lock_guard g(*this);
+    runOptions_ = options;
+    return 1;
+}
+
+int Runner::GetRunOpts(RunOptions* options) {
+    if (!options)
+        return 0;
+    std::lock_guard g(*this);
+    *options = runOptions_;
+    return 1;
+}
+
+int Runner::SetRunSts(int command, int startLine) {
+    std::lock_guard g(*this);
+    switch (command) {
+    case 1:
+        SetRunError(0);
+        if (RunState() == kIdle)
+            LoadProgram(startLine);
+        else if (RunState() == kHalted)
+            ResumeRun();
+        break;
+    case 2:
+        PauseRun();
+        break;
+    case 0:
+        StopRun();
+        break;
+    case 3:
+        SetRunError(0);
+        SingleBlock();
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+int Runner::GetRunSts() { return static_cast<int>(RunState()); }
+
+int Runner::GetRunStsEx(RunStatusEx* status) {
+    std::lock_guard g(*this);
+    if (status) {
+        // No context is current until the executor runs programs.
+        RunStatusEx s{};
+        s.LastError = GetRunError();
+        std::memcpy(status, &s, sizeof s);
+    }
+    return static_cast<int>(RunState());
+}
+
+double Runner::GetRunProgress() { return 1.0; }
+
+int Runner::SetOrigin(int axisMask) { return axisMask; }
+
+double Runner::GetPosition(int axis, int source, int coordinate) {
+    (void)(axis & 0xFFFF);
+    (void)(source & 0xFFFF);
+    (void)(coordinate & 0xFFFF);
+    return 0.0;
+}
+
+void Runner::SetFeedRate(double percent) {
+    std::lock_guard g(*this);
+    feedOverride_ = static_cast<float>(percent / 100.0);
+}
+
+double Runner::GetFeedRate() {
+    std::lock_guard g(*this);
+    return static_cast<double>(feedOverride_) * 100.0;
+}
+
+void Runner::SetSpindRate(double percent) {
+    std::lock_guard g(*this);
+    spindleOverride_ = static_cast<float>(percent / 100.0);
+}
+
+double Runner::GetSpindRate() {
+    std::lock_guard g(*this);
+    return static_cast<double>(spindleOverride_) * 100.0;
+}
+
+int Runner::EnableSpindle(int on) {
+    (void)on;
+    return 1;
+}
+
+double Runner::GetSpinSpeed() { return 0.0; }
+
+double Runner::GetFeedSpeed() { return 0.0; }
+
+void Runner::SetUserToolOfs(double offset) {
+    std::lock_guard g(*this);
+    userToolOffset_ = static_cast<float>(offset);
+}
+
+double Runner::GetUserToolOfs() {
+    std::lock_guard g(*this);
+    return static_cast<double>(userToolOffset_);
+}
+
+int Runner::SetEnableM01(int flag) {
+    SetStatusBits(status::kM01Enable, flag & 1);
+    return (flag & 1) << 5;
+}
+
+int Runner::GetEnableM01() { return HasStatusBits(status::kM01Enable) ? 1 : 0; }
+
+int Runner::SetEnableM30(int flag) {
+    SetStatusBits(status::kM30Enable, flag & 1);
+    return (flag & 1) << 6;
+}
+
+int Runner::GetEnableM30() { return HasStatusBits(status::kM30Enable) ? 1 : 0; }
+
+int Runner::IsExitByM30() {
+    const uint32_t w = StatusWord();
+    return (w & status::kEndedByM30) && (w & status::kRunStateMask) == kIdle ? 1 : 0;
+}
+
+int Runner::GetVar_i(int number) {
+    (void)(number & 0xFFFF);
+    return 0;
+}
+
+double Runner::GetVar_f(int number) {
+    (void)(number & 0xFFFF);
+    return 0.0;
+}
+
+int Runner::SetVar_i(int number, int value) {
+    (void)(number & 0xFFFF);
+    (void)value;
+    return 0;
+}
+
+int Runner::SetVar_f(int number, float value) {
+    (void)(number & 0xFFFF);
+    (void)value;
+    return 0;
+}
+
+int Runner::SetLastError_(int code) {
+    SetRunError(code);
+    return 0;
+}
+
+int Runner::GetLastError() { return GetRunError(); }
+
+char* Runner::ErrCodeToStr(int code, char* buffer, int size) { return RunErrorText(code, buffer, size); }
+
+} // namespace kadrun

@@ -1,0 +1,144 @@
+#pragma once
+// The runner: every piece of process-wide state lives in one Runner, which
+// the library's load creates and its unload destroys. Tests make their own,
+// with or without the executor thread.
+//
+// Locking: the run status word is atomic and changed only by
+// read-modify-write, so state reads take no lock. One runner lock is held by
+// each executor pass and by every host call that touches contexts,
+// variables, tables or the device; a host call that waits for it is served
+// before the executor's next pass.
+#include "KadrunTypes.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace kadrun {
+
+// Longest program path taken, terminator included (the host's buffer for
+// GetRunFilePath must hold this many bytes).
+constexpr size_t kMaxPathBytes = 4096;
+
+class Runner {
+public:
+    struct Options {
+        bool startThread = true;
+    };
+
+    Runner();
+    explicit Runner(Options options);
+    ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // --- Host surface: one member per export, same stem and meaning. ---
+    int SetRunFilePath(const char* path);
+    char* GetRunFilePath(char* buffer);
+    int SetRunOpts(RunOptions options);
+    int GetRunOpts(RunOptions* options);
+    int SetRunSts(int command, int startLine);
+    int GetRunSts();
+    int GetRunStsEx(RunStatusEx* status);
+    double GetRunProgress();
+    int SetOrigin(int axisMask);
+    double GetPosition(int axis, int source, int coordinate);
+    void SetFeedRate(double percent);
+    double GetFeedRate();
+    void SetSpindRate(double percent);
+    double GetSpindRate();
+    int EnableSpindle(int on);
+    double GetSpinSpeed();
+    double GetFeedSpeed();
+    void SetUserToolOfs(double offset);
+    double GetUserToolOfs();
+    int SetEnableM01(int flag);
+    int GetEnableM01();
+    int SetEnableM30(int flag);
+    int GetEnableM30();
+    int IsExitByM30();
+    int GetVar_i(int number);
+    double GetVar_f(int number);
+    int SetVar_i(int number, int value);
+    int SetVar_f(int number, float value);
+    int SetLastError_(int code);
+    int GetLastError();
+    char* ErrCodeToStr(int code, char* buffer, int size);
+
+    // --- Run status word. ---
+    uint32_t StatusWord() const { return status_.load(std::memory_order_acquire); }
+    uint32_t RunState() const { return StatusWord() & status::kRunStateMask; }
+    uint32_t RunCommand() const {
+        return (StatusWord() & status::kRunCommandMask) >> status::kRunCommandShift;
+    }
+    void SetRunState(uint32_t state);
+    void SetRunCommand(uint32_t command);
+    void SetStatusBits(uint32_t bits, bool on);
+    bool HasStatusBits(uint32_t bits) const { return (StatusWord() & bits) == bits; }
+
+    // --- Errors. ---
+    // Stores the code; a running program halts (code 0 included). Stops no axes.
+    void SetRunError(int code);
+    int GetRunError() const { return lastError_.load(std::memory_order_acquire); }
+
+    // --- Run control; the caller holds the runner lock. ---
+    bool LoadProgram(int startLine);
+    void StopRun();
+    void EndRun();
+    void SingleBlock();
+    void PauseRun();
+    void HaltRun();
+    void ResumeRun();
+    void ExecutorPass();
+
+    // --- The runner lock (host side). ---
+    void lock();
+    void unlock();
+
+    // --- Executor thread. ---
+    void StartExecutor();
+    void StopExecutor();
+    bool ExecutorAlive() const { return threadAlive_.load(); }
+    uint64_t PassCount() const { return passes_.load(std::memory_order_acquire); }
+
+    // Program file (open while a program is loaded), -1 when none.
+    int ProgramFd() const { return programFd_; }
+    int BlockSearchLine() const { return blockSearchLine_; }
+    const std::string& ProgramFilePath() const { return programFilePath_; }
+
+private:
+    void InitState();
+    void BindDevices();
+    void LoadSystemConfig();
+    void CloseProgramFile();
+    void ExecutorLoop();
+    template <typename F>
+    void UpdateStatus(F change);
+
+    std::atomic<uint32_t> status_{0};
+    std::atomic<int> lastError_{0};
+
+    // Under the runner lock.
+    std::string programFilePath_;
+    RunOptions runOptions_{};
+    float feedOverride_ = 1.0f;
+    float spindleOverride_ = 1.0f;
+    float userToolOffset_ = 0.0f;
+    int programFd_ = -1;
+    int blockSearchLine_ = 0;
+
+    // The lock and the executor's wake-up.
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false;
+    int hostWaiting_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+    std::atomic<bool> threadAlive_{false};
+    std::atomic<uint64_t> passes_{0};
+};
+
+} // namespace kadrun
