@@ -60,21 +60,28 @@ void MotionEngine::advance(double dt) {
   // A callback calling advance() would step the moves it is being told about.
   if (!std::isfinite(dt) || dt < 0 || d_->advancing) return;
   d_->advancing = true;
-  // Equal sub-steps, each timed from the start, so time adds up exactly.
-  const double t0 = d_->now;
-  const double steps = std::clamp(std::ceil(dt / d_->opt.maxStep), 1.0,
-                                  static_cast<double>(d_->opt.maxSubsteps));
-  const double h = dt / steps;
-  for (double k = 1; k <= steps; ++k) {
-    d_->step(h, t0 + dt * (k / steps));
+  // Whole ticks, the fraction carried over; equal integer sub-steps, so time adds up exactly.
+  const double want = std::min(dt, kMaxAdvance) * kTicksPerSecond + d_->tickCarry;
+  const auto total = static_cast<std::int64_t>(std::floor(want));
+  d_->tickCarry = want - static_cast<double>(total);
+  const std::int64_t t0 = d_->nowTicks;
+  const auto maxStep = std::max<std::int64_t>(1, std::llround(std::min(d_->opt.maxStep, kMaxAdvance) * kTicksPerSecond));
+  const std::int64_t steps =
+      std::clamp<std::int64_t>((total + maxStep - 1) / maxStep, 1, d_->opt.maxSubsteps);
+  const std::int64_t base = total / steps, extra = total % steps;
+  std::int64_t at = t0;
+  for (std::int64_t k = 1; k <= steps; ++k) {
+    const std::int64_t h = base + (k <= extra ? 1 : 0);
+    at += h;
+    d_->step(h, at);
     if (k < steps && !d_->anyActive()) break;
   }
-  d_->now = t0 + dt;
+  d_->nowTicks = t0 + total;
   d_->deliver();
   d_->advancing = false;
 }
 
-double MotionEngine::time() const noexcept { return d_->now; }
+double MotionEngine::time() const noexcept { return tickSeconds(d_->nowTicks); }
 
 // --- axis state ---
 

@@ -97,7 +97,8 @@ class MotionEngine {
   const EngineOptions& options() const noexcept;
 
   // --- Time ---------------------------------------------------------------------------
-  // The only thing that moves time. Negative or non-finite dt is ignored. Starts queued
+  // The only thing that moves time, in whole nanoseconds (fractions carry over; at most
+  // 1e8 s a call). Negative or non-finite dt is ignored. Starts queued
   // list items and delivers events even when dt is 0.
   void advance(double dtSeconds);
   double time() const noexcept;  // seconds advanced since construction

@@ -43,24 +43,49 @@ inline std::int64_t toPulse(double x) {
   return std::llround(x);
 }
 
+inline std::int64_t clampPulse(std::int64_t v) {
+  return std::clamp(v, -kPositionRange, kPositionRange);
+}
+
+// Engine time is counted in whole ticks, so run times never drift however long a move.
+constexpr double kTicksPerSecond = 1e9;
+constexpr double kMaxAdvance = 1e8;  // seconds taken by one advance(), keeps ticks in range
+inline double tickSeconds(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerSecond; }
+
 // A speed plan being followed, possibly after earlier plans of the same move (stops and
 // retargets replan from where the move is).
 struct Run {
   SpeedProfile profile;
   SpeedPlan plan;
-  double t = 0;
+  std::int64_t ticks = 0;  // time on this plan
   double sBase = 0;
   bool fresh = true;     // started, no time passed yet
   bool stopping = false; // decelerating on request
+  bool onTarget = true;  // the plan ends on the move's target (false after a braking replan)
   StopReason reason = StopReason::Completed;
 
-  SpeedPlan::Sample sample() const { return plan.at(t); }
-  double s() const { return sBase + plan.at(t).s; }
-  bool finished() const { return !(t < plan.duration()); }
-  void replan(SpeedPlan next) {
-    sBase += plan.at(t).s;
-    t = 0;
+  double t() const { return tickSeconds(ticks); }
+  SpeedPlan::Sample sample() const { return plan.at(t()); }
+  double s() const { return sBase + plan.at(t()).s; }
+  double remaining() const { return plan.distance() - plan.at(t()).s; }
+  // A duration within half a tick of a tick ends on that tick.
+  bool finished() const {
+    return !(static_cast<double>(ticks) < plan.duration() * kTicksPerSecond - 0.5);
+  }
+  void replan(SpeedPlan next, bool endsOnTarget) {
+    sBase += plan.at(t()).s;
+    ticks = 0;
     plan = next;
+    onTarget = endsOnTarget;
+  }
+  // Decelerating stop from the current speed. A positional plan whose own ramp is shorter
+  // than the brake keeps that ramp: the stop must not carry the axis past its target.
+  void brake(StopReason why, bool positional) {
+    stopping = true;
+    reason = why;
+    const SpeedPlan b = SpeedPlan::stopFrom(profile, sample().v);
+    if (positional && onTarget && !(b.distance() < remaining())) return;
+    replan(b, false);
   }
 };
 
@@ -81,7 +106,7 @@ struct AxisData {
 
   // Alone moves.
   Run run;
-  double origin = 0;
+  std::int64_t origin = 0;
   int dir = 1;
   std::int64_t moveStart = 0;
   bool positional = false;
@@ -135,7 +160,8 @@ struct MotionEngine::Impl {
   std::vector<AxisData> axes;
   std::vector<MapData> maps;
   std::vector<ListData> lists;
-  double now = 0;
+  std::int64_t nowTicks = 0;
+  double tickCarry = 0;  // fraction of a tick owed to the next advance()
   std::vector<MotionEvent> pending;
   ListStarter starter;
   EventHandler handler;
@@ -146,7 +172,7 @@ struct MotionEngine::Impl {
   bool okList(int l) const { return l >= 0 && l < static_cast<int>(lists.size()); }
 
   void emit(EventKind kind, int index, StopReason reason, std::uint32_t seq = 0) {
-    pending.push_back(MotionEvent{kind, index, seq, reason, now});
+    pending.push_back(MotionEvent{kind, index, seq, reason, tickSeconds(nowTicks)});
   }
 
   bool busy(const AxisData& a) const {
@@ -187,7 +213,7 @@ struct MotionEngine::Impl {
     a.mode = AxisMode{AxisModeKind::Alone, -1};
     a.run = Run{};
     a.run.profile = p;
-    a.origin = static_cast<double>(a.cmd);
+    a.origin = a.cmd;
     a.moveStart = a.cmd;
     a.positional = positional;
     a.target = target;
@@ -216,15 +242,21 @@ struct MotionEngine::Impl {
 
   void setCmd(AxisData& a, std::int64_t v) { a.cmd = v; }
 
-  double axisPos(const AxisData& a) const { return a.origin + a.dir * a.run.s(); }
+  // The whole start plus the rounded distance travelled, so large positions lose nothing.
+  std::int64_t axisPulse(const AxisData& a, double s) const {
+    const double lim = static_cast<double>(2 * kPositionRange);
+    if (!(s < lim)) return a.dir > 0 ? kPositionRange : -kPositionRange;
+    return clampPulse(a.origin + a.dir * std::llround(s));
+  }
+  // Distance still to go to `p` along the axis' direction of travel.
+  double distanceTo(const AxisData& a, std::int64_t p) const {
+    return static_cast<double>((p - a.origin) * a.dir) - a.run.s();
+  }
 
   void stopAxisRun(int ax, StopReason why) {
     AxisData& a = axes[ax];
     a.hasFollow = false;
-    a.run.stopping = true;
-    a.run.reason = why;
-    const double v = a.run.sample().v;
-    a.run.replan(SpeedPlan::stopFrom(a.run.profile, v));
+    a.run.brake(why, a.positional);
     if (a.run.finished()) endAxis(ax, why);
   }
 
@@ -248,15 +280,16 @@ struct MotionEngine::Impl {
     emit(EventKind::AxisEnded, ax, why);
   }
 
-  void stepAxis(int ax, double dt) {
+  void stepAxis(int ax, std::int64_t dt) {
     AxisData& a = axes[ax];
     Run& r = a.run;
     if (dt > 0) r.fresh = false;
-    r.t += dt;
+    r.ticks += dt;
     const std::int64_t old = a.cmd;
     const auto smp = r.sample();
     const bool done = r.finished();
-    std::int64_t next = (done && a.positional && !r.stopping) ? a.target : toPulse(axisPos(a));
+    std::int64_t next =
+        (done && a.positional && r.onTarget) ? a.target : axisPulse(a, r.sBase + smp.s);
 
     // Home search sensors come before the limits: a limit may be what it looks for.
     if (a.homeState == HomeState::Searching && a.stage == HomeStage::Search) {
@@ -487,28 +520,26 @@ struct MotionEngine::Impl {
 
   void stopMapRun(int m, StopReason why) {
     MapData& mp = maps[m];
-    mp.run.stopping = true;
-    mp.run.reason = why;
-    mp.run.replan(SpeedPlan::stopFrom(mp.run.profile, mp.run.sample().v));
+    mp.run.brake(why, true);
     if (mp.run.finished()) endMap(m, why);
   }
 
-  void stepMap(int m, double dt) {
+  void stepMap(int m, std::int64_t dt) {
     MapData& mp = maps[m];
     Run& r = mp.run;
     if (dt > 0) r.fresh = false;
-    r.t += dt;
+    r.ticks += dt;
     const auto smp = r.sample();
     const bool done = r.finished();
     const std::size_t n = mp.axes.size();
     buf.resize(n);
     buf2.resize(n);
-    const double s = std::min(r.s(), mp.path->length());
+    const double s = std::min(r.sBase + smp.s, mp.path->length());
     mp.path->at(s, buf.data());
     bool hit = false;
     for (std::size_t i = 0; i < n; ++i) {
       AxisData& a = axes[mp.axes[i]];
-      std::int64_t next = (done && !r.stopping) ? mp.path->end()[i] : toPulse(buf[i]);
+      std::int64_t next = (done && r.onTarget) ? mp.path->end()[i] : toPulse(buf[i]);
       const std::int64_t old = a.cmd;
       if (next > old) {
         if (a.soft.enabled && next > a.soft.max) { next = std::max(old, a.soft.max); hit = true; }
@@ -588,8 +619,8 @@ struct MotionEngine::Impl {
     return false;
   }
 
-  void step(double dt, double at) {
-    now = at;
+  void step(std::int64_t dt, std::int64_t at) {
+    nowTicks = at;
     for (std::size_t i = 0; i < axes.size(); ++i)
       if (axes[i].mode.kind == AxisModeKind::Alone) stepAxis(static_cast<int>(i), dt);
     for (std::size_t m = 0; m < maps.size(); ++m)

@@ -32,12 +32,11 @@ MotionError MotionEngine::overridePosition(int ax, std::int64_t p) {
     a.follow = p;
     return MotionError::None;
   }
-  const double pos = d_->axisPos(a);
   const double v = a.run.sample().v;
-  const double rem = (static_cast<double>(p) - pos) * a.dir;
+  const double rem = d_->distanceTo(a, p);
   const double stopDist = SpeedPlan::stopFrom(a.run.profile, v).distance();
   if (rem >= stopDist) {
-    a.run.replan(SpeedPlan::make(a.run.profile, rem, v));
+    a.run.replan(SpeedPlan::make(a.run.profile, rem, v), true);
     a.positional = true;
     a.target = p;
     if (a.run.finished()) {
@@ -49,7 +48,7 @@ MotionError MotionEngine::overridePosition(int ax, std::int64_t p) {
   // Past it, or too close to stop at: brake, then come back.
   a.run.stopping = true;
   a.run.reason = StopReason::Completed;
-  a.run.replan(SpeedPlan::stopFrom(a.run.profile, v));
+  a.run.replan(SpeedPlan::stopFrom(a.run.profile, v), false);
   a.hasFollow = true;
   a.follow = p;
   return MotionError::None;
@@ -65,11 +64,11 @@ MotionError MotionEngine::overrideSpeed(int ax, double w) {
   if (a.hasFollow) return MotionError::None;
   const double v = a.run.sample().v;
   if (!a.positional) {
-    a.run.replan(SpeedPlan::make(a.run.profile, SpeedPlan::kEndless, v));
+    a.run.replan(SpeedPlan::make(a.run.profile, SpeedPlan::kEndless, v), false);
     return MotionError::None;
   }
-  const double rem = std::max(0.0, (static_cast<double>(a.target) - d_->axisPos(a)) * a.dir);
-  a.run.replan(SpeedPlan::make(a.run.profile, rem, v));
+  const double rem = std::max(0.0, d_->distanceTo(a, a.target));
+  a.run.replan(SpeedPlan::make(a.run.profile, rem, v), true);
   return MotionError::None;
 }
 

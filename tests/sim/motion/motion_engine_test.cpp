@@ -1,4 +1,5 @@
 #include "MotionEngine.h"
+#include "SpeedPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -421,6 +422,191 @@ TEST(EngineRobustness, RandomRequestsNeverBreakIt) {
       ASSERT_TRUE(std::isfinite(e.velocity(a)));
     }
   }
+}
+
+}  // namespace
+
+// --- Stops, long runs and large positions against the closed form of the plan ---
+namespace {
+
+struct StopCase {
+  const char* name;
+  SpeedProfile profile;
+  std::int64_t distance;
+  double stopAt;   // fraction of the move's duration at which stop() is called
+  bool map;        // a two-axis line instead of a single axis
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StoppedMoves : public ::testing::TestWithParam<StopCase> {};
+
+// A stop decelerates from the current speed but never carries the axis past the target.
+TEST_P(StoppedMoves, EndAtOrBeforeTheTarget) {
+  const StopCase& c = GetParam();
+  MotionEngine e(2);
+  std::vector<MotionEvent> events;
+  e.setEventHandler([&](const MotionEvent& ev) { events.push_back(ev); });
+  const std::int64_t start = 1000;
+  ASSERT_EQ(e.setPosition(0, start), MotionError::None);
+  ASSERT_EQ(e.setPosition(1, start), MotionError::None);
+  SpeedProfile p = c.profile;
+  p.initSpeed = std::min(p.initSpeed, p.workSpeed);
+  const double duration = SpeedPlan::make(p, static_cast<double>(std::llabs(c.distance))).duration();
+  if (c.map) {
+    ASSERT_EQ(e.mapAxes(0, 0b11), MotionError::None);
+    ASSERT_EQ(e.setMapProfile(0, c.profile), MotionError::None);
+    const std::int64_t d[] = {c.distance, 0};
+    ASSERT_EQ(e.lineRelative(0, d), MotionError::None);
+  } else {
+    ASSERT_EQ(e.setProfile(0, c.profile), MotionError::None);
+    ASSERT_EQ(e.moveRelative(0, c.distance), MotionError::None);
+  }
+  const std::int64_t target = start + c.distance;
+  const int dir = c.distance > 0 ? 1 : -1;
+  const double step = 0.001;
+  bool stopped = false;
+  for (int k = 0; k < 1000000 && !e.isDone(0); ++k) {
+    if (!stopped && e.time() >= c.stopAt * duration) {
+      ASSERT_EQ(e.stop(0), MotionError::None);
+      stopped = true;
+    }
+    e.advance(step);
+    ASSERT_LE(dir * (e.commandPosition(0) - target), 0) << "at " << e.time() << " s";
+  }
+  ASSERT_TRUE(e.isDone(0));
+  EXPECT_LE(dir * (e.commandPosition(0) - target), 0);
+  EXPECT_EQ(e.speed(0), 0);
+  EXPECT_EQ(e.phase(0), MotionPhase::Stopped);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, c.map ? EventKind::MapEnded : EventKind::AxisEnded);
+  EXPECT_EQ(events[0].reason, c.stopAt < 1 ? StopReason::Stopped : StopReason::Completed);
+  if (c.stopAt >= 1) {
+    EXPECT_EQ(e.commandPosition(0), target);
+  }
+}
+
+constexpr SpeedProfile kTrapStop{ProfileShape::Trapezoidal, 0, 1000, 0, 10000, 10000};
+constexpr SpeedProfile kSCurveStop{ProfileShape::SCurve, 0, 1000, 0, 10000, 10000};
+// Starts at full speed and cannot brake within the distance: reaches the target at speed.
+constexpr SpeedProfile kOverspeed{ProfileShape::Trapezoidal, 1000, 1000, 0, 1000, 100};
+constexpr SpeedProfile kOverspeedS{ProfileShape::SCurve, 1000, 1000, 0, 1000, 100};
+
+INSTANTIATE_TEST_SUITE_P(
+    All, StoppedMoves,
+    ::testing::Values(StopCase{"TrapezoidBeforeFinalRamp", kTrapStop, 1000, 0.5, false},
+                      StopCase{"TrapezoidDuringFinalRamp", kTrapStop, -1000, 0.95, false},
+                      StopCase{"TrapezoidAfterTheMove", kTrapStop, 1000, 1.5, false},
+                      StopCase{"SCurveBeforeFinalRamp", kSCurveStop, 1000, 0.5, false},
+                      StopCase{"SCurveEarlyInFinalRamp", kSCurveStop, 1000, 0.88, false},
+                      StopCase{"SCurveLateInFinalRamp", kSCurveStop, -1000, 0.97, false},
+                      StopCase{"SCurveAfterTheMove", kSCurveStop, 1000, 1.5, false},
+                      StopCase{"OverspeedTrapezoid", kOverspeed, 100, 0.5, false},
+                      StopCase{"OverspeedSCurve", kOverspeedS, -100, 0.3, false},
+                      StopCase{"MapSCurveInFinalRamp", kSCurveStop, 1000, 0.9, true},
+                      StopCase{"MapOverspeed", kOverspeed, -100, 0.5, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Velocity moves have no target: a stop brakes over the profile's whole ramp.
+TEST(StoppedMoves, VelocityMoveStillBrakesOverItsRamp) {
+  MotionEngine e(1);
+  ASSERT_EQ(e.setProfile(0, kTrapStop), MotionError::None);
+  ASSERT_EQ(e.moveVelocity(0, Direction::Plus), MotionError::None);
+  for (int k = 0; k < 500; ++k) e.advance(0.001);
+  const std::int64_t at = e.commandPosition(0);
+  e.stop(0);
+  for (int k = 0; k < 500 && !e.isDone(0); ++k) e.advance(0.001);
+  EXPECT_TRUE(e.isDone(0));
+  EXPECT_NEAR(static_cast<double>(e.commandPosition(0) - at), 50.0, 1.0);  // v^2 / 2d
+}
+
+struct BoundaryCase {
+  const char* name;
+  SpeedProfile profile;
+  std::int64_t distance;
+  double step;
+  int steps;  // the move's closed-form duration is exactly this many steps
+};
+void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.name; }
+
+class StepBoundary : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(StepBoundary, MoveIsDoneOnTheStepItsDurationEnds) {
+  const BoundaryCase& c = GetParam();
+  MotionEngine e(1, EngineOptions{.maxStep = c.step});
+  std::vector<MotionEvent> events;
+  e.setEventHandler([&](const MotionEvent& ev) { events.push_back(ev); });
+  ASSERT_EQ(e.setProfile(0, c.profile), MotionError::None);
+  ASSERT_EQ(e.moveRelative(0, c.distance), MotionError::None);
+  for (int k = 1; k < c.steps; ++k) {
+    e.advance(c.step);
+    ASSERT_FALSE(e.isDone(0)) << "step " << k;
+  }
+  e.advance(c.step);
+  EXPECT_TRUE(e.isDone(0));
+  EXPECT_EQ(e.commandPosition(0), c.distance);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_DOUBLE_EQ(events[0].time, c.steps * c.step);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, StepBoundary,
+    ::testing::Values(
+        BoundaryCase{"Constant1500", {ProfileShape::Constant, 0, 1000, 0, 0, 0}, 1500, 0.001, 1500},
+        BoundaryCase{"Trapezoid1500", kTrapStop, 1500, 0.001, 1600},
+        BoundaryCase{"SCurve1500", {ProfileShape::SCurve, 0, 1000, 0, 15000, 15000}, 1500, 0.001, 1600},
+        BoundaryCase{"ConstantTenthSteps", {ProfileShape::Constant, 0, 10, 0, 0, 0}, 2999, 0.1, 2999}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A very long slow move: time is whole steps, so nothing drifts from the closed form.
+TEST(LongRuns, TenMillionPulsesAtOnePulsePerSecond) {
+  const double step = 9.7;  // not a whole number in binary
+  MotionEngine e(1, EngineOptions{.maxStep = step});
+  const SpeedProfile p{ProfileShape::Trapezoidal, 0, 1, 0, 1, 1};
+  const std::int64_t distance = 10'000'000;
+  const SpeedPlan plan = SpeedPlan::make(p, static_cast<double>(distance));
+  ASSERT_EQ(e.setProfile(0, p), MotionError::None);
+  ASSERT_EQ(e.moveRelative(0, distance), MotionError::None);
+  std::int64_t k = 0;
+  while (!e.isDone(0)) {
+    e.advance(step);
+    ++k;
+    if (k % 100000 == 0) {
+      ASSERT_NEAR(static_cast<double>(e.commandPosition(0)), plan.at(static_cast<double>(k) * step).s, 1.0);
+    }
+    ASSERT_LT(k, 2'000'000);
+  }
+  EXPECT_EQ(e.commandPosition(0), distance);
+  EXPECT_GE(static_cast<double>(k) * step, plan.duration());
+  EXPECT_LT(static_cast<double>(k - 1) * step, plan.duration());
+}
+
+// Near the top of the range the position is the whole start plus the rounded distance.
+TEST(LongRuns, LargeStartPositionsLoseNothing) {
+  MotionEngine e(1);
+  const auto start = static_cast<std::int64_t>(1.4 * static_cast<double>(std::int64_t{1} << 49));
+  const SpeedProfile p{ProfileShape::SCurve, 137, 1000, 0, 7777, 3333};
+  const std::int64_t distance = -4321;
+  const SpeedPlan plan = SpeedPlan::make(p, 4321.0);
+  ASSERT_EQ(e.setProfile(0, p), MotionError::None);
+  ASSERT_EQ(e.setPosition(0, start), MotionError::None);
+  ASSERT_EQ(e.moveRelative(0, distance), MotionError::None);
+  const double step = 0.0007;
+  for (int k = 1; !e.isDone(0); ++k) {
+    e.advance(step);
+    if (e.isDone(0)) break;
+    const double travelled = static_cast<double>(start - e.commandPosition(0));
+    ASSERT_LE(std::fabs(travelled - plan.at(k * step).s), 0.5 + 1e-6) << "step " << k;
+    ASSERT_LT(k, 100000);
+  }
+  EXPECT_EQ(e.commandPosition(0), start + distance);
+}
+
+// Time is kept in whole ticks: a million millisecond steps make exactly 1000 s.
+TEST(LongRuns, EngineTimeDoesNotDrift) {
+  MotionEngine e(1);
+  e.moveVelocity(0, Direction::Plus);
+  for (int k = 0; k < 1000000; ++k) e.advance(0.001);
+  EXPECT_EQ(e.time(), 1000.0);
 }
 
 }  // namespace
