@@ -5,6 +5,7 @@
 #include "ProcessValues.h"
 #include "QUENSpinEdit.h"
 #include "SpinNumber.h"
+#include "Utf8Cut.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -31,16 +32,6 @@ QString programDirectory() {
         return {};
     buf[n] = '\0';
     return QFileInfo(QString::fromLocal8Bit(buf)).absolutePath();
-}
-
-// The longest prefix of s within limit bytes that ends on a whole UTF-8 character.
-QByteArray utf8Prefix(const QByteArray& s, int limit) {
-    if (s.size() <= limit)
-        return s;
-    int n = limit;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return s.left(n);
 }
 
 void notice(const QString& text) {
@@ -92,8 +83,10 @@ std::optional<double> KeypadEntry(TQUENSpinEdit* edit, KeypadNumber kind) {
     if (!edit || KeypadMode.load() != 1 || !IsKeypadLoaded())
         return std::nullopt;
     char buffer[kKeypadBufferSize] = {};
-    const QByteArray text = utf8Prefix(edit->text().toUtf8(), kKeypadBufferSize - 1);
-    std::memcpy(buffer, text.constData(), std::size_t(text.size()));
+    const QByteArray utf8 = edit->text().toUtf8();
+    const std::string_view text =
+        utf8::cut(std::string_view(utf8.constData(), std::size_t(utf8.size())), kKeypadBufferSize - 1);
+    std::memcpy(buffer, text.data(), text.size());
     if (keypadFunction(edit->window(), 0, buffer, kKeypadBufferSize) == 0)
         return std::nullopt;
     buffer[kKeypadBufferSize - 1] = '\0';

@@ -1,5 +1,7 @@
 #include "PadentryKeypad.h"
 
+#include "Utf8Cut.h"
+
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,17 +18,6 @@ const char* const kKeys[4][4] = {
     {"1", "2", "3", "-"},
     {"0", ".", "OK", "Cancel"},
 };
-
-// Length of the longest prefix of s that fits into limit bytes and ends on a
-// whole UTF-8 character.
-int utf8Prefix(const QByteArray& s, int limit) {
-    if (s.size() <= limit)
-        return int(s.size());
-    int n = limit;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
-}
 
 } // namespace
 
@@ -101,9 +92,10 @@ extern "C" int _kpModalKeypad(QWidget* owner, int /*mode*/, char* text, int size
         if (pad.exec() != QDialog::Accepted)
             return 0;
         const QByteArray out = pad.text().toUtf8();
-        const int n = utf8Prefix(out, size - 1);
-        std::memcpy(text, out.constData(), std::size_t(n));
-        text[n] = '\0';
+        const std::string_view cut =
+            utf8::cut(std::string_view(out.constData(), std::size_t(out.size())), std::size_t(size - 1));
+        std::memcpy(text, cut.data(), cut.size());
+        text[cut.size()] = '\0';
         return 1;
     } catch (...) {
         return 0;

@@ -3,68 +3,26 @@
 #include "AxioraHost.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace varllog {
 namespace {
 
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
+constexpr uint64_t MaxStoreBytes = 1u << 24; // no settings file is this large
 
 bool hasLineBreak(const std::string& s) {
     return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-std::string readWhole(const std::string& file) {
-    std::string text;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return text;
-    char buf[4096];
-    while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n < 0)
-                text.clear();
-            break;
-        }
-        text.append(buf, static_cast<size_t>(n));
-        if (text.size() > (1u << 24)) { // no settings file is this large
-            text.clear();
-            break;
-        }
-    }
-    ::close(fd);
-    return text;
-}
-
-std::vector<RegistryStore::Section> loadFile(const std::string& file) {
-    std::vector<RegistryStore::Section> sections;
-    if (file.empty() || !parseIni(readWhole(file), &sections))
-        sections.clear();
-    return sections;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+ini::Document loadFile(const std::string& file) {
+    if (file.empty())
+        return {};
+    ini::Document doc = ini::Document::load(file, MaxStoreBytes);
+    if (doc.oddLines() != 0)
+        return {};
+    return doc;
 }
 
 // Holds an exclusive lock on the store's lock file for as long as it lives.
@@ -88,78 +46,30 @@ private:
     int fd_ = -1;
 };
 
-void apply(std::vector<RegistryStore::Section>& sections, const std::string& section,
-           const RegistryStore::Value& v) {
-    RegistryStore::Section* sec = nullptr;
-    for (auto& s : sections) {
-        if (sameName(s.name, section)) {
-            sec = &s;
-            break;
-        }
-    }
-    if (!sec) {
-        sections.push_back({section, {}});
-        sec = &sections.back();
-    }
-    for (auto& existing : sec->values) {
-        if (sameName(existing.name, v.name)) {
-            existing.value = v.value;
-            return;
-        }
-    }
-    sec->values.push_back(v);
-}
-
+// Names that an ini line holds and reads back as they are.
 bool validName(const std::string& name) {
     return !name.empty() && !hasLineBreak(name) && name.find_first_of("=[]") == std::string::npos &&
-           name.front() != ';' && name.front() != '#' && name.front() != ' ';
+           name.front() != ';' && name.front() != '#' && ini::trim(name).size() == name.size();
 }
 
 } // namespace
 
 bool parseIni(const std::string& text, std::vector<RegistryStore::Section>* out) {
+    const ini::Document doc = ini::Document::parse(text);
+    if (doc.oddLines() != 0)
+        return false;
     std::vector<RegistryStore::Section> sections;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.find('\0') != std::string::npos)
-            return false;
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        if (line[0] == '[') {
-            if (line.size() < 3 || line.back() != ']')
-                return false;
-            sections.push_back({line.substr(1, line.size() - 2), {}});
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos || eq == 0 || sections.empty())
-            return false;
-        sections.back().values.push_back({line.substr(0, eq), line.substr(eq + 1)});
+    for (size_t i = 0; i < doc.lineCount(); ++i) {
+        if (doc.kind(i) == ini::Document::Kind::Section)
+            sections.push_back({std::string(doc.name(i)), {}});
+        else if (doc.kind(i) == ini::Document::Kind::Entry)
+            sections.back().values.push_back({std::string(doc.name(i)), std::string(doc.entryValue(i))});
     }
     *out = std::move(sections);
     return true;
 }
 
-std::string formatIni(const std::vector<RegistryStore::Section>& sections) {
-    std::string text;
-    for (const auto& s : sections) {
-        if (!text.empty())
-            text += '\n';
-        text += '[' + s.name + "]\n";
-        for (const auto& v : s.values)
-            text += v.name + '=' + v.value + '\n';
-    }
-    return text;
-}
-
-RegistryStore::RegistryStore() : sections_(loadFile(path())) {}
+RegistryStore::RegistryStore() : doc_(loadFile(path())) {}
 
 std::string RegistryStore::path() {
     const std::string dir = axhost::configDir();
@@ -167,17 +77,11 @@ std::string RegistryStore::path() {
 }
 
 bool RegistryStore::getString(const std::string& section, const std::string& name, std::string* out) const {
-    for (const auto& s : sections_) {
-        if (!sameName(s.name, section))
-            continue;
-        for (const auto& v : s.values) {
-            if (sameName(v.name, name)) {
-                *out = v.value;
-                return true;
-            }
-        }
-    }
-    return false;
+    const auto v = doc_.value(section, name);
+    if (!v)
+        return false;
+    *out = std::string(*v);
+    return true;
 }
 
 bool RegistryStore::getDword(const std::string& section, const std::string& name, uint32_t* out) const {
@@ -199,9 +103,8 @@ bool RegistryStore::getDword(const std::string& section, const std::string& name
 bool RegistryStore::setString(const std::string& section, const std::string& name, const std::string& value) {
     if (!validName(section) || !validName(name) || hasLineBreak(value))
         return false;
-    Value v{name, value};
-    apply(sections_, section, v);
-    pending_.emplace_back(section, std::move(v));
+    doc_.set(section, name, value);
+    pending_.emplace_back(section, Value{name, value});
     return true;
 }
 
@@ -216,23 +119,12 @@ bool RegistryStore::save() {
     if (file.empty())
         return false;
     StoreLock lock(file);
-    std::vector<Section> current = loadFile(file);
+    ini::Document current = loadFile(file);
     for (const auto& [section, value] : pending_)
-        apply(current, section, value);
-
-    std::string tmpl = file + ".XXXXXX";
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0)
+        current.set(section, value.name, value.value);
+    if (!current.save(file, nullptr, 0600))
         return false;
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, formatIni(current)) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        return false;
-    }
-    sections_ = std::move(current);
+    doc_ = std::move(current);
     pending_.clear();
     return true;
 }

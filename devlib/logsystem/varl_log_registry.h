@@ -4,6 +4,8 @@
 // ("Software\QUENZAR_Log\QUENZAR_Log"), string values as they are and
 // DWORD values in decimal. Names compare without regard to case, as
 // registry names do. A file that cannot be read or parsed counts as empty.
+#include "IniDocument.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -43,13 +45,12 @@ public:
     };
 
 private:
-    std::vector<Section> sections_;
+    ini::Document doc_;
     std::vector<std::pair<std::string, Value>> pending_;
 };
 
-// Parses ini text; false when a line is neither blank, a comment, a section
-// header nor name=value inside a section.
+// Parses ini text into its sections; false when a line is neither blank, a
+// comment, a section header nor name=value inside a section.
 bool parseIni(const std::string& text, std::vector<RegistryStore::Section>* out);
-std::string formatIni(const std::vector<RegistryStore::Section>& sections);
 
 } // namespace varllog

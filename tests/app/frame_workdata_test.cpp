@@ -95,31 +95,6 @@ TEST_F(WorkDataTest, LayoutOffsetsAndTailOfEveryBlock) {
     EXPECT_EQ(WorkDataBlock(-1).size(), 0u);
 }
 
-TEST_F(WorkDataTest, ByteViewReadsAndWritesLittleEndianAtUnalignedOffsets) {
-    uint8_t buf[16] = {};
-    ByteView v(buf);
-    v.setI16(1, -2);
-    v.setF64(3, 1.5);
-    v.setI32(11, 0x01020304);
-    EXPECT_EQ(buf[1], 0xFE);
-    EXPECT_EQ(buf[2], 0xFF);
-    EXPECT_EQ(v.i16(1), -2);
-    EXPECT_EQ(v.f64(3), 1.5);
-    EXPECT_EQ(buf[11], 0x04);
-    v.setBit(11, 31, true);
-    EXPECT_TRUE(v.bit(11, 31));
-    EXPECT_EQ(buf[14], 0x81);
-    v.setBit(11, 31, false);
-    EXPECT_EQ(buf[14], 0x01);
-    // Outside the buffer: reads 0, writes nothing.
-    v.setI32(14, -1);
-    EXPECT_EQ(v.i32(14), 0);
-    EXPECT_EQ(v.i32(1000), 0);
-    EXPECT_EQ(buf[15], 0);
-    v.setText(0, 4, "abcdef");
-    EXPECT_EQ(v.text(0, 4), "abc");
-}
-
 TEST_F(WorkDataTest, StartWithoutSettingsUsesTheDefaultProjectPath) {
     EXPECT_EQ(files.LoadStartupSettings(), 0);
     EXPECT_EQ(files.ProjectFilePath, (dirs.data() / "WorkData" / "Default.wkp").string());

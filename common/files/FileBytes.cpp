@@ -49,7 +49,8 @@ static std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool writeFileReplacing(const std::string& path, const void* data, size_t size, std::string* error) {
+bool writeFileReplacing(const std::string& path, const void* data, size_t size, std::string* error,
+                        unsigned mode) {
     auto fail = [&](int err) {
         if (error) *error = std::strerror(err);
         return false;
@@ -69,7 +70,7 @@ bool writeFileReplacing(const std::string& path, const void* data, size_t size, 
         }
         done += static_cast<size_t>(n);
     }
-    if (!err && ::fchmod(fd, 0644) != 0) err = errno;
+    if (!err && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) err = errno;
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && ::rename(tmpl.c_str(), path.c_str()) != 0) err = errno;

@@ -23,9 +23,11 @@ struct ReadResult {
 // Reads a regular file of at most maxBytes.
 ReadResult readFile(const std::string& path, uint64_t maxBytes);
 
-// Writes data as the whole new content of path. On failure returns false
-// and sets error to the system's reason; the old file is untouched.
-bool writeFileReplacing(const std::string& path, const void* data, size_t size, std::string* error);
+// Writes data as the whole new content of path, with the given permission
+// bits. On failure returns false and sets error to the system's reason; the
+// old file is untouched.
+bool writeFileReplacing(const std::string& path, const void* data, size_t size, std::string* error,
+                        unsigned mode = 0644);
 
 // Renames path to path + ".damaged" (replacing an older one), so that no
 // later save destroys a file that could not be read. Returns the new name,
