@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "MoveFlags.h"
 #include "MsgBox.h"
+#include "PlatformBaseForm.h"
 #include "PlatformSelectForm.h"
 #include "StartupForm.h"
 #include "WorkPageRegistry.h"
@@ -28,6 +29,7 @@ AppForms::AppForms() {
     main_->FormCreate();  // the library is bound before the poller's first pass
 
     base_ = MakeBasePage ? MakeBasePage() : nullptr;
+    PlatformBaseForm = qobject_cast<TPlatformBaseForm*>(base_.get());
 
     select_ = std::make_unique<TPlatformSelectForm>();
     PlatformSelectForm = select_.get();
@@ -64,6 +66,7 @@ AppForms::~AppForms() {
     deviceList_.reset();
     PlatformSelectForm = nullptr;
     select_.reset();
+    PlatformBaseForm = nullptr;
     base_.reset();
     if (main_)
         main_->FormDestroy();

@@ -59,4 +59,12 @@ bool writeKeypad(bool on, std::string* error) {
     return ini().writeString("KRX", "KEYPAD", on ? "ON" : "OFF", error);
 }
 
+bool writeLanguage(const std::string& language, std::string* error) {
+    return ini().writeString("KRX", "LANGUAGE", language, error);
+}
+
+bool writeExpert(bool on, std::string* error) {
+    return ini().writeString("KRX", "EXPERT", on ? "ON" : "OFF", error);
+}
+
 } // namespace krxsettings

@@ -29,5 +29,9 @@ std::string managerCaption(int platform, int k);
 
 // Writes KRX KEYPAD ("ON" or "OFF"); false with the reason on failure.
 bool writeKeypad(bool on, std::string* error);
+// Writes KRX LANGUAGE ("KOR", "ENG", "JPN" or "CHN"); false with the reason on failure.
+bool writeLanguage(const std::string& language, std::string* error);
+// Writes KRX EXPERT ("ON" or "OFF"); false with the reason on failure.
+bool writeExpert(bool on, std::string* error);
 
 } // namespace krxsettings

@@ -290,125 +290,8 @@ void TMainForm::buildWindow() {
     tmrAlarmReset = timer("tmrAlarmReset", 1000);
     tmrNodeIsActiveInfo = timer("tmrNodeIsActiveInfo", 1000);
     connect(tmrInit, &QTimer::timeout, this, [this] { tmrInitTimer(); });
-    connect(tmrCurrTime, &QTimer::timeout, this, [this] {
-        lblCurrTime->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-    });
-}
-
-QAction* TMainForm::addItem(QMenu* menu, const char* name, const QString& caption, int tag,
-                            const std::function<void()>& handler) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setProperty("Tag", tag);
-    if (handler)
-        connect(a, &QAction::triggered, this, handler);
-    return a;
-}
-
-void TMainForm::buildMenus() {
-    auto menu = [this](const char* name, const QString& title) {
-        auto* m = new QMenu(title, this);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    pmMain = menu("pmMain", QStringLiteral("&Main"));
-    pmSettings = menu("pmSettings", QStringLiteral("&Settings"));
-    pmOperations = menu("pmOperations", QStringLiteral("&Operations"));
-    pmTools = menu("pmTools", QStringLiteral("&Tools"));
-    pmView = menu("pmView", QStringLiteral("&View"));
-    pmHelp = menu("pmHelp", QStringLiteral("&Help"));
-
-    addItem(pmMain, "mn_SelPlatform", QStringLiteral("Select &Platform"), 0, [this] { OpenWorkPage(0); });
-    pmMain->addSeparator();
-    addItem(pmMain, "mn_DefaultWorks", QStringLiteral("Motion Default Parameter"), 0,
-            [this] { Files.smnu_DefaultWorksClick(this); });
-    addItem(pmMain, "mn_LoadWorks", QStringLiteral("&Load Motion Parameter"), 0,
-            [this] { Files.smnu_LoadWorksClick(this); });
-    addItem(pmMain, "mn_SaveWorks", QStringLiteral("&Save Motion Parameter"), 0,
-            [this] { Files.smnu_SaveWorksClick(this); });
-    addItem(pmMain, "mn_LoadFromDevice", QStringLiteral("Load From &Device"), 0);
-    addItem(pmMain, "mn_ResetDevice", QStringLiteral("Reset Device"), 0);
-    addItem(pmMain, "mn_ResearchDevice", QStringLiteral("Search Device"), 0);
-    addItem(pmMain, "mn_EMGStopAll", QStringLiteral("Emergency Stop All"), 0);
-    addItem(pmMain, "mn_ServoAllOnOff", QStringLiteral("Servo ON / OFF"), 0);
-    addItem(pmMain, "mn_AlarmReset", QStringLiteral("Alarm Reset"), 0);
-    pmMain->addSeparator();
-    addItem(pmMain, "mn_ExitProgram", QStringLiteral("Exit Program"), 0, [this] { smnu_ExitProgramClick(); });
-
-    addItem(pmSettings, "mn_3DEmulatorConfig", QStringLiteral("3&D Emulator Config"), 3,
-            [this] { Files.SettingsMenuCommand(3); });
-    addItem(pmSettings, "mnNodeSearchConfig", QStringLiteral("Node Search Config"), 0);
-    QMenu* mode = pmSettings->addMenu(QStringLiteral("Operation Mode Change"));
-    mode->menuAction()->setObjectName(QStringLiteral("mn_ModeChange1"));
-    QAction* beginner = addItem(mode, "mn_OpBeginnerMode", QStringLiteral("Beginner Mode"), 0);
-    QAction* expert = addItem(mode, "mn_OpExpertMode", QStringLiteral("Expert Mode"), 1);
-    for (QAction* a : {beginner, expert})
-        a->setCheckable(true);
-    beginner->setChecked(true);
-    QMenu* lang = pmSettings->addMenu(QStringLiteral("Language Select"));
-    lang->menuAction()->setObjectName(QStringLiteral("mn_LanguageSelect"));
-    lang->menuAction()->setVisible(false);
-    addItem(lang, "mn_Korean", QStringLiteral("Korean"), 5, [this] { Files.SettingsMenuCommand(5); });
-    addItem(lang, "mn_English", QStringLiteral("English"), 6, [this] { Files.SettingsMenuCommand(6); });
-    QAction* keypad = addItem(pmSettings, "mn_KeyPadOn", QStringLiteral("&KeyPad ON"), 4,
-                              [this] { Files.SettingsMenuCommand(4); });
-    keypad->setCheckable(true);
-    keypad->setChecked(true);
-    for (const char* name : {"mn_SimulMode", "mn_UpdateInterval", "mn_CommReset", "mn_DevReset"}) {
-        static const std::map<std::string, QString> captions{
-            {"mn_SimulMode", QStringLiteral("Simulation Mode")},
-            {"mn_UpdateInterval", QStringLiteral("Config Update Interval")},
-            {"mn_CommReset", QStringLiteral("Comm Reset")},
-            {"mn_DevReset", QStringLiteral("Device Reset")}};
-        addItem(pmSettings, name, captions.at(name), 0)->setVisible(false);
-    }
-
-    auto open = [this](int page) { return [this, page] { OpenWorkPage(page); }; };
-    addItem(pmOperations, "mn_MotEnvConfig", QStringLiteral("Motion Environment &Config"), 3, open(3));
-    QMenu* basic = pmOperations->addMenu(QStringLiteral("Basic Operation"));
-    basic->menuAction()->setObjectName(QStringLiteral("mn_BasicOpContainer"));
-    addItem(basic, "mn_Home", QStringLiteral("Return to &Home"), 4, open(4));
-    addItem(basic, "mn_P2P", QStringLiteral("&Point to Point"), 5, open(5));
-    addItem(basic, "mn_IxLinear", QStringLiteral("Linear Interpolation"), 6, open(6));
-    addItem(basic, "mn_IxArc", QStringLiteral("Circular Interpolation"), 7, open(7));
-    QMenu* adv = pmOperations->addMenu(QStringLiteral("Advanced Operation"));
-    adv->menuAction()->setObjectName(QStringLiteral("mn_AdvOpContainer"));
-    addItem(adv, "mn_MasterSlave", QStringLiteral("Master && Slave"), 8, open(8));
-    addItem(adv, "mn_PosCmp", QStringLiteral("Position Compare (CMP)"), 9, open(9));
-    addItem(adv, "mn_MPG", QStringLiteral("Manual Pulsar (PA/PB)"), 10, open(10));
-    addItem(adv, "mn_ExtSw", QStringLiteral("External Switch"), 11, open(11));
-    addItem(adv, "mn_LstMot", QStringLiteral("Listed Motion"), 12, open(12));
-    addItem(adv, "mn_IxHelical", QStringLiteral("Helical Interpolation"), 13, open(13));
-    addItem(adv, "mn_IxSpline", QStringLiteral("Spline Interpolation"), 14, open(14));
-    QMenu* apps = pmOperations->addMenu(QStringLiteral("Basic Application"));
-    apps->menuAction()->setObjectName(QStringLiteral("mn_BasicApplication"));
-
-    auto tool = [](ToolWindow kind) {
-        return [kind] {
-            QWidget* w = kind == ToolWindow::DebugCenter        ? DebugCenterForm
-                         : kind == ToolWindow::InterruptMonitor ? InterruptMonitorForm
-                                                                : SpeedGraphForm;
-            if (w) {
-                w->show();
-                w->raise();
-            }
-        };
-    };
-    addItem(pmTools, "mn_Interrupt", QStringLiteral("Interrupt Monitor"), 0, tool(ToolWindow::InterruptMonitor));
-    addItem(pmTools, "mn_DebugCenter", QStringLiteral("Debug Center"), 1, tool(ToolWindow::DebugCenter));
-    addItem(pmTools, "mn_SpeedGraph", QStringLiteral("Velocity Monitor"), 2, tool(ToolWindow::SpeedGraph));
-    addItem(pmTools, "Trazor1", QStringLiteral("Trazor"), 3);
-
-    QMenu* select = pmView->addMenu(QStringLiteral("언어 선택"));
-    select->menuAction()->setObjectName(QStringLiteral("mn_SelectLanguage"));
-    addItem(select, "mn_SelectLanguageKOR", QStringLiteral("한국어"), 0)->setCheckable(true);
-    QAction* eng = addItem(select, "mn_SelectLanguageENG", QStringLiteral("영어"), 1);
-    eng->setCheckable(true);
-    eng->setChecked(true);
-    addItem(select, "mn_SelectLanguageJPN", QStringLiteral("일본어"), 2)->setCheckable(true);
-    addItem(select, "mn_SelectLanguageCHN", QStringLiteral("중국어"), 3)->setCheckable(true);
-    menuItem("mn_SelectLanguageCHN")->setVisible(false);
-    addItem(pmHelp, "mn_AboutKRX", QStringLiteral("About Axiora v3"), 0);
+    connect(tmrCurrTime, &QTimer::timeout, this, [this] { tmrCurrTimeTimer(); });
+    connect(tmrAlarmReset, &QTimer::timeout, this, [this] { tmrAlarmResetTimer(); });
 }
 
 QAction* TMainForm::menuItem(const char* name) const {
@@ -535,6 +418,10 @@ void TMainForm::applyStartLanguage() {
             if (checkItem)
                 menuItem(items[i])->setChecked(i == which);
         }
+        if (checkItem) {
+            checkedLanguage_ = which;
+            menuItem("mn_SelectLanguage")->menu()->setDefaultAction(menuItem(items[which]));
+        }
     };
     IniFileFound = krxsettings::exists();
     if (IniFileFound) {
@@ -613,9 +500,8 @@ void TMainForm::readKeypadAndExpert() {
         menuItem("mn_OpBeginnerMode")->setChecked(true);
         menuItem("mn_OpExpertMode")->setChecked(false);
     }
-    for (auto& p : WorkPages)
-        if (p)
-            p->SetExpertMode(ExpertMode);
+    checkedMode_ = ExpertMode;
+    SetExpertMode();
 }
 
 void TMainForm::tmrInitTimer() {

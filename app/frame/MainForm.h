@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CSelLib;
 class QAction;
@@ -79,6 +80,37 @@ public:
     QMenu* menuOfTag(int tag) const;
     void MotStatus_Disable(int sheet);
     void MotStatus_Enable();
+
+    // Commands of the menus, the toolbar and the action list. Tags as the
+    // items carry them.
+    void smnu_ServoControlClick(int tag);
+    void AlarmResetClick(int tag);
+    void tmrAlarmResetTimer();
+    void SetAlarmResetOutput(int tag, int level);
+    void smnu_EMGStopAllClick();
+    void smnu_ResetDeviceClick();
+    void mn_LoadFromDeviceClick();
+    void mn_OperationModeClick(int tag);
+    void SetExpertMode();
+    void mn_SimulModeClick();
+    void mn_DevResetClick();
+    void mn_CommResetClick();
+    void mn_UpdateIntervalClick();
+    void ShowToolWindow(int tag);
+    void Trazor1Click();
+    // Manager program k of the bound platform; k < 0 takes the module kind
+    // selected on the configuration page (the call without a sender).
+    void ManagerClick(int k = -1);
+    void tmrCurrTimeTimer();
+    // The View menu's language commands (0 KOR, 1 ENG, 2 JPN, 3 CHN).
+    void SelectLanguage(int languageCode);
+    int ConfirmLanguageChange();
+
+    // Manager programs of the bound platform, as BuildManagerMenu read them.
+    std::vector<QString> ManagerPaths;
+    std::vector<QString> ManagerCaptions;
+    int AlarmResetPending = 0;
+    int AlarmResetAxis = 0;
 
     // The page of a PageIndex (3 to 14), null while not created.
     WorkPage* Page(int pageIndex) const;
@@ -153,8 +185,15 @@ private:
     void InitMainWindow();
     void buildWindow();
     void buildMenus();
+    void buildActions();
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, int tag,
-                     const std::function<void()>& handler = {});
+                     const std::function<void()>& handler = {}, const char* shortcut = nullptr);
+    QMenu* addSubMenu(QMenu* menu, const char* name, const QString& caption, int tag = 0);
+    // The text of a prompt by the language mirrors, with a Chinese text of its own.
+    QString LangText4(const char* kor, const char* eng, const char* jpn, const char* chn) const;
+    // The notice of a krx.ini write that failed; the command goes on.
+    void reportSettingWrite(bool written, const std::string& error);
+    void checkItem(const char* name, const std::vector<const char*>& group);
     void setActiveIndex(int index);
     void setSheetVisible(int index, bool visible);
     // A tab's caption shown as written (an ampersand is no accelerator).
@@ -165,6 +204,13 @@ private:
     void readKeypadAndExpert();
     void freeForms();
 
+    // Outputs set during the alarm-reset pulse, all released at its end.
+    std::vector<int> alarmResetHeld_;
+    // The radio items' checked Tags as the commands last set them: an
+    // exclusive group checks a clicked item at once, before the question.
+    int checkedMode_ = 0;
+    int checkedLanguage_ = 1;
+    void restoreRadioChecks();
     bool changingPages_ = false;
     bool closing_ = false;
     WindowDrag drag_;

@@ -87,9 +87,6 @@ void TMainForm::ResetToolbarImages() {
             imgActive[i]->hide();
 }
 
-// The manager programs' menu comes with the main window's commands.
-void TMainForm::BuildManagerMenu() {}
-
 // The node channel numbering comes with the node search.
 void TMainForm::NumberNodeChannels() {}
 

@@ -4,6 +4,8 @@
 #include "SelLib.h"
 #include "StatusPoller.h"
 
+TPlatformBaseForm* PlatformBaseForm = nullptr;
+
 namespace {
 // The instance whose FormCreate started the poller.
 TPlatformBaseForm* pollerHolder = nullptr;
@@ -45,6 +47,9 @@ void TPlatformBaseForm::FormDestroy() {
     PollTimerId = 0;
     if (pollerHolder == this) pollerHolder = nullptr;
 }
+
+// The read-back from the device fills this.
+void TPlatformBaseForm::LoadAxisConfigFromDevice() {}
 
 void TPlatformBaseForm::PollAxisStatus() {
     ::PollAxisStatus();

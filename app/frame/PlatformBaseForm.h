@@ -26,6 +26,10 @@ public:
     virtual bool CanMoveAxes() const { return true; }
     virtual bool CanCloseNow() const { return true; }
 
+    // Reads every axis's configuration from the device into the
+    // configuration image of the work data.
+    void LoadAxisConfigFromDevice();
+
     // One pass of the status poller.
     static void PollAxisStatus();
 
@@ -42,6 +46,9 @@ public slots:
     virtual void tmrActiveTimer() {}
     virtual void tmrNodeInfoMsgTimer() {}
 };
+
+// The program's one hidden base page, null while there is none.
+extern TPlatformBaseForm* PlatformBaseForm;
 
 // Stops the poller of the instance that started it, if any; returns once its
 // running pass has ended.

@@ -46,6 +46,12 @@ public:
     virtual void SetPolling(bool on) { (void)on; }
     // Expert mode shows more controls on some pages.
     virtual void SetExpertMode(int expert) { (void)expert; }
+    // The configuration page: re-shows the selected axis from the
+    // configuration image after a read-back from the device, and names the
+    // module kind selected in its node tree (0 DIO, 1 A/D, 2 D/A, 3 counter;
+    // -1 none). Others ignore them.
+    virtual void ShowConfigFromImage() {}
+    virtual int SelectedModuleKind() const { return -1; }
     // The configuration page's "default" command (no question when called
     // by the frame); others ignore it.
     virtual void ResetConfigDefaults() {}

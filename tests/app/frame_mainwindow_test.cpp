@@ -17,10 +17,13 @@
 #include "TempDirs.h"
 #include "WorkDataImage.h"
 #include "WorkPageRegistry.h"
+#include "AxisStatusSnapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -184,6 +187,435 @@ TEST_F(MainWindowTest, MenuBarImagePopsItsMenuUnderTheLabel) {
     }
     EXPECT_EQ(m.menuOfTag(6), nullptr);
     m.sbtnMainMenu0Click(7);  // nothing opens
+}
+
+
+// --- Commands -------------------------------------------------------------
+
+// A page carrying the controls the expert layout moves, and a recorder of
+// the frame's calls on it.
+class LayoutPage final : public QWidget, public WorkPage {
+public:
+    explicit LayoutPage(int index) : index_(index) {
+        tabs = new QTabWidget(this);
+        tabs->addTab(new QWidget, QStringLiteral("Work"));
+        auto* speed = new QWidget;
+        speed->setObjectName(QStringLiteral("tabP2PSettings_WorkSpeed"));
+        tabs->addTab(speed, QStringLiteral("Speed"));
+        for (const char* name : {"csedtP2P_Pos1", "lblP2P_Pos1", "lblP2P_AccR", "csedtP2P_DecR"}) {
+            auto* w = new QWidget(tabs->widget(0));
+            w->setObjectName(QString::fromLatin1(name));
+            w->setGeometry(10, 50, 80, 20);
+        }
+    }
+    QWidget* widget() override { return this; }
+    int pageIndex() const override { return index_; }
+    void SetLanguage(int) override {}
+    void InitPlatformAxes(int, bool) override {}
+    void LoadWorkData() override { ++loads; }
+    void SaveWorkData() override {}
+    StopKind frameStopKind() const override { return StopKind::Decelerate; }
+    void Stop(StopKind) override {}
+    void WaitUntilIdle() override {}
+    void OnClose() override {}
+    void SetExpertMode(int e) override { expert = e; }
+    void ShowConfigFromImage() override { ++reshown; }
+    int SelectedModuleKind() const override { return moduleKind; }
+    QWidget* control(const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); }
+
+    QTabWidget* tabs;
+    int index_;
+    int loads = 0, reshown = 0, expert = -1, moduleKind = -1;
+};
+
+class CommandTest : public MainWindowTest {
+protected:
+    QAction* item(const char* name) { return main().menuItem(name); }
+    std::vector<std::string> since(size_t from) {
+        return std::vector<std::string>(calls.begin() + static_cast<long>(from), calls.end());
+    }
+};
+
+struct ServoCase {
+    int platform;
+    int tag;
+    int servoOn;  // ServoOn of the shown axis
+    std::vector<std::string> sent;
+};
+
+TEST_F(CommandTest, ServoTogglesTheShownAxisAndSwitchesAll) {
+    start(false);
+    AxisCount.store(3);
+    AxesStatusPannelForm->ShownAxes() = {5, -1, 70, 2};
+    const ServoCase cases[] = {
+        {0, 0, 1, {"cmGnServoOn_Set(5, 0)"}},
+        {0, 0, 0, {"cmGnServoOn_Set(5, 1)"}},
+        {1, 3, 1, {"cmGnServoOn_Set(2, 0)"}},
+        {2, 0, 0, {"xGnSetServoOn(5, 1)"}},
+        {3, 0, 1, {"cGnSetServoOn(5, 0)"}},
+        {0, 1, 0, {}},  // an empty cell
+        {0, 2, 0, {}},  // a cell outside the axes
+        {2, 4, 0, {"xGnSetServoOn(0, 1)", "xGnSetServoOn(1, 1)", "xGnSetServoOn(2, 1)"}},
+        {3, 5, 0, {"cGnSetServoOn(0, 0)", "cGnSetServoOn(1, 0)", "cGnSetServoOn(2, 0)"}},
+    };
+    for (const ServoCase& c : cases) {
+        DevicePlatform.store(c.platform);
+        AxisStatusSnapshot.ServoOn[5].store(c.servoOn);
+        AxisStatusSnapshot.ServoOn[2].store(c.servoOn);
+        calls.clear();
+        main().smnu_ServoControlClick(c.tag);
+        EXPECT_EQ(calls, c.sent) << c.platform << " tag " << c.tag;
+    }
+}
+
+TEST_F(CommandTest, AlarmResetPulseReleasesEveryOutputItSet) {
+    start(false);
+    TMainForm& m = main();
+    AxesStatusPannelForm->ShownAxes() = {4, 6, -1, 3};
+    calls.clear();
+    item("Reset2ndaxis1")->trigger();
+    EXPECT_EQ(calls, std::vector<std::string>{"cmGnAlarmReset(6, 1)"});
+    EXPECT_TRUE(m.tmrAlarmReset->isActive());
+    EXPECT_EQ(m.tmrAlarmReset->interval(), 1000);
+    m.tmrAlarmResetTimer();  // first tick: only the pending flag
+    EXPECT_EQ(calls.size(), 1u);
+    m.tmrAlarmResetTimer();
+    EXPECT_EQ(calls.back(), "cmGnAlarmReset(6, 0)");
+    EXPECT_FALSE(m.tmrAlarmReset->isActive());
+
+    // A second command during the pulse: both outputs are off after the tick that ends it.
+    calls.clear();
+    m.AlarmResetClick(0);
+    m.tmrAlarmResetTimer();
+    m.AlarmResetClick(3);
+    m.tmrAlarmResetTimer();
+    EXPECT_EQ(calls.size(), 2u);
+    m.tmrAlarmResetTimer();
+    EXPECT_EQ(calls, (std::vector<std::string>{"cmGnAlarmReset(4, 1)", "cmGnAlarmReset(3, 1)",
+                                               "cmGnAlarmReset(4, 0)", "cmGnAlarmReset(3, 0)"}));
+    EXPECT_EQ(m.AlarmResetAxis, 3);
+
+    // Every axis on RTEX; an empty cell sets nothing.
+    DevicePlatform.store(2);
+    AxisCount.store(2);
+    calls.clear();
+    m.AlarmResetClick(4);
+    m.AlarmResetClick(2);
+    m.tmrAlarmResetTimer();
+    m.tmrAlarmResetTimer();
+    EXPECT_EQ(calls, (std::vector<std::string>{"xGnSetAlarmRes(0, 1)", "xGnSetAlarmRes(1, 1)",
+                                               "xGnSetAlarmRes(0, 0)", "xGnSetAlarmRes(1, 0)"}));
+}
+
+TEST_F(CommandTest, EmergencyStopTogglesTheStripWithoutAQuestion) {
+    start(false);
+    ClearPlaceholderCalls();
+    item("mn_EMGStopAll")->trigger();
+    EXPECT_TRUE(contains(PlaceholderCalls(), "TAxesStatusPannelForm.ToggleEmergencyStop()"));
+}
+
+TEST_F(CommandTest, DeviceCommandsAskWhereTheyShould) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start(false);
+    AxisCount.store(0);
+    {
+        Prompts p({"OK"});
+        item("mn_LoadFromDevice")->trigger();
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0], "There's not Loaded device information.");
+        EXPECT_FALSE(MsgBox->btnCancel->isVisibleTo(MsgBox));
+    }
+    calls.clear();
+    {
+        Prompts p({"Cancel", "OK"});
+        m.smnu_ResetDeviceClick();
+        EXPECT_TRUE(calls.empty());
+        m.smnu_ResetDeviceClick();
+        ASSERT_EQ(p.texts.size(), 2u);
+        EXPECT_EQ(p.texts[1], "Do you want to Reset the Device?");
+        EXPECT_EQ(calls, std::vector<std::string>{"mmGnDeviceReset()"});
+    }
+    struct Case {
+        int platform;
+        const char* item;
+        const char* sent;
+    };
+    const Case cases[] = {{2, "mn_CommReset", "xGnSetCommStates(0, 0, 0)"},
+                          {3, "mn_CommReset", "cGnSetCommStates(0, 0, 0)"},
+                          {2, "mn_DevReset", "xGnResetDevice(127)"},
+                          {3, "mn_DevReset", "cGnResetDevice(127)"}};
+    for (const Case& c : cases) {
+        DevicePlatform.store(c.platform);
+        calls.clear();
+        Prompts p({});
+        item(c.item)->trigger();
+        EXPECT_TRUE(p.texts.empty()) << c.item;
+        EXPECT_EQ(calls, std::vector<std::string>{c.sent});
+    }
+    DevicePlatform.store(0);
+    calls.clear();
+    m.mn_CommResetClick();
+    m.mn_DevResetClick();
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(CommandTest, LoadFromDeviceReshowsTheOpenPagesAfterTheQuestion) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    LayoutPage* config = nullptr;
+    LayoutPage* home = nullptr;
+    PageRegistry().pages[PageSettings] = [&](QWidget*) {
+        auto p = std::make_unique<LayoutPage>(PageSettings);
+        config = p.get();
+        return p;
+    };
+    PageRegistry().pages[PageHomeReturn] = [&](QWidget*) {
+        auto p = std::make_unique<LayoutPage>(PageHomeReturn);
+        home = p.get();
+        return p;
+    };
+    TMainForm& m = start(false);
+    AxisCount.store(4);
+    m.OpenWorkPage(PageHomeReturn);
+    ASSERT_TRUE(home);
+    const int loads = home->loads;
+    {
+        Prompts p({"Cancel", "OK"});
+        m.mn_LoadFromDeviceClick();
+        EXPECT_EQ(home->loads, loads);
+        m.mn_LoadFromDeviceClick();
+        ASSERT_EQ(p.texts.size(), 2u);
+        EXPECT_EQ(p.texts[0], "It will Update config information as device's setting.\nAre you Sure?");
+    }
+    EXPECT_EQ(home->loads, loads + 1);
+    EXPECT_EQ(config, nullptr);  // never opened: nothing made
+    m.OpenWorkPage(PageSettings);
+    ASSERT_TRUE(config);
+    {
+        Prompts p({"OK"});
+        m.mn_LoadFromDeviceClick();
+    }
+    EXPECT_EQ(config->reshown, 1);
+}
+
+TEST_F(CommandTest, SimulationModeOnRtexAndMechatrolink) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start(false);
+    struct Case {
+        int platform;
+        const char* answer;
+        const char* sent;
+        const char* load;
+        bool checked;
+    };
+    const Case cases[] = {{2, "OK", "xGnSetSimulMode(0, 1)", "xGnLoadDevice", true},
+                          {2, "Cancel", "xGnSetSimulMode(0, 0)", "xGnLoadDevice", false},
+                          {3, "OK", "cGnSetSimulMode(0, 1)", "cGnLoadDevice", true}};
+    for (const Case& c : cases) {
+        DevicePlatform.store(c.platform);
+        AxesPresent.store(0);
+        calls.clear();
+        Prompts p({c.answer});
+        m.mn_SimulModeClick();
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0], "Do you want to apply the Simulation mode?");
+        EXPECT_EQ(calls.at(0), c.sent);
+        EXPECT_EQ(calls.at(1), c.load);
+        EXPECT_EQ(m.menuItem("mn_SimulMode")->isChecked(), c.checked);
+        EXPECT_EQ(AxesPresent.load(), 1);
+        EXPECT_EQ(AxisCount.load(), c.platform == 2 ? fake->rtexAxes : fake->mechAxes);
+    }
+    // The Chinese question is its own.
+    LanguageENG = 0;
+    LanguageCHN = 1;
+    m.LanguageMirror = {0, 0, 0, 1};
+    Prompts p({"Cancel"});
+    m.mn_SimulModeClick();
+    ASSERT_EQ(p.texts.size(), 1u);
+    EXPECT_EQ(p.texts[0], "要切換到?眞模式?");
+}
+
+TEST_F(CommandTest, ExpertModeAsksWritesAndLaysOutThePages) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    LayoutPage* p2p = nullptr;
+    PageRegistry().pages[PageP2P] = [&](QWidget*) {
+        auto p = std::make_unique<LayoutPage>(PageP2P);
+        p2p = p.get();
+        return p;
+    };
+    TMainForm& m = start();
+    m.OpenWorkPage(PageP2P);
+    ASSERT_TRUE(p2p);
+    {
+        Prompts p({"Cancel"});
+        item("mn_OpExpertMode")->trigger();
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0], "Would yoou change to Expert Mode?");
+    }
+    EXPECT_TRUE(item("mn_OpBeginnerMode")->isChecked());
+    EXPECT_FALSE(item("mn_OpExpertMode")->isChecked());
+    EXPECT_EQ(iniText().find("EXPERT"), std::string::npos);
+    {
+        Prompts p({"OK"});
+        item("mn_OpExpertMode")->trigger();
+        EXPECT_EQ(p.texts.size(), 1u);
+    }
+    EXPECT_TRUE(item("mn_OpExpertMode")->isChecked());
+    EXPECT_EQ(ExpertMode, 1);
+    EXPECT_NE(iniText().find("EXPERT=ON"), std::string::npos);
+    EXPECT_EQ(p2p->control("csedtP2P_Pos1")->y(), 209);
+    EXPECT_EQ(p2p->control("lblP2P_Pos1")->y(), 209);
+    EXPECT_TRUE(p2p->control("lblP2P_AccR")->isVisibleTo(p2p));
+    EXPECT_TRUE(p2p->tabs->isTabVisible(1));
+    EXPECT_EQ(p2p->expert, 1);
+    {
+        Prompts p({});
+        item("mn_OpExpertMode")->trigger();  // already checked: no question
+        EXPECT_TRUE(p.texts.empty());
+    }
+    EXPECT_TRUE(item("mn_OpExpertMode")->isChecked());
+    {
+        Prompts p({"OK"});
+        item("mn_OpBeginnerMode")->trigger();
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0], "Would you change to Beginner Mode?");
+    }
+    EXPECT_EQ(ExpertMode, 0);
+    EXPECT_NE(iniText().find("EXPERT=OFF"), std::string::npos);
+    EXPECT_EQ(p2p->control("csedtP2P_Pos1")->y(), 132);
+    EXPECT_EQ(p2p->control("lblP2P_Pos1")->y(), 139);
+    EXPECT_FALSE(p2p->control("lblP2P_AccR")->isVisibleTo(p2p));
+    EXPECT_FALSE(p2p->control("csedtP2P_DecR")->isVisibleTo(p2p));
+    EXPECT_FALSE(p2p->tabs->isTabVisible(1));
+}
+
+TEST_F(CommandTest, LanguageCommandAsksRecaptionsAndWrites) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    {
+        Prompts p({});
+        item("mn_SelectLanguageENG")->trigger();  // the active language asks nothing
+        EXPECT_TRUE(p.texts.empty());
+    }
+    {
+        Prompts p({"Cancel"});
+        item("mn_SelectLanguageJPN")->trigger();
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0], "Do you want to convert the language?");
+    }
+    EXPECT_EQ(LanguageENG, 1);
+    EXPECT_EQ(LanguageJPN, 0);
+    EXPECT_TRUE(item("mn_SelectLanguageENG")->isChecked());
+    EXPECT_NE(iniText().find("LANGUAGE=ENG"), std::string::npos);
+    {
+        Prompts p({"OK", "OK"});
+        item("mn_SelectLanguageJPN")->trigger();
+        ASSERT_EQ(p.texts.size(), 2u);
+        EXPECT_EQ(p.texts[1], "言語が '日本語'に 選擇されました.");
+    }
+    EXPECT_EQ(LanguageJPN, 1);
+    EXPECT_EQ(LanguageENG, 0);
+    EXPECT_EQ(m.LanguageMirror, (std::array<int, 4>{0, 0, 1, 0}));
+    EXPECT_TRUE(item("mn_SelectLanguageJPN")->isChecked());
+    EXPECT_EQ(item("mn_SelectLanguage")->menu()->defaultAction(), item("mn_SelectLanguageJPN"));
+    EXPECT_NE(iniText().find("LANGUAGE=JPN"), std::string::npos);
+    EXPECT_EQ(tab(PageP2P), QString::fromUtf8("單/多軸 移送"));
+    EXPECT_EQ(m.lblMenu[0]->text(), QString::fromUtf8("メイン(M)"));
+    // Japanese prompts from now on.
+    Prompts p({"Cancel"});
+    item("mn_SelectLanguageKOR")->trigger();
+    ASSERT_EQ(p.texts.size(), 1u);
+    EXPECT_EQ(p.texts[0], "言語を 變換しますか?");
+}
+
+TEST_F(CommandTest, AnUnwritableSettingsFileDoesNotStopTheCommand) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    fs::remove(dirs.data() / "krx.ini");
+    fs::create_directory(dirs.data() / "krx.ini");  // a folder cannot be written as the file
+    Prompts p({"OK", "OK", "OK"});
+    item("mn_SelectLanguageKOR")->trigger();
+    ASSERT_EQ(p.texts.size(), 3u);
+    EXPECT_EQ(p.texts[2].rfind("The setting could not be saved.", 0), 0u);
+    EXPECT_EQ(LanguageKOR, 1);
+    EXPECT_EQ(m.LanguageCode(), 0);
+}
+
+TEST_F(CommandTest, ManagerMenuFollowsThePlatformsSection) {
+    const fs::path tool = dirs.data() / "my tools" / "dio manager.sh";
+    fs::create_directories(tool.parent_path());
+    const fs::path marker = dirs.data() / "started";
+    std::ofstream(tool) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    writeIni("[KRX]\nLANGUAGE=ENG\n[RTEX_MANAGER]\nMANAGER_CNT=2\nRTEX_PATH_MANAGER0=my tools\\dio manager.sh\n"
+             "RTEX_MANAGER0=DIO\nRTEX_PATH_MANAGER1=missing.sh\nRTEX_MANAGER1=Gone\n"
+             "[PCI_MANAGER]\nMANAGER_CNT=0\n[MECH_MANAGER]\nMANAGER_CNT=lots\n"
+             "[nWIO_MANAGER]\nMANAGER_CNT=100000\n");
+    TMainForm& m = start(false);
+    QAction* apps = item("mn_BasicApplication");
+    struct Case {
+        int platform;
+        int items;
+    };
+    for (const Case& c : {Case{0, 0}, Case{3, 0}, Case{1, 64}, Case{2, 2}}) {
+        DevicePlatform.store(c.platform);
+        m.BuildManagerMenu();
+        EXPECT_EQ(apps->isVisible(), c.items > 0) << c.platform;
+        EXPECT_EQ(apps->menu()->actions().size(), c.items) << c.platform;
+    }
+    EXPECT_EQ(apps->menu()->actions()[0]->text(), QStringLiteral("DIO"));
+    EXPECT_EQ(apps->menu()->actions()[1]->toolTip(), QStringLiteral("missing.sh"));
+    apps->menu()->actions()[1]->trigger();  // a path naming nothing starts nothing
+    m.ManagerClick(5);
+    m.ManagerClick();  // no configuration page: no module kind
+    EXPECT_FALSE(fs::exists(marker));
+    apps->menu()->actions()[0]->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 10000));
+}
+
+TEST_F(CommandTest, WindowShortcutsActWithNoMenuOpen) {
+    writeIni("[KRX]\nLANGUAGE=ENG\nKEYPAD=ON\n");
+    TMainForm& m = start();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    const bool keypad = item("mn_KeyPadOn")->isChecked();
+    QTest::keyClick(&m, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_NE(item("mn_KeyPadOn")->isChecked(), keypad);
+    EXPECT_NE(iniText().find(keypad ? "KEYPAD=OFF" : "KEYPAD=ON"), std::string::npos);
+    QTest::keyClick(&m, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    bool shown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("3D View Configuration"))
+            shown = true;
+    EXPECT_TRUE(shown);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QStringLiteral("3D View Configuration"))
+            w->close();
+}
+
+TEST_F(CommandTest, MenusCarryTheirItemsTagsAndShortcuts) {
+    TMainForm& m = start(false);
+    struct Case {
+        const char* name;
+        int tag;
+        const char* shortcut;
+    };
+    const Case cases[] = {{"mn_SelPlatform", 0, "Ctrl+Alt+P"}, {"mn_LoadFromDevice", 0, "Ctrl+Alt+D"},
+                          {"mn_EMGStopAll", 0, "Ctrl+Alt+Down"}, {"mn_ServoAllOff", 5, "Ctrl+Alt+0"},
+                          {"Resetallaxes1", 4, "Ctrl+Shift+A"}, {"mn_3DEmulatorConfig", 3, "Ctrl+Alt+D"},
+                          {"mn_KeyPadOn", 4, "Ctrl+Alt+K"}, {"mn_IxSpline", 14, ""},
+                          {"mn_MotEnvConfig", 3, "Ctrl+Alt+C"}, {"Trazor1", 3, ""}};
+    for (const Case& c : cases) {
+        QAction* a = m.menuItem(c.name);
+        ASSERT_TRUE(a) << c.name;
+        EXPECT_EQ(a->property("Tag").toInt(), c.tag) << c.name;
+        EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(c.shortcut)) << c.name;
+    }
+    EXPECT_TRUE(m.menuItem("mn_ServoAllOnOff")->menu());
+    EXPECT_TRUE(m.menuItem("mn_AlarmReset")->menu());
+    EXPECT_FALSE(m.menuItem("mn_SelectLanguageCHN")->isVisible());
+    EXPECT_FALSE(m.menuItem("mn_LanguageSelect")->isVisible());
+    EXPECT_EQ(m.menuItem("mn_OpExpertMode")->actionGroup(), m.menuItem("mn_OpBeginnerMode")->actionGroup());
+    EXPECT_EQ(m.menuItem("mn_BasicApplication")->menu()->actions().size(), 4);
 }
 
 } // namespace
