@@ -1,4 +1,6 @@
 // The runner's costs: an idle library, the start of a run, configuration reads.
+#include "Ini.h"
+#include "IniDocument.h"
 #include "Runner.h"
 
 #include <benchmark/benchmark.h>
@@ -85,5 +87,51 @@ void BM_StartToFirstPass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartToFirstPass)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// A full Sys_Task.ini: the general keys and nine axes for each of 50 tasks.
+std::string fullTaskIni() {
+    std::string text = "[GENERAL]\r\nPLATFORM=2\r\nVEL_SCALE=1.0\r\nM01_ENABLE=0\r\n";
+    for (int t = 1; t <= 50; ++t) {
+        text += "\r\n[TASK-" + std::to_string(t) + "]\r\n";
+        int i = 0;
+        for (const char* axis : {"X", "Y", "Z", "U", "V", "W", "A", "B", "C"})
+            text += std::string("AXIS_") + axis + "=" + std::to_string(i++) + "\r\n";
+    }
+    return text;
+}
+
+// The 450 task keys through one IniFile, against one parse of the file.
+void BM_TaskIniKeys(benchmark::State& state) {
+    DataFolder data;
+    const std::string path = (data.dir / "Sys_Task.ini").string();
+    const std::string text = fullTaskIni();
+    std::ofstream(path, std::ios::binary) << text;
+    using clock = std::chrono::steady_clock;
+    double parseNs = 0, readNs = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        benchmark::DoNotOptimize(ini::Document::load(path, 16u << 20).lineCount());
+        const auto t1 = clock::now();
+        kadrun::IniFile f(path.c_str());
+        int sum = 0;
+        char section[16];
+        for (int t = 1; t <= 50; ++t) {
+            std::snprintf(section, sizeof section, "TASK-%d", t);
+            int i = 0;
+            for (const char* key : {"AXIS_X", "AXIS_Y", "AXIS_Z", "AXIS_U", "AXIS_V", "AXIS_W", "AXIS_A", "AXIS_B", "AXIS_C"})
+                sum += f.ReadInt(section, key, i++, 10);
+        }
+        benchmark::DoNotOptimize(sum);
+        const auto t2 = clock::now();
+        parseNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        readNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        ++rounds;
+    }
+    state.counters["parse_us"] = parseNs / static_cast<double>(rounds) / 1000.0;
+    state.counters["read_450_keys_us"] = readNs / static_cast<double>(rounds) / 1000.0;
+    state.counters["ratio_to_parse"] = readNs / parseNs;
+}
+BENCHMARK(BM_TaskIniKeys)->Unit(benchmark::kMicrosecond);
 
 } // namespace

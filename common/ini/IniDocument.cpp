@@ -185,6 +185,42 @@ void Document::set(std::string_view section, std::string_view key, std::string_v
     lines_.push_back(classify(std::move(entry), ending, true));
 }
 
+bool Document::removeKey(std::string_view section, std::string_view key) {
+    bool found = false;
+    const size_t at = find(section, key, &found);
+    if (found)
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
+    return found;
+}
+
+bool Document::removeSection(std::string_view section) {
+    bool removed = false;
+    for (size_t i = 0; i < lines_.size();) {
+        if (lines_[i].kind != Kind::Section || !sameName(lines_[i].name(), section)) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < lines_.size() && lines_[end].kind != Kind::Section)
+            ++end;
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i), lines_.begin() + static_cast<std::ptrdiff_t>(end));
+        removed = true;
+    }
+    return removed;
+}
+
+void Document::addSection(std::string_view section) {
+    for (const Line& l : lines_)
+        if (l.kind == Kind::Section && sameName(l.name(), section))
+            return;
+    const Ending ending = usualEnding();
+    if (!lines_.empty() && lines_.back().ending == Ending::None)
+        lines_.back().ending = ending;
+    if (!lines_.empty() && lines_.back().kind != Kind::Blank)
+        lines_.push_back(classify(std::string(), ending, false));
+    lines_.push_back(classify("[" + std::string(section) + "]", ending, false));
+}
+
 size_t Document::oddLines() const {
     size_t n = 0;
     for (const Line& l : lines_)

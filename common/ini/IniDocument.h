@@ -47,6 +47,13 @@ public:
     // at the end. The key keeps its spelling when it exists.
     void set(std::string_view section, std::string_view key, std::string_view value);
 
+    // Removes the first key of that name (as value() finds it); false when absent.
+    bool removeKey(std::string_view section, std::string_view key);
+    // Removes every section of that name with all its lines; false when absent.
+    bool removeSection(std::string_view section);
+    // Adds an empty section at the end unless one of that name exists.
+    void addSection(std::string_view section);
+
     // Lines that are neither blank, comments, sections nor entries.
     size_t oddLines() const;
     size_t lineCount() const { return lines_.size(); }
