@@ -58,6 +58,11 @@ public:
     void PopupClosePopup();
     int LanguageCode() const;
 
+    // Node search of the networked platform: the search command (question,
+    // progress window, a new bind that searches) and its settings dialog.
+    void smnu_ResearchDeviceClick();
+    void mnNodeSearchConfigClick();
+
     // Services of the platform binding.
     void DockStatusPanels();
     void EnableMenusForPlatform(int enable);

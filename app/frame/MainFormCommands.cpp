@@ -201,7 +201,7 @@ void TMainForm::buildMenus() {
     addItem(pmMain, "mn_LoadFromDevice", QStringLiteral("Load From &Device"), 0,
             [this] { mn_LoadFromDeviceClick(); }, "Ctrl+Alt+D");
     addItem(pmMain, "mn_ResetDevice", QStringLiteral("Reset Device"), 0, [this] { smnu_ResetDeviceClick(); });
-    addItem(pmMain, "mn_ResearchDevice", QStringLiteral("Search Device"), 0);
+    addItem(pmMain, "mn_ResearchDevice", QStringLiteral("Search Device"), 0, [this] { smnu_ResearchDeviceClick(); });
     pmMain->addSeparator();
     addItem(pmMain, "mn_EMGStopAll", QStringLiteral("Emergency Stop All"), 0, [this] { smnu_EMGStopAllClick(); },
             "Ctrl+Alt+Down");
@@ -239,7 +239,8 @@ void TMainForm::buildMenus() {
 
     addItem(pmSettings, "mn_3DEmulatorConfig", QStringLiteral("3&D Emulator Config"), 3,
             [this] { Files.SettingsMenuCommand(3); }, "Ctrl+Alt+D");
-    addItem(pmSettings, "mnNodeSearchConfig", QStringLiteral("Node Search Config"), 0);
+    addItem(pmSettings, "mnNodeSearchConfig", QStringLiteral("Node Search Config"), 0,
+            [this] { mnNodeSearchConfigClick(); });
     pmSettings->addSeparator();
     QMenu* mode = addSubMenu(pmSettings, "mn_ModeChange1", QStringLiteral("Operation Mode Change"));
     auto* modeGroup = new QActionGroup(this);

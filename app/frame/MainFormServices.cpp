@@ -87,9 +87,6 @@ void TMainForm::ResetToolbarImages() {
             imgActive[i]->hide();
 }
 
-// The node channel numbering comes with the node search.
-void TMainForm::NumberNodeChannels() {}
-
 void TMainForm::MotStatus_Disable(int sheetIndex) {
     pnlMotStatus->hide();
     pnlWorkBgBottom->setVisible(sheetIndex == PageSettings);

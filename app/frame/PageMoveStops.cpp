@@ -48,6 +48,15 @@ void StopFlaggedPageMoves(TMainForm& form, PageStopColumns which) {
                     page->Stop(page->frameStopKind());
 }
 
+void StopFlaggedPageMovesOfRow(TMainForm& form, int row) {
+    static const int columns[] = {MoveHomeReturn, MovePointToPoint, MoveLinear, MoveCircular};
+    const int platform = DevicePlatform.load();
+    for (int c : columns)
+        if (MoveFlag(platform, row, c))
+            if (WorkPage* page = form.Page(c))
+                page->Stop(page->frameStopKind());
+}
+
 void WaitPagesIdle(TMainForm& form) {
     for (int i = FirstWorkPage; i <= LastWorkPage; ++i)
         if (WorkPage* page = form.Page(i))

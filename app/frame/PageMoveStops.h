@@ -19,5 +19,9 @@ enum class PageStopColumns {
 // flagged page with its own stop kind.
 void StopFlaggedPageMoves(TMainForm& form, PageStopColumns columns);
 
+// Stops, with its own stop kind, each page whose column 4 to 7 is set in
+// one row of the bound platform's move flags.
+void StopFlaggedPageMovesOfRow(TMainForm& form, int row);
+
 // Returns once no worker of any created page runs.
 void WaitPagesIdle(TMainForm& form);

@@ -23,10 +23,15 @@ TPlatformBaseForm::TPlatformBaseForm(QWidget* owner, bool hiddenInstance)
     tmrActive->setInterval(100);
     connect(tmrNodeInfoMsg, &QTimer::timeout, this, &TPlatformBaseForm::tmrNodeInfoMsgTimer);
     connect(tmrActive, &QTimer::timeout, this, &TPlatformBaseForm::tmrActiveTimer);
-    if (hiddenInstance) tmrActive->start();
+    if (hiddenInstance) {
+        tmrActive->start();
+        PlatformBaseForm = this;
+    }
 }
 
 TPlatformBaseForm::~TPlatformBaseForm() {
+    if (PlatformBaseForm == this)
+        PlatformBaseForm = nullptr;
     FormDestroy();
 }
 

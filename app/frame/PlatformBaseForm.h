@@ -2,8 +2,11 @@
 // The base of every motion page and of the device list page. The program's
 // one hidden instance (PlatformBaseForm) starts the status poller in its
 // FormCreate and runs the node watchdog on its tmrActive timer.
+#include <QString>
 #include <QTimer>
 #include <QWidget>
+
+#include <vector>
 
 class CSelLib;
 
@@ -33,18 +36,34 @@ public:
     // One pass of the status poller.
     static void PollAxisStatus();
 
+    // After every bind or node search: which searched nodes the watchdog
+    // counts as active, then lets the status poller go on once there are axes.
+    void ResetNodeFlags();
+
+    // Node ids 0..254; other ids are not watched.
+    static constexpr int WatchedNodeIds = 255;
+
     QTimer* tmrNodeInfoMsg;  // one-shot node-lost message (node watchdog)
     QTimer* tmrActive;       // node watchdog tick, 100 ms, hidden instance only
     CSelLib* Lib;
-    int NodeActive[254] = {};
-    int NodeStopAnswer[254] = {};
+    int NodeActive[WatchedNodeIds] = {};
+    int NodeStopAnswer[WatchedNodeIds] = {};
     int MsgNodeIndex = 0;
     int PollTimerId = 0;  // the poller's timer while this instance holds it
+    // The entries of the nodes found lost in the current tick.
+    QString LostNodeList;
 
 public slots:
-    // The node watchdog's handlers; its own unit fills them.
-    virtual void tmrActiveTimer() {}
-    virtual void tmrNodeInfoMsgTimer() {}
+    // The node watchdog: one tick, and the display of a waiting lost message.
+    virtual void tmrActiveTimer();
+    virtual void tmrNodeInfoMsgTimer();
+
+private:
+    // Messages wait here while another prompt holds the message box.
+    QString lostMessage_;
+    std::vector<QString> connectedMessages_;
+    bool showingConnected_ = false;
+    void showConnectedMessages();
 };
 
 // The program's one hidden base page, null while there is none.

@@ -18,6 +18,7 @@ public:
     void eGnTotalMotionChannel(int*) override {}
     void emAdvGetAllNodeInformation(void*) override {}
     void eGnLocalAxis_Get(int, int*, int*, int*, int*, int*) override {}
+    void eGnNodeIsActive(int, int*) override {}
     void xGnLoadDevice(int, int*) override {}
     void cGnLoadDevice(int, int*) override {}
     void HoldStatusPoller() override { ::HoldStatusPoller(); }

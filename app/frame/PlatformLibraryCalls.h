@@ -26,6 +26,8 @@ public:
     virtual void emAdvGetAllNodeInformation(void* table) = 0;
     virtual void eGnLocalAxis_Get(int axis, int* address, int* nodeId, int* channel, int* moduleIndex,
                                   int* channelInModule) = 0;
+    // Writes 1 for an active node, 0 for a silent one; a failing call writes nothing.
+    virtual void eGnNodeIsActive(int nodeId, int* active) = 0;
     // RTEX and MECHATROLINK-III.
     virtual void xGnLoadDevice(int reset, int* axisCount) = 0;
     virtual void cGnLoadDevice(int reset, int* axisCount) = 0;

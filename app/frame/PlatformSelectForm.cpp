@@ -8,6 +8,7 @@
 #include "MsgBox.h"
 #include "ORBVIEW.h"
 #include "PageMoveStops.h"
+#include "PlatformBaseForm.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformSkin.h"
 #include "PlatformValues.h"
@@ -488,7 +489,8 @@ void TPlatformSelectForm::closeEvent(QCloseEvent* e) {
 }
 
 void ResetNodeFlags() {
-    // The node flags themselves come with the node watchdog.
-    if (AxisCount.load() > 0)
+    if (PlatformBaseForm)
+        PlatformBaseForm->ResetNodeFlags();
+    else if (AxisCount.load() > 0)
         PlatformCalls().ReleaseStatusPoller();
 }

@@ -50,6 +50,7 @@ public:
                           int* channelInModule) override {
         CNwLib::eGnLocalAxis_Get(axis, address, nodeId, channel, moduleIndex, channelInModule);
     }
+    void eGnNodeIsActive(int nodeId, int* active) override { CNwLib::eGnNodeIsActive(nodeId, active); }
 #else
     // The networked family is not in the common library yet: its failure value.
     int eGnLoad() override { return -2; }
@@ -59,6 +60,7 @@ public:
     void eGnTotalMotionChannel(int*) override {}
     void emAdvGetAllNodeInformation(void*) override {}
     void eGnLocalAxis_Get(int, int*, int*, int*, int*, int*) override {}
+    void eGnNodeIsActive(int, int*) override {}
 #endif
     void xGnLoadDevice(int reset, int* axisCount) override { CCxLib::xGnLoadDevice(reset, axisCount); }
     void cGnLoadDevice(int reset, int* axisCount) override { CCcLib::cGnLoadDevice(reset, axisCount); }

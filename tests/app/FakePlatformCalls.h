@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ struct FakePlatformCalls : PlatformLibraryCalls {
     int searched = 0;
     int nodeInfoCount = 2;
     int holds = 0, releases = 0, stops = 0;
+    // Activity per node id (a node not listed answers nothing).
+    std::map<int, int> nodeActive;
+    // The node table the SDK hands out: ids of nodes 0..n-1 unless records are set.
+    std::vector<int> nodeIds{10, 11};
+    std::vector<std::vector<unsigned char>> nodeRecords;  // 760 bytes each, when set
+    // The axis map: node id and channel per axis (default: 10 + axis % 2, axis).
+    std::vector<std::pair<int, int>> axisNodes;
+    // Arguments of the last search (count, time-out).
+    int searchCount = -1, searchTimeout = -1;
 
     void note(const std::string& s) { log->push_back(s); }
     int CreateDeviceLib(int k) override {
@@ -36,22 +46,39 @@ struct FakePlatformCalls : PlatformLibraryCalls {
     }
     int eGnLoad() override { note("eGnLoad"); return nwLoad; }
     void eGnIsSearchedDevice(int* s) override { *s = searched; note("eGnIsSearchedDevice"); }
-    int eGnSearchDevice(int, int, int, int* n) override { *n = nwNodes; note("eGnSearchDevice"); return nwSearch; }
-    int eGnReSearchDevice(int, int, int, int* n) override { *n = nwNodes; note("eGnReSearchDevice"); return nwSearch; }
+    int eGnSearchDevice(int c, int t, int, int* n) override {
+        searchCount = c, searchTimeout = t;
+        *n = nwNodes;
+        note("eGnSearchDevice(" + std::to_string(c) + ", " + std::to_string(t) + ")");
+        return nwSearch;
+    }
+    int eGnReSearchDevice(int c, int t, int, int* n) override {
+        searchCount = c, searchTimeout = t;
+        *n = nwNodes;
+        note("eGnReSearchDevice(" + std::to_string(c) + ", " + std::to_string(t) + ")");
+        return nwSearch;
+    }
     void eGnTotalMotionChannel(int* n) override { *n = nwAxes; note("eGnTotalMotionChannel"); }
     void emAdvGetAllNodeInformation(void* table) override {
         auto* b = static_cast<unsigned char*>(table);
         std::memcpy(b, &nodeInfoCount, 4);
-        for (int k = 0; k < 2; ++k) {
-            const int id = 10 + k;
-            std::memcpy(b + 4 + 760 * k, &id, 4);
+        for (size_t k = 0; k < nodeIds.size() && k < 255; ++k) {
+            if (k < nodeRecords.size() && nodeRecords[k].size() == 760)
+                std::memcpy(b + 4 + 760 * k, nodeRecords[k].data(), 760);
+            std::memcpy(b + 4 + 760 * k, &nodeIds[k], 4);
         }
         note("emAdvGetAllNodeInformation");
     }
     void eGnLocalAxis_Get(int axis, int*, int* node, int* ch, int* mod, int*) override {
-        *node = 10 + axis % 2;
-        *ch = axis;
+        const bool set = axis >= 0 && size_t(axis) < axisNodes.size();
+        *node = set ? axisNodes[size_t(axis)].first : 10 + axis % 2;
+        *ch = set ? axisNodes[size_t(axis)].second : axis;
         *mod = 1;
+    }
+    void eGnNodeIsActive(int id, int* active) override {
+        auto it = nodeActive.find(id);
+        if (it != nodeActive.end())
+            *active = it->second;
     }
     void xGnLoadDevice(int, int* n) override { *n = rtexAxes; note("xGnLoadDevice"); }
     void cGnLoadDevice(int, int* n) override { *n = mechAxes; note("cGnLoadDevice"); }

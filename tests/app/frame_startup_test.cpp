@@ -453,7 +453,7 @@ TEST_F(FrameTest, NwioDaemonNotReadyStillReadsTheWorkDataAndSetsUpAxes) {
     PlatformSelectForm->BindPlatform();
     EXPECT_EQ(LibraryLoaded.load(), 0);
     EXPECT_EQ(AxisCount.load(), 0);
-    EXPECT_FALSE(contains(calls, "eGnSearchDevice"));
+    EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("eGnSearchDevice", 0) == 0; }));
     EXPECT_TRUE(contains(calls, "emAdvGetAllNodeInformation"));  // InitPlatformAxes ran
 }
 

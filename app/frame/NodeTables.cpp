@@ -1,0 +1,104 @@
+#include "NodeTables.h"
+
+#include "MainForm.h"
+#include "WorkDataImage.h"
+
+#include <cstdint>
+#include <cstring>
+
+NodeChannelMapData NodeChannelMap{};
+
+int SearchedNodeCount(ByteView nwBlock) {
+    const int n = nwBlock.i32(workdata::NodeCountOffset);
+    return n < 0 ? 0 : (n > 253 ? 253 : n);
+}
+
+ByteView NodeTableRecord(ByteView nwBlock, int position) {
+    if (position < 0 || position >= 253)
+        return {};
+    return nwBlock.sub(workdata::NodeTableOffset + workdata::NodeTableRecordSize * size_t(position),
+                       workdata::NodeTableRecordSize);
+}
+
+int NodeRecordPosition(ByteView nwBlock, int nodeId) {
+    const int count = SearchedNodeCount(nwBlock);
+    for (int p = 0; p < count; ++p)
+        if (NodeTableRecord(nwBlock, p).i32(nodetable::NodeId) == nodeId)
+            return p;
+    return -1;
+}
+
+namespace {
+
+// The kinds searched for a module index, in order, with their total.
+struct KindOrder {
+    int kind;
+    int total;
+};
+constexpr KindOrder SearchOrder[] = {
+    {nodeinfo::Dio, ChDio}, {nodeinfo::Motion, ChMotion}, {nodeinfo::Ai, ChAi},
+    {nodeinfo::Ao, ChAo},   {nodeinfo::Counter, ChCounter},
+};
+
+int countOf(ByteView rec, int kind) {
+    const int n = rec.i32(nodeinfo::moduleCount(kind));
+    return n < 0 ? 0 : (n > nodeinfo::SlotsPerKind ? nodeinfo::SlotsPerKind : n);
+}
+
+// Channel counts come from the network: sums are kept within int32.
+int32_t sat32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
+} // namespace
+
+void BuildNodeChannelMap(ByteView nwBlock, NodeChannelMapData& map) {
+    const int nodes = SearchedNodeCount(nwBlock);
+    map.NodeCount = nodes;
+    std::memset(map.Totals, 0, sizeof map.Totals);
+    for (int p = 0; p < nodes; ++p) {
+        const ByteView rec =
+            nwBlock.sub(workdata::NodeInfoListOffset + workdata::NodeInfoRecordSize * size_t(p), nodeinfo::RecordSize);
+        NodeChannelRecord& out = map.Nodes[p];
+        out.NodeId = rec.i32(nodeinfo::NodeId);
+        int m = 0;
+        int highest = -1;
+        for (const auto& k : SearchOrder) {
+            const int n = countOf(rec, k.kind);
+            m += n;
+            for (int s = 0; s < n; ++s) {
+                const int idx = rec.i32(nodeinfo::slot(k.kind, s) + nodeinfo::ModuleIndex);
+                if (idx > highest)
+                    highest = idx;
+            }
+        }
+        out.ModuleCount = m;
+        // A node with more modules than entries keeps the first ones; the
+        // search ends after the highest index present, whatever is missing.
+        const int wanted = m < ModuleEntriesPerNode ? m : ModuleEntriesPerNode;
+        int e = 0;
+        for (int j = 0; e < wanted && j <= highest; ++j) {
+            for (const auto& k : SearchOrder) {
+                bool found = false;
+                const int n = countOf(rec, k.kind);
+                for (int s = 0; s < n && e < wanted; ++s) {
+                    const size_t slot = nodeinfo::slot(k.kind, s);
+                    if (rec.i32(slot + nodeinfo::ModuleIndex) != j)
+                        continue;
+                    found = true;
+                    ModuleEntry& entry = out.Entries[e++];
+                    entry.ModuleIndex = j;
+                    entry.ModuleType = rec.i32(slot + nodeinfo::ModuleType);
+                    entry.ChannelCount = rec.i32(slot + nodeinfo::ChannelCount);
+                    map.Totals[k.total] = sat32(int64_t(map.Totals[k.total]) + entry.ChannelCount);
+                    entry.FirstChannel = sat32(int64_t(map.Totals[k.total]) - entry.ChannelCount);
+                    entry.LastChannel = sat32(int64_t(map.Totals[k.total]) - 1);
+                }
+                if (found)
+                    break;
+            }
+        }
+    }
+}
+
+void TMainForm::NumberNodeChannels() { BuildNodeChannelMap(WorkDataBlock(1), NodeChannelMap); }
