@@ -2,6 +2,7 @@
 
 #include "PlatformValues.h"
 #include "QUENSpinEdit.h"
+#include "WorkDataFields.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -27,17 +26,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect r) {
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(r);
     return l;
-}
-
-// A typed value as a whole number: toward zero, within int.
-int truncated(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
 }
 
 } // namespace
@@ -100,10 +88,10 @@ void TfrmNwioSearchConfig::cesedtChkKeyValue(TQUENSpinEdit*, QChar& key) {
 void TfrmNwioSearchConfig::btnApplyClick() {
     const double count = csedtRealNode->GetValue();
     if (count != 0)
-        NodeSearchCount = truncated(count);
+        NodeSearchCount = TruncToInt32(count);
     const double timeout = csedtSearchTimeOut->GetValue();
     if (timeout != 0)
-        NodeSearchTimeout = truncated(timeout);
+        NodeSearchTimeout = TruncToInt32(timeout);
     accept();
 }
 

@@ -1,0 +1,131 @@
+// Load From Device on the simulated PCI SDK, the simulated RTEX board and the
+// networked SDK's stand-in, bound for real through the common library.
+#include "FrameFixture.h"
+#include "NodeTables.h"
+#include "NwSdkDouble.h"
+#include "PlatformBaseForm.h"
+#include "SelLib.h"
+#include "SimBoardTest.h"
+#include "WorkDataFields.h"
+#include "pmxsim.h"
+
+#include <vector>
+
+namespace {
+
+constexpr size_t pciAxis(int axis) { return 1664 + 1352 * size_t(axis); }
+constexpr size_t devAxis(int axis) { return 1664 + 1360 * size_t(axis); }
+
+class ReadBackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        axtest::ResetFrameGlobals();
+        pmxsimReset();
+        pmxsimUseVirtualClock(0);
+        pmxsimSetAxisCount(8);
+        axSimBoardReset(0);
+        axSimBoardUseVirtualClock(0, 0.001);
+        nwdoubleReset();
+    }
+    void TearDown() override {
+        if (DevicePlatform.load() == 2)
+            ::xGnUnloadDevice();  // the board keeps a handle per open
+        ReleaseDeviceLibs();
+        pmxsimReset();
+        axSimBoardReset(0);
+    }
+    void bind(int platform, int sdkKind, int axes) {
+        ASSERT_EQ(CreateDeviceLib(sdkKind), 1);
+        DevicePlatform.store(platform);
+        AxisCount.store(axes);
+        int servos = 0;
+        if (platform == 2)
+            CCxLib::xGnLoadDevice(0, &servos);
+    }
+    TPlatformBaseForm base;
+};
+
+TEST_F(ReadBackTest, PciFillsTheAxisRecordTheHomeSectionAndTheGeneralSection) {
+    bind(0, 1, 8);
+    ASSERT_EQ(CKrxLibBase::cmCfgUnitDist_Set(3, 2.5), 0);
+    ASSERT_EQ(CKrxLibBase::cmHomePosClrMode_Set(3, 2), 0);
+    ByteView pci = WorkDataBlock(0);
+    pci.setU8(pciAxis(3) + 97, 0xFF);  // bits the device reports are replaced, the rest kept
+    base.LoadAxisConfigFromDevice();
+    EXPECT_EQ(pci.f64(pciAxis(3) + 120), 2.5);
+    EXPECT_EQ(pci.i32(pciAxis(3) + 328), 2);
+    const size_t page = workdata::axisRecordOffset(0, 3);
+    EXPECT_EQ(pci.i32(page + 12), 2);
+    EXPECT_EQ(pci.f64(page + 56), pci.f64(pciAxis(3) + 256));
+    EXPECT_EQ(pci.i32(page + 16), 0);  // the direction is not kept on PCI
+    int logic = -1;
+    CKrxLibBase::cmCfgMioProperty_Get(3, 13, &logic);
+    EXPECT_EQ(BitField(pci, pciAxis(3) + 97, 5, 1), uint32_t(logic & 1));
+    EXPECT_EQ(pci.i32(page + 20), logic & 1);
+    int enable = -1, interval = -1;
+    CPmxLib::mmCfgGetActSpdCheck(&enable, &interval);
+    EXPECT_EQ(pci.i32(88192 + 0), enable);
+    EXPECT_EQ(pci.i32(88192 + 4), interval);
+}
+
+TEST_F(ReadBackTest, NoAxesReadsAndWritesNothing) {
+    bind(0, 1, 0);
+    std::vector<uint8_t> before(WorkDataImage.Pci, WorkDataImage.Pci + sizeof WorkDataImage.Pci);
+    pmxsimJournalEnable(1);
+    pmxsimJournalClear();
+    base.LoadAxisConfigFromDevice();
+    EXPECT_EQ(pmxsimJournalCount(), 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), WorkDataImage.Pci));
+}
+
+TEST_F(ReadBackTest, RtexReadsHomeAndSpeedAndWritesNothingToTheDevice) {
+    bind(2, 2, 2);
+    ASSERT_EQ(CCxLib::xHomeSetPosClrMode(0, 2), 0);
+    ByteView rtex = WorkDataBlock(2);
+    // The three home bits the device cannot serve keep their values.
+    rtex.setU8(devAxis(0) + 97, 0x21);
+    rtex.setU8(devAxis(0) + 96, 0x80);
+    rtex.setF64(devAxis(0) + 120, 9.25);  // no basic settings on this platform
+    axSimBoardSetJournal(0, 1);
+    axSimBoardJournalClear(0);
+    base.LoadAxisConfigFromDevice();
+    EXPECT_EQ(rtex.i32(devAxis(0) + 336), 2);
+    EXPECT_EQ(rtex.i32(workdata::axisRecordOffset(2, 0) + 12), 2);
+    EXPECT_EQ(rtex.u8(devAxis(0) + 97), 0x21);
+    EXPECT_EQ(rtex.u8(devAxis(0) + 96), 0x80);
+    EXPECT_EQ(rtex.f64(devAxis(0) + 120), 9.25);
+    EXPECT_EQ(rtex.i32(workdata::axisRecordOffset(2, 0) + 20), 1);
+    AxSimBoardRequest r{};
+    for (int i = 0; i < axSimBoardJournalCount(0); ++i) {
+        ASSERT_TRUE(axSimBoardJournalEntry(0, i, &r));
+        EXPECT_NE(r.code, 0x300u) << "a machine-I/O property was written";
+    }
+}
+
+TEST_F(ReadBackTest, NetworkedChannelsLandInTheRecordOfTheirNode) {
+    bind(1, 0, 3);
+    ByteView nw = WorkDataBlock(1);
+    nw.setI32(workdata::NodeCountOffset, 2);
+    NodeTableRecord(nw, 0).setI32(nodetable::NodeId, 3);
+    NodeTableRecord(nw, 1).setI32(nodetable::NodeId, 5);
+    AxisNodeMap[0] = {5, 0, 1};
+    AxisNodeMap[1] = {5, 1, 1};
+    AxisNodeMap[2] = {9, 0, 1};  // no record for node 9: skipped
+    std::vector<uint8_t> before(WorkDataImage.Nwio, WorkDataImage.Nwio + sizeof WorkDataImage.Nwio);
+    base.LoadAxisConfigFromDevice();
+    ByteView node5 = NodeTableRecord(nw, 1);
+    for (int ch : {0, 1}) {
+        EXPECT_EQ(node5.f64(16 + 32 * size_t(ch)), 7.5) << ch;  // unit distance as the stand-in answers
+        EXPECT_EQ(node5.i32(592 + 112 * size_t(ch) + 0), 7) << ch;  // MaxPPS truncated
+        EXPECT_EQ(BitField(node5, 592 + 112 * size_t(ch) + 64, 2, 4), 7u) << ch;
+    }
+    // Node 3's record, the other channels, the node list and axis 2's page record stay.
+    const size_t node3 = workdata::NodeTableOffset;
+    EXPECT_TRUE(std::equal(before.begin() + node3, before.begin() + node3 + 3024, WorkDataImage.Nwio + node3));
+    const size_t list = workdata::NodeInfoListOffset;
+    EXPECT_TRUE(std::equal(before.begin() + list, before.begin() + list + 4000, WorkDataImage.Nwio + list));
+    EXPECT_EQ(nw.i32(workdata::axisRecordOffset(1, 2) + 8), 0);
+    EXPECT_EQ(nw.f64(workdata::axisRecordOffset(1, 1) + 56), 7.0);
+}
+
+} // namespace
