@@ -53,9 +53,6 @@ void TPlatformBaseForm::FormDestroy() {
     if (pollerHolder == this) pollerHolder = nullptr;
 }
 
-// The read-back from the device fills this.
-void TPlatformBaseForm::LoadAxisConfigFromDevice() {}
-
 void TPlatformBaseForm::PollAxisStatus() {
     ::PollAxisStatus();
 }
