@@ -270,6 +270,9 @@ class Sdk final : public Device {
   void sync();
   int checkAxis(int axis) const;
   int checkMap(int map) const;
+  int checkList(int list) const;
+  template <typename T, typename Get>
+  int readAxis(int axis, T* out, Get get);
   int motionCode(axiora::sim::MotionError e, int axis) const;
   int64_t toPulses(int axis, double value, bool& ok) const;
   axiora::sim::SpeedProfile axisProfile(int axis) const;
@@ -277,6 +280,9 @@ class Sdk final : public Device {
   int startSingle(int Axis, double value, bool absolute);
   int startGroup(int NumAxes, const int* AxisList, const double* values, bool absolute);
   int mapPrepare(int map, int& xAxis, int& yAxis);
+  int startLine(int map, const double* values, bool absolute);
+  bool listFinished(int list);
+  bool countOf(int axis, int source, int64_t& v) const;
   int startArc(int map, double cx, double cy, double a, double b, int dir, int form, bool relative);
   int waitFor(int IsBlocking, const std::function<int(bool&)>& probe);
   int axisListMask(int NumAxes, const int* AxisList, uint64_t& mask) const;

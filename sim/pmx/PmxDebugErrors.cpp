@@ -1,0 +1,89 @@
+// Debug log settings and error codes and texts.
+#include "PmxSdkParts.h"
+
+#include <cstdio>
+
+namespace pmxsim {
+
+// ---- Debug log ------------------------------------------------------------------------
+
+int Sdk::DlogSetup(int Level, const char* FilePath) {
+  if (Level < 0 || Level > 4) return errorCode(Reason::InvalidArgument);
+  if (Level > 0 && FilePath == nullptr) return errorCode(Reason::NullPointer);
+  Lock lk(mu_);
+  dlogLevel_ = Level;
+  dlogPath_ = Level > 0 ? std::string(FilePath).substr(0, 259) : std::string();
+  return 0;
+}
+
+int Sdk::DlogGetCurLevel(int* Level) {
+  if (Level == nullptr) return errorCode(Reason::NullPointer);
+  Lock lk(mu_);
+  *Level = dlogLevel_;
+  return 0;
+}
+
+// Path is the host's 260-character path buffer.
+int Sdk::DlogGetCurFilePath(char* Path) {
+  Lock lk(mu_);
+  return copyText(dlogPath_.c_str(), Path, 260);
+}
+
+// ---- Errors ---------------------------------------------------------------------------
+
+int Sdk::ErrGetLastCode(int* Code) {
+  if (Code == nullptr) return errorCode(Reason::NullPointer);
+  *Code = lastCode_.load(std::memory_order_relaxed);
+  return 0;
+}
+
+int16_t Sdk::ErrParseAxis(int ErrorCode) { return parseAxis(ErrorCode); }
+int16_t Sdk::ErrParseReason(int ErrorCode) { return parseReason(ErrorCode); }
+
+int Sdk::ErrGetString(int ErrorCode, char* Buffer, int BufferLen) {
+  const char* text = reasonText(ErrorCode);
+  return copyText(text != nullptr ? text : "Unknown error", Buffer, BufferLen);
+}
+
+int Sdk::ErrShowLast(void*) {
+  int skip = 0;
+  {
+    Lock lk(mu_);
+    skip = skipShow_;
+  }
+  if (skip != 0) return 0;
+  const int code = lastCode_.load(std::memory_order_relaxed);
+  const char* text = reasonText(code);
+  char line[128];
+  std::snprintf(line, sizeof line, "%s (%d)", text != nullptr ? text : "Unknown error", code);
+  axHostMessageBox(line, "PmxSDK", 0);
+  return 0;
+}
+
+int Sdk::ErrSetSkipShowMessage(int IsSkip) {
+  Lock lk(mu_);
+  skipShow_ = IsSkip != 0;
+  return 0;
+}
+
+int Sdk::ErrGetSkipShowMessage(int* IsSkip) {
+  if (IsSkip == nullptr) return errorCode(Reason::NullPointer);
+  Lock lk(mu_);
+  *IsSkip = skipShow_;
+  return 0;
+}
+
+int Sdk::ErrSetEnableAutoMessage(int IsEnable) {
+  Lock lk(mu_);
+  autoMessage_ = IsEnable != 0;
+  return 0;
+}
+
+int Sdk::ErrGetEnableAutoMessage(int* IsEnabled) {
+  if (IsEnabled == nullptr) return errorCode(Reason::NullPointer);
+  Lock lk(mu_);
+  *IsEnabled = autoMessage_;
+  return 0;
+}
+
+}  // namespace pmxsim

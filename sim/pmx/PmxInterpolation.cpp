@@ -1,0 +1,255 @@
+// Interpolated lines, arcs and helices on a map of axes.
+#include "PmxSdkParts.h"
+
+namespace pmxsim {
+
+// ---- Interpolation --------------------------------------------------------------------
+
+int Sdk::IxMapAxes(int MapIndex, int MapMask1, int MapMask2) {
+  Lock lk = enter();
+  if (int rc = checkMap(MapIndex)) return rc;
+  const uint64_t mask = static_cast<uint32_t>(MapMask1) | (uint64_t{static_cast<uint32_t>(MapMask2)} << 32);
+  if (axes_ < 64 && (mask >> axes_) != 0) return errorCode(Reason::InvalidAxis);
+  const MotionError e = mask == 0 ? eng_->unmapAxes(MapIndex) : eng_->mapAxes(MapIndex, mask);
+  if (e != MotionError::None) return motionCode(e, kNoAxis);
+  map_[static_cast<std::size_t>(MapIndex)].mask = mask;
+  return 0;
+}
+
+int Sdk::IxSetSpeedPattern(int MapIndex, int IsVectorSpeed, int SpeedMode, double Vel, double Acc, double Dec) {
+  Lock lk = enter();
+  if (int rc = checkMap(MapIndex)) return rc;
+  if (SpeedMode < 0 || SpeedMode > 2 || !finite(Vel) || Vel <= 0 || !finite(Acc) || !finite(Dec) ||
+      (SpeedMode != 0 && (Acc <= 0 || Dec <= 0)))
+    return errorCode(Reason::InvalidArgument);
+  auto& m = map_[static_cast<std::size_t>(MapIndex)];
+  m.isVector = IsVectorSpeed;
+  m.speedMode = SpeedMode;
+  m.vel = Vel;
+  m.acc = Acc;
+  m.dec = Dec;
+  return 0;
+}
+
+int Sdk::IxGetSpeedPattern(int MapIndex, int* IsVectorSpeed, int* SpeedMode, double* Vel, double* Acc, double* Dec) {
+  Lock lk = enter();
+  if (int rc = checkMap(MapIndex)) return rc;
+  if (!IsVectorSpeed || !SpeedMode || !Vel || !Acc || !Dec) return errorCode(Reason::NullPointer);
+  const auto& m = map_[static_cast<std::size_t>(MapIndex)];
+  *IsVectorSpeed = m.isVector;
+  *SpeedMode = m.speedMode;
+  *Vel = m.vel;
+  *Acc = m.acc;
+  *Dec = m.dec;
+  return 0;
+}
+
+// A mapped map with its arc plane (lowest axis X, highest Y) and the map's
+// profile in the units of its X axis.
+int Sdk::mapPrepare(int map, int& xAxis, int& yAxis) {
+  if (int rc = checkMap(map)) return rc;
+  const uint64_t mask = map_[static_cast<std::size_t>(map)].mask;
+  if (mask == 0) return errorCode(Reason::InvalidMap);
+  xAxis = std::countr_zero(mask);
+  yAxis = 63 - std::countl_zero(mask);
+  return 0;
+}
+
+namespace {
+SpeedProfile mapProfileOf(int speedMode, double vel, double acc, double dec, double unitSpeed) {
+  SpeedProfile p;
+  p.shape = shapeOf(speedMode);
+  p.workSpeed = vel * unitSpeed;
+  p.accel = acc * unitSpeed;
+  p.decel = dec * unitSpeed;
+  return p;
+}
+}  // namespace
+
+int Sdk::startLine(int MapIndex, const double* values, bool absolute) {
+  int x = 0, y = 0;
+  if (int rc = mapPrepare(MapIndex, x, y)) return rc;
+  if (values == nullptr) return errorCode(Reason::NullPointer);
+  const auto& m = map_[static_cast<std::size_t>(MapIndex)];
+  std::vector<int64_t> pulses;
+  int i = 0;
+  for (int a = 0; a < axes_; ++a) {
+    if (!(m.mask & (1ull << a))) continue;
+    bool ok = false;
+    pulses.push_back(toPulses(a, values[i++], ok));
+    if (!ok) return errorCode(Reason::InvalidArgument, a);
+  }
+  const SpeedProfile prof = mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, axis_[static_cast<std::size_t>(x)].unitSpeed);
+  return submit(m.mask, kNoAxis, [=](MotionEngine& e) {
+    MotionError err = e.setMapProfile(MapIndex, prof);
+    if (err != MotionError::None) return err;
+    return absolute ? e.lineAbsolute(MapIndex, pulses) : e.lineRelative(MapIndex, pulses);
+  });
+}
+
+int Sdk::IxLineStart(int MapIndex, const double* DistList) {
+  Lock lk = enter();
+  return startLine(MapIndex, DistList, false);
+}
+
+int Sdk::IxLineToStart(int MapIndex, const double* PosList) {
+  Lock lk = enter();
+  return startLine(MapIndex, PosList, true);
+}
+
+int Sdk::IxLine(int MapIndex, const double* DistList, int IsBlocking) {
+  if (int rc = IxLineStart(MapIndex, DistList)) return rc;
+  return IxWaitDone(MapIndex, IsBlocking);
+}
+
+int Sdk::IxLineTo(int MapIndex, const double* PosList, int IsBlocking) {
+  if (int rc = IxLineToStart(MapIndex, PosList)) return rc;
+  return IxWaitDone(MapIndex, IsBlocking);
+}
+
+// form 0: centre and angle (a); 1: centre and end point (a, b) with dir;
+// 2: through two points (cx, cy) and (a, b). relative: offsets from the
+// current position of the plane's axes.
+int Sdk::startArc(int map, double cx, double cy, double a, double b, int dir, int form, bool relative) {
+  int x = 0, y = 0;
+  if (int rc = mapPrepare(map, x, y)) return rc;
+  if (x == y) return errorCode(Reason::InvalidMap);
+  const double ox = relative ? static_cast<double>(eng_->commandPosition(x)) / axis_[static_cast<std::size_t>(x)].unitDist : 0.0;
+  const double oy = relative ? static_cast<double>(eng_->commandPosition(y)) / axis_[static_cast<std::size_t>(y)].unitDist : 0.0;
+  bool ok1 = false, ok2 = false, ok3 = true, ok4 = true;
+  const Point2 c{toPulses(x, ox + cx, ok1), toPulses(y, oy + cy, ok2)};
+  Point2 p2{};
+  if (form != 0) p2 = {toPulses(x, ox + a, ok3), toPulses(y, oy + b, ok4)};
+  if (!ok1 || !ok2 || !ok3 || !ok4 || !finite(a)) return errorCode(Reason::InvalidArgument);
+  const auto& m = map_[static_cast<std::size_t>(map)];
+  const SpeedProfile prof = mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, axis_[static_cast<std::size_t>(x)].unitSpeed);
+  const ArcPlane plane{x, y};
+  const double angle = a;
+  return submit(m.mask, kNoAxis, [=](MotionEngine& e) {
+    MotionError err = e.setMapProfile(map, prof);
+    if (err != MotionError::None) return err;
+    if (form == 0) return e.arcAngle(map, plane, c, angle);
+    if (form == 1)
+      return e.arcEndPoint(map, plane, c, p2, dir == 0 ? ArcDirection::Clockwise : ArcDirection::CounterClockwise);
+    return e.arcThreePoints(map, plane, c, p2);
+  });
+}
+
+int Sdk::IxArcAStart(int MapIndex, double XCentOffset, double YCentOffset, double EndAngle) {
+  Lock lk = enter();
+  return startArc(MapIndex, XCentOffset, YCentOffset, EndAngle, 0, 0, 0, true);
+}
+int Sdk::IxArcAToStart(int MapIndex, double XCent, double YCent, double EndAngle) {
+  Lock lk = enter();
+  return startArc(MapIndex, XCent, YCent, EndAngle, 0, 0, 0, false);
+}
+int Sdk::IxArcPStart(int MapIndex, double XCentOffset, double YCentOffset, double XEndPointDist, double YEndPointDist, int Direction) {
+  Lock lk = enter();
+  return startArc(MapIndex, XCentOffset, YCentOffset, XEndPointDist, YEndPointDist, Direction, 1, true);
+}
+int Sdk::IxArcPToStart(int MapIndex, double XCent, double YCent, double XEndPos, double YEndPos, int Direction) {
+  Lock lk = enter();
+  return startArc(MapIndex, XCent, YCent, XEndPos, YEndPos, Direction, 1, false);
+}
+// The three-point arcs end at the third point; EndAngle is not used.
+int Sdk::IxArc3PStart(int MapIndex, double P2X, double P2Y, double P3X, double P3Y, double) {
+  Lock lk = enter();
+  return startArc(MapIndex, P2X, P2Y, P3X, P3Y, 0, 2, true);
+}
+int Sdk::IxArc3PToStart(int MapIndex, double P2X, double P2Y, double P3X, double P3Y, double) {
+  Lock lk = enter();
+  return startArc(MapIndex, P2X, P2Y, P3X, P3Y, 0, 2, false);
+}
+
+int Sdk::IxArcA(int MapIndex, double XCentOffset, double YCentOffset, double EndAngle, int IsBlocking) {
+  if (int rc = IxArcAStart(MapIndex, XCentOffset, YCentOffset, EndAngle)) return rc;
+  return IxWaitDone(MapIndex, IsBlocking);
+}
+int Sdk::IxArcATo(int MapIndex, double XCent, double YCent, double EndAngle, int IsBlocking) {
+  if (int rc = IxArcAToStart(MapIndex, XCent, YCent, EndAngle)) return rc;
+  return IxWaitDone(MapIndex, IsBlocking);
+}
+int Sdk::IxArcP(int MapIndex, double XCentOffset, double YCentOffset, double XEndPointDist, double YEndPointDist, int Direction, int IsBlocking) {
+  if (int rc = IxArcPStart(MapIndex, XCentOffset, YCentOffset, XEndPointDist, YEndPointDist, Direction)) return rc;
+  return IxWaitDone(MapIndex, IsBlocking);
+}
+int Sdk::IxArcPTo(int MapIndex, double XCent, double YCent, double XEndPos, double YEndPos, int Direction, int IsBlocking) {
+  if (int rc = IxArcPToStart(MapIndex, XCent, YCent, XEndPos, YEndPos, Direction)) return rc;
+  return IxWaitDone(MapIndex, IsBlocking);
+}
+int Sdk::IxArc3P(int MapIndex, double P2X, double P2Y, double P3X, double P3Y, double EndAngle, int IsBlocking) {
+  if (int rc = IxArc3PStart(MapIndex, P2X, P2Y, P3X, P3Y, EndAngle)) return rc;
+  return IxWaitDone(MapIndex, IsBlocking);
+}
+int Sdk::IxArc3PTo(int MapIndex, double P2X, double P2Y, double P3X, double P3Y, double EndAngle, int IsBlocking) {
+  if (int rc = IxArc3PToStart(MapIndex, P2X, P2Y, P3X, P3Y, EndAngle)) return rc;
+  return IxWaitDone(MapIndex, IsBlocking);
+}
+
+int Sdk::IxIsDone(int MapIndex, int* IsDone) {
+  Lock lk = enter();
+  if (int rc = checkMap(MapIndex)) return rc;
+  if (IsDone == nullptr) return errorCode(Reason::NullPointer);
+  *IsDone = eng_->mapDone(MapIndex) ? 1 : 0;
+  return 0;
+}
+
+int Sdk::IxWaitDone(int MapIndex, int IsBlocking) {
+  return waitFor(IsBlocking, [&](bool& done) {
+    if (int rc = checkMap(MapIndex)) return rc;
+    done = eng_->mapDone(MapIndex);
+    return 0;
+  });
+}
+
+// Helical: AxisList holds X, Y and Z (further axes are not moved);
+// CoordList the centre offsets of X and Y and the distance of Z.
+int Sdk::IxxHelOnceStart(int MapIndex, int NumAxes, const int* AxisList, const double* CoordList, double ArcAngle, void*) {
+  Lock lk = enter();
+  if (int rc = checkMap(MapIndex)) return rc;
+  uint64_t mask = 0;
+  if (int rc = axisListMask(NumAxes, AxisList, mask)) return rc;
+  if (CoordList == nullptr) return errorCode(Reason::NullPointer);
+  if (NumAxes < 3 || !finite(ArcAngle)) return errorCode(Reason::InvalidArgument);
+  const int x = AxisList[0], y = AxisList[1], z = AxisList[2];
+  if (x == y || y == z || x == z) return errorCode(Reason::InvalidArgument);
+  const uint64_t helMask = (1ull << x) | (1ull << y) | (1ull << z);
+  auto& m = map_[static_cast<std::size_t>(MapIndex)];
+  if (m.mask != helMask) {
+    if (int rc = motionCode(eng_->mapAxes(MapIndex, helMask), kNoAxis)) return rc;
+    m.mask = helMask;
+  }
+  bool ok1 = false, ok2 = false, ok3 = false;
+  const Point2 c{eng_->commandPosition(x) + toPulses(x, CoordList[0], ok1),
+                 eng_->commandPosition(y) + toPulses(y, CoordList[1], ok2)};
+  const int64_t zTarget = eng_->commandPosition(z) + toPulses(z, CoordList[2], ok3);
+  if (!ok1 || !ok2 || !ok3) return errorCode(Reason::InvalidArgument);
+  const SpeedProfile prof = mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, axis_[static_cast<std::size_t>(x)].unitSpeed);
+  return submit(helMask, kNoAxis, [=](MotionEngine& e) {
+    MotionError err = e.setMapProfile(MapIndex, prof);
+    if (err != MotionError::None) return err;
+    return e.helical(MapIndex, ArcPlane{x, y}, c, ArcAngle, z, zTarget);
+  });
+}
+
+int Sdk::IxxHelOnce(int MapIndex, int NumAxes, const int* AxisList, const double* CoordList, double ArcAngle, void* Reserved, int IsBlocking) {
+  if (int rc = IxxHelOnceStart(MapIndex, NumAxes, AxisList, CoordList, ArcAngle, Reserved)) return rc;
+  return IxWaitDone(MapIndex, IsBlocking);
+}
+
+int Sdk::IxStop(int MapIndex, int IsWaitComplete, int IsBlocking) {
+  {
+    Lock lk = enter();
+    if (int rc = checkMap(MapIndex)) return rc;
+    if (int rc = motionCode(eng_->mapStop(MapIndex), kNoAxis)) return rc;
+  }
+  return IsWaitComplete != 0 ? IxWaitDone(MapIndex, IsBlocking) : 0;
+}
+
+int Sdk::IxStopEmg(int MapIndex) {
+  Lock lk = enter();
+  if (int rc = checkMap(MapIndex)) return rc;
+  return motionCode(eng_->mapEmergencyStop(MapIndex), kNoAxis);
+}
+
+}  // namespace pmxsim
