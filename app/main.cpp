@@ -6,6 +6,7 @@
 #include "ProgramHost.h"
 #include "RegisterPlaceholders.h"
 #include "SelectorPlatformCalls.h"
+#include "SettingsForm.h"
 
 int main(int argc, char** argv) {
     AxioraApplication app(argc, argv);
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     InstallProgramHost(app);
     RegisterPlaceholders();
     RegisterMotionConfigDefaults();
+    RegisterSettingsPage();
     InstallSelectorAndPoller();
     InitMainUnit();
     {

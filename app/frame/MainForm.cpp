@@ -310,6 +310,10 @@ void TMainForm::wireFiles() {
         if (WorkPage* p = Page(pageIndex))
             p->LoadWorkData();
     };
+    h.ClearConfigModified = [this] {
+        if (WorkPage* p = Page(PageSettings))
+            p->ClearConfigModified();
+    };
     h.ConfigPageDefault = [this] {
         WorkPage* p = Page(PageSettings);
         if (p)

@@ -55,4 +55,7 @@ public:
     // The configuration page's "default" command (no question when called
     // by the frame); others ignore it.
     virtual void ResetConfigDefaults() {}
+    // Save Motion Parameter clears the configuration page's modified flag;
+    // others ignore it.
+    virtual void ClearConfigModified() {}
 };

@@ -1,5 +1,7 @@
 #include "MotionConfig.h"
 
+#include "Utf8Cut.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,15 +30,6 @@ uint32_t bitMask(const Field& f) {
 // The low bits of a value as stored into a bit field: -1 keeps every bit.
 uint32_t bitValue(double v) {
     return static_cast<uint32_t>(toInteger<int64_t>(v));
-}
-
-// Length of the longest prefix of s within limit bytes that ends on a whole
-// UTF-8 character.
-size_t utf8CutLength(std::string_view s, size_t limit) {
-    if (s.size() <= limit) return s.size();
-    size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return n;
 }
 
 } // namespace
@@ -90,7 +83,7 @@ std::string readText(ByteView r, const Field& f) {
 
 void writeText(ByteView r, const Field& f, std::string_view text) {
     if (f.type != FieldType::Text || f.width == 0 || !r.fits(f.offset, f.width)) return;
-    const size_t n = utf8CutLength(text, f.width - 1u);
+    const size_t n = utf8::cut(text, f.width - 1u).size();
     if (n) std::memcpy(r.data() + f.offset, text.data(), n);
     r.data()[f.offset + n] = 0;
 }

@@ -2,8 +2,6 @@
 // Test helpers around the log server socket: the real server program run as
 // a child of the test, and an in-process sink that keeps the bytes of each
 // connection.
-#include "WaitUntil.h"
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -18,7 +16,8 @@ namespace logtest {
 
 std::string serverProgramPath();
 
-using axtest::waitUntil;
+// Waits (bounded) until pred holds; checks every few milliseconds.
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 // Sends bytes on one connection to the socket at path; false when no connection.
 bool sendRaw(const std::string& path, const std::string& bytes);

@@ -1,0 +1,118 @@
+#include "SetupPage.h"
+
+#include "KeypadBinding.h"
+#include "PlatformValues.h"
+#include "ProcessValues.h"
+#include "QUENSpinEdit.h"
+#include "SelLib.h"
+#include "SettingsForm.h"
+#include "WorkDataImage.h"
+
+#include <QPalette>
+
+using namespace motioncfg;
+
+SetupPage::SetupPage(TSettingsForm* settings, QWidget* parent)
+    : QWidget(parent), Lib(GetSelLib()), Settings(settings) {}
+
+void SetupPage::SetColour(QWidget* label, int colour) {
+    if (!label) return;
+    QPalette p = label->palette();
+    // Stored as a Windows colour: blue-green-red.
+    const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::ButtonText, c);
+    label->setPalette(p);
+    label->setProperty("axColour", colour);
+}
+
+int SetupPage::Colour(const QWidget* label) {
+    if (!label) return ColourEqual;
+    const QVariant v = label->property("axColour");
+    return v.isValid() ? v.toInt() : ColourEqual;
+}
+
+void SetupPage::cesedtChkKeyValue(TQUENSpinEdit*, QChar& key) {
+    const bool pass = (key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('.') ||
+                      key == QLatin1Char('-') || key == QChar(8);
+    if (!pass) key = QChar();
+}
+
+void SetupPage::KeyPadMouseDown(TQUENSpinEdit* edit) {
+    if (KeypadMode.load() != 1 || !IsKeypadLoaded()) return;
+    KeypadEntry(edit);
+}
+
+void SetupPage::AttachNumberField(TQUENSpinEdit* edit) {
+    edit->OnKeyPress = &SetupPage::cesedtChkKeyValue;
+    AttachKeypad(edit);
+}
+
+void SetupPage::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    LoadConfig();
+}
+
+int SetupPage::platform() const {
+    return DevicePlatform.load();
+}
+
+int SetupPage::selectedAxis() const {
+    return Settings ? Settings->SelectedAxis() : -1;
+}
+
+ByteView SetupPage::axisBytes(int axis, NwioPart part) const {
+    const int p = platform();
+    const ByteView image =
+        WorkDataBlock(p).sub(workdata::configImageOffset(p), workdata::configImageSize(p));
+    switch (p) {
+    case 0: return PciConfigImage(image).record(axis).bytes();
+    case 2:
+    case 3: return RtexConfigImage(image).record(axis).bytes();
+    case 1: {
+        if (axis < 0 || axis >= AxisTableSize) return ByteView();
+        const AxisNodeEntry& e = AxisNodeMap[axis];
+        const NwioConfigImage nw(image);
+        return part == NwioPart::Scale ? nw.channelScale(e.NodeId, e.Channel).bytes()
+                                       : nw.channelConfig(e.NodeId, e.Channel).bytes();
+    }
+    default: return ByteView();
+    }
+}
+
+std::vector<int> SetupPage::changeAxes() const {
+    std::vector<int> axes;
+    if (!Settings) return axes;
+    const int selected = Settings->SelectedAxis();
+    if (selected < 0) return axes;
+    if (Settings->IsApplyToAll()) {
+        const int n = platform() == 1 ? LimitAxisCount(AxisCount.load()) : Settings->ConfigAxisCount();
+        for (int a = 0; a < n; ++a) axes.push_back(a);
+    } else {
+        axes.push_back(selected);
+    }
+    return axes;
+}
+
+double SetupPage::fieldOf(int axis, const Field& f, NwioPart part) const {
+    return readNumber(axisBytes(axis, part), f);
+}
+
+void SetupPage::storeField(const Field& f, double value, NwioPart part) {
+    for (int axis : changeAxes()) writeNumber(axisBytes(axis, part), f, value);
+    if (Settings) Settings->SetConfigModified();
+}
+
+int SetupPage::applyLoop(const std::function<int(int axis)>& write) {
+    int written = 0;
+    for (int axis : applyAxes()) {
+        const int rc = write(axis);
+        ++written;
+        if (rc != 0 && platform() == 0) {
+            CPmxLib::mmErrShowLast(static_cast<void*>(window()));
+            break;
+        }
+    }
+    return written;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The way every setup page works, once: a page shows the selected axis's
+// fields of the bound platform's configuration image, stores each edit at
+// once (into every configurable axis with "To All"), colours a setting's
+// label black when the device agrees and red when it differs, and writes
+// settings to the device from its Apply buttons.
+//
+// Fields are addressed by their descriptors (MotionConfig.h): on PCI and
+// RTEX inside the axis's record, on the networked platform inside the
+// channel record of the node and channel that AxisNodeMap names.
+#include "ByteView.h"
+#include "MotionConfig.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class CSelLib;
+class QChar;
+class TQUENSpinEdit;
+class TSettingsForm;
+
+// Where a field lives on the networked platform.
+enum class NwioPart { Config, Scale };
+
+class SetupPage : public QWidget {
+    Q_OBJECT
+public:
+    SetupPage(TSettingsForm* settings, QWidget* parent);
+
+    // Shows the selected axis; runs RefreshColours at its end.
+    virtual void LoadConfig() = 0;
+    // Compares every shown setting with the device and colours the labels.
+    virtual void RefreshColours() = 0;
+    // Brings what the page shows into the image (the general page, before
+    // an export); others hold nothing unsaved.
+    virtual void SaveControls() {}
+
+    int Loading = 0;
+
+    // Label colours (Windows order: 255 red, 0 black).
+    static constexpr int ColourEqual = 0;
+    static constexpr int ColourDiffer = 255;
+    static void SetColour(QWidget* label, int colour);
+    static int Colour(const QWidget* label);
+
+    // The key-press filter of the number fields: digits, ".", "-" and
+    // backspace pass, every other key is dropped (becomes a null char).
+    static void cesedtChkKeyValue(TQUENSpinEdit* sender, QChar& key);
+    // The number fields' mouse-down: the keypad when KeypadMode is 1 and
+    // the keypad library is loaded.
+    static void KeyPadMouseDown(TQUENSpinEdit* edit);
+    // Wires both on a number field.
+    static void AttachNumberField(TQUENSpinEdit* edit);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+    int platform() const;
+    int selectedAxis() const;
+    // The bytes a field of an axis lives in: the axis record on PCI and
+    // RTEX, the channel's record on the networked platform; empty when the
+    // axis addresses nothing.
+    ByteView axisBytes(int axis, NwioPart part = NwioPart::Config) const;
+    // The axes a change reaches: every configurable axis with "To All",
+    // else the selected one (none when no axis is selected).
+    std::vector<int> changeAxes() const;
+    // The axes an Apply writes, in order (same rule).
+    std::vector<int> applyAxes() const { return changeAxes(); }
+
+    double fieldOf(int axis, const motioncfg::Field& f, NwioPart part = NwioPart::Config) const;
+    // Stores the value into the field of every axis of changeAxes().
+    void storeField(const motioncfg::Field& f, double value, NwioPart part = NwioPart::Config);
+
+    // Runs write for each axis of applyAxes(). On PCI the first nonzero
+    // result shows the SDK's last error and ends the loop; elsewhere the
+    // results are not examined. Returns the number of axes written.
+    int applyLoop(const std::function<int(int axis)>& write);
+
+    CSelLib* Lib;
+    TSettingsForm* Settings;
+};

@@ -1,0 +1,452 @@
+// The settings container on the simulated PCI SDK: menus, axis list, the
+// device map and titles pages, Default, From File and To File, and the
+// setup-page protocol on a page of the test's own.
+#include "MotDevMapForm.h"
+#include "MotionConfig.h"
+#include "MsgBox.h"
+#include "PlatformValues.h"
+#include "ProcessValues.h"
+#include "Prompts.h"
+#include "QUENSpinEdit.h"
+#include "SelLib.h"
+#include "SettingsForm.h"
+#include "SetupPage.h"
+#include "TempDirs.h"
+#include "TitleMotForm.h"
+#include "WorkDataImage.h"
+#include "pmxsim.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace motioncfg;
+
+namespace {
+
+ByteView imageOf(int platform) {
+    return WorkDataBlock(platform).sub(workdata::configImageOffset(platform), workdata::configImageSize(platform));
+}
+
+// A page of the test's own on the protocol: one list-like field (ElLogic)
+// compared with machine-I/O property 4, and its Apply.
+class ProbePage : public SetupPage {
+public:
+    using SetupPage::SetupPage;
+    int loads = 0;
+    void LoadConfig() override {
+        if (selectedAxis() < 0) return;
+        Loading = 1;
+        ++loads;
+        RefreshColours();
+        Loading = 0;
+    }
+    void RefreshColours() override {}
+    void change(int value) {
+        if (Loading || selectedAxis() < 0) return;
+        storeField(PciAxisRecord::ElLogicField, value);
+    }
+    int apply(int value) {
+        if (selectedAxis() < 0) return 0;
+        const int n = applyLoop([value](int axis) { return CKrxLibBase::cmCfgMioProperty_Set(axis, 4, value); });
+        change(value);
+        return n;
+    }
+};
+
+class SettingsTest : public axtest::TempDirsTest {
+protected:
+    void SetUp() override {
+        static void* pinned = dlopen(AXIORA_OUT_DIR "/libPmxSDK.so", RTLD_NOW | RTLD_NODELETE);
+        ASSERT_NE(pinned, nullptr) << dlerror();
+        pmxsimReset();
+        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
+        for (int p = 0; p < 4; ++p) DefaultConfig(p, imageOf(p));
+        LanguageKOR = LanguageJPN = LanguageCHN = 0;
+        LanguageENG = 1;
+        FirstSetupLoad = 1;
+        KeypadMode.store(0);
+        CreateMsgBox();
+        TSettingsForm::FileDialog() = [this](QWidget*, const QString& title, const QString& filter,
+                                              const QString& suffix, bool save) {
+            dialogs.push_back(title + "|" + filter + "|" + suffix + (save ? "|save" : "|open"));
+            return dialogAnswer;
+        };
+        TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::Basic)] = [](TSettingsForm* s, QWidget* parent) {
+            return new ProbePage(s, parent);
+        };
+    }
+    void TearDown() override {
+        form.reset();
+        GetSelLib()->Clear();
+        TSettingsForm::FileDialog() = nullptr;
+        TSettingsForm::PageFactories() = {};
+        TSettingsForm::NodeTreeSource() = nullptr;
+        TSettingsForm::ManagerClick() = nullptr;
+        DevicePlatform.store(0);
+        AxisCount.store(0);
+        LanguageKOR = 0;
+        pmxsimReset();
+    }
+    void bind(int platform, int axes) {
+        DevicePlatform.store(platform);
+        const int kinds[4] = {1, 0, 2, 3};
+        if (platform != 1) {
+            ASSERT_EQ(GetSelLib()->Create(kinds[platform]), 1);
+        }
+        AxisCount.store(axes);
+        form = std::make_unique<TSettingsForm>();
+        form->show();
+        QApplication::processEvents();
+    }
+    QStringList menuTexts(QTreeWidget* menu) {
+        QStringList out;
+        for (int c = 0; c < menu->topLevelItemCount(); ++c) {
+            out << menu->topLevelItem(c)->text(0);
+            for (int i = 0; i < menu->topLevelItem(c)->childCount(); ++i) out << menu->topLevelItem(c)->child(i)->text(0);
+        }
+        return out;
+    }
+    void choose(QTreeWidget* menu, int category, int item) {
+        QTreeWidgetItem* it = menu->topLevelItem(category)->child(item);
+        menu->setCurrentItem(it);
+        it->setSelected(true);
+        QApplication::processEvents();
+    }
+    ProbePage* probe() { return static_cast<ProbePage*>(form->page(SetupSlot::Basic)); }
+
+    std::unique_ptr<TSettingsForm> form;
+    std::vector<QString> dialogs;
+    QString dialogAnswer;
+};
+
+TEST_F(SettingsTest, MenusOfEachPlatform) {
+    bind(0, 8);
+    EXPECT_EQ(menuTexts(form->cbtnSettings_MotSetMenu),
+              (QStringList{"Device Mappings", "   Motion Device Map", "Title Definition", "   Motion Title", "Motion Setup",
+                           "   General", "   Basic I/O Setup", "   Advanced I/O Setup", "   Home Setup", "   Speed Setup",
+                           "   Event Interrupt Mask"}));
+    EXPECT_EQ(menuTexts(form->cbtnSettings_MotSetMenu_NWIO),
+              (QStringList{"Motion Setup", "   General", "   Basic I/O Setup", "   Advanced I/O Setup", "   Home Setup",
+                           "   Speed Setup"}));
+    EXPECT_TRUE(form->pnlPciNodeInfo->isVisible());
+    EXPECT_FALSE(form->pnlNwioNodeInfo->isVisible());
+    EXPECT_FALSE(form->btnSettings_BeginSerialize->isVisible());
+}
+
+TEST_F(SettingsTest, FirstSetUpDefinesTheInstalledBoardsAndListsTheirAxes) {
+    PciConfigImage(imageOf(0)).record(3).setAxisName("");
+    bind(0, 8);
+    const PciConfigImage image(imageOf(0));
+    EXPECT_EQ(image.DefinedDeviceCount(), 1);
+    EXPECT_EQ(image.device(0).BoardAxisCount(), 8);
+    EXPECT_EQ(form->ConfigAxisCount(), 8);
+    choose(form->cbtnSettings_MotSetMenu, 2, 1);
+    QTreeWidget* list = form->lstvSettings_AxisSelection;
+    ASSERT_EQ(list->topLevelItemCount(), 8);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "0");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "Axis0");
+    EXPECT_EQ(list->topLevelItem(3)->text(1), "Axis 3");
+    EXPECT_EQ(form->SelectedAxis(), 0);
+    EXPECT_TRUE(form->pnlSettings_AxisSelection->isVisible());
+    EXPECT_TRUE(form->SetupHelpPath.endsWith("Menu Description/MotSetup_Basic.html"));
+
+    // General hides the axis list.
+    choose(form->cbtnSettings_MotSetMenu, 2, 0);
+    EXPECT_FALSE(form->pnlSettings_AxisSelection->isVisible());
+    EXPECT_EQ(form->MenuCategory[0], 2);
+    EXPECT_EQ(form->MenuItem[0], 0);
+}
+
+TEST_F(SettingsTest, RtexEventItemLeavesTheShownPage) {
+    bind(2, 0);
+    choose(form->cbtnSettings_MotSetMenu, 2, 1);
+    ASSERT_TRUE(probe()->isVisible());
+    choose(form->cbtnSettings_MotSetMenu, 2, 5);
+    EXPECT_TRUE(probe()->isVisible());
+    EXPECT_EQ(form->MenuCategory[2], 2);
+    EXPECT_EQ(form->MenuItem[2], 5);
+}
+
+TEST_F(SettingsTest, NodeTreeAndManagerKinds) {
+    TSettingsForm::NodeTreeSource() = [] {
+        return std::vector<NodeTreeNode>{
+            {1, {{0, 5, 16, 0, 15}, {1, 3, 8, 0, 7}, {2, 2, 4, 0, 3}}},
+            {2, {{0, 7, 8, 0, 7}, {1, 9, 1, 0, 0}}},
+        };
+    };
+    int managerCalls = 0;
+    TSettingsForm::ManagerClick() = [&] { ++managerCalls; };
+    bind(1, 0);
+    QTreeWidget* tree = form->tvNodeInfo;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Node0 : 192.168.1.1");
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "[0] nwHUB-T (0~15)");
+    EXPECT_EQ(tree->topLevelItem(0)->child(1)->text(0), "[1] nwAIN8 (0~7)");
+    EXPECT_EQ(tree->topLevelItem(1)->child(1)->text(0), "[1] Unkonown (0~0)");
+    struct Case {
+        QTreeWidgetItem* item;
+        int kind;
+        int calls;
+    };
+    for (const Case& c : {Case{tree->topLevelItem(0)->child(1), 1, 1}, Case{tree->topLevelItem(0)->child(2), 1, 1},
+                          Case{tree->topLevelItem(1)->child(0), 3, 2}, Case{tree->topLevelItem(1), 3, 3},
+                          Case{tree->topLevelItem(0)->child(0), 0, 4}}) {
+        tree->setCurrentItem(c.item);
+        form->tvNodeInfoDblClick();
+        EXPECT_EQ(form->ManagerKind, c.kind) << c.item->text(0).toStdString();
+        EXPECT_EQ(managerCalls, c.calls) << c.item->text(0).toStdString();
+    }
+}
+
+TEST_F(SettingsTest, DefaultAsksAndRebuildsOnlyOnOk) {
+    bind(0, 8);
+    PciConfigImage(imageOf(0)).record(2).setMaxPPS(1234.0);
+    const std::vector<uint8_t> before(imageOf(0).data(), imageOf(0).data() + imageOf(0).size());
+    {
+        Prompts p({"Cancel"});
+        form->btnSettings_FileDefaultClick(nullptr);
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0], "It will initialize Motion config Data. Are you sure?");
+    }
+    EXPECT_EQ(0, std::memcmp(before.data(), imageOf(0).data(), before.size()));
+    {
+        Prompts p({"OK"});
+        form->btnSettings_FileDefaultClick(form->btnSettings_FileDefault);
+    }
+    EXPECT_EQ(PciConfigImage(imageOf(0)).record(2).MaxPPS(), 655350.0);
+    EXPECT_EQ(PciConfigImage(imageOf(0)).DefinedDeviceCount(), 1);
+    EXPECT_EQ(form->ConfigAxisCount(), 8);
+    LanguageKOR = 1;
+    Prompts p({"Cancel"});
+    form->ResetConfigDefaults();
+    ASSERT_EQ(p.texts.size(), 1u);
+    EXPECT_EQ(p.texts[0], "모션 설정 데이터를 초기화합니다. 계속하시겠습니까?");
+}
+
+TEST_F(SettingsTest, ProtocolStoresIntoSelectedOrEveryConfigurableAxis) {
+    bind(0, 8);
+    choose(form->cbtnSettings_MotSetMenu, 2, 1);
+    ProbePage* page = probe();
+    ASSERT_NE(page, nullptr);
+    const std::vector<uint8_t> before(imageOf(0).data(), imageOf(0).data() + imageOf(0).size());
+    page->LoadConfig();
+    EXPECT_EQ(0, std::memcmp(before.data(), imageOf(0).data(), before.size()));
+
+    const PciConfigImage image(imageOf(0));
+    form->lstvSettings_AxisSelection->setCurrentItem(form->lstvSettings_AxisSelection->topLevelItem(2));
+    page->change(1);
+    for (int a = 0; a < 10; ++a) EXPECT_EQ(image.record(a).ElLogic(), a == 2 ? 1 : 0) << a;
+    form->chkSettings_ApplyToAll->setChecked(true);
+    page->change(1);
+    for (int a = 0; a < 10; ++a) EXPECT_EQ(image.record(a).ElLogic(), a < 8 ? 1 : 0) << a;
+
+    // Apply: the first failure shows the SDK's error and ends the loop.
+    pmxsimJournalEnable(1);
+    pmxsimJournalClear();
+    pmxsimFailCall("pmxCfgSetMioProperty", 3, -2203);
+    EXPECT_EQ(page->apply(0), 4);
+    EXPECT_EQ(pmxsimJournalCountOf("pmxCfgSetMioProperty(4,"), 0);
+    EXPECT_EQ(pmxsimJournalCountOf("pmxErrShowLast"), 1);
+
+    // No selected axis: nothing.
+    form->lstvSettings_AxisSelection->clear();
+    EXPECT_EQ(form->SelectedAxis(), -1);
+    page->change(0);
+    EXPECT_EQ(image.record(0).ElLogic(), 0);  // the failed Apply still stored its value
+    EXPECT_EQ(image.record(7).ElLogic(), 0);
+    EXPECT_EQ(page->apply(1), 0);
+}
+
+TEST_F(SettingsTest, KeyFilterPassesNumbersOnly) {
+    struct Case {
+        QChar key;
+        bool passes;
+    };
+    for (const Case& c : {Case{'0', true}, Case{'9', true}, Case{'.', true}, Case{'-', true}, Case{QChar(8), true},
+                          Case{'a', false}, Case{',', false}, Case{' ', false}}) {
+        QChar k = c.key;
+        SetupPage::cesedtChkKeyValue(nullptr, k);
+        EXPECT_EQ(k == c.key, c.passes) << int(c.key.unicode());
+    }
+}
+
+TEST_F(SettingsTest, DeviceMapMarksUnknownBoardsAndReorders) {
+    bind(0, 8);
+    const PciConfigImage image(imageOf(0));
+    image.setDefinedDeviceCount(3);
+    auto define = [&](int i, int id, int instance, int axes) {
+        image.device(i).setDeviceId(id);
+        image.device(i).setDeviceInstance(instance);
+        image.device(i).setBoardAxisCount(axes);
+    };
+    define(1, 0xB210, 0, 4);
+    define(2, 0xB240, 1, 8);
+    TMotDevMapForm* map = form->MotDevMapForm;
+    ASSERT_NE(map, nullptr);
+    map->RenumberFirstAxes();
+    map->ShowDefinedList();
+    QTreeWidget* list = map->lstvDevMap_DefinedDevMap;
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(2)->text(3), "Invalid");
+    EXPECT_EQ(list->topLevelItem(2)->data(0, Qt::UserRole).toInt(), 1);
+    EXPECT_EQ(list->topLevelItem(2)->text(1), "QUEN-QX240");
+    EXPECT_EQ(image.device(2).DeviceSlot(), -1);
+    EXPECT_EQ(list->topLevelItem(1)->text(4), "4 : #8 ~ #11");
+
+    list->topLevelItem(1)->setSelected(true);
+    map->btnDevMap_DefinedDevUpClick();
+    EXPECT_EQ(image.device(0).DeviceId(), 0xB210);
+    EXPECT_EQ(image.device(0).FirstAxis(), 0);
+    EXPECT_EQ(image.device(1).FirstAxis(), 4);
+    EXPECT_EQ(list->topLevelItem(1)->text(4), "8 : #4 ~ #11");
+    EXPECT_EQ(map->lstvDevMap_DefinedDevMap->selectedItems().value(0), list->topLevelItem(0));
+    map->btnDevMap_DefinedDevUpClick();  // row 0: nothing
+    EXPECT_EQ(image.device(0).DeviceId(), 0xB210);
+
+    {
+        Prompts p({"Cancel"});
+        map->btnDevMap_DefinedDevRenewClick();
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0], "Will you renew device-map with currently installed devices?");
+    }
+    EXPECT_EQ(image.DefinedDeviceCount(), 3);
+    Prompts p({"OK"});
+    map->btnDevMap_DefinedDevRenewClick();
+    EXPECT_EQ(image.DefinedDeviceCount(), 1);
+}
+
+TEST_F(SettingsTest, TitlesStoreEditsCutBetweenCharacters) {
+    bind(0, 8);
+    choose(form->cbtnSettings_MotSetMenu, 1, 0);
+    QTableWidget* grid = form->TitleMotForm->sgTitleMot_TitleList;
+    ASSERT_EQ(grid->rowCount(), 9);
+    EXPECT_EQ(grid->item(0, 1)->text(), "Axis Name");
+    EXPECT_EQ(grid->item(2, 1)->text(), "Axis1");
+    EXPECT_EQ(grid->item(2, 2)->text(), "Pulses");
+    // An old CP949 name that is not edited keeps its bytes.
+    PciConfigImage(imageOf(0)).record(4).setSpeedUnit("\xB0\xA1");
+    form->TitleMotForm->ShowTitles();
+    grid->item(1, 1)->setText(QString(40, 'n'));
+    grid->item(2, 1)->setText(QString::fromUtf8("축축축축축축축축축축축"));
+    choose(form->cbtnSettings_MotSetMenu, 0, 0);  // hides the titles
+    const PciConfigImage image(imageOf(0));
+    EXPECT_EQ(image.record(0).AxisName(), std::string(30, 'n'));
+    EXPECT_EQ(image.record(1).AxisName().size(), 30u);
+    EXPECT_EQ(image.record(4).SpeedUnit(), "\xB0\xA1");
+
+    image.setDefinedDeviceCount(0);
+    form->TitleMotForm->ShowTitles();
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_FALSE(grid->isEnabled());
+}
+
+TEST_F(SettingsTest, FilesThroughTheDialogs) {
+    bind(0, 8);
+    const fs::path bad = dirs.root() / "short.tpx2";
+    std::ofstream(bad, std::ios::binary) << std::string(1000, '\2');
+    const std::vector<uint8_t> before(imageOf(0).data(), imageOf(0).data() + imageOf(0).size());
+    dialogAnswer = QString::fromStdString(bad.string());
+    {
+        Prompts p({"OK"});
+        form->btnSettings_FileImportClick(nullptr);
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0], "Invalid tpx2 file.\n" + bad.string() + ": 1000 bytes, 88460 expected");
+    }
+    EXPECT_EQ(dialogs.back(), "Import TPX2 File|TPX File (Ver 2) (*.tpx2)|tpx2|open");
+    EXPECT_EQ(0, std::memcmp(before.data(), imageOf(0).data(), before.size()));
+
+    const fs::path out = dirs.root() / "out.tpx2";
+    dialogAnswer = QString::fromStdString(out.string());
+    form->btnSettings_FileExportClick(nullptr);
+    EXPECT_EQ(dialogs.back(), "Export TPX2 File|TPX File (Ver 2) (*.tpx2)|tpx2|save");
+    EXPECT_EQ(fs::file_size(out), 88460u);
+
+    // Into a folder that cannot be written: a notice, the old file stays.
+    fs::create_directory(dirs.root() / "ro");
+    const fs::path keep = dirs.root() / "ro" / "keep.tpx2";
+    std::ofstream(keep) << "old";
+    fs::permissions(dirs.root() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    dialogAnswer = QString::fromStdString(keep.string());
+    {
+        Prompts p({"OK"});
+        form->btnSettings_FileExportClick(nullptr);
+        if (::geteuid() != 0) {
+            ASSERT_EQ(p.texts.size(), 1u);
+            EXPECT_EQ(p.texts[0].rfind("Cannot write the file: " + keep.string(), 0), 0u);
+        }
+    }
+    fs::permissions(dirs.root() / "ro", fs::perms::owner_all);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(axtest::readFile(keep), "old");
+    }
+
+    // The exported file reads back.
+    PciConfigImage(imageOf(0)).record(1).setMaxPPS(5.0);
+    dialogAnswer = QString::fromStdString(out.string());
+    form->btnSettings_FileImportClick(nullptr);
+    EXPECT_EQ(PciConfigImage(imageOf(0)).record(1).MaxPPS(), 655350.0);
+
+    // Cancelled dialog: nothing.
+    dialogAnswer.clear();
+    form->btnSettings_FileImportClick(nullptr);
+    form->btnSettings_FileExportClick(nullptr);
+}
+
+TEST_F(SettingsTest, NetworkedFilesRoundTripAndMechDoesNothing) {
+    bind(1, 0);
+    const ByteView nw = imageOf(1);
+    for (size_t i = 0; i < nw.size(); i += 97) nw.data()[i] = uint8_t(i);
+    const std::vector<uint8_t> saved(nw.data(), nw.data() + nw.size());
+    const fs::path file = dirs.root() / "n.jnq";
+    dialogAnswer = QString::fromStdString(file.string());
+    form->btnSettings_FileExportClick(nullptr);
+    EXPECT_EQ(dialogs.back(), "Export JNQ File|JNQ File (*.jnq)|jnq|save");
+    nw.fill(0);
+    form->btnSettings_FileImportClick(nullptr);
+    EXPECT_EQ(dialogs.back(), "Import Jnq File|JNQ File  (*.jnq)|jnq|open");
+    EXPECT_EQ(0, std::memcmp(saved.data(), nw.data(), saved.size()));
+
+    form.reset();
+    dialogs.clear();
+    DevicePlatform.store(3);
+    form = std::make_unique<TSettingsForm>();
+    form->show();
+    const std::vector<uint8_t> mech(imageOf(3).data(), imageOf(3).data() + imageOf(3).size());
+    PciConfigImage(imageOf(3).sub(0, PciImageSize));
+    {
+        Prompts p({"OK"});
+        form->btnSettings_FileDefaultClick(nullptr);
+        EXPECT_EQ(p.texts.size(), 1u);
+    }
+    form->btnSettings_FileImportClick(nullptr);
+    form->btnSettings_FileExportClick(nullptr);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(0, std::memcmp(mech.data(), imageOf(3).data(), mech.size()));
+}
+
+TEST_F(SettingsTest, SaveClearsTheModifiedFlag) {
+    bind(0, 8);
+    EXPECT_FALSE(form->ConfigModified);
+    Prompts p({"OK"});
+    form->btnSettings_FileDefaultClick(nullptr);
+    EXPECT_TRUE(form->ConfigModified);
+    WorkPage* page = form.get();
+    page->ClearConfigModified();
+    EXPECT_FALSE(form->ConfigModified);
+}
+
+} // namespace
