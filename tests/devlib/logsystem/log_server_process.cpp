@@ -21,16 +21,6 @@ namespace logtest {
 
 std::string serverProgramPath() { return std::string(AXIORA_OUT_DIR) + "/Varnel_Log_Server"; }
 
-bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 bool sendRaw(const std::string& path, const std::string& bytes) {
     int fd = -1;
     if (varllog::connectToServer(path, &fd) != varllog::ConnectResult::Connected)

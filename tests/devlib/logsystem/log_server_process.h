@@ -2,6 +2,8 @@
 // Test helpers around the log server socket: the real server program run as
 // a child of the test, and an in-process sink that keeps the bytes of each
 // connection.
+#include "WaitUntil.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -16,8 +18,7 @@ namespace logtest {
 
 std::string serverProgramPath();
 
-// Waits (bounded) until pred holds; checks every few milliseconds.
-bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(5));
+using axtest::waitUntil;
 
 // Sends bytes on one connection to the socket at path; false when no connection.
 bool sendRaw(const std::string& path, const std::string& bytes);
