@@ -1,8 +1,9 @@
 #pragma once
 // The board driver's interface as the device library sees it: find the
 // board's device interfaces, open one, send requests with the one control
-// code, close it. On Linux the simulated board answers behind this facade,
-// in the caller's process, like a driver in the caller's address space.
+// code, close it. On Linux the simulated board implements it, in the
+// caller's process, like a driver in the caller's address space; a real
+// driver's user-mode side would implement the same functions.
 //
 // Results are Windows error numbers (5 access denied, 6 invalid handle,
 // 122 buffer too small, 997 pending, ...), never errno values.
