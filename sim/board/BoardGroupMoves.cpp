@@ -63,7 +63,7 @@ uint32_t RunGroupMove(FamilyContext& c, uint32_t code, const int32_t* v, int32_t
         std::vector<Direction> dirs;
         for (int i = 0; i < n; ++i) {
             axes.push_back(NthAxisOf(mask, i));
-            dirs.push_back(static_cast<uint32_t>(v[2]) >> i & 1 ? Direction::Minus : Direction::Plus);
+            dirs.push_back(static_cast<uint32_t>(v[2]) >> i & 1 ? Direction::Plus : Direction::Minus);
         }
         const MotionError e = n > 0 ? c.engine.startGroupVelocity(axes, dirs) : MotionError::InvalidArgument;
         if (e != MotionError::None)

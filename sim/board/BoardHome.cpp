@@ -4,7 +4,8 @@
 //
 // Home poll (0x708): 0 while the axis searches, 1 otherwise (a search that
 // failed is over as well: the success flag tells). Direction 0 searches
-// towards plus, 1 towards minus.
+// towards minus, 1 towards plus. A search for the origin or the index that
+// meets the end limit first stops there, failed.
 #include "BoardFamilies.h"
 
 namespace simboard {
@@ -46,8 +47,8 @@ void ApplySpeed(FamilyContext& c, int axis) {
         c.engine.setLastError(axis, BoardErrorOf(e));
 }
 
-void StartHome(FamilyContext& c, int axis, bool minus) {
-    const MotionError e = c.engine.startHome(axis, minus ? Direction::Minus : Direction::Plus);
+void StartHome(FamilyContext& c, int axis, bool plus) {
+    const MotionError e = c.engine.startHome(axis, plus ? Direction::Plus : Direction::Minus);
     if (e != MotionError::None)
         c.engine.setLastError(axis, BoardErrorOf(e));
 }
@@ -94,7 +95,7 @@ uint32_t RunHome(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p)
         ApplySpeed(c, axis);
         return 0;
     case 0x706:
-        StartHome(c, axis, v[1] == 1);
+        StartHome(c, axis, v[1] != 0);
         return 0;
     case 0x708:
         *p[1] = HomeReply(c, axis);

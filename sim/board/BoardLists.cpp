@@ -94,6 +94,7 @@ axiora::sim::EngineOptions BoardEngineOptions() {
     axiora::sim::EngineOptions o;
     o.lists = kBoardLists;
     o.listCapacity = kBoardListCapacity;
+    o.travel = axiora::sim::travelFromEnvironment();
     return o;
 }
 
@@ -225,7 +226,7 @@ uint32_t SimBoard::executeListed(const AxBoardCommandPacket* pk, uint32_t inSize
         }
         r.status = status;
         r.time = clock_.now();
-        journal_.push_back(r);
+        journalAdd(r);
     }
     return status;
 }

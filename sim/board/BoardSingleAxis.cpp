@@ -4,7 +4,7 @@
 // leaves the engine's reason in the axis's last error (servo off and absent
 // axes: kBoardErrorNotReady).
 //
-// Velocity direction 0 runs towards plus, any other value towards minus.
+// Velocity direction 0 runs towards minus, any other value towards plus.
 // The correction words are kept and read back; the simulated servo has no
 // backlash to take up, so they do not change the motion.
 #include "BoardFamilies.h"
@@ -52,7 +52,7 @@ uint32_t RunSingleAxis(FamilyContext& c, uint32_t code, const int32_t* v, int32_
         Report(c, axis, c.engine.moveAbsolute(axis, v[1]));
         return 0;
     case 0x404:
-        Report(c, axis, c.engine.moveVelocity(axis, v[1] == 0 ? Direction::Plus : Direction::Minus));
+        Report(c, axis, c.engine.moveVelocity(axis, v[1] == 0 ? Direction::Minus : Direction::Plus));
         return 0;
     case 0x405:
         c.engine.stop(axis);

@@ -137,7 +137,7 @@ uint32_t SimBoard::execute(const void* in, uint32_t inSize, void* out, uint32_t 
             r.outSize = outSize;
             r.status = kErrorInvalidParameter;
             r.time = clock_.now();
-            journal_.push_back(r);
+            journalAdd(r);
         }
         return kErrorInvalidParameter;
     }
@@ -184,7 +184,7 @@ uint32_t SimBoard::execute(const void* in, uint32_t inSize, void* out, uint32_t 
             r.dataCount = familyData(pk->code, v, p, r.data, AX_SIM_BOARD_MAX_DATA);
         r.status = status;
         r.time = clock_.now();
-        journal_.push_back(r);
+        journalAdd(r);
     }
     return status;
 }
@@ -219,7 +219,7 @@ uint32_t SimBoard::executeTyped(const int32_t* req, uint32_t inSize, void* out, 
     r.status = status;
     r.time = clock_.now();
     if (journalOn_)
-        journal_.push_back(r);
+        journalAdd(r);
     return status;
 }
 

@@ -9,6 +9,7 @@
 #include "SimClock.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -119,8 +120,15 @@ private:
     bool failOnCompletion_ = false;
     int pendingMode_ = AX_SIM_PENDING_OFF;
     std::vector<Held> held_;
+    // Tests turn the journal on; even then it keeps only the newest entries.
+    static constexpr std::size_t kJournalLimit = 100000;
+    void journalAdd(const AxSimBoardRequest& r) {
+        if (journal_.size() >= kJournalLimit)
+            journal_.pop_front();
+        journal_.push_back(r);
+    }
     bool journalOn_ = false;
-    std::vector<AxSimBoardRequest> journal_;
+    std::deque<AxSimBoardRequest> journal_;
     BoardFamilyState families_;
 };
 

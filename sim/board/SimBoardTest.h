@@ -70,7 +70,8 @@ AXIORA_EXPORT void axSimBoardSetServoCount(int kind, int count);
 AXIORA_EXPORT int axSimBoardServoOn(int kind, int axis);
 AXIORA_EXPORT void axSimBoardSetAlarm(int kind, int axis, int on);
 
-/* Journal: off by default outside tests; cleared by Reset. */
+/* Journal: off by default outside tests; cleared by Reset. Keeps the newest
+   100,000 entries (older ones are dropped). */
 AXIORA_EXPORT void axSimBoardSetJournal(int kind, int on);
 AXIORA_EXPORT int axSimBoardJournalCount(int kind);
 /* Copies entry i; 1 when it exists. */

@@ -1,7 +1,9 @@
 #include "MotionEngineImpl.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 namespace axiora::sim {
@@ -27,6 +29,16 @@ std::string_view motionErrorName(MotionError e) noexcept {
   return "unknown";
 }
 
+std::int64_t travelFromEnvironment() {
+  const char* v = std::getenv("AXIORA_SIM_TRAVEL");
+  if (!v || !*v) return kDefaultTravel;
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(v, &end, 10);
+  if (errno != 0 || *end != '\0' || n <= 0 || n > kPositionRange) return kDefaultTravel;
+  return n;
+}
+
 MotionEngine::MotionEngine(int axisCount, EngineOptions options) : d_(std::make_unique<Impl>()) {
   options.maps = std::clamp(options.maps, 1, kMaxMaps);
   options.lists = std::clamp(options.lists, 1, kMaxLists);
@@ -35,7 +47,10 @@ MotionEngine::MotionEngine(int axisCount, EngineOptions options) : d_(std::make_
   options.originWindow = std::max<std::int64_t>(0, options.originWindow);
   options.indexPitch = std::clamp<std::int64_t>(options.indexPitch, 1, kMaxIndexPitch);
   d_->opt = options;
+  options.travel = std::clamp<std::int64_t>(options.travel, 0, kPositionRange);
   d_->axes.resize(static_cast<std::size_t>(std::clamp(axisCount, 1, kMaxAxes)));
+  if (options.travel > 0)
+    for (AxisData& a : d_->axes) a.end = EndLimits{true, options.travel, true, -options.travel};
   d_->maps.resize(static_cast<std::size_t>(options.maps));
   d_->lists.resize(static_cast<std::size_t>(options.lists));
   d_->owner = this;

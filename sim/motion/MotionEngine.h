@@ -32,7 +32,14 @@ struct EngineOptions {
                                  // jogging must not stall a request)
   std::int64_t originWindow = 4; // origin sensor active while |position| <= originWindow / 2
   std::int64_t indexPitch = 1000;// pulses between index pulses (home modes with index), <= 2^24
+  std::int64_t travel = 0;       // end-limit sensors fitted at -travel and +travel on every
+                                 // axis (0: none fitted), 1..kPositionRange
 };
+
+// AXIORA_SIM_TRAVEL (pulses), or kDefaultTravel when unset, malformed, not positive or
+// beyond kPositionRange. Devices pass it as EngineOptions::travel.
+inline constexpr std::int64_t kDefaultTravel = 10'000'000;
+std::int64_t travelFromEnvironment();
 
 struct SoftLimits {
   bool enabled = false;
@@ -192,8 +199,8 @@ class MotionEngine {
   // --- Home search -------------------------------------------------------------------------
   // Searches at `vel` in the given direction until the sensor of the home mode trips, brakes,
   // backs away by escDist, creeps onto the sensor at revVel, moves by offset and clears the
-  // counters per clearMode. An origin search that meets an end limit turns back once; limit
-  // modes stop one pulse off the sensor. Index modes then go ezCount index pitches further
+  // counters per clearMode. An origin or index search that meets an end limit (or a soft
+  // limit) in its direction ends there as Failed; limit modes stop one pulse off the sensor. Index modes then go ezCount index pitches further
   // (away from a limit). Stop, emergency stop or a fault ends it as Failed.
   MotionError setHomeConfig(int axis, const HomeConfig& config);
   HomeConfig homeConfig(int axis) const;

@@ -36,7 +36,6 @@ MotionError MotionEngine::startHome(int ax, Direction dir) {
   if (MotionError e = d_->startable(ax); e != MotionError::None) return e;
   AxisData& a = d_->axes[ax];
   a.homeDir = dir;
-  a.homeReversed = false;
   a.homeSuccess = false;
   a.homeState = HomeState::Searching;
   a.stage = HomeStage::Search;
@@ -57,9 +56,10 @@ MotionError MotionEngine::startHome(int ax, Direction dir) {
     d_->homeCreep(ax);
     return MotionError::None;
   }
-  if (d_->travelAllowed(a, sign(dir)) != MotionError::None && !limitGoal) {
-    a.homeReversed = true;
-    a.homeDir = dir = dir == Direction::Plus ? Direction::Minus : Direction::Plus;
+  if (d_->travelAllowed(a, sign(dir)) != MotionError::None) {
+    // Already at the end of travel the search would head into: over, failed.
+    d_->homeFail(ax, StopReason::Limit);
+    return MotionError::None;
   }
   d_->beginAxis(ax, d_->homeProfile(a, false), false, 0, sign(dir));
   return MotionError::None;

@@ -126,7 +126,6 @@ struct AxisData {
   bool homeSuccess = false;
   HomeStage stage = HomeStage::None;
   Direction homeDir = Direction::Plus;
-  bool homeReversed = false;
   std::int64_t sensorPoint = 0;
 };
 
@@ -405,16 +404,6 @@ struct MotionEngine::Impl {
 
   void homeRunEnded(int ax, StopReason why) {
     AxisData& a = axes[ax];
-    if (why == StopReason::Limit && a.stage == HomeStage::Search && !limitMode(a.homeCfg.mode) &&
-        !a.homeReversed) {
-      // The origin lies the other way: search back once.
-      a.homeReversed = true;
-      a.homeDir = a.homeDir == Direction::Plus ? Direction::Minus : Direction::Plus;
-      if (travelAllowed(a, sign(a.homeDir)) == MotionError::None) {
-        beginAxis(ax, homeProfile(a, false), false, 0, sign(a.homeDir));
-        return;
-      }
-    }
     if (why != StopReason::Completed) {
       homeFail(ax, why);
       return;

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr uint32_t kMioPlusLimit = 1u << 17;  // DevMioStatus +EL
+
 class HomeFamily : public devtest::FamilyTest {};
 
 TEST_P(HomeFamily, ConfigIsSentInPulsesAndReadsBack) {
@@ -79,27 +81,58 @@ TEST_P(HomeFamily, ModeAndSuccessFlagPassUnconverted) {
     EXPECT_TRUE(withCode(0xA08u).empty());
 }
 
-TEST_P(HomeFamily, SearchFindsTheOriginAndWaitsForIt) {
+// Direction 0 searches towards minus, 1 towards plus. From +600 the origin lies
+// towards minus; the other way the search meets the + end limit and ends there,
+// failed, and the blocking call returns.
+TEST_P(HomeFamily, SearchEndsAtTheOriginOrFailedAtTheEndLimit) {
+    struct Case {
+        const char* what;
+        int direction;
+        bool blocking;
+    };
+    const Case cases[] = {{"minus, blocking", 0, true},
+                          {"minus, start and poll", 0, false},
+                          {"plus, blocking", 1, true},
+                          {"plus, start and poll", 1, false}};
     load();
     servoOn({1});
+    axSimBoardSetEndLimits(kind, 1, 1, -3000, 1, 3000);
     EXPECT_EQ(lib.HomeSetConfig(1, 0, 0, 0, 0.0), 0);
     EXPECT_EQ(lib.HomeSetPosClrMode(1, 0), 0);
     EXPECT_EQ(lib.HomeSetSpeedPattern(1, 1, 20000, 200000, 200000, 2000), 0);
     const int axis[] = {1};
-    const double to[] = {5000};
-    ASSERT_EQ(lib.MxMoveTo(1, axis, to, 1), 0);
-    ASSERT_EQ(axSimBoardPosition(kind, 1), 5000);
-    axSimBoardJournalClear(kind);
-    EXPECT_EQ(lib.HomeMove(1, 1, 1), 0);
-    const auto polls = withCode(0x708u);
-    ASSERT_GT(polls.size(), 1u);
-    EXPECT_EQ(polls.back().pointee[1], 1);
-    EXPECT_EQ(axSimBoardPosition(kind, 1), 0);
-    int ok = 0, busy = -1;
-    EXPECT_EQ(lib.HomeGetSuccess(1, &ok), 0);
-    EXPECT_EQ(ok, 1);
-    EXPECT_EQ(lib.HomeIsBusy(1, &busy), 0);
-    EXPECT_EQ(busy, 1);
+    const double to[] = {600};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(lib.MxMoveTo(1, axis, to, 1), 0);
+        ASSERT_EQ(axSimBoardPosition(kind, 1), 600);
+        axSimBoardJournalClear(kind);
+        int busy = 0;
+        if (c.blocking) {
+            EXPECT_EQ(lib.HomeMove(1, c.direction, 1), 0);
+        } else {
+            EXPECT_EQ(lib.HomeMoveStart(1, c.direction), 0);
+            for (int i = 0; i < 1000 && busy != 1; ++i) {
+                axSimBoardAdvance(kind, 0.01);
+                ASSERT_EQ(lib.HomeIsBusy(1, &busy), 0);
+            }
+        }
+        const auto polls = withCode(0x708u);
+        ASSERT_GE(polls.size(), 1u);
+        EXPECT_EQ(polls.back().pointee[1], 1);
+        int ok = -1;
+        EXPECT_EQ(lib.HomeGetSuccess(1, &ok), 0);
+        const uint32_t mio = axSimBoardMioStatus(kind, 1);
+        if (c.direction == 0) {
+            EXPECT_EQ(axSimBoardPosition(kind, 1), 0);
+            EXPECT_EQ(ok, 1);
+            EXPECT_FALSE(mio & kMioPlusLimit);
+        } else {
+            EXPECT_EQ(axSimBoardPosition(kind, 1), 3000);
+            EXPECT_EQ(ok, 0);
+            EXPECT_TRUE(mio & kMioPlusLimit);
+        }
+    }
 }
 
 // The single-axis waits end on exactly 1; the group wait on anything but 0.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
@@ -103,7 +104,7 @@ TEST_P(SimBoardAxis, SpeedPatternShapesTheMove) {
 
 TEST_P(SimBoardAxis, DecelerationPhaseAndStops) {
     ASSERT_EQ(send(0x302, {2, 1, 1000, 10000, 2000, 0, 0}), 0u);
-    ASSERT_EQ(send(0x404, {2, 1}), 0u);
+    ASSERT_EQ(send(0x404, {2, 0}), 0u);  // direction 0: towards minus
     axSimBoardAdvance(kind, 0.5);
     EXPECT_EQ(state(2), 2);
     EXPECT_EQ(speed(2), 1000);
@@ -254,10 +255,58 @@ TEST_P(SimBoardAxis, MachineIoBitsFollowTheMotion) {
     EXPECT_EQ(position(0), 300);
     EXPECT_EQ(axSimBoardMioStatus(kind, 0) & (kMioPlusLimit | kMioMinusLimit | kMioInPosition | kMioOrigin),
               kMioPlusLimit | kMioInPosition);
-    ASSERT_EQ(send(0x404, {0, 1}), 0u);
+    ASSERT_EQ(send(0x404, {0, 0}), 0u);
     runToDone(0);
     EXPECT_EQ(position(0), -50);
     EXPECT_TRUE(axSimBoardMioStatus(kind, 0) & kMioMinusLimit);
+}
+
+// Velocity direction 0 runs towards minus and 1 towards plus, alone and in a group.
+TEST_P(SimBoardAxis, VelocityDirectionZeroIsMinusOneIsPlus) {
+    for (int dir : {0, 1}) {
+        SCOPED_TRACE(dir);
+        ASSERT_EQ(send(0xA00, {0, 0, 100}), 0u);
+        ASSERT_EQ(send(0x404, {0, dir}), 0u);
+        axSimBoardAdvance(kind, 0.2);
+        const int32_t mid = position(0);
+        axSimBoardAdvance(kind, 0.2);
+        EXPECT_EQ(position(0) > mid, dir == 1);
+        EXPECT_EQ(position(0) < mid, dir == 0);
+        ASSERT_EQ(send(0x405, {0}), 0u);
+        runToDone(0);
+        EXPECT_EQ(position(0) > 100, dir == 1);
+        EXPECT_EQ(position(0) < 100, dir == 0);
+        // A group entry with its direction bit set runs towards plus.
+        ASSERT_EQ(send(0xA00, {1, 0, 100}), 0u);
+        ASSERT_EQ(send(0x504, {1, 0x2, dir}), 0u);
+        axSimBoardAdvance(kind, 0.2);
+        ASSERT_EQ(send(0x505, {1, 0x2}), 0u);
+        runToDone(1);
+        EXPECT_EQ(position(1) > 100, dir == 1);
+        EXPECT_EQ(position(1) < 100, dir == 0);
+    }
+}
+
+// End-limit sensors are fitted at AXIORA_SIM_TRAVEL either side of 0 (read when
+// the board starts); a move that reaches one stops there with the limit bit set.
+TEST_P(SimBoardAxis, EndLimitsAtTheTravelSetting) {
+    struct Case {
+        const char* value;
+        int32_t stopsAt;
+    };
+    const Case cases[] = {{"5000", 5000}, {"junk", 10000}, {"-5000", 10000}, {"0", 10000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("AXIORA_SIM_TRAVEL", c.value, 1);
+        closeBoard();
+        ASSERT_NO_FATAL_FAILURE(openBoard(GetParam(), 0, 4));
+        unsetenv("AXIORA_SIM_TRAVEL");
+        ASSERT_EQ(send(0x302, {2, 1, 100000, 1000000, 1000000, 0, 0}), 0u);
+        ASSERT_EQ(send(0x401, {2, 10000}), 0u);
+        runToDone(2);
+        EXPECT_EQ(position(2), c.stopsAt);
+        EXPECT_EQ((axSimBoardMioStatus(kind, 2) & kMioPlusLimit) != 0, c.stopsAt == 5000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SimBoardAxis, ::testing::Values(AX_BOARD_KIND_RTEX, AX_BOARD_KIND_MLINK3));

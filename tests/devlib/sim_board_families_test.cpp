@@ -41,10 +41,11 @@ TEST_F(SimBoardFamilies, GroupMovePairsEntriesWithAscendingAxes) {
 }
 
 TEST_F(SimBoardFamilies, GroupJogStopAndRefusal) {
+    // Direction bit i for the i-th axis: 0 towards minus, 1 towards plus.
     ASSERT_EQ(send(0x504, {2, 0x03, 0x2}), 0u);
     axSimBoardAdvance(kind, 0.5);
-    EXPECT_GT(position(0), 0);
-    EXPECT_LT(position(1), 0);
+    EXPECT_LT(position(0), 0);
+    EXPECT_GT(position(1), 0);
     ASSERT_EQ(send(0x506, {2, 0x03}), 0u);
     axSimBoardAdvance(kind, 0.01);
     EXPECT_EQ(poll(0x507, 2, 0x03), 1);
@@ -64,7 +65,7 @@ TEST_F(SimBoardFamilies, HomeSearchFindsOriginAtZero) {
     ASSERT_EQ(send(0x503, {1, 0x2, ptr(to)}), 0u);
     axSimBoardAdvance(kind, 10.0);
     ASSERT_EQ(position(1), 5000);
-    ASSERT_EQ(send(0x706, {1, 1}), 0u);
+    ASSERT_EQ(send(0x706, {1, 0}), 0u);  // towards minus, where the origin lies
     EXPECT_EQ(poll(0x708, 1), 0);
     axSimBoardAdvance(kind, 10.0);
     EXPECT_EQ(poll(0x708, 1), 1);

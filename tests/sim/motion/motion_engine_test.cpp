@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
+#include <string>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -59,6 +61,44 @@ TEST_F(Engine, BadAxisGetsAnErrorNeverACrash) {
     EXPECT_TRUE(e.isDone(ax));
     EXPECT_FALSE(e.status(ax).present);
   }
+}
+
+// Every axis of an engine built with a travel has its end-limit sensors fitted there.
+TEST(Travel, SensorsFittedEitherSideOfZero) {
+  MotionEngine e(3, EngineOptions{.travel = 5000});
+  for (int ax = 0; ax < 3; ++ax) {
+    const EndLimits l = e.endLimits(ax);
+    EXPECT_TRUE(l.plusFitted && l.minusFitted);
+    EXPECT_EQ(l.plus, 5000);
+    EXPECT_EQ(l.minus, -5000);
+  }
+  ASSERT_EQ(e.moveRelative(1, 10000), MotionError::None);
+  for (int i = 0; i < 200 && !e.isDone(1); ++i) e.advance(0.1);
+  EXPECT_EQ(e.commandPosition(1), 5000);
+  EXPECT_TRUE(e.status(1).plusLimit);
+  ASSERT_EQ(e.moveVelocity(2, Direction::Minus), MotionError::None);
+  for (int i = 0; i < 200 && !e.isDone(2); ++i) e.advance(0.1);
+  EXPECT_EQ(e.commandPosition(2), -5000);
+  EXPECT_TRUE(e.status(2).minusLimit);
+  EXPECT_FALSE(MotionEngine(1).endLimits(0).plusFitted);  // no travel given: none fitted
+}
+
+TEST(Travel, SettingFromTheEnvironment) {
+  struct Row {
+    const char* value;
+    std::int64_t expect;
+  };
+  const Row rows[] = {{"5000", 5000},       {nullptr, kDefaultTravel}, {"", kDefaultTravel},
+                      {"abc", kDefaultTravel}, {"12x", kDefaultTravel},  {"0", kDefaultTravel},
+                      {"-5", kDefaultTravel},  {"99999999999999999999", kDefaultTravel},
+                      {"1125899906842625", kDefaultTravel}, {"1125899906842624", kPositionRange}};
+  for (const Row& r : rows) {
+    if (r.value) setenv("AXIORA_SIM_TRAVEL", r.value, 1);
+    else unsetenv("AXIORA_SIM_TRAVEL");
+    EXPECT_EQ(travelFromEnvironment(), r.expect) << (r.value ? r.value : "unset");
+  }
+  unsetenv("AXIORA_SIM_TRAVEL");
+  EXPECT_GE(kDefaultTravel, 10'000'000);
 }
 
 TEST_F(Engine, AxisCountIsClamped) {

@@ -77,8 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
                  Direction::Minus, kNoLimits, 0, 7},
         HomeCase{"FeedbackOnly", {HomeMode::Origin, 0, 0, 100, PosClearMode::FeedbackOnly}, 3000,
                  Direction::Minus, kNoLimits, 100, 0},
-        HomeCase{"WrongWayReversesAtLimit", {HomeMode::Origin, 0, 0, 0, PosClearMode::None}, 5000,
-                 Direction::Plus, kLimits, 0, 7},
         HomeCase{"MinusLimit", {HomeMode::Limit, 0, 0, 0, PosClearMode::None}, 1000, Direction::Minus,
                  kLimits, -2999, -2992},
         HomeCase{"PlusLimitIndex", {HomeMode::LimitIndex, 2, 0, 0, PosClearMode::None}, 1000,
@@ -108,6 +106,31 @@ TEST_F(Home, StopOrFaultFailsTheSearch) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, EventKind::HomeEnded);
     EXPECT_NE(events[0].reason, StopReason::Completed);
+  }
+}
+
+// A search away from its sensor meets the end of travel: it stops on the limit, failed.
+TEST_F(Home, SearchThatMeetsTheEndLimitEndsThereFailed) {
+  for (HomeMode mode : {HomeMode::Origin, HomeMode::OriginIndex, HomeMode::Index}) {
+    events.clear();
+    MotionEngine m(1, EngineOptions{.indexPitch = 1 << 24, .travel = 8000});
+    m.setEventHandler([this](const MotionEvent& ev) { events.push_back(ev); });
+    ASSERT_EQ(m.setHomeConfig(0, HomeConfig{mode}), MotionError::None);
+    m.setPosition(0, 5000);
+    ASSERT_EQ(m.startHome(0, Direction::Plus), MotionError::None);
+    for (int i = 0; i < 1000 && m.homeState(0) == HomeState::Searching; ++i) m.advance(0.01);
+    EXPECT_EQ(m.homeState(0), HomeState::Failed);
+    EXPECT_FALSE(m.homeSuccess(0));
+    EXPECT_TRUE(m.isDone(0));
+    EXPECT_EQ(m.commandPosition(0), 8000);
+    EXPECT_TRUE(m.status(0).plusLimit);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, EventKind::HomeEnded);
+    EXPECT_EQ(events[0].reason, StopReason::Limit);
+    // Started on that limit, the search is over at once.
+    ASSERT_EQ(m.startHome(0, Direction::Plus), MotionError::None);
+    EXPECT_EQ(m.homeState(0), HomeState::Failed);
+    EXPECT_EQ(m.commandPosition(0), 8000);
   }
 }
 
