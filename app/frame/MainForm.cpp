@@ -16,6 +16,7 @@
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
 #include "SkinImage.h"
+#include "SkinTabWidget.h"
 #include "KrxSettings.h"
 #include "ProcessValues.h"
 #include "WorkDataImage.h"
@@ -36,7 +37,6 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -58,10 +58,10 @@ struct ToolButton {
     const char* hint;
 };
 constexpr ToolButton ToolButtons[] = {
-    {0, 27, "Select Platform"},        {3, 91, "Motion Config"},       {4, 155, "Return to Home"},
-    {5, 206, "Point to Point"},        {6, 257, "Linear Interpolation"}, {7, 308, "Circular Interpolation"},
-    {8, 373, "Master & Slave"},        {9, 423, "Position Compare"},   {10, 474, "Manual Pulsar"},
-    {11, 525, "External Switch"},      {12, 574, "Listed Motion"},
+    {0, 27, "플랫폼 선택"},     {3, 91, "모션 환경 설정"}, {4, 155, "원점 복귀"},
+    {5, 206, "단축/다축 이송"}, {6, 257, "직선 보간"},     {7, 308, "원호 보간"},
+    {8, 373, "Master & Slave"}, {9, 423, "위치 비교 출력"}, {10, 474, "Manual Pulsar"},
+    {11, 525, "외부 스위치 이송"}, {12, 574, "리스트 모션"},
 };
 
 QRegion roundedRegion(int w, int h) {
@@ -101,9 +101,6 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
         if (!pciFileExists)
             Files.SaveWorkDataFile();
     }
-    for (QLabel* mark : imgActive)
-        if (mark)
-            mark->raise();
 }
 
 TMainForm::~TMainForm() {
@@ -128,38 +125,49 @@ void TMainForm::buildWindow() {
         return w;
     };
 
+    // A frame image fills the bottom of its panel with the layout picture's
+    // piece under it (FormPaint); the mouse goes through it to the panel.
+    auto frameImage = [this](QWidget* parent, const char* name, QSize size) {
+        auto* img = new SkinImage(parent, QString::fromLatin1(name), QRect(QPoint(0, 0), size));
+        img->setAttribute(Qt::WA_TransparentForMouseEvents);
+        img->lower();
+        frameImages_.push_back(img);
+        return img;
+    };
+    frameImage(this, "imgTopC__Left", {25, 46});
     pnlTopC_TitleBarLeft = panel(this, "pnlTopC_TitleBarLeft", {25, 0, 289, 25});
+    frameImage(pnlTopC_TitleBarLeft, "imgTopC_TitleBarLeft", {289, 25});
     pnlTopC_TitleBarCenter = panel(this, "pnlTopC_TitleBarCenter", {314, 0, 435, 25});
+    frameImage(pnlTopC_TitleBarCenter, "imgTopC_TitleBarCenter", {435, 25});
     pnlTopC_TitleBarRight = panel(this, "pnlTopC_TitleBarRight", {749, 0, 246, 25});
+    frameImage(pnlTopC_TitleBarRight, "imgTopC_TitleBarRight", {246, 25});
+    auto* topRight = panel(this, "pnlTopC__Right", {995, 0, 25, 46});
+    frameImage(topRight, "imgTopC__Right", {25, 46});
     lblKrxTitle = new QLabel(QStringLiteral("Axiora v3"), this);
     lblKrxTitle->setObjectName(QStringLiteral("lblKrxTitle"));
     lblKrxTitle->setGeometry(464, 4, 140, 18);
     QFont bold = lblKrxTitle->font();
     bold.setBold(true);
     lblKrxTitle->setFont(bold);
+    lblKrxTitle->setStyleSheet(QStringLiteral("color: rgb(230, 233, 237);"));
     static const char* const sysTips[3] = {"Close", "Minimise", "Stay on top"};
     static const int sysLeft[3] = {230, 198, 214};
-    static const char* const sysText[3] = {"x", "_", "^"};
     for (int b = 0; b < 3; ++b) {
-        auto* btn = new QToolButton(pnlTopC_TitleBarRight);
-        btn->setObjectName(QStringLiteral("imgSysBtn%1").arg(b));
-        btn->setGeometry(sysLeft[b], 4, 16, 16);
-        btn->setText(QString::fromLatin1(sysText[b]));
+        auto* btn = new SkinImage(pnlTopC_TitleBarRight, QStringLiteral("imgSysBtn%1").arg(b),
+                                  QRect(sysLeft[b], 4, 16, 16), b);
         btn->setToolTip(QString::fromLatin1(sysTips[b]));
-        btn->setAutoRaise(true);
+        btn->onEnter = [this, b] { onSysBtnMouseHover(b); };
+        btn->onLeave = [this, b] { onSysBtnMouseLeave(b); };
+        btn->onPress = [this, b] { onSysBtnMouseSelect(b); };
+        btn->onClick = [this, b] { onSysBtnClickEvent(b); };
         imgSysBtn[b] = btn;
     }
-    connect(imgSysBtn[0], &QToolButton::clicked, this, [this] { smnu_ExitProgramClick(); });
-    connect(imgSysBtn[1], &QToolButton::clicked, this, [this] { showMinimized(); });
-    connect(imgSysBtn[2], &QToolButton::clicked, this, [this] {
-        setWindowFlag(Qt::WindowStaysOnTopHint, !(windowFlags() & Qt::WindowStaysOnTopHint));
-        show();
-    });
-    for (QWidget* w : {pnlTopC_TitleBarLeft, pnlTopC_TitleBarCenter, pnlTopC_TitleBarRight,
+    for (QWidget* w : {pnlTopC_TitleBarLeft, pnlTopC_TitleBarCenter, pnlTopC_TitleBarRight, topRight,
                        static_cast<QWidget*>(lblKrxTitle)})
         w->installEventFilter(this);
 
     pnlTopC_MenuBar = panel(this, "pnlTopC_MenuBar", {25, 25, 970, 21});
+    frameImage(pnlTopC_MenuBar, "imgTopC_MenuBar", {970, 21});
     // Menu bar: an image per menu with its label on top; the label lets the
     // mouse through to the image, whose handlers serve both.
     static const int menuLeft[6] = {16, 66, 136, 220, 270, 320};
@@ -180,9 +188,17 @@ void TMainForm::buildWindow() {
         lblMenu[k]->setAlignment(Qt::AlignCenter);
         lblMenu[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
         lblMenu[k]->setText(ShownCaption(QString::fromLatin1(menuCaption[k])));
+        imgMenu[k]->onEnter = [this, k] { onMainMenuMouseHover(k); };
+        imgMenu[k]->onLeave = [this, k] { onMainMenuMouseLeave(k); };
+        imgMenu[k]->onPress = [this, k] { onMainMenuMouseSelect(k); };
+        imgMenu[k]->onRelease = [this, k] { onMainMenuMouseUp(k); };
         imgMenu[k]->onClick = [this, k] { sbtnMainMenu0Click(k); };
     }
 
+    frameImage(panel(this, "pnlTop_State_LeftBar", {0, 46, 10, 33}), "imgTop_State_LeftBar", {10, 33});
+    frameImage(panel(this, "pnlTop_State_RightBar", {1010, 46, 10, 33}), "imgTop_State_RightBar", {10, 33});
+    frameImage(panel(this, "pnlLeftC_Bar", {0, 79, 10, 639}), "imgLeftC_Bar", {10, 639});
+    frameImage(panel(this, "pnlRightContainer", {1010, 79, 10, 639}), "imgRightContainer", {10, 639});
     auto* state = panel(this, "pnlTop_State", {10, 46, 1000, 33});
     pnlTopC_State = panel(state, "pnlTopC_State", {0, 0, 640, 33});
     new QVBoxLayout(pnlTopC_State);
@@ -193,8 +209,11 @@ void TMainForm::buildWindow() {
     pnlEmg = panel(state, "pnlEmg", {940, 0, 50, 33});
     new QVBoxLayout(pnlEmg);
     pnlEmg->layout()->setContentsMargins(0, 0, 0, 0);
+    frameImage(pnlAxesLed, "imgAxesLed", {275, 50});
+    frameImage(pnlEmg, "imgEmg", {50, 50});
 
     pnlLeftC_ToolBarCenter = panel(this, "pnlLeftC_ToolBarCenter", {10, 79, 47, 639});
+    frameImage(pnlLeftC_ToolBarCenter, "imgLeftC_ToolBarCenter", {47, 639});
     std::fill(std::begin(imgToolBar), std::end(imgToolBar), nullptr);
     std::fill(std::begin(imgActive), std::end(imgActive), nullptr);
     for (const ToolButton& t : ToolButtons) {
@@ -204,34 +223,20 @@ void TMainForm::buildWindow() {
         mark->setStyleSheet(QStringLiteral("background: rgb(120, 160, 220); border-radius: 4px;"));
         mark->hide();
         imgActive[t.page] = mark;
-        auto* btn = new QToolButton(pnlLeftC_ToolBarCenter);
-        btn->setObjectName(QStringLiteral("imgToolBar%1").arg(t.page));
-        btn->setGeometry(7, t.top, 32, 38);
-        btn->setText(t.page == 0 ? QStringLiteral("P") : QString::number(t.page));
-        btn->setToolTip(QString::fromLatin1(t.hint));
-        btn->setProperty("Tag", t.page);
+        // The button lies on its mark.
+        auto* btn = new SkinImage(pnlLeftC_ToolBarCenter, QStringLiteral("imgToolBar%1").arg(t.page),
+                                  QRect(14, t.top, 32, 38), t.page);
+        btn->setToolTip(QString::fromUtf8(t.hint));
         btn->setCursor(Qt::PointingHandCursor);
-        imgToolBar[t.page] = btn;
         const int page = t.page;
-        connect(btn, &QToolButton::clicked, this, [this, page] {
-            // A press opens its page unless that page is the active one.
-            if (page != 0 && AxesPresentMirror == 0)
-                return;
-            if (imgActive[page]->isVisible())
-                return;
-            for (int i = 3; i <= 12; ++i)
-                if (imgActive[i]->isVisible())
-                    PreviousToolMark = i;
-            for (int i : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
-                if (i != page)
-                    imgActive[i]->hide();
-            imgActive[page]->show();
-            OpenWorkPage(page);
-        });
+        btn->onEnter = [this, page] { onToolBarMouseHover(page); };
+        btn->onLeave = [this, page] { onToolBarMouseLeave(page); };
+        btn->onRelease = [this, page] { onToolBarMouseSelect(page); };
+        imgToolBar[t.page] = btn;
     }
 
     pnlMainContainer = panel(this, "pnlMainContainer", {57, 79, 953, 639});
-    pgcMainContainer = new QTabWidget(pnlMainContainer);
+    pgcMainContainer = new SkinTabWidget(pnlMainContainer);
     pgcMainContainer->setObjectName(QStringLiteral("pgcMainContainer"));
     pgcMainContainer->setGeometry(0, 0, 953, 639);
     for (int i = 0; i < PageSheetCount; ++i) {
@@ -262,6 +267,7 @@ void TMainForm::buildWindow() {
     pnlWorkBgBottom = panel(this, "pnlWorkBgBottom", {57, 690, 953, 28});
 
     auto* bottom = panel(this, "pnlBottomContainer", {0, 718, WindowWidth, 32});
+    frameImage(bottom, "imgBottomContainer", {WindowWidth, 32});
     lblAppState = new QLabel(bottom);
     lblAppState->setObjectName(QStringLiteral("lblAppState"));
     lblAppState->setGeometry(20, 6, 600, 20);
@@ -476,6 +482,11 @@ void TMainForm::FormShow() {
     pnlTopC_TitleBarCenter->move(width() / 2 - pnlTopC_TitleBarCenter->width() / 2,
                                  pnlTopC_TitleBarCenter->y());
     lblKrxTitle->move(pnlTopC_TitleBarCenter->x() + 150, lblKrxTitle->y());
+    FormPaint();
+    for (int k = 0; k < 6; ++k)
+        onMainMenuMouseLeave(k);
+    for (int b = 0; b < 3; ++b)
+        onSysBtnMouseLeave(b);
     setActiveIndex(PageDeviceInfo);
     if (PlatformSelectForm)
         PlatformSelectForm->InitPlatformAxes();

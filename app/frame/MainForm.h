@@ -23,7 +23,6 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QTimer;
-class QToolButton;
 class SkinImage;
 
 class TMainForm : public QWidget {
@@ -79,6 +78,21 @@ public:
     // for it ("<code> : Unknown error" for a code it does not know), the
     // other platforms the code. The second argument is unused.
     void ShowLibraryResult(int code, int unused = 0);
+    // The skin: frame images from the layout picture; the looks of the
+    // menu-bar labels, toolbar buttons and system buttons by Tag.
+    void FormPaint();
+    void onMainMenuMouseHover(int tag);
+    void onMainMenuMouseLeave(int tag);
+    void onMainMenuMouseSelect(int tag);
+    void onMainMenuMouseUp(int tag);
+    void onToolBarMouseHover(int tag);
+    void onToolBarMouseLeave(int tag);
+    void onToolBarMouseSelect(int tag);
+    void onSysBtnMouseHover(int tag);
+    void onSysBtnMouseLeave(int tag);
+    void onSysBtnMouseSelect(int tag);
+    void onSysBtnClickEvent(int tag);
+    bool StayOnTop() const;
     // Menu bar: pops up menu tag (0 Main .. 5 Help) under its label.
     void sbtnMainMenu0Click(int tag);
     // The pop-up menu of a menu-bar Tag, null for another Tag.
@@ -150,7 +164,7 @@ public:
     QWidget* pnlTopC_TitleBarCenter;
     QWidget* pnlTopC_TitleBarRight;
     QLabel* lblKrxTitle;
-    QToolButton* imgSysBtn[3];
+    SkinImage* imgSysBtn[3];
     QWidget* pnlTopC_MenuBar;
     SkinImage* imgMenu[6];
     QLabel* lblMenu[6];
@@ -158,7 +172,7 @@ public:
     QWidget* pnlAxesLed;
     QWidget* pnlEmg;
     QWidget* pnlLeftC_ToolBarCenter;
-    QToolButton* imgToolBar[PageSheetCount];  // 0 and 3..12
+    SkinImage* imgToolBar[PageSheetCount];    // 0 and 3..12
     QLabel* imgActive[PageSheetCount];        // 0 and 3..12
     QWidget* pnlMainContainer;
     QTabWidget* pgcMainContainer;
@@ -216,6 +230,12 @@ private:
     int checkedMode_ = 0;
     int checkedLanguage_ = 1;
     void restoreRadioChecks();
+    std::vector<SkinImage*> frameImages_;
+    bool toolbarWithoutAxes(int tag) const;
+    bool toolbarUnavailable(int tag) const;
+    void drawToolbar(int tag, int state);
+    void drawMenuLabel(int tag, int state);
+    void drawSysButton(int tag, int state);
     bool changingPages_ = false;
     bool closing_ = false;
     WindowDrag drag_;

@@ -6,6 +6,7 @@
 #include "AppForms.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
+#include "SkinImage.h"
 #include "WorkPageRegistry.h"
 
 #include <QAction>
@@ -13,7 +14,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QTabWidget>
-#include <QToolButton>
 
 namespace {
 // Puts a window into a panel's layout, filling it, and shows it.
@@ -64,6 +64,8 @@ void TMainForm::DockStatusPanels() {
     if (platform == 2 || platform == 3)
         for (const char* name : {"mn_SimulMode", "mn_UpdateInterval", "mn_CommReset", "mn_DevReset"})
             menuItem(name)->setVisible(true);
+    for (int t : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+        onToolBarMouseLeave(t);
     if (LanguageMirror[0] || LanguageMirror[1] || LanguageMirror[2] || LanguageMirror[3])
         LocaliseMainWindow(LanguageCode());
 }
@@ -82,6 +84,8 @@ void TMainForm::EnableMenusForPlatform(int enable) {
 }
 
 void TMainForm::ResetToolbarImages() {
+    for (int t : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+        onToolBarMouseLeave(t);
     if (AxesPresent.load() == 0)
         for (int i = 3; i <= 12; ++i)
             imgActive[i]->hide();

@@ -15,6 +15,9 @@ SkinImage::SkinImage(QWidget* parent, const QString& name, QRect geometry, int t
 }
 
 void SkinImage::drawPiece(const QPixmap& bitmap, int srcLeft, int srcTop) {
+    // The piece replaces the picture: no trace of the last state stays
+    // where the piece is transparent.
+    picture_.fill(Qt::transparent);
     drawWith([&](QPainter& p) {
         OBVDrawImageFromHBITMAP(&bitmap, &p, 0, 0, width(), height(), srcLeft, srcTop, 0, 0, -1, -1);
     });

@@ -96,13 +96,6 @@ void PlaceholderMonitorContainer::CloseFloatingMonitor(int monitor) {
     PlaceholderRecord("TMotionStatusForm.CloseFloatingMonitor(" + std::to_string(monitor) + ")");
 }
 
-PlaceholderWorkMenu::PlaceholderWorkMenu(QWidget* owner) : QWidget(owner) {
-    setObjectName(QStringLiteral("TWorkMenuForm"));
-    (new QVBoxLayout(this))->addWidget(note(this, QStringLiteral("The work menu is not built yet.")));
-}
-
-void PlaceholderWorkMenu::EnableWorkMenuItems() { PlaceholderRecord("TWorkMenuForm.EnableWorkMenuItems()"); }
-
 PlaceholderToolWindow::PlaceholderToolWindow(const char* form, const char* caption, QWidget* owner)
     : QWidget(owner, Qt::Window) {
     setObjectName(QString::fromLatin1(form));

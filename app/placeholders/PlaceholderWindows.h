@@ -58,13 +58,6 @@ private:
     std::array<bool, MonitorCount> floating_{};
 };
 
-class PlaceholderWorkMenu final : public QWidget, public WorkMenuWindow {
-public:
-    explicit PlaceholderWorkMenu(QWidget* owner);
-    QWidget* widget() override { return this; }
-    void EnableWorkMenuItems() override;
-};
-
 // Debug center, interrupt monitor, speed graph and the 3D view's range dialog.
 class PlaceholderToolWindow final : public QWidget {
 public:

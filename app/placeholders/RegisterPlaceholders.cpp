@@ -2,6 +2,7 @@
 
 #include "PlaceholderPage.h"
 #include "PlaceholderWindows.h"
+#include "WorkMenuForm.h"
 #include "WorkPageRegistry.h"
 
 namespace {
@@ -18,7 +19,7 @@ void RegisterPlaceholders() {
     r.statusStrip = factory<PlaceholderStatusStrip>();
     r.deviceList = factory<PlaceholderDeviceList>();
     r.monitorContainer = factory<PlaceholderMonitorContainer>();
-    r.workMenu = factory<PlaceholderWorkMenu>();
+    r.workMenu = factory<TWorkMenuForm>();
     struct Tool {
         ToolWindow kind;
         const char* form;

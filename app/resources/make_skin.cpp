@@ -1,6 +1,7 @@
-// Draws the skin pictures of the program. Run by hand when a picture changes
-// (cmake --build build --target axiora_make_skin && build/out/axiora_make_skin app/resources);
-// the PNGs it writes are committed, so the normal build needs nothing of it.
+// Draws the skin pictures of the program and the resource list naming them.
+// The build runs it (offscreen) into the build tree; nothing it draws is
+// committed. Usage: axiora_make_skin <folder>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,6 +11,8 @@
 #include <QString>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -118,14 +121,245 @@ QImage moveAxisSelect() {
     return img;
 }
 
+
+// --- Main window -----------------------------------------------------------
+
+const QColor kWindow(225, 225, 225);
+const QColor kMenuRow(72, 81, 93);
+
+QLinearGradient vertical(int top, int bottom, QColor a, QColor b) {
+    QLinearGradient g(0, top, 0, bottom);
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    return g;
+}
+
+// The whole window: each frame image shows the piece under its panel.
+QImage mainLayout() {
+    QImage img = blank(1020, 750, kWindow);
+    QPainter p(&img);
+    p.fillRect(QRect(0, 0, 1020, 25), vertical(0, 25, kSlateLight, kSlate));
+    p.fillRect(QRect(0, 25, 1020, 21), vertical(25, 46, kMenuRow, kSlate));
+    p.fillRect(QRect(0, 44, 1020, 2), kAccent);
+    p.fillRect(QRect(0, 46, 1020, 33), vertical(46, 79, QColor(240, 242, 245), QColor(212, 218, 226)));
+    p.fillRect(QRect(0, 46, 10, 672), kSlate);
+    p.fillRect(QRect(1010, 46, 10, 672), kSlate);
+    QLinearGradient side(10, 0, 57, 0);
+    side.setColorAt(0, kSlate);
+    side.setColorAt(1, kSlateLight);
+    p.fillRect(QRect(10, 79, 47, 639), side);
+    p.fillRect(QRect(0, 718, 1020, 32), vertical(718, 750, kSlateLight, QColor(34, 39, 45)));
+    return img;
+}
+
+QImage activeTab() {
+    QImage img = blank(93, 20);
+    QPainter p(&img);
+    p.fillRect(img.rect(), vertical(0, 20, Qt::white, QColor(247, 247, 252)));
+    p.fillRect(QRect(0, 0, 93, 2), kAccent);
+    p.setPen(QColor(180, 186, 194));
+    p.drawLine(0, 0, 0, 19);
+    p.drawLine(92, 0, 92, 19);
+    return img;
+}
+
+// Menu-bar label faces: normal, hovered, pressed, unused.
+QImage menuFaces(int w) {
+    QImage img = blank(4 * w, 20);
+    QPainter p(&img);
+    for (int s = 0; s < 4; ++s) {
+        const QRect r(s * w, 0, w, 20);
+        p.fillRect(r, vertical(0, 20, kMenuRow, kSlate));
+        if (s == 1) {
+            p.fillRect(r.adjusted(2, 2, -2, -2), QColor(96, 108, 122));
+            p.fillRect(QRect(r.left() + 4, 17, w - 8, 2), kAccent);
+        } else if (s == 2) {
+            p.fillRect(r.adjusted(2, 2, -2, -2), kAccent.darker(120));
+        } else if (s == 3) {
+            p.fillRect(r, QColor(110, 110, 110));
+        }
+    }
+    return img;
+}
+
+// Toolbar button faces, four 32 x 38 states: normal, hovered, greyed, unused.
+QImage toolbarFaces(int page) {
+    static const char* const marks[13] = {"P", "", "", "C", "H", "PtP", "Lin", "Arc", "M/S", "CMP", "MPG", "Sw", "List"};
+    QImage img = blank(128, 38);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int s = 0; s < 4; ++s) {
+        const QRectF r(s * 32 + 1.5, 1.5, 29, 35);
+        const bool grey = s >= 2;
+        p.setPen(QPen(grey ? QColor(120, 120, 120) : s == 1 ? kAccent : QColor(150, 160, 172), 1.5));
+        p.setBrush(vertical(0, 38, grey ? QColor(150, 150, 150) : s == 1 ? QColor(110, 190, 225) : QColor(236, 239, 243),
+                            grey ? QColor(120, 120, 120) : s == 1 ? kAccent : QColor(200, 207, 216)));
+        p.drawRoundedRect(r, 5, 5);
+        p.setPen(grey ? QColor(200, 200, 200) : kSlate);
+        p.setFont(QFont("Sans", 6, QFont::Bold));
+        p.drawText(r, Qt::AlignCenter, marks[page]);
+    }
+    return img;
+}
+
+// System buttons, four 16 x 16 states: close, minimise, stay on top.
+QImage systemButton(int kind) {
+    QImage img = blank(64, 16);
+    QPainter p(&img);
+    for (int s = 0; s < 4; ++s) {
+        const QRect r(s * 16, 0, 16, 16);
+        p.fillRect(r, s == 1 ? QColor(30, 34, 40) : s == 2 ? kAccent : kSlate);
+        p.setPen(QPen(Qt::white, 2));
+        if (kind == 0) {
+            p.drawLine(r.left() + 4, 4, r.left() + 11, 11);
+            p.drawLine(r.left() + 11, 4, r.left() + 4, 11);
+        } else if (kind == 1) {
+            p.drawLine(r.left() + 4, 11, r.left() + 11, 11);
+        } else {
+            p.drawLine(r.left() + 4, 5, r.left() + 11, 5);
+            p.drawLine(r.left() + 8, 5, r.left() + 8, 12);
+        }
+    }
+    return img;
+}
+
+// --- Work menu ---------------------------------------------------------------
+
+QImage workMenuLeft() {
+    QImage img = blank(155, 596);
+    QPainter p(&img);
+    p.fillRect(img.rect(), vertical(0, 596, kSlateLight, kSlate));
+    p.setPen(QColor(230, 233, 237));
+    p.setFont(QFont("Sans", 11, QFont::Bold));
+    p.drawText(QRect(0, 20, 155, 60), Qt::AlignCenter, "Basic");
+    p.drawText(QRect(0, 225, 155, 60), Qt::AlignCenter, "Advanced");
+    p.drawText(QRect(0, 430, 155, 60), Qt::AlignCenter, "Application");
+    p.fillRect(QRect(0, 200, 155, 2), kAccent);
+    p.fillRect(QRect(0, 405, 155, 2), kAccent);
+    return img;
+}
+
+// Tile faces: normal, hovered, selected, 144 x 92 each.
+QImage tileFaces(QColor tint) {
+    QImage img = blank(432, 92);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int s = 0; s < 3; ++s) {
+        const QRectF r(s * 144 + 2, 2, 140, 88);
+        p.setPen(QPen(s == 0 ? QColor(190, 196, 204) : kAccent, s == 2 ? 3 : 1.5));
+        p.setBrush(vertical(0, 92, s == 0 ? Qt::white : tint.lighter(160), s == 2 ? tint : tint.lighter(130)));
+        p.drawRoundedRect(r, 8, 8);
+    }
+    return img;
+}
+
+// Six 44 x 44 icons; the sixth is the one for tiles without a page.
+QImage tileIcons(bool advanced, bool lit) {
+    static const char* const basic[5] = {"CFG", "HOME", "PtP", "LIN", "ARC"};
+    static const char* const adv[5] = {"M/S", "CMP", "MPG", "SW", "LIST"};
+    QImage img = blank(264, 44);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 6; ++i) {
+        const QRectF r(i * 44 + 3, 3, 38, 38);
+        const QColor c = i == 5 ? QColor(200, 200, 200) : lit ? kAccent : kSlateLight;
+        p.setPen(QPen(c, 2));
+        p.setBrush(i == 5 ? Qt::NoBrush : QBrush(c.lighter(lit ? 150 : 190)));
+        p.drawEllipse(r);
+        if (i < 5) {
+            p.setPen(lit ? Qt::white : kSlate);
+            p.setFont(QFont("Sans", 6, QFont::Bold));
+            p.drawText(r, Qt::AlignCenter, advanced ? adv[i] : basic[i]);
+        }
+    }
+    return img;
+}
+
+// --- Platform chooser --------------------------------------------------------
+
+QImage chooserBackground() {
+    QImage img = blank(550, 425, Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRect(0, 0, 550, 28), kSlate);
+    p.setPen(QColor(230, 233, 237));
+    p.setFont(QFont("Sans", 9, QFont::Bold));
+    p.drawText(QRect(12, 0, 300, 28), Qt::AlignVCenter | Qt::AlignLeft, "Platform Select");
+    p.fillRect(QRect(0, 28, 550, 397), vertical(28, 425, QColor(245, 247, 250), QColor(214, 220, 228)));
+    p.setPen(QPen(kAccent, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(275, 226), 150, 120);
+    return img;
+}
+
+// Three 113 x 113 frames: normal, pressed, lit.
+QImage platformTiles(int tag) {
+    static const char* const names[5] = {"PCI", "NWIO", "RTEX", "MECHATROLINK-III", "Reserved"};
+    const QColor faces[3] = {QColor(230, 234, 240), QColor(170, 190, 210), QColor(120, 200, 235)};
+    QImage img = blank(3 * 113, 113, Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int frame = 0; frame < 3; ++frame) {
+        const QRectF r(frame * 113 + 4, 4, 105, 105);
+        p.setPen(QPen(kSlate, 2));
+        p.setBrush(tag == 4 ? QColor(200, 200, 200) : faces[frame]);
+        p.drawRoundedRect(r, 12, 12);
+        p.setPen(kSlate);
+        p.setFont(QFont("Sans", tag == 3 ? 7 : 11, QFont::Bold));
+        p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, names[tag]);
+    }
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(".");
-    bool ok = save(startBackground(), dir, "BMP_START_BG") && save(titleLogo(), dir, "MSG_TITLE_LOGO")
-        && save(titleBar(), dir, "MSG_TITLE_BAR") && save(frameBar(), dir, "MSG_FRAME")
-        && save(messageBackground(), dir, "MSG_BG") && save(arrow(true), dir, "DropDown")
-        && save(arrow(false), dir, "DropLeft") && save(moveAxisSelect(), dir, "BMP_MOVEAXIS_SELECT");
-    return ok ? 0 : 1;
+    std::vector<std::pair<QString, QImage>> pictures{
+        {"BMP_START_BG", startBackground()},
+        {"MSG_TITLE_LOGO", titleLogo()},
+        {"MSG_TITLE_BAR", titleBar()},
+        {"MSG_FRAME", frameBar()},
+        {"MSG_BG", messageBackground()},
+        {"DropDown", arrow(true)},
+        {"DropLeft", arrow(false)},
+        {"BMP_MOVEAXIS_SELECT", moveAxisSelect()},
+        {"BMP_MAIN_LAYOUT", mainLayout()},
+        {"BMP_TAB_ACT", activeTab()},
+        {"BMP_MMENU_SIZE0", menuFaces(50)},
+        {"BMP_MMENU_SIZE1", menuFaces(70)},
+        {"BMP_MMENU_SIZE2", menuFaces(84)},
+        {"BMP_SYS_BTN0", systemButton(0)},
+        {"BMP_SYS_BTN1", systemButton(1)},
+        {"BMP_SYS_BTN2", systemButton(2)},
+        {"BMP_WORKMENU_LEFT", workMenuLeft()},
+        {"BMP_WORKMENU_BODYPATTERN", blank(1, 1, Qt::white)},
+        {"BMP_BAS_OP", tileFaces(QColor(0, 153, 204))},
+        {"BMP_ADV_OP", tileFaces(QColor(230, 140, 40))},
+        {"BMP_APP_OP", tileFaces(QColor(110, 170, 80))},
+        {"BMP_TOOLBTNSBAS_NOR", tileIcons(false, false)},
+        {"BMP_TOOLBTNSADV_NOR", tileIcons(true, false)},
+        {"BMP_TOOLBTNSBAS_ACT", tileIcons(false, true)},
+        {"BMP_TOOLBTNSADV_ACT", tileIcons(true, true)},
+        {"BMP_SEL_PLATF", chooserBackground()},
+    };
+    for (int page : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+        pictures.emplace_back(QString("BMP_MAIN_TB%1").arg(page), toolbarFaces(page));
+    for (int tag = 0; tag < 5; ++tag)
+        pictures.emplace_back(QString("BMP_PLATF_DEV%1").arg(tag), platformTiles(tag));
+
+    QString list = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/skin\">\n";
+    for (const auto& [name, image] : pictures) {
+        if (!save(image, dir, name.toLatin1().constData()))
+            return 1;
+        list += QString("    <file alias=\"%1\">%1.png</file>\n").arg(name);
+    }
+    list += "  </qresource>\n</RCC>\n";
+    QFile qrc(dir + "/skin.qrc");
+    if (!qrc.open(QIODevice::WriteOnly) || qrc.write(list.toUtf8()) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(qrc.fileName()));
+        return 1;
+    }
+    return 0;
 }

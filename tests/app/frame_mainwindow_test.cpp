@@ -14,6 +14,8 @@
 #include "RegisterPlaceholders.h"
 #include "SkinImage.h"
 #include "SkinResources.h"
+#include "SkinTabWidget.h"
+#include "WorkMenuForm.h"
 #include "TempDirs.h"
 #include "WorkDataImage.h"
 #include "WorkPageRegistry.h"
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QEnterEvent>
 
 #include <cstring>
 #include <filesystem>
@@ -616,6 +619,251 @@ TEST_F(CommandTest, MenusCarryTheirItemsTagsAndShortcuts) {
     EXPECT_FALSE(m.menuItem("mn_LanguageSelect")->isVisible());
     EXPECT_EQ(m.menuItem("mn_OpExpertMode")->actionGroup(), m.menuItem("mn_OpBeginnerMode")->actionGroup());
     EXPECT_EQ(m.menuItem("mn_BasicApplication")->menu()->actions().size(), 4);
+}
+
+
+// --- Skin -------------------------------------------------------------------
+
+QImage pixels(const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+// The picture a state of a strip shows in an image of size.
+QImage statePiece(const char* resource, int state, QSize size) {
+    return pixels(LoadSkinPicture(QString::fromLatin1(resource)).copy(state * size.width(), 0, size.width(), size.height()));
+}
+
+bool shows(SkinImage* img, const char* resource, int state) {
+    return pixels(img->picture()) == statePiece(resource, state, img->size());
+}
+
+void enter(QWidget* w) {
+    QEnterEvent e(QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(w, &e);
+}
+void leave(QWidget* w) {
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(Skin, EveryPictureIsBuiltInAtItsSize) {
+    struct Picture {
+        QString name;
+        QSize size;
+    };
+    std::vector<Picture> pictures{
+        {"BMP_MAIN_LAYOUT", {1020, 750}},  {"BMP_TAB_ACT", {93, 20}},         {"BMP_MMENU_SIZE0", {200, 20}},
+        {"BMP_MMENU_SIZE1", {280, 20}},    {"BMP_MMENU_SIZE2", {336, 20}},    {"BMP_WORKMENU_LEFT", {155, 596}},
+        {"BMP_WORKMENU_BODYPATTERN", {1, 1}}, {"BMP_BAS_OP", {432, 92}},       {"BMP_ADV_OP", {432, 92}},
+        {"BMP_APP_OP", {432, 92}},         {"BMP_TOOLBTNSBAS_NOR", {264, 44}}, {"BMP_TOOLBTNSADV_NOR", {264, 44}},
+        {"BMP_TOOLBTNSBAS_ACT", {264, 44}}, {"BMP_TOOLBTNSADV_ACT", {264, 44}}, {"BMP_SEL_PLATF", {550, 425}},
+        {"BMP_START_BG", {940, 611}},
+    };
+    for (int b = 0; b < 3; ++b)
+        pictures.push_back({QStringLiteral("BMP_SYS_BTN%1").arg(b), {64, 16}});
+    for (int t : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+        pictures.push_back({QStringLiteral("BMP_MAIN_TB%1").arg(t), {128, 38}});
+    for (int t = 0; t < 5; ++t)
+        pictures.push_back({QStringLiteral("BMP_PLATF_DEV%1").arg(t), {339, 113}});
+    for (const char* other : {"MSG_TITLE_LOGO", "MSG_TITLE_BAR", "MSG_FRAME", "MSG_BG", "DropDown", "DropLeft",
+                              "BMP_MOVEAXIS_SELECT"})
+        pictures.push_back({QString::fromLatin1(other), {}});
+    for (const Picture& p : pictures) {
+        const QPixmap pm = LoadSkinPicture(p.name);
+        ASSERT_FALSE(pm.isNull()) << p.name.toStdString();
+        if (p.size.isValid()) {
+            EXPECT_EQ(pm.size(), p.size) << p.name.toStdString();
+        }
+    }
+}
+
+TEST_F(CommandTest, ToolbarLooksFollowAxesAndPlatform) {
+    TMainForm& m = start();
+    m.AxesPresentMirror = 0;
+    m.imgToolBar[5]->drawState(LoadSkinPicture("BMP_MAIN_TB5"), 0);
+    enter(m.imgToolBar[5]);
+    EXPECT_TRUE(shows(m.imgToolBar[5], "BMP_MAIN_TB5", 0));  // hover changes nothing
+    leave(m.imgToolBar[5]);
+    EXPECT_TRUE(shows(m.imgToolBar[5], "BMP_MAIN_TB5", 2));
+    enter(m.imgToolBar[0]);
+    EXPECT_TRUE(shows(m.imgToolBar[0], "BMP_MAIN_TB0", 1));  // the platform button reacts
+    leave(m.imgToolBar[0]);
+    EXPECT_TRUE(shows(m.imgToolBar[0], "BMP_MAIN_TB0", 0));
+    // A press without axes opens nothing.
+    QTest::mouseClick(m.imgToolBar[5], Qt::LeftButton);
+    EXPECT_FALSE(m.sheetVisible(PageP2P));
+
+    struct Case {
+        int platform;
+        int tag;
+        int hover, left;
+    };
+    m.AxesPresentMirror = 1;
+    const Case cases[] = {{0, 9, 1, 0}, {1, 9, 2, 2}, {1, 11, 2, 2}, {1, 12, 2, 2}, {1, 8, 1, 0},
+                          {2, 8, 2, 2}, {3, 10, 2, 2}, {2, 12, 2, 2}, {3, 5, 1, 0}};
+    for (const Case& c : cases) {
+        DevicePlatform.store(c.platform);
+        const std::string res = "BMP_MAIN_TB" + std::to_string(c.tag);
+        m.onToolBarMouseHover(c.tag);
+        EXPECT_TRUE(shows(m.imgToolBar[c.tag], res.c_str(), c.hover)) << c.platform << " " << c.tag;
+        m.onToolBarMouseLeave(c.tag);
+        EXPECT_TRUE(shows(m.imgToolBar[c.tag], res.c_str(), c.left)) << c.platform << " " << c.tag;
+    }
+    // An image the platform disables still paints hover and leave.
+    DevicePlatform.store(0);
+    m.imgToolBar[9]->setEnabled(false);
+    enter(m.imgToolBar[9]);
+    EXPECT_TRUE(shows(m.imgToolBar[9], "BMP_MAIN_TB9", 1));
+    leave(m.imgToolBar[9]);
+    EXPECT_TRUE(shows(m.imgToolBar[9], "BMP_MAIN_TB9", 0));
+}
+
+TEST_F(CommandTest, ToolbarPressOpensItsPageOnceAndRemembersTheMark) {
+    TMainForm& m = start();
+    ASSERT_EQ(m.AxesPresentMirror, 1);
+    QTest::mouseClick(m.imgToolBar[4], Qt::LeftButton);
+    EXPECT_EQ(m.activeIndex(), PageHomeReturn);
+    EXPECT_TRUE(m.activeMark(4)->isVisible());
+    QTest::mouseClick(m.imgToolBar[5], Qt::LeftButton);
+    EXPECT_EQ(m.activeIndex(), PageP2P);
+    EXPECT_EQ(m.PreviousToolMark, 4);
+    EXPECT_FALSE(m.activeMark(4)->isVisible());
+    // The active page's own button does nothing.
+    ClearPlaceholderCalls();
+    QTest::mouseClick(m.imgToolBar[5], Qt::LeftButton);
+    EXPECT_TRUE(PlaceholderCalls().empty());
+    // The mark lies behind its button.
+    const QObjectList& kids = m.pnlLeftC_ToolBarCenter->children();
+    EXPECT_LT(kids.indexOf(m.activeMark(5)), kids.indexOf(m.imgToolBar[5]));
+}
+
+TEST_F(CommandTest, MenuLabelAndSystemButtonLooks) {
+    TMainForm& m = start();
+    struct Case {
+        int tag;
+        const char* face;
+    };
+    for (const Case& c : {Case{0, "BMP_MMENU_SIZE0"}, Case{1, "BMP_MMENU_SIZE1"}, Case{2, "BMP_MMENU_SIZE2"},
+                          Case{5, "BMP_MMENU_SIZE0"}}) {
+        enter(m.imgMenu[c.tag]);
+        EXPECT_TRUE(shows(m.imgMenu[c.tag], c.face, 1)) << c.tag;
+        m.onMainMenuMouseSelect(c.tag);
+        EXPECT_TRUE(shows(m.imgMenu[c.tag], c.face, 2)) << c.tag;
+        leave(m.imgMenu[c.tag]);
+        EXPECT_TRUE(shows(m.imgMenu[c.tag], c.face, 0)) << c.tag;
+    }
+    SkinImage* top = m.imgSysBtn[2];
+    enter(top);
+    EXPECT_TRUE(shows(top, "BMP_SYS_BTN2", 1));
+    QTest::mouseClick(top, Qt::LeftButton);
+    EXPECT_TRUE(m.StayOnTop());
+    leave(top);
+    EXPECT_TRUE(shows(top, "BMP_SYS_BTN2", 2));  // keeps its pressed look
+    QTest::mouseClick(top, Qt::LeftButton);
+    EXPECT_FALSE(m.StayOnTop());
+    leave(top);
+    EXPECT_TRUE(shows(top, "BMP_SYS_BTN2", 0));
+    EXPECT_TRUE(m.isVisible());
+    QTest::mouseClick(m.imgSysBtn[1], Qt::LeftButton);
+    EXPECT_TRUE(m.isMinimized());
+}
+
+TEST_F(CommandTest, FrameImagesShowTheLayoutUnderTheirPanels) {
+    TMainForm& m = start();
+    const QPixmap layout = LoadSkinPicture("BMP_MAIN_LAYOUT");
+    for (const char* name : {"imgEmg", "imgTopC_MenuBar", "imgBottomContainer", "imgTopC__Left", "imgLeftC_Bar"}) {
+        auto* img = m.findChild<SkinImage*>(QString::fromLatin1(name));
+        ASSERT_TRUE(img) << name;
+        const QPoint at = img->parentWidget() == &m ? img->pos() : img->parentWidget()->mapTo(&m, QPoint(0, 0));
+        EXPECT_EQ(pixels(img->picture()), pixels(layout.copy(QRect(at, img->size())))) << name;
+    }
+    EXPECT_EQ(m.findChild<SkinImage*>("imgEmg")->size(), QSize(50, 50));
+}
+
+TEST(Skin, TabCaptionsAreCentredOnTheirRow) {
+    // dx and dy are integer halves; the active caption sits one pixel higher.
+    EXPECT_EQ(SkinTabBar::captionOrigin(QRect(10, 0, 93, 21), QSize(40, 13), true), QPoint(36, 5));
+    EXPECT_EQ(SkinTabBar::captionOrigin(QRect(10, 0, 93, 21), QSize(40, 13), false), QPoint(36, 6));
+    EXPECT_EQ(SkinTabBar::captionOrigin(QRect(0, 2, 20, 20), QSize(25, 13), false), QPoint(-2, 7));
+}
+
+TEST_F(CommandTest, TabsAreOwnerDrawnWithTheirTextAsWritten) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    auto* bar = qobject_cast<SkinTabBar*>(m.pgcMainContainer->tabBar());
+    ASSERT_TRUE(bar);
+    m.OpenWorkPage(PageMasterSlave);
+    EXPECT_EQ(bar->caption(PageMasterSlave), QStringLiteral("Master&Slave Move"));
+    // The active tab carries the tab face.
+    const QImage shot = bar->grab().toImage();
+    const QRect r = bar->tabRect(PageMasterSlave);
+    const QImage face = LoadSkinPicture("BMP_TAB_ACT").toImage();
+    EXPECT_EQ(shot.pixelColor(r.left() + r.width() / 2, r.top()), face.pixelColor(face.width() / 2, 0));
+}
+
+// --- Work menu ----------------------------------------------------------------
+
+TEST(WorkMenu, TagsOpenTheirPages) {
+    const std::pair<int, int> cases[] = {{3000, 3}, {3002, 5}, {3004, 7}, {3005, -1}, {3010, 8}, {3014, 12},
+                                         {3015, -1}, {3020, 13}, {3021, 14}, {3022, -1}, {2999, -1}};
+    for (auto [tag, page] : cases)
+        EXPECT_EQ(TWorkMenuForm::PageOfTag(tag), page) << tag;
+}
+
+TEST_F(CommandTest, WorkMenuTilesOpenPagesByPlatform) {
+    TMainForm& m = start();
+    auto* menu = static_cast<TWorkMenuForm*>(WorkMenuForm->widget());
+    ASSERT_EQ(menu->parentWidget(), m.sheet(PageWorkMenu));
+    QTest::mouseClick(menu->tile("imgWorkMenuBas5"), Qt::LeftButton);
+    EXPECT_FALSE(m.sheetVisible(PageP2P));
+    QTest::mouseClick(menu->tile("imgWorkMenuBas2"), Qt::LeftButton);
+    EXPECT_TRUE(m.sheetVisible(PageP2P));
+    EXPECT_EQ(m.activeIndex(), PageP2P);
+    EXPECT_EQ(menu->tile("imgWorkMenuAdv0")->cursor().shape(), Qt::PointingHandCursor);
+
+    DevicePlatform.store(2);
+    menu->EnableWorkMenuItems();
+    EXPECT_EQ(menu->tile("imgWorkMenuAdv0")->cursor().shape(), Qt::ForbiddenCursor);
+    EXPECT_EQ(menu->tile("imgWorkMenuApp0")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(menu->label("lblWorkMenuAdvLabel1")->isEnabled());
+    EXPECT_TRUE(menu->label("lblWorkMenuAdvLabel0")->isEnabled());
+    QTest::mouseClick(menu->tile("imgWorkMenuAdv0"), Qt::LeftButton);
+    EXPECT_EQ(m.activeIndex(), PageMasterSlave);
+
+    DevicePlatform.store(1);
+    menu->EnableWorkMenuItems();
+    EXPECT_EQ(menu->tile("imgWorkMenuAdv2")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(menu->tile("imgWorkMenuAdv3")->cursor().shape(), Qt::ForbiddenCursor);
+    for (const char* none : {"imgWorkMenuAdv1", "imgWorkMenuAdv3", "imgWorkMenuAdv4", "imgWorkMenuApp1"}) {
+        menu->WorkMenuClick(menu->tile(none));
+        EXPECT_NE(m.activeIndex(), TWorkMenuForm::PageOfTag(menu->tile(none)->tag())) << none;
+    }
+    menu->WorkMenuClick(menu->tile("imgWorkMenuApp0"));
+    EXPECT_EQ(m.activeIndex(), PageHelical);
+
+    AxisCount.store(0);
+    menu->WorkMenuClick(menu->tile("imgWorkMenuBas0"));
+    EXPECT_NE(m.activeIndex(), PageSettings);
+}
+
+TEST_F(CommandTest, WorkMenuTileLooks) {
+    start();
+    auto* menu = static_cast<TWorkMenuForm*>(WorkMenuForm->widget());
+    menu->FormPaint();
+    SkinImage* bas1 = menu->tile("imgWorkMenuBas1");
+    const QImage normal = pixels(bas1->picture());
+    enter(bas1);
+    const QImage hover = pixels(bas1->picture());
+    EXPECT_NE(hover, normal);
+    // The hover face with the lit icon in the middle of the tile.
+    const QImage face = statePiece("BMP_BAS_OP", 1, bas1->size());
+    EXPECT_EQ(hover.pixel(3, 50), face.pixel(3, 50));
+    const QImage icon = pixels(LoadSkinPicture("BMP_TOOLBTNSBAS_ACT").copy(44, 0, 44, 44));
+    EXPECT_EQ(hover.copy(50, 10, 44, 44).pixel(22, 22), icon.pixel(22, 22));
+    leave(bas1);
+    EXPECT_EQ(pixels(bas1->picture()), normal);
+    SkinImage* app3 = menu->tile("imgWorkMenuApp3");
+    const QImage before = pixels(app3->picture());
+    enter(app3);
+    EXPECT_EQ(pixels(app3->picture()), before);
 }
 
 } // namespace

@@ -60,13 +60,14 @@ TEST_F(FrameTest, FirstRunWritesDefaultsAndBindsPci) {
     EXPECT_TRUE(contains(calls, "ReleaseStatusPoller"));
     const auto log = PlaceholderCalls();
     for (const char* want : {"TAxesStatusPannelForm.InitPlatform()", "TMonitoringForm.ShowDeviceList()",
-                             "TWorkMenuForm.EnableWorkMenuItems()", "TMotionStatusForm.InitPlatform()",
+                             "TMotionStatusForm.InitPlatform()",
                              "TMotionStatusForm.SwitchMonitor(2)"})
         EXPECT_TRUE(contains(log, want)) << want;
     // Docked where the frame puts them.
     EXPECT_EQ(AxesStatusPannelForm->widget()->parentWidget(), m.pnlTopC_State);
     EXPECT_EQ(AxesStatusPannelForm->pnlAxesLed()->parentWidget(), m.pnlAxesLed);
     EXPECT_EQ(MonitoringForm->widget()->parentWidget(), m.sheet(PageDeviceInfo));
+    EXPECT_EQ(WorkMenuForm->widget()->parentWidget(), m.sheet(PageWorkMenu));
     EXPECT_EQ(m.DockedMotionStatusForm->widget()->parentWidget(), m.pnlMotStatus);
     for (int i = FirstWorkPage; i <= LastWorkPage; ++i)
         EXPECT_FALSE(m.sheetVisible(i)) << i;

@@ -89,6 +89,7 @@ TEST_F(PageRegistryTest, WindowsHaveTheMembersTheFrameWrites) {
     list->ShowDeviceList();
     auto menu = MakeWorkMenu(nullptr);
     menu->EnableWorkMenuItems();
+    EXPECT_EQ(menu->widget()->objectName(), QStringLiteral("TWorkMenuForm"));
 
     auto container = MakeMonitorContainer(nullptr);
     auto* placeholder = static_cast<PlaceholderMonitorContainer*>(container->widget());
@@ -108,7 +109,7 @@ TEST_F(PageRegistryTest, WindowsHaveTheMembersTheFrameWrites) {
     const auto calls = PlaceholderCalls();
     for (const char* want : {"TAxesStatusPannelForm.InitPlatform()",
                              "TAxesStatusPannelForm.ToggleEmergencyStop()",
-                             "TMonitoringForm.ShowDeviceList()", "TWorkMenuForm.EnableWorkMenuItems()",
+                             "TMonitoringForm.ShowDeviceList()",
                              "TMotionStatusForm.CloseFloatingMonitor(0)",
                              "TMotionStatusForm.SwitchMonitor(2)", "TSpeedGraphForm.Create()"})
         EXPECT_NE(std::find(calls.begin(), calls.end(), want), calls.end()) << want;

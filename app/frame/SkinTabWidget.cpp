@@ -1,0 +1,58 @@
+#include "SkinTabWidget.h"
+
+#include "LanguageFiles.h"
+#include "ORBVIEW.h"
+#include "SkinResources.h"
+
+#include <QPainter>
+
+namespace {
+const QColor ActiveTextBack(247, 247, 252);
+const QColor OtherTextBack(225, 225, 225);
+} // namespace
+
+SkinTabBar::SkinTabBar(QWidget* parent) : QTabBar(parent) {
+    setDrawBase(false);
+}
+
+QString SkinTabBar::caption(int index) const { return ShownCaption(tabText(index)); }
+
+QPoint SkinTabBar::captionOrigin(const QRect& tab, QSize text, bool active) {
+    const int dx = (tab.width() - text.width()) / 2;
+    const int dy = (tab.height() - text.height()) / 2;
+    return {tab.left() + dx, tab.top() + dy + (active ? 1 : 2)};
+}
+
+void SkinTabBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QPixmap face = LoadSkinPicture(QStringLiteral("BMP_TAB_ACT"));
+    const QFontMetrics fm(font());
+    p.setPen(Qt::black);
+    p.setBackgroundMode(Qt::OpaqueMode);
+    for (int i = 0; i < count(); ++i) {
+        if (!isTabVisible(i))
+            continue;
+        const QRect r = tabRect(i);
+        const bool active = i == currentIndex();
+        if (active && !face.isNull())
+            OBVDrawImageFromHBITMAP(&face, &p, r.left(), r.top(), r.right() + 1, r.bottom() + 1, 0, 0, 0, 0,
+                                    face.width(), face.height());
+        p.setBackground(active ? ActiveTextBack : OtherTextBack);
+        const QString text = caption(i);
+        const QSize size(fm.horizontalAdvance(text), fm.height());
+        const QPoint origin = captionOrigin(r, size, active);
+        p.drawText(QRect(origin, size), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    }
+}
+
+SkinTabWidget::SkinTabWidget(QWidget* parent) : QTabWidget(parent), bar_(new SkinTabBar) {
+    setTabBar(bar_);
+}
+
+void SkinTabWidget::paintEvent(QPaintEvent* e) {
+    QTabWidget::paintEvent(e);
+    QPainter p(this);
+    const int w = width(), h = height();
+    p.setPen(QPen(palette().brush(backgroundRole()).color(), 2));
+    p.drawPolyline(QPolygon({QPoint(1, 22), QPoint(w - 1, 22), QPoint(w - 1, h - 1), QPoint(1, h - 1), QPoint(1, 22)}));
+}
