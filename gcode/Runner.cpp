@@ -1,6 +1,7 @@
 #include "Runner.h"
 
 #include "AxioraHost.h"
+#include "RunConvert.h"
 #include "RunErrors.h"
 
 #include <cerrno>
@@ -16,8 +17,8 @@ Runner::Runner() : Runner(Options{}) {}
 Runner::Runner(Options options) {
     // Load order: state, device binding, configuration, then the thread.
     InitState();
-    BindDevices();
-    LoadSystemConfig();
+    BindDevices(options);
+    LoadConfig();
     if (options.startThread)
         StartExecutor();
 }
@@ -32,17 +33,20 @@ void Runner::InitState() {
     lastError_.store(0);
     const std::string data = axhost::dataDir();
     programFilePath_ = data.empty() ? std::string() : data + "/g_code.bin";
-    feedOverride_ = 1.0f;
+    tables_ = MachineTables{};
     spindleOverride_ = 1.0f;
     userToolOffset_ = 0.0f;
     blockSearchLine_ = 0;
 }
 
-// Filled in by the device layer.
-void Runner::BindDevices() {}
+void Runner::BindDevices(const Options& options) {
+    if (options.testDeviceFile)
+        binding_.BindFileForTest(options.testPlatform, options.testDeviceFile);
+    else if (options.bindDevices)
+        binding_.BindDeviceLibraries();
+}
 
-// Filled in by the configuration loaders.
-void Runner::LoadSystemConfig() {}
+void Runner::LoadConfig() { kadrun::LoadSystemConfig(*this); }
 
 // --- Status word ---
 
@@ -105,9 +109,20 @@ bool Runner::LoadProgram(int startLine) {
     }
     ::fcntl(fd, F_SETFL, 0);
     programFd_ = fd;
-    LoadSystemConfig();
+    LoadConfig();
+    if (!device_.IsPlatformBound()) {
+        SetRunError(err::kPlatformNotBound);
+        return false;
+    }
     SetRunCommand(kCmdRun);
     SetStatusBits(status::kResumed | status::kEndedByM30, false);
+    for (int a = 0; a < kSettingsAxes; ++a) {
+        for (int which = 0; which < 3; ++which)
+            device_.SetSpeedRatio(a, which, 100.0f);
+        SetCommandedPosition(a, device_.DevicePosition(a, 0));
+        device_.ApplyPciRunOptions(a, 1);
+    }
+    device_.LoadOutputImage();
     blockSearchLine_ = startLine;
     SetRunState(kRunning);
     return true;
@@ -120,6 +135,8 @@ void Runner::StopRun() {
 }
 
 void Runner::EndRun() {
+    for (int a = 0; a < kSettingsAxes; ++a)
+        device_.StopAxis(a);
     SetRunState(kIdle);
     userToolOffset_ = 0.0f;
     blockSearchLine_ = 0;
@@ -306,17 +323,17 @@ double Runner::GetPosition(int axis, int source, int coordinate) {
 
 void Runner::SetFeedRate(double percent) {
     std::lock_guard g(*this);
-    feedOverride_ = static_cast<float>(percent / 100.0);
+    tables_.FeedOverride = ToFloat(percent / 100.0);
 }
 
 double Runner::GetFeedRate() {
     std::lock_guard g(*this);
-    return static_cast<double>(feedOverride_) * 100.0;
+    return static_cast<double>(tables_.FeedOverride) * 100.0;
 }
 
 void Runner::SetSpindRate(double percent) {
     std::lock_guard g(*this);
-    spindleOverride_ = static_cast<float>(percent / 100.0);
+    spindleOverride_ = ToFloat(percent / 100.0);
 }
 
 double Runner::GetSpindRate() {
@@ -329,13 +346,16 @@ int Runner::EnableSpindle(int on) {
     return 1;
 }
 
-double Runner::GetSpinSpeed() { return 0.0; }
+double Runner::GetSpinSpeed() {
+    std::lock_guard g(*this);
+    return device_.GetSpinSpeed();
+}
 
 double Runner::GetFeedSpeed() { return 0.0; }
 
 void Runner::SetUserToolOfs(double offset) {
     std::lock_guard g(*this);
-    userToolOffset_ = static_cast<float>(offset);
+    userToolOffset_ = ToFloat(offset);
 }
 
 double Runner::GetUserToolOfs() {

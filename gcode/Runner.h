@@ -8,7 +8,10 @@
 // each executor pass and by every host call that touches contexts,
 // variables, tables or the device; a host call that waits for it is served
 // before the executor's next pass.
+#include "DeviceBinding.h"
+#include "DeviceLayer.h"
 #include "KadrunTypes.h"
+#include "SysConfig.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -27,6 +30,11 @@ class Runner {
 public:
     struct Options {
         bool startThread = true;
+        // Tests: bind this file as the library of testPlatform instead of
+        // binding the three libraries by name (none when null and !bindDevices).
+        bool bindDevices = true;
+        const char* testDeviceFile = nullptr;
+        int testPlatform = 2;
     };
 
     Runner();
@@ -107,12 +115,25 @@ public:
     // Program file (open while a program is loaded), -1 when none.
     int ProgramFd() const { return programFd_; }
     int BlockSearchLine() const { return blockSearchLine_; }
+    void SetBlockSearchLine(int line) { blockSearchLine_ = line; }
+
+    // Devices and tables (under the runner lock once the thread runs).
+    DeviceBinding& Binding() { return binding_; }
+    DeviceLayer& Device() { return device_; }
+    MachineTables& Tables() { return tables_; }
+    float CommandedPosition(int axis) const {
+        return axis >= 0 && axis < kCommandedAxes ? commandedPosition_[axis] : 0.0f;
+    }
+    void SetCommandedPosition(int axis, double value) {
+        if (axis >= 0 && axis < kCommandedAxes)
+            commandedPosition_[axis] = static_cast<float>(value);
+    }
     const std::string& ProgramFilePath() const { return programFilePath_; }
 
 private:
     void InitState();
-    void BindDevices();
-    void LoadSystemConfig();
+    void BindDevices(const Options& options);
+    void LoadConfig();
     void CloseProgramFile();
     void ExecutorLoop();
     template <typename F>
@@ -124,11 +145,14 @@ private:
     // Under the runner lock.
     std::string programFilePath_;
     RunOptions runOptions_{};
-    float feedOverride_ = 1.0f;
     float spindleOverride_ = 1.0f;
     float userToolOffset_ = 0.0f;
     int programFd_ = -1;
     int blockSearchLine_ = 0;
+    DeviceBinding binding_;
+    DeviceLayer device_{*this};
+    MachineTables tables_;
+    float commandedPosition_[kCommandedAxes] = {};
 
     // The lock and the executor's wake-up.
     std::mutex m_;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +18,19 @@ namespace {
 
 using kadrun::Runner;
 
+// A runner without its thread on the recording device (platform 2).
 class RunnerFrame : public axtest::TempDirsTest {
 protected:
-    Runner runner{Runner::Options{false}};
+    std::unique_ptr<Runner> makeRunner() {
+        std::filesystem::create_directories(dirs.data() / "SysConfig");
+        std::ofstream(dirs.data() / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
+        Runner::Options o;
+        o.startThread = false;
+        o.testDeviceFile = KRX_STUB_DIR "/libkrx_stub_device.so";
+        return std::make_unique<Runner>(o);
+    }
+    std::unique_ptr<Runner> owned = makeRunner();
+    Runner& runner = *owned;
 
     std::string programPath() const { return (dirs.data() / "g_code.bin").string(); }
     void makeProgramFile() { std::ofstream(programPath(), std::ios::binary) << "x"; }
@@ -273,7 +284,9 @@ TEST(RunClock, VirtualClockWraps) {
 // With its thread, a start is served at once and the run ends by itself.
 TEST_F(RunnerFrame, ExecutorThreadEndsARunWithoutContexts) {
     makeProgramFile();
-    Runner threaded;
+    Runner::Options o;
+    o.testDeviceFile = KRX_STUB_DIR "/libkrx_stub_device.so";
+    Runner threaded(o);
     EXPECT_TRUE(threaded.ExecutorAlive());
     threaded.SetRunSts(1, 0);
     for (int i = 0; i < 2000 && threaded.GetRunSts() != 0; ++i)

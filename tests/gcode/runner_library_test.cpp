@@ -120,7 +120,8 @@ TEST_F(RunnerLibrary, LoadRunsOneThreadAndUnloadEndsIt) {
 
 TEST_F(RunnerLibrary, RunsAProgramFileThroughTheExports) {
     std::ofstream(dirs.data() / "g_code.bin", std::ios::binary) << "x";
-    void* h = load();
+    // Beside the deliverables it binds the simulated PCI SDK (platform 0 by default).
+    void* h = ::dlopen((fs::path(AXIORA_OUT_DIR) / "libKadrun.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr);
     char path[4096] = {};
     EXPECT_EQ(GCD(h, gcdGetRunFilePath)(path), path);

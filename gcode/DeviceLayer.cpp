@@ -1,0 +1,838 @@
+#include "DeviceLayer.h"
+
+#include "AxioraHost.h"
+#include "DeviceBinding.h"
+#include "RunConvert.h"
+#include "RunErrors.h"
+#include "Runner.h"
+#include "SysConfig.h"
+
+#include <cmath>
+
+namespace kadrun {
+namespace {
+constexpr unsigned kErrorBoxFlags = 0x10; // error icon, OK only
+inline int u16(int v) { return v & 0xFFFF; }
+
+// Runs f with BlockSearchLine held at 0, then puts it back.
+template <typename F>
+void withoutSearch(Runner& r, F f) {
+    const int saved = r.BlockSearchLine();
+    r.SetBlockSearchLine(0);
+    f();
+    r.SetBlockSearchLine(saved);
+}
+} // namespace
+
+// --- Platform dispatch ---
+
+const PciSdkFns* DeviceLayer::Pci() const {
+    return platform_ == 0 && r_.Binding().IsLibraryBound(0) ? &r_.Binding().Pci() : nullptr;
+}
+
+const DeviceLibraryFns* DeviceLayer::Dev() const {
+    if (platform_ == 0 && r_.Binding().IsLibraryBound(0))
+        return nullptr;
+    if ((platform_ == 2 || platform_ == 3) && r_.Binding().IsLibraryBound(platform_))
+        return &r_.Binding().Device(platform_);
+    return nullptr;
+}
+
+const PciSdkFns* DeviceLayer::PciForIo() const {
+    return r_.Binding().IsLibraryBound(0) ? &r_.Binding().Pci() : nullptr;
+}
+
+bool DeviceLayer::Searching() const { return r_.BlockSearchLine() > 1; }
+
+// --- Platform and device ---
+
+bool DeviceLayer::SetPlatform(int platform, int lock) {
+    platform_ = static_cast<uint16_t>(platform);
+    locked_ = static_cast<uint8_t>(lock);
+    return LoadDevice(platform_);
+}
+
+bool DeviceLayer::IsPlatformBound() const {
+    return (platform_ == 0 || platform_ == 2 || platform_ == 3) && r_.Binding().IsLibraryBound(platform_);
+}
+
+bool DeviceLayer::LoadDevice(int platform) {
+    platform = u16(platform);
+    if ((platform == 0 || platform == 2 || platform == 3) && deviceLoaded_[platform])
+        return true;
+    int count = 0;
+    bool opened = false;
+    switch (platform_) {
+    case 0:
+        if (r_.Binding().IsLibraryBound(0)) {
+            const PciSdkFns& p = r_.Binding().Pci();
+            if (p.GnDeviceLoad) {
+                const int before = count;
+                p.GnDeviceLoad(0, &count);
+                // The load reports boards; the axes are what the board offers.
+                int axes = 0;
+                if (p.AdvGetNumAvailAxes && p.AdvGetNumAvailAxes(&axes) == 0)
+                    count = axes;
+                (void)before;
+            }
+            opened = true;
+        } else {
+            axisCount_ = 0;
+            axHostMessageBox("Pmxsdk.dll load fail", "Error", kErrorBoxFlags);
+            return false;
+        }
+        break;
+    case 2:
+    case 3:
+        if (r_.Binding().IsLibraryBound(platform_)) {
+            const DeviceLibraryFns& d = r_.Binding().Device(platform_);
+            if (d.GnLoadDevice)
+                d.GnLoadDevice(0, &count);
+            opened = true;
+        } else {
+            axisCount_ = 0;
+            axHostMessageBox(platform_ == 2 ? "QuenRTEXDll.dll load fail" : "QuenMLink3.dll load fail", "Error",
+                             kErrorBoxFlags);
+            return false;
+        }
+        break;
+    default:
+        return true;
+    }
+    if (opened) {
+        axisCount_ = count & 0xFFFF;
+        ApplyAxisSettings();
+        if (platform_ < 4)
+            deviceLoaded_[platform_] = 1;
+    }
+    return true;
+}
+
+void DeviceLayer::ApplyAxisSettings() {
+    const MachineTables& t = r_.Tables();
+    for (int a = 0; a < kSettingsAxes; ++a) {
+        const AxisSetting& s = t.AxisSettings[a];
+        const int soft = (s.AxisFlags & axisflag::kSoftLimits) ? 1 : 0;
+        const int endLimit = (s.AxisFlags & axisflag::kEndLimitLogic) ? 1 : 0;
+        const int alarm = (s.AxisFlags & axisflag::kAlarmLogic) ? 1 : 0;
+        const bool backlash = s.AxisFlags & axisflag::kBacklash;
+        if (const PciSdkFns* p = Pci()) {
+            if (p->CfgSetSoftLimit)
+                p->CfgSetSoftLimit(a, soft, s.SoftLimitNeg, s.SoftLimitPos);
+            if (p->CfgSetMioProperty) {
+                p->CfgSetMioProperty(a, 4, endLimit);
+                p->CfgSetMioProperty(a, 0, alarm);
+            }
+            if (p->SxSetCorrection) {
+                if (backlash)
+                    p->SxSetCorrection(a, 1, s.BacklashDist, s.BacklashVel, 0);
+                else
+                    p->SxSetCorrection(a, 0, 0.0, 100.0, 0);
+            }
+        } else if (const DeviceLibraryFns* d = Dev()) {
+            if (d->CfgSetSoftLimit)
+                d->CfgSetSoftLimit(a, soft, s.SoftLimitNeg, s.SoftLimitPos);
+            if (d->CfgSetMioProperty) {
+                d->CfgSetMioProperty(a, 1, endLimit);
+                d->CfgSetMioProperty(a, 0, endLimit);
+            }
+            if (d->SxSetCorrection) {
+                if (backlash)
+                    d->SxSetCorrection(a, 1, s.BacklashDist, s.BacklashVel, 0);
+                else
+                    d->SxSetCorrection(a, 0, 0.0, 100.0, 0);
+            }
+        }
+    }
+}
+
+// --- Unit factors ---
+
+void DeviceLayer::SetUnitDist(int axis, double unitDist) {
+    axis = u16(axis);
+    if (const PciSdkFns* p = Pci()) {
+        if (p->CfgSetUnitDist)
+            p->CfgSetUnitDist(axis, unitDist);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (d->CfgSetUnitDist)
+            d->CfgSetUnitDist(axis, unitDist);
+    }
+}
+
+void DeviceLayer::SetUnitSpeed(int axis, double unitSpeed) {
+    axis = u16(axis);
+    if (const PciSdkFns* p = Pci()) {
+        if (p->CfgSetUnitSpeed)
+            p->CfgSetUnitSpeed(axis, unitSpeed);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (d->CfgSetUnitSpeed)
+            d->CfgSetUnitSpeed(axis, unitSpeed);
+    }
+}
+
+double DeviceLayer::GetUnitDist(int axis) {
+    axis = u16(axis);
+    double v = 0.0;
+    if (const PciSdkFns* p = Pci())
+        return p->CfgGetUnitDist ? (p->CfgGetUnitDist(axis, &v), v) : 1.0;
+    if (const DeviceLibraryFns* d = Dev())
+        return d->CfgGetUnitDist ? (d->CfgGetUnitDist(axis, &v), v) : 1.0;
+    return 1.0;
+}
+
+double DeviceLayer::GetUnitSpeed(int axis) {
+    axis = u16(axis);
+    double v = 0.0;
+    if (const PciSdkFns* p = Pci())
+        return p->CfgGetUnitSpeed ? (p->CfgGetUnitSpeed(axis, &v), v) : 1.0;
+    if (const DeviceLibraryFns* d = Dev())
+        return d->CfgGetUnitSpeed ? (d->CfgGetUnitSpeed(axis, &v), v) : 1.0;
+    return 1.0;
+}
+
+int DeviceLayer::DistToPulses(int axis, double distance) { return TruncToInt(distance * GetUnitDist(axis)); }
+
+double DeviceLayer::SpeedToPulses(int axis, double speed) { return speed * GetUnitSpeed(axis); }
+
+double DeviceLayer::PulsesToDist(int axis, int pulses) { return PulseValueToDist(axis, pulses); }
+
+double DeviceLayer::PulseValueToDist(int axis, double value) {
+    const double f = GetUnitDist(axis);
+    return std::fabs(f) < 1e-6 ? value : value / f;
+}
+
+// --- Axis wrappers ---
+
+double DeviceLayer::DevicePosition(int axis, int source) {
+    axis = u16(axis);
+    source = u16(source);
+    if (!InRange(axis))
+        return 0.0;
+    double v = 0.0;
+    if (const PciSdkFns* p = Pci()) {
+        if (p->StGetPosition)
+            p->StGetPosition(axis, source, &v);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (d->StGetPosition)
+            d->StGetPosition(axis, source, &v);
+    }
+    return v;
+}
+
+void DeviceLayer::SetDevicePosition(int axis, int target, double position) {
+    axis = u16(axis);
+    target = u16(target);
+    if (!InRange(axis)) {
+        r_.SetRunError(err::kInvalidAxis);
+        return;
+    }
+    if (const PciSdkFns* p = Pci()) {
+        if (p->StSetPosition)
+            p->StSetPosition(axis, target, position);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (d->StSetPosition)
+            d->StSetPosition(axis, target, position);
+    }
+}
+
+void DeviceLayer::SetDeviceCount(int axis, int target, int count) {
+    axis = u16(axis);
+    target = u16(target);
+    if (!InRange(axis)) {
+        r_.SetRunError(err::kInvalidAxis);
+        return;
+    }
+    if (const PciSdkFns* p = Pci()) {
+        if (p->StSetCount)
+            p->StSetCount(axis, target, count);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (d->StSetCount)
+            d->StSetCount(axis, target, count);
+    }
+}
+
+int DeviceLayer::ReadMioStatus(int axis, int* error) {
+    axis = u16(axis);
+    if (error)
+        *error = 0;
+    if (!InRange(axis))
+        return 0;
+    int v = 0;
+    if (const PciSdkFns* p = Pci()) {
+        if (p->StReadMioStatuses)
+            p->StReadMioStatuses(axis, &v);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (d->StReadMioStatuses)
+            d->StReadMioStatuses(axis, &v);
+    }
+    return v;
+}
+
+void DeviceLayer::SetServo(int axis, int on) {
+    axis = u16(axis);
+    on &= 0xFF;
+    if (!InRange(axis)) {
+        r_.SetRunError(err::kInvalidAxis);
+        return;
+    }
+    if (const PciSdkFns* p = Pci()) {
+        if (p->GnSetServoOn)
+            p->GnSetServoOn(axis, on);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (d->GnSetServoOn)
+            d->GnSetServoOn(axis, on);
+    }
+}
+
+bool DeviceLayer::GetServo(int axis, int* error) {
+    axis = u16(axis);
+    if (error)
+        *error = 0;
+    if (!InRange(axis))
+        return false;
+    int v = 0;
+    if (const PciSdkFns* p = Pci())
+        return p->GnGetServoOn ? (p->GnGetServoOn(axis, &v), (v & 0xFF) != 0) : true;
+    if (const DeviceLibraryFns* d = Dev())
+        return d->GnGetServoOn ? (d->GnGetServoOn(axis, &v), (v & 0xFF) != 0) : true;
+    return true;
+}
+
+bool DeviceLayer::AxisDone(int axis, int useRegister) {
+    axis = u16(axis);
+    if (const PciSdkFns* p = Pci()) {
+        if (!InRange(axis))
+            return true;
+        if (useRegister & 0xFF) {
+            if (!p->AdvReadMainSpace)
+                return true;
+            unsigned int word = 0;
+            p->AdvReadMainSpace(axis, 0, &word);
+            return (word & (1u << 14)) == 0;
+        }
+        if (!p->SxIsDone)
+            return true;
+        int done = 0;
+        p->SxIsDone(axis, &done);
+        return (done & 0xFF) != 0;
+    }
+    if (const DeviceLibraryFns* d = Dev()) {
+        if (!d->SxIsDone)
+            return true;
+        int done = 0;
+        d->SxIsDone(axis, &done);
+        return (done & 0xFF) != 0;
+    }
+    return true;
+}
+
+bool DeviceLayer::AxisDoneReported(int axis, int* error) {
+    axis = u16(axis);
+    int done = 0;
+    int result = 0;
+    if (const PciSdkFns* p = Pci()) {
+        if (!InRange(axis) || !p->SxIsDone)
+            return true;
+        result = p->SxIsDone(axis, &done);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (!d->SxIsDone)
+            return true;
+        result = d->SxIsDone(axis, &done);
+    } else {
+        return true;
+    }
+    if (result != 0) {
+        ReportDeviceError(result);
+        if (error)
+            *error = r_.GetRunError();
+    }
+    return (done & 0xFF) != 0;
+}
+
+bool DeviceLayer::MultiAxisDone(int numAxes, const int* axisList) {
+    // An empty list has nothing left to move.
+    if (numAxes <= 0 || !axisList)
+        return true;
+    int done = 0;
+    if (const PciSdkFns* p = Pci()) {
+        if (!p->MxIsDone)
+            return true;
+        p->MxIsDone(numAxes, const_cast<int*>(axisList), &done);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (!d->MxIsDone)
+            return true;
+        d->MxIsDone(numAxes, const_cast<int*>(axisList), &done);
+    } else {
+        return true;
+    }
+    return (done & 0xFF) != 0;
+}
+
+bool DeviceLayer::MoveAxisTo(int axis, double value, int isAbsolute) {
+    axis = u16(axis);
+    if (!InRange(axis)) {
+        r_.SetRunError(err::kInvalidAxis);
+        return false;
+    }
+    const double target = (isAbsolute & 0xFF) ? value : r_.CommandedPosition(axis) + value;
+    int result = 0;
+    if (const PciSdkFns* p = Pci()) {
+        if (!p->SxMoveToStart)
+            return true;
+        result = p->SxMoveToStart(axis, target);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (!d->SxMoveToStart)
+            return true;
+        result = d->SxMoveToStart(axis, target);
+    }
+    if (result != 0) {
+        ReportDeviceError(result);
+        return false;
+    }
+    return true;
+}
+
+bool DeviceLayer::StopAxis(int axis) {
+    axis = u16(axis);
+    if (!InRange(axis))
+        return false;
+    if (const PciSdkFns* p = Pci()) {
+        if (p->SxStop)
+            p->SxStop(axis, 0, 1);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (d->SxStop)
+            d->SxStop(axis);
+    }
+    return true;
+}
+
+bool DeviceLayer::SetSpeedMode(int axis, int speedMode) {
+    axis = u16(axis);
+    speedMode = static_cast<int16_t>(speedMode);
+    if (const PciSdkFns* p = Pci()) {
+        if (!InRange(axis)) {
+            r_.SetRunError(err::kInvalidAxis);
+            return false;
+        }
+        double work = 0, acc = 0, dec = 0;
+        if (p->CfgGetSpeedPattern)
+            p->CfgGetSpeedPattern(axis, nullptr, &work, &acc, &dec);
+        if (p->CfgSetSpeedPattern)
+            p->CfgSetSpeedPattern(axis, speedMode, work, acc, dec);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (!InRange(axis)) {
+            r_.SetRunError(err::kInvalidAxis);
+            return false;
+        }
+        int mode = 0;
+        double work = 0, acc = 0, dec = 0, ini = 0, end = 0;
+        if (d->CfgGetSpeedPattern)
+            d->CfgGetSpeedPattern(axis, &mode, &work, &acc, &dec, &ini, &end);
+        if (d->CfgSetSpeedPattern)
+            d->CfgSetSpeedPattern(axis, speedMode, work, acc, dec, ini, end);
+    }
+    return true;
+}
+
+bool DeviceLayer::SetSpeedValue(int axis, int which, double value) {
+    axis = u16(axis);
+    auto pick = [&](double& work, double& acc, double& dec) {
+        if (which == 0)
+            work = value;
+        else if (which == 1)
+            acc = value;
+        else if (which == 2)
+            dec = value;
+    };
+    if (const PciSdkFns* p = Pci()) {
+        if (!InRange(axis)) {
+            r_.SetRunError(err::kInvalidAxis);
+            return false;
+        }
+        double work = 0, acc = 0, dec = 0;
+        if (p->CfgGetSpeedPattern)
+            p->CfgGetSpeedPattern(axis, nullptr, &work, &acc, &dec);
+        pick(work, acc, dec);
+        if (p->CfgSetSpeedPattern)
+            p->CfgSetSpeedPattern(axis, -1, work, acc, dec);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (!InRange(axis)) {
+            r_.SetRunError(err::kInvalidAxis);
+            return false;
+        }
+        int mode = 0;
+        double work = 0, acc = 0, dec = 0, ini = 0, end = 0;
+        if (d->CfgGetSpeedPattern)
+            d->CfgGetSpeedPattern(axis, &mode, &work, &acc, &dec, &ini, &end);
+        pick(work, acc, dec);
+        if (d->CfgSetSpeedPattern)
+            d->CfgSetSpeedPattern(axis, 2, work, acc, dec, ini, end);
+    }
+    return true;
+}
+
+bool DeviceLayer::SetSpeedRatio(int axis, int which, float ratio) {
+    axis = u16(axis);
+    const PciSdkFns* p = Pci();
+    if (!p)
+        return true;
+    if (!InRange(axis)) {
+        r_.SetRunError(err::kInvalidAxis);
+        return false;
+    }
+    double vel = 0, acc = 0, dec = 0;
+    if (p->SxGetSpeedRatio)
+        p->SxGetSpeedRatio(axis, nullptr, &vel, &acc, &dec);
+    double* chosen = which == 0 ? &vel : which == 1 ? &acc : which == 2 ? &dec : nullptr;
+    if (!chosen)
+        return true;
+    *chosen = ratio;
+    if (p->SxSetSpeedRatio)
+        p->SxSetSpeedRatio(axis, -1, vel, acc, dec);
+    return true;
+}
+
+double DeviceLayer::GetSpeedRatio(int axis, int which) {
+    axis = u16(axis);
+    const PciSdkFns* p = Pci();
+    if (!p)
+        return 0.0;
+    if (!InRange(axis) || !p->SxGetSpeedRatio)
+        return 0.0;
+    double v = 0.0;
+    p->SxGetSpeedRatio(axis, nullptr, which == 0 ? &v : nullptr, which == 1 ? &v : nullptr,
+                       which == 2 ? &v : nullptr);
+    return v;
+}
+
+float DeviceLayer::ReadLatch(int axis, int latch) {
+    const PciSdkFns* p = Pci();
+    if (!p || !p->LtcReadLatch)
+        return 0.0f;
+    double v = 0.0;
+    p->LtcReadLatch(u16(axis), u16(latch), &v);
+    return static_cast<float>(v);
+}
+
+bool DeviceLayer::ApplyPciRunOptions(int axis, int flag) {
+    axis = u16(axis);
+    const PciSdkFns* p = Pci();
+    if (!p || !InRange(axis))
+        return true;
+    if (p->CfgSetSeqMode)
+        p->CfgSetSeqMode(1);
+    if (p->AdvSetExtOptions)
+        p->AdvSetExtOptions(0, axis, flag & 0xFF, 0, 0, 0, 0);
+    return true;
+}
+
+bool DeviceLayer::AxisMaskDone(uint32_t axisMask, int useRegister) {
+    for (int n = 0; n < 32; ++n)
+        if ((axisMask & (1u << n)) && n < axisCount_ && !AxisDone(n, useRegister))
+            return false;
+    return true;
+}
+
+bool DeviceLayer::AxisListDone(int count, const int32_t* list, int useRegister) {
+    if (!list)
+        return true;
+    for (int i = 0; i < count; ++i) {
+        const int n = list[i] & 0xFFFF;
+        if (n < axisCount_ && !AxisDone(n, useRegister))
+            return false;
+    }
+    return true;
+}
+
+// --- Digital I/O ---
+
+bool DeviceLayer::GetDigitalInput(int channel) {
+    const PciSdkFns* p = PciForIo();
+    if (!p || !p->DiGetOne)
+        return false;
+    int v = 0;
+    p->DiGetOne(u16(channel), &v);
+    return (v & 0xFF) != 0;
+}
+
+uint32_t DeviceLayer::GetDigitalInputs(int startChannel, int count) {
+    const PciSdkFns* p = PciForIo();
+    if (!p || !p->DiGetMulti)
+        return 0;
+    int v = 0;
+    p->DiGetMulti(u16(startChannel), u16(count), &v);
+    return static_cast<uint32_t>(v);
+}
+
+bool DeviceLayer::GetDigitalOutput(int channel) {
+    channel = u16(channel);
+    if (Searching()) {
+        const int w = channel / 32;
+        return w < 8 && (outputImage_[w] >> (channel % 32) & 1u);
+    }
+    const PciSdkFns* p = PciForIo();
+    if (!p || !p->DoGetOne)
+        return false;
+    int v = 0;
+    p->DoGetOne(channel, &v);
+    return (v & 0xFF) != 0;
+}
+
+uint32_t DeviceLayer::GetDigitalOutputs(int startChannel, int count) {
+    startChannel = u16(startChannel);
+    if (Searching()) {
+        const int w = startChannel / 32;
+        return w < 8 ? outputImage_[w] : 0;
+    }
+    const PciSdkFns* p = PciForIo();
+    if (!p || !p->DoGetMulti)
+        return 0;
+    int v = 0;
+    p->DoGetMulti(startChannel, u16(count), &v);
+    return static_cast<uint32_t>(v);
+}
+
+void DeviceLayer::SetDigitalOutput(int channel, int on) {
+    channel = u16(channel);
+    on &= 0xFF;
+    if (Searching()) {
+        const int w = channel / 32;
+        if (w < 8) {
+            const uint32_t bit = 1u << (channel % 32);
+            outputImage_[w] = on ? outputImage_[w] | bit : outputImage_[w] & ~bit;
+        }
+        return;
+    }
+    if (const PciSdkFns* p = PciForIo())
+        if (p->DoPutOne)
+            p->DoPutOne(channel, on);
+}
+
+void DeviceLayer::SetDigitalOutputs(int startChannel, int count, uint32_t word) {
+    startChannel = u16(startChannel);
+    if (Searching()) {
+        const int w = startChannel / 32;
+        if (w < 8)
+            outputImage_[w] = word;
+        return;
+    }
+    if (const PciSdkFns* p = PciForIo())
+        if (p->DoPutMulti)
+            p->DoPutMulti(startChannel, u16(count), static_cast<int>(word));
+}
+
+void DeviceLayer::LoadOutputImage() {
+    withoutSearch(r_, [&] {
+        for (int w = 0; w < 8; ++w)
+            outputImage_[w] = GetDigitalOutputs(32 * w, 32);
+    });
+}
+
+void DeviceLayer::StoreOutputImage() {
+    withoutSearch(r_, [&] {
+        for (int w = 0; w < 8; ++w)
+            SetDigitalOutputs(32 * w, 32, outputImage_[w]);
+    });
+}
+
+// --- Errors ---
+
+int DeviceLayer::MapDeviceError(int code) {
+    const PciSdkFns* p = Pci();
+    if (!p || !p->ErrParseAxis || !p->ErrParseReason)
+        return code;
+    const int axis = static_cast<int16_t>(p->ErrParseAxis(code));
+    const int reason = static_cast<int16_t>(p->ErrParseReason(code));
+    return axis < 0 ? reason - 100000 : reason - 105000 - 1000 * axis;
+}
+
+void DeviceLayer::ReportDeviceError(int code) { r_.SetRunError(MapDeviceError(code)); }
+
+void DeviceLayer::ReportAxisError(int16_t axis, int16_t reason) {
+    if (axis < 0) {
+        ReportDeviceError(reason);
+        return;
+    }
+    const uint32_t word = 0x80000000u | (static_cast<uint32_t>(axis) & 0x7FFF) << 16 |
+                          (static_cast<uint32_t>(reason) & 0xFFFF);
+    ReportDeviceError(static_cast<int>(word));
+}
+
+// --- List motion ---
+
+bool DeviceLayer::TagNextListItem(uint32_t itemLine, uint32_t readPosition) {
+    const int id = static_cast<int>(itemLine);
+    const int outputs = static_cast<int>(GetDigitalOutputs(0, 32));
+    if (const PciSdkFns* p = Pci()) {
+        if (!p->LmxSetNextItemId || !p->LmxSetNextItemParam)
+            return false;
+        return p->LmxSetNextItemId(0, id) == 0 &&
+               p->LmxSetNextItemParam(0, 0, static_cast<int>(readPosition)) == 0 &&
+               p->LmxSetNextItemParam(0, 1, outputs) == 0;
+    }
+    if (const DeviceLibraryFns* d = Dev()) {
+        if (!d->LmxSetNextItemId || !d->LmxSetNextItemParam)
+            return false;
+        return d->LmxSetNextItemId(0, id) == 0 &&
+               d->LmxSetNextItemParam(0, 0, static_cast<int>(readPosition)) == 0 &&
+               d->LmxSetNextItemParam(0, 1, outputs) == 0;
+    }
+    return false;
+}
+
+int DeviceLayer::GetListItemId(int running, int* result) {
+    int v = 0, rc = 0;
+    if (const PciSdkFns* p = Pci()) {
+        if (running & 0xFF) {
+            if (!p->LmxGetSts)
+                return 0;
+            rc = p->LmxGetSts(0, 4, &v);
+        } else {
+            if (!p->LmxGetNextItemId)
+                return 0;
+            rc = p->LmxGetNextItemId(0, &v);
+        }
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (running & 0xFF) {
+            if (!d->LmxGetStates)
+                return 0;
+            rc = d->LmxGetStates(0, 2, &v);
+        } else {
+            if (!d->LmxGetNextItemId)
+                return 0;
+            rc = d->LmxGetNextItemId(0, &v);
+        }
+    } else {
+        return 0;
+    }
+    if (result)
+        *result = rc;
+    return rc == 0 ? v : 0;
+}
+
+bool DeviceLayer::IsListActive() {
+    int v = 0;
+    if (const PciSdkFns* p = Pci())
+        return p->LmxGetSts && p->LmxGetSts(0, 0, &v) == 0 && (v & 0xFF) != 0;
+    if (const DeviceLibraryFns* d = Dev())
+        return d->LmxGetStates && d->LmxGetStates(0, 1, &v) == 0 && (v & 0xFF) != 0;
+    return false;
+}
+
+bool DeviceLayer::IsPciListActive() {
+    int v = 0;
+    const PciSdkFns* p = Pci();
+    return p && p->LmxGetSts && p->LmxGetSts(0, 1, &v) == 0 && (v & 0xFF) != 0;
+}
+
+bool DeviceLayer::StartList() {
+    for (int a = 0; a < kSettingsAxes && a < axisCount_; ++a)
+        r_.SetCommandedPosition(a, DevicePosition(a, 0));
+    if (const PciSdkFns* p = Pci()) {
+        if (!p->LmxStart || p->LmxStart(0, 0x3F, 0) != 0)
+            return false;
+        if (p->LmxSetSeqMode)
+            p->LmxSetSeqMode(0, 1);
+        return true;
+    }
+    if (const DeviceLibraryFns* d = Dev())
+        return d->LmxStart && d->LmxStart(0, 0, 0x3F) == 0;
+    return true;
+}
+
+bool DeviceLayer::EndList() {
+    if (const PciSdkFns* p = Pci())
+        return p->LmxEnd && p->LmxEnd(0) == 0;
+    if (const DeviceLibraryFns* d = Dev())
+        return d->LmxEnd && d->LmxEnd(0) == 0;
+    return true;
+}
+
+bool DeviceLayer::PauseList() {
+    if (const PciSdkFns* p = Pci())
+        return p->LmxPause && p->LmxPause(0) == 0;
+    if (const DeviceLibraryFns* d = Dev())
+        return d->LmxSuspend && d->LmxSuspend(0, 0) == 0;
+    return true;
+}
+
+bool DeviceLayer::ResumeList() {
+    if (const PciSdkFns* p = Pci())
+        return p->LmxResume && p->LmxResume(0, 1) == 0;
+    if (const DeviceLibraryFns* d = Dev())
+        return d->LmxResume && d->LmxResume(0, 0) == 0;
+    return true;
+}
+
+bool DeviceLayer::SetNextItemId(int seqId) {
+    if (const PciSdkFns* p = Pci())
+        return p->LmxSetNextItemId && p->LmxSetNextItemId(0, seqId) == 0;
+    if (const DeviceLibraryFns* d = Dev())
+        return d->LmxSetNextItemId && d->LmxSetNextItemId(0, seqId) == 0;
+    return false;
+}
+
+int DeviceLayer::GetRunItemParam(int paramIdx, int* result) {
+    int v = 0, rc = 0;
+    if (const PciSdkFns* p = Pci()) {
+        if (!p->LmxGetRunItemParam)
+            return 0;
+        rc = p->LmxGetRunItemParam(0, paramIdx, &v);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (!d->LmxGetRunItemParam)
+            return 0;
+        rc = d->LmxGetRunItemParam(0, paramIdx, &v);
+    } else {
+        return 0;
+    }
+    if (result)
+        *result = rc;
+    return v;
+}
+
+double DeviceLayer::GetRunItemStartPos(int physicalAxis, int* error) {
+    if (physicalAxis < 0) {
+        if (error)
+            *error = -1030;
+        return 0.0;
+    }
+    if (!InRange(physicalAxis)) {
+        if (error)
+            *error = err::kInvalidAxis;
+        return 0.0;
+    }
+    double v = 0.0;
+    if (const PciSdkFns* p = Pci()) {
+        if (p->LmxGetRunItemStaPos)
+            p->LmxGetRunItemStaPos(0, physicalAxis, &v);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (d->LmxGetRunItemStaPos)
+            d->LmxGetRunItemStaPos(0, physicalAxis, &v);
+    }
+    if (error)
+        *error = 0;
+    return v;
+}
+
+uint8_t DeviceLayer::GetListState() {
+    int v = 0;
+    if (const PciSdkFns* p = Pci()) {
+        if (p->LmxGetSts)
+            p->LmxGetSts(0, 0, &v);
+    } else if (const DeviceLibraryFns* d = Dev()) {
+        if (d->LmxGetStates)
+            d->LmxGetStates(0, 0, &v);
+    }
+    return static_cast<uint8_t>(v);
+}
+
+bool DeviceLayer::ListStateAboveTwo() {
+    int v = 0;
+    if (const PciSdkFns* p = Pci())
+        return p->LmxGetSts && p->LmxGetSts(0, 2, &v) == 0 && v > 2;
+    if (const DeviceLibraryFns* d = Dev())
+        return d->LmxGetStates && d->LmxGetStates(0, 4, &v) == 0 && v > 2;
+    return true;
+}
+
+} // namespace kadrun

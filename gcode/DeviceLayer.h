@@ -1,0 +1,116 @@
+#pragma once
+// The runner's only door to the motion hardware: one wrapper per operation,
+// sent to the library of the configured platform through the bound
+// pointers. Digital I/O always goes to the PCI board SDK; during a block
+// search the outputs live in an image instead.
+#include <cstdint>
+
+namespace kadrun {
+
+class Runner;
+class DeviceBinding;
+struct PciSdkFns;
+struct DeviceLibraryFns;
+
+constexpr int kCommandedAxes = 32;
+
+class DeviceLayer {
+public:
+    explicit DeviceLayer(Runner& r) : r_(r) {}
+
+    // Platform and device.
+    bool SetPlatform(int platform, int lock);
+    int GetPlatform() const { return platform_; }
+    int IsPlatformLocked() const { return locked_; }
+    bool IsPlatformBound() const;
+    bool LoadDevice(int platform);
+    void ApplyAxisSettings();
+    int GetAxisCount() const { return axisCount_; }
+    void SetAxisCount(int count) { axisCount_ = count & 0xFFFF; }
+
+    // Unit factors.
+    void SetUnitDist(int axis, double unitDist);
+    void SetUnitSpeed(int axis, double unitSpeed);
+    double GetUnitDist(int axis);
+    double GetUnitSpeed(int axis);
+    int DistToPulses(int axis, double distance);
+    double SpeedToPulses(int axis, double speed);
+    double PulsesToDist(int axis, int pulses);
+    double PulseValueToDist(int axis, double value);
+
+    // Axis wrappers.
+    double DevicePosition(int axis, int source);
+    void SetDevicePosition(int axis, int target, double position);
+    void SetDeviceCount(int axis, int target, int count);
+    int ReadMioStatus(int axis, int* error = nullptr);
+    void SetServo(int axis, int on);
+    bool GetServo(int axis, int* error = nullptr);
+    bool AxisDone(int axis, int useRegister);
+    bool AxisDoneReported(int axis, int* error = nullptr);
+    bool MultiAxisDone(int numAxes, const int* axisList);
+    bool MoveAxisTo(int axis, double value, int isAbsolute);
+    bool StopAxis(int axis);
+    bool SetSpeedMode(int axis, int speedMode);
+    bool SetSpeedValue(int axis, int which, double value);
+    bool SetSpeedRatio(int axis, int which, float ratio);
+    double GetSpeedRatio(int axis, int which);
+    float ReadLatch(int axis, int latch);
+    bool ApplyPciRunOptions(int axis, int flag);
+    bool AxisMaskDone(uint32_t axisMask, int useRegister);
+    bool AxisListDone(int count, const int32_t* list, int useRegister);
+
+    // Digital I/O.
+    bool GetDigitalInput(int channel);
+    uint32_t GetDigitalInputs(int startChannel, int count);
+    bool GetDigitalOutput(int channel);
+    uint32_t GetDigitalOutputs(int startChannel, int count);
+    void SetDigitalOutput(int channel, int on);
+    void SetDigitalOutputs(int startChannel, int count, uint32_t word);
+    void LoadOutputImage();
+    void StoreOutputImage();
+    uint32_t OutputImageWord(int w) const { return w >= 0 && w < 8 ? outputImage_[w] : 0; }
+
+    // Errors.
+    int MapDeviceError(int code);
+    void ReportDeviceError(int code);
+    void ReportAxisError(int16_t axis, int16_t reason);
+
+    // List motion (list 0). itemLine is the line the item is tagged with
+    // (the main task's line when a main task exists), readPosition the
+    // tagging context's read position in the code.
+    bool TagNextListItem(uint32_t itemLine, uint32_t readPosition);
+    int GetListItemId(int running, int* result = nullptr);
+    bool IsListActive();
+    bool IsPciListActive();
+    bool StartList();
+    bool EndList();
+    bool PauseList();
+    bool ResumeList();
+    bool SetNextItemId(int seqId);
+    int GetRunItemParam(int paramIdx, int* result = nullptr);
+    // physicalAxis < 0 stands for a missing context.
+    double GetRunItemStartPos(int physicalAxis, int* error = nullptr);
+    uint8_t GetListState();
+    bool ListStateAboveTwo();
+
+    // Spindle hooks.
+    void SetSpinSpeed(int speed) { (void)speed; }
+    int GetSpinSpeed() const { return 0; }
+
+private:
+    // The library of the configured platform, or none.
+    const PciSdkFns* Pci() const;
+    const DeviceLibraryFns* Dev() const;
+    const PciSdkFns* PciForIo() const;
+    bool InRange(int axis) const { return axis >= 0 && axis < axisCount_; }
+    bool Searching() const;
+
+    Runner& r_;
+    uint16_t platform_ = 0;
+    uint8_t locked_ = 0;
+    uint8_t deviceLoaded_[4] = {};
+    int axisCount_ = 0;
+    uint32_t outputImage_[8] = {};
+};
+
+} // namespace kadrun
