@@ -170,7 +170,7 @@ TEST(DeviceArguments, TravelUnchangedAndInOrder) {
         "CfgSetSpeedPattern(5,2," + hex(0.1) + "," + hex(-0.0) + "," + hex(tiny) + "," + hex(1e300) + "," +
             hex(-12345.678) + ")",
         "IxArcP(15," + hex(1.25) + "," + hex(-3.5) + "," + hex(7.0) + "," + hex(nan) + ",-1,0)",
-        "MxMove(3," + ptr(axes) + "," + ptr(dists) + ",1)",
+        "MxMove(3,{3,1,2},{" + hex(1.5) + "," + hex(-2.5) + "," + hex(0.0) + "},1)",
         "GetResources(4294967295,0,1,2,2147483648)",
         "IxGetMapIndex(63," + ptr(&out) + ")",
         "LmxGetRunItemStaPos(2,7," + ptr(&outD) + ")",
