@@ -641,6 +641,9 @@ int TMainForm::LanguageCode() const {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+    // A menu item's shortcut is only shown; the action list has the keys.
+    if (e->type() == QEvent::Shortcut && watched->property("ShortcutShownOnly").toBool())
+        return true;
     if (watched == pgcMainContainer->tabBar() && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::RightButton) {

@@ -162,6 +162,8 @@ QAction* TMainForm::addItem(QMenu* menu, const char* name, const QString& captio
         // Shown in the menu; while no menu is open the action list has the keys.
         a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
         a->setShortcutContext(Qt::WidgetShortcut);
+        a->setProperty("ShortcutShownOnly", true);
+        a->installEventFilter(this);
     }
     if (handler)
         connect(a, &QAction::triggered, this, handler);

@@ -16,6 +16,7 @@
 #include "SkinResources.h"
 #include "SkinTabWidget.h"
 #include "WorkMenuForm.h"
+#include "UpdateInterval.h"
 #include "TempDirs.h"
 #include "WorkDataImage.h"
 #include "WorkPageRegistry.h"
@@ -31,6 +32,9 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QLocale>
+#include <QPointer>
+#include <QTime>
 #include <QEnterEvent>
 
 #include <cstring>
@@ -571,7 +575,21 @@ TEST_F(CommandTest, ManagerMenuFollowsThePlatformsSection) {
     m.ManagerClick(5);
     m.ManagerClick();  // no configuration page: no module kind
     EXPECT_FALSE(fs::exists(marker));
-    apps->menu()->actions()[0]->trigger();
+    // Without a sender, the configuration page's selected module kind.
+    LayoutPage* config = nullptr;
+    PageRegistry().pages[PageSettings] = [&](QWidget*) {
+        auto p = std::make_unique<LayoutPage>(PageSettings);
+        config = p.get();
+        return p;
+    };
+    AxisCount.store(4);
+    m.OpenWorkPage(PageSettings);
+    ASSERT_TRUE(config);
+    config->moduleKind = 1;
+    m.ManagerClick();
+    EXPECT_FALSE(fs::exists(marker));
+    config->moduleKind = 0;
+    m.ManagerClick();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 10000));
 }
 
@@ -593,6 +611,40 @@ TEST_F(CommandTest, WindowShortcutsActWithNoMenuOpen) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowTitle() == QStringLiteral("3D View Configuration"))
             w->close();
+}
+
+TEST_F(CommandTest, AnOpenMenuDoesNotActOnShortcuts) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    AxisCount.store(0);
+    m.sbtnMainMenu0Click(0);
+    ASSERT_TRUE(m.pmMain->isVisible());
+    Prompts p({});
+    QTest::keyClick(m.pmMain, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(m.pmMain, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(p.texts.empty());  // Load From Device would have shown its notice
+    m.pmMain->hide();
+}
+
+TEST_F(CommandTest, ToolWindowsClockAndUpdateInterval) {
+    TMainForm& m = start();
+    m.ShowToolWindow(0);
+    EXPECT_TRUE(InterruptMonitorForm->isVisible());
+    m.ShowToolWindow(2);
+    EXPECT_TRUE(SpeedGraphForm->isVisible());
+    m.ShowToolWindow(7);
+    EXPECT_FALSE(DebugCenterForm->isVisible());
+    const QString before = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+    m.tmrCurrTimeTimer();
+    const QString after = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+    EXPECT_TRUE(m.lblCurrTime->text() == before || m.lblCurrTime->text() == after);
+    DevicePlatform.store(2);
+    m.mn_UpdateIntervalClick();
+    QPointer<TUpdateInterval> first = UpdateIntervalDlg;
+    ASSERT_TRUE(first);
+    m.mn_UpdateIntervalClick();
+    EXPECT_EQ(UpdateIntervalDlg, first);
+    delete first.data();
 }
 
 TEST_F(CommandTest, MenusCarryTheirItemsTagsAndShortcuts) {
