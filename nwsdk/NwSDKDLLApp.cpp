@@ -8,6 +8,7 @@
 namespace nwsdk {
 
 _NODE_INFO_TABLE g_NodeInfoTable;
+std::shared_mutex g_NodeInfoLock;
 _SHARED_STATUS* g_pSharedStatus = nullptr;
 CNwSDKDLLApp theApp;
 

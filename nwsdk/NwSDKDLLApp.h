@@ -4,6 +4,8 @@
 #include "NwOs.h"
 #include "SharedStatus.h"
 
+#include <shared_mutex>
+
 namespace nwsdk {
 
 constexpr const char* kSharedStatusName = "_QNSDK_SHARED_MEMORY_";
@@ -27,5 +29,8 @@ extern CNwSDKDLLApp theApp;
 // The status view while mapped, else null.
 extern _SHARED_STATUS* g_pSharedStatus;
 extern _NODE_INFO_TABLE g_NodeInfoTable;
+// Queries read the table under this lock; a refresh publishes a whole new
+// table under it exclusively.
+extern std::shared_mutex g_NodeInfoLock;
 
 } // namespace nwsdk

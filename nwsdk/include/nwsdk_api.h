@@ -27,10 +27,22 @@
   X(int, nwGnTotalNode, (int* NodeCount), (NodeCount)) \
   X(int, nwGnTotalMotionChannel, (int* AxisCount), (AxisCount)) \
   X(int, nwGnTotalDIOChannel, (int* ChannelCount), (ChannelCount)) \
+  X(int, nwGnTotalAIChannel, (int* ChannelCount), (ChannelCount)) \
+  X(int, nwGnTotalAOChannel, (int* ChannelCount), (ChannelCount)) \
+  X(int, nwGnTotalMDIOChannel, (int* ChannelCount), (ChannelCount)) \
+  X(int, nwGnTotalCNTChannel, (int* ChannelCount), (ChannelCount)) \
   X(int, nwGnModuleCount_Motion, (int NodeID, int* ModuleCount), (NodeID, ModuleCount)) \
   X(int, nwGnModuleCount_Dio, (int NodeID, int* ModuleCount), (NodeID, ModuleCount)) \
+  X(int, nwGnModuleCount_Ai, (int NodeID, int* ModuleCount), (NodeID, ModuleCount)) \
+  X(int, nwGnModuleCount_Ao, (int NodeID, int* ModuleCount), (NodeID, ModuleCount)) \
+  X(int, nwGnModuleCount_Mdio, (int NodeID, int* ModuleCount), (NodeID, ModuleCount)) \
+  X(int, nwGnModuleCount_Cnt, (int NodeID, int* ModuleCount), (NodeID, ModuleCount)) \
   X(int, nwGnChannelCount_Motion, (int NodeID, int ModuleIndex, int* ChannelCount), (NodeID, ModuleIndex, ChannelCount)) \
   X(int, nwGnChannelCount_Dio, (int NodeID, int ModuleIndex, int* ChannelCount), (NodeID, ModuleIndex, ChannelCount)) \
+  X(int, nwGnChannelCount_Ai, (int NodeID, int ModuleIndex, int* ChannelCount), (NodeID, ModuleIndex, ChannelCount)) \
+  X(int, nwGnChannelCount_Ao, (int NodeID, int ModuleIndex, int* ChannelCount), (NodeID, ModuleIndex, ChannelCount)) \
+  X(int, nwGnChannelCount_Mdio, (int NodeID, int ModuleIndex, int* ChannelCount), (NodeID, ModuleIndex, ChannelCount)) \
+  X(int, nwGnChannelCount_Cnt, (int NodeID, int ModuleIndex, int* ChannelCount), (NodeID, ModuleIndex, ChannelCount)) \
   X(int, nwGnEmergency_Set, (int NodeID, int State), (NodeID, State)) \
   X(int, nwGnEmergency_Get, (int NodeID, int* State), (NodeID, State)) \
   X(int, nwGnResetNode, (int Node, int ResetMode), (Node, ResetMode)) \
@@ -41,8 +53,16 @@
   X(int, nwGnEndSerialize, (int NodeID), (NodeID)) \
   X(int, nwGnLocalAxis_Get, (int GlobalAxis, int* NodeIpAddress, int* NodeID, int* NodeChannel, int* ModuleIndex, int* ModuleChannel), (GlobalAxis, NodeIpAddress, NodeID, NodeChannel, ModuleIndex, ModuleChannel)) \
   X(int, nwGnLocalDIO_Get, (int GlobalChannel, int* NodeIpAddress, int* NodeID, int* NodeChannel, int* ModuleIndex, int* ModuleChannel), (GlobalChannel, NodeIpAddress, NodeID, NodeChannel, ModuleIndex, ModuleChannel)) \
+  X(int, nwGnLocalAI_Get, (int GlobalChannel, int* NodeIpAddress, int* NodeID, int* NodeChannel, int* ModuleIndex, int* ModuleChannel), (GlobalChannel, NodeIpAddress, NodeID, NodeChannel, ModuleIndex, ModuleChannel)) \
+  X(int, nwGnLocalAO_Get, (int GlobalChannel, int* NodeIpAddress, int* NodeID, int* NodeChannel, int* ModuleIndex, int* ModuleChannel), (GlobalChannel, NodeIpAddress, NodeID, NodeChannel, ModuleIndex, ModuleChannel)) \
+  X(int, nwGnLocalMDIO_Get, (int GlobalChannel, int* NodeIpAddress, int* NodeID, int* NodeChannel, int* ModuleIndex, int* ModuleChannel), (GlobalChannel, NodeIpAddress, NodeID, NodeChannel, ModuleIndex, ModuleChannel)) \
+  X(int, nwGnLocalCNT_Get, (int GlobalChannel, int* NodeIpAddress, int* NodeID, int* NodeChannel, int* ModuleIndex, int* ModuleChannel), (GlobalChannel, NodeIpAddress, NodeID, NodeChannel, ModuleIndex, ModuleChannel)) \
   X(int, nwGnGlobalAxis_Get, (int NodeID, int ModuleIndex, int ModuleChannel, int* GlobalAxis), (NodeID, ModuleIndex, ModuleChannel, GlobalAxis)) \
-  X(int, nwGnGlobalDIO_Get, (int NodeID, int ModuleIndex, int ModuleChannel, int* GlobalChannel), (NodeID, ModuleIndex, ModuleChannel, GlobalChannel))
+  X(int, nwGnGlobalDIO_Get, (int NodeID, int ModuleIndex, int ModuleChannel, int* GlobalChannel), (NodeID, ModuleIndex, ModuleChannel, GlobalChannel)) \
+  X(int, nwGnGlobalAI_Get, (int NodeID, int ModuleIndex, int ModuleChannel, int* GlobalChannel), (NodeID, ModuleIndex, ModuleChannel, GlobalChannel)) \
+  X(int, nwGnGlobalAO_Get, (int NodeID, int ModuleIndex, int ModuleChannel, int* GlobalChannel), (NodeID, ModuleIndex, ModuleChannel, GlobalChannel)) \
+  X(int, nwGnGlobalMDIO_Get, (int NodeID, int ModuleIndex, int ModuleChannel, int* GlobalChannel), (NodeID, ModuleIndex, ModuleChannel, GlobalChannel)) \
+  X(int, nwGnGlobalCNT_Get, (int NodeID, int ModuleIndex, int ModuleChannel, int* GlobalChannel), (NodeID, ModuleIndex, ModuleChannel, GlobalChannel))
 
 // Motion (nwm): servo, configuration, home, single axis, interpolation,
 // master/slave, status, latch, pulser, override, node information, motion-module
