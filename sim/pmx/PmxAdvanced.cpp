@@ -106,4 +106,13 @@ int Sdk::AdvGetAxisCapability(int Axis, int, int* Value) {
   return 0;
 }
 
+// Main-space word 0 of an axis: bit 14 is set while the axis moves.
+int Sdk::AdvReadMainSpace(int Axis, int Offset, unsigned int* Value) {
+  Lock lk = enter();
+  if (int rc = checkAxis(Axis)) return rc;
+  if (!Value) return errorCode(Reason::NullPointer, Axis);
+  *Value = Offset == 0 && !eng_->isDone(Axis) ? 1u << 14 : 0u;
+  return 0;
+}
+
 }  // namespace pmxsim

@@ -50,6 +50,8 @@ int Sdk::CfgGetSpeedRange(int Axis, double* MinPPS, double* MaxPPS) {
 int Sdk::CfgSetSpeedPattern(int Axis, int SpeedMode, double WorkSpeed, double Accel, double Decel) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
+  // Mode -1 keeps the axis's current mode.
+  if (SpeedMode == -1) SpeedMode = axis_[static_cast<std::size_t>(Axis)].speedMode;
   if (SpeedMode < 0 || SpeedMode > 2 || !finite(WorkSpeed) || WorkSpeed <= 0.0 || !finite(Accel) ||
       !finite(Decel) || (SpeedMode != 0 && (Accel <= 0.0 || Decel <= 0.0)))
     return errorCode(Reason::InvalidArgument, Axis);
@@ -64,12 +66,12 @@ int Sdk::CfgSetSpeedPattern(int Axis, int SpeedMode, double WorkSpeed, double Ac
 int Sdk::CfgGetSpeedPattern(int Axis, int* SpeedMode, double* WorkSpeed, double* Accel, double* Decel) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
-  if (!SpeedMode || !WorkSpeed || !Accel || !Decel) return errorCode(Reason::NullPointer, Axis);
+  // A null output is skipped: callers read only the values they need.
   const auto& a = axis_[static_cast<std::size_t>(Axis)];
-  *SpeedMode = a.speedMode;
-  *WorkSpeed = a.work;
-  *Accel = a.acc;
-  *Decel = a.dec;
+  if (SpeedMode) *SpeedMode = a.speedMode;
+  if (WorkSpeed) *WorkSpeed = a.work;
+  if (Accel) *Accel = a.acc;
+  if (Decel) *Decel = a.dec;
   return 0;
 }
 

@@ -19,6 +19,8 @@ int Sdk::IxMapAxes(int MapIndex, int MapMask1, int MapMask2) {
 int Sdk::IxSetSpeedPattern(int MapIndex, int IsVectorSpeed, int SpeedMode, double Vel, double Acc, double Dec) {
   Lock lk = enter();
   if (int rc = checkMap(MapIndex)) return rc;
+  // Mode -1 keeps the map's current mode.
+  if (SpeedMode == -1) SpeedMode = map_[static_cast<std::size_t>(MapIndex)].speedMode;
   if (SpeedMode < 0 || SpeedMode > 2 || !finite(Vel) || Vel <= 0 || !finite(Acc) || !finite(Dec) ||
       (SpeedMode != 0 && (Acc <= 0 || Dec <= 0)))
     return errorCode(Reason::InvalidArgument);

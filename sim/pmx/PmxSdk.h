@@ -235,6 +235,7 @@ class Sdk final : public Device {
   int AdvInitFromTpxBuffer_MapOnly(const void* Image, int IsMapOnly);
   int AdvGetLatestTpxFile(char* Path);
   int AdvGetAxisCapability(int Axis, int Capability, int* Value);
+  int AdvReadMainSpace(int Axis, int Offset, unsigned int* Value);
 
   // Debug log.
   int DlogSetup(int Level, const char* FilePath);

@@ -8,6 +8,8 @@ namespace pmxsim {
 int Sdk::SxSetSpeedRatio(int Axis, int SpeedMode, double VelRatio, double AccRatio, double DecRatio) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
+  // Mode -1 keeps the axis's current ratio mode.
+  if (SpeedMode == -1) SpeedMode = axis_[static_cast<std::size_t>(Axis)].ratioMode;
   if (SpeedMode < 0 || SpeedMode > 2 || !finite(VelRatio) || VelRatio <= 0 || !finite(AccRatio) ||
       AccRatio <= 0 || !finite(DecRatio) || DecRatio <= 0)
     return errorCode(Reason::InvalidArgument, Axis);
@@ -22,12 +24,12 @@ int Sdk::SxSetSpeedRatio(int Axis, int SpeedMode, double VelRatio, double AccRat
 int Sdk::SxGetSpeedRatio(int Axis, int* SpeedMode, double* VelRatio, double* AccRatio, double* DecRatio) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
-  if (!SpeedMode || !VelRatio || !AccRatio || !DecRatio) return errorCode(Reason::NullPointer, Axis);
+  // A null output is skipped: callers read only the values they need.
   const auto& a = axis_[static_cast<std::size_t>(Axis)];
-  *SpeedMode = a.ratioMode;
-  *VelRatio = a.velRatio;
-  *AccRatio = a.accRatio;
-  *DecRatio = a.decRatio;
+  if (SpeedMode) *SpeedMode = a.ratioMode;
+  if (VelRatio) *VelRatio = a.velRatio;
+  if (AccRatio) *AccRatio = a.accRatio;
+  if (DecRatio) *DecRatio = a.decRatio;
   return 0;
 }
 

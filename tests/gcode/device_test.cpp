@@ -420,11 +420,58 @@ TEST_F(DeviceTest, RealDeviceLibraryOnTheSimulatedBoard) {
     EXPECT_EQ(r->GetLastError(), -100010);
 }
 
-TEST_F(DeviceTest, SimulatedPciSdkAxisCount) {
+std::string journalLineStarting(const char* prefix) {
+    char buf[256];
+    for (int i = pmxsimJournalCount() - 1; i >= 0; --i)
+        if (pmxsimJournalLine(i, buf, sizeof buf) >= 0 && std::string(buf).rfind(prefix, 0) == 0)
+            return buf;
+    return {};
+}
+
+TEST_F(DeviceTest, SimulatedPciSdk) {
+    pmxsimReset();
+    {
+        auto r = make(AXIORA_OUT_DIR "/libPmxSDK.so", 0);
+        EXPECT_EQ(r->Device().GetAxisCount(), 8);
+        EXPECT_TRUE(r->Device().IsPlatformBound());
+        r->Binding().Pci().GnDeviceUnload();
+    }
+    pmxsimSetAxisCount(16);
+    pmxsimUseVirtualClock(0.0);
     auto r = make(AXIORA_OUT_DIR "/libPmxSDK.so", 0);
-    EXPECT_EQ(r->Device().GetAxisCount(), 8);
-    EXPECT_TRUE(r->Device().AxisDone(3, 0));
-    EXPECT_TRUE(r->Device().IsPlatformBound());
+    kadrun::DeviceLayer& d = r->Device();
+    const kadrun::PciSdkFns& pci = r->Binding().Pci();
+    EXPECT_EQ(d.GetAxisCount(), 16);
+    pmxsimJournalEnable(1);
+    pmxsimJournalClear();
+
+    // Speed changes keep the axis's mode (-1) and the other values.
+    int mode0 = -5, mode1 = -5;
+    double work = 0, acc = 0, dec = 0;
+    pci.CfgGetSpeedPattern(2, &mode0, nullptr, &acc, nullptr);
+    EXPECT_TRUE(d.SetSpeedValue(2, 0, 300.0));
+    EXPECT_EQ(journalLineStarting("pmxCfgSetSpeedPattern").rfind("pmxCfgSetSpeedPattern(2,-1,300,", 0), 0u);
+    EXPECT_EQ(pci.CfgGetSpeedPattern(2, &mode1, &work, &acc, &dec), 0);
+    EXPECT_EQ(mode1, mode0);
+    EXPECT_EQ(work, 300.0);
+    EXPECT_TRUE(d.SetSpeedRatio(2, 1, 50.0f));
+    EXPECT_EQ(journalLineStarting("pmxSxSetSpeedRatio").rfind("pmxSxSetSpeedRatio(2,-1,", 0), 0u);
+    EXPECT_EQ(d.GetSpeedRatio(2, 1), 50.0);
+    EXPECT_EQ(r->GetLastError(), 0);
+
+    // Done through the main-space word: busy while the axis moves.
+    d.SetServo(3, 1);
+    ASSERT_EQ(pci.SxMoveStart(3, 1000.0), 0);
+    EXPECT_FALSE(d.AxisDone(3, 1));
+    EXPECT_FALSE(d.AxisDone(3, 0));
+    EXPECT_TRUE(d.AxisDone(2, 1));
+    pmxsimAdvance(1000.0);
+    EXPECT_TRUE(d.AxisDone(3, 1));
+    EXPECT_TRUE(d.AxisDone(3, 0));
+    pmxsimJournalEnable(0);
+    pmxsimUseSteadyClock();
+    pci.GnDeviceUnload();
+    pmxsimReset();
 }
 
 } // namespace
