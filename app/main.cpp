@@ -4,6 +4,7 @@
 #include "MotionConfigDefaults.h"
 #include "PlatformLibraryCalls.h"
 #include "ProgramHost.h"
+#include "RegisterPages.h"
 #include "RegisterPlaceholders.h"
 #include "SelectorPlatformCalls.h"
 #include "SettingsForm.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     AxioraApplication::setApplicationName(QStringLiteral("Axiora v3"));
     InstallProgramHost(app);
     RegisterPlaceholders();
+    RegisterPages();
     RegisterMotionConfigDefaults();
     RegisterSettingsPage();
     InstallSelectorAndPoller();

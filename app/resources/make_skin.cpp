@@ -311,6 +311,52 @@ QImage platformTiles(int tag) {
     return img;
 }
 
+// A strip of frames of one button: normal, hover, pressed, disabled.
+QImage buttonStrip(int frames, int w, int h, QColor face, const char* glyph) {
+    QImage img = blank(frames * w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int f = 0; f < frames; ++f) {
+        QColor c = f == 1 ? face.lighter(120) : f == 2 ? face.darker(130) : f == 3 ? QColor(170, 170, 170) : face;
+        QLinearGradient g(0, 0, 0, h);
+        g.setColorAt(0, c.lighter(125));
+        g.setColorAt(1, c);
+        p.setBrush(g);
+        p.setPen(QPen(kSlate, 1));
+        p.drawRoundedRect(QRectF(f * w + 1.5, 1.5, w - 3, h - 3), 5, 5);
+        p.setPen(f == 3 ? QColor(120, 120, 120) : Qt::white);
+        p.setFont(QFont("Sans", h / 3, QFont::Bold));
+        p.drawText(QRect(f * w, 0, w, h), Qt::AlignCenter, QString::fromUtf8(glyph));
+    }
+    return img;
+}
+
+QImage workBackground() {
+    QImage img = blank(388, 614);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 614);
+    g.setColorAt(0, QColor(247, 247, 252));
+    g.setColorAt(1, QColor(228, 231, 237));
+    p.fillRect(img.rect(), g);
+    p.fillRect(QRect(0, 0, 388, 30), kSlate);
+    return img;
+}
+
+QImage subtitle(int part) {
+    QImage img = blank(15, 21, kSlateLight);
+    QPainter p(&img);
+    if (part != 1) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(230, 233, 237));
+        if (part == 0)
+            p.drawPolygon(QPolygon({QPoint(10, 5), QPoint(10, 16), QPoint(4, 10)}));
+        else
+            p.drawPolygon(QPolygon({QPoint(5, 5), QPoint(5, 16), QPoint(11, 10)}));
+    }
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -343,6 +389,16 @@ int main(int argc, char** argv) {
         {"BMP_TOOLBTNSBAS_ACT", tileIcons(false, true)},
         {"BMP_TOOLBTNSADV_ACT", tileIcons(true, true)},
         {"BMP_SEL_PLATF", chooserBackground()},
+        {"BMP_MOVE_BTN0", buttonStrip(4, 73, 39, QColor(0, 130, 180), "◀")},
+        {"BMP_MOVE_BTN1", buttonStrip(4, 73, 39, QColor(0, 130, 180), "▶")},
+        {"BMP_STOP_BTN0", buttonStrip(4, 73, 39, QColor(200, 120, 40), "■")},
+        {"BMP_STOP_BTN1", buttonStrip(4, 73, 39, QColor(190, 40, 40), "■")},
+        {"BMP_MOVEAXIS_SEL", buttonStrip(5, 97, 25, QColor(90, 110, 130), "")},
+        {"BMP_MOVEMODE_SEL", buttonStrip(2, 24, 24, QColor(90, 110, 130), "≡")},
+        {"BMP_WORK_BG", workBackground()},
+        {"BMP_SUBTITLE_L", subtitle(0)},
+        {"BMP_SUBTITLE_M", subtitle(1)},
+        {"BMP_SUBTITLE_R", subtitle(2)},
     };
     for (int page : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
         pictures.emplace_back(QString("BMP_MAIN_TB%1").arg(page), toolbarFaces(page));

@@ -1,0 +1,367 @@
+#include "MotionPageBase.h"
+
+#include "AxisStatusSnapshot.h"
+#include "KeypadBinding.h"
+#include "MoveFlags.h"
+#include "MsgBox.h"
+#include "ORBVIEW.h"
+#include "PlatformValues.h"
+#include "ProcessValues.h"
+#include "QUENSpinEdit.h"
+#include "SelLib.h"
+#include "SkinResources.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionTab>
+
+// --- image control -----------------------------------------------------------
+
+PageImage::PageImage(QWidget* parent, const char* name, int tag, QPixmap strip, QSize size)
+    : QWidget(parent), Tag(tag), Strip(std::move(strip)), Canvas(size) {
+    setObjectName(QString::fromLatin1(name));
+    resize(size);
+    Canvas.fill(Qt::transparent);
+    setAttribute(Qt::WA_Hover);
+}
+
+void PageImage::PaintFrame(int frame) {
+    Canvas.fill(Qt::transparent);
+    QPainter p(&Canvas);
+    OBVDrawImageFromHBITMAP(&Strip, &p, 0, 0, width(), height(), width() * frame, 0, 0, 0, -1, -1);
+    p.end();
+    Frame = frame;
+    update();
+}
+
+void PageImage::DrawOutline(QRgb colour) {
+    QPainter p(&Canvas);
+    p.setPen(QPen(QColor::fromRgb(colour), 1));
+    const int w = width(), h = height();
+    const QPoint pts[] = {{1, 1}, {w - 2, 1}, {w - 2, h - 2}, {1, h - 2}, {1, 1}};
+    p.drawPolyline(pts, 5);
+    p.end();
+    update();
+}
+
+void PageImage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawPixmap(0, 0, Canvas);
+}
+
+void PageImage::enterEvent(QEnterEvent*) {
+    if (OnHover)
+        OnHover();
+}
+
+void PageImage::leaveEvent(QEvent*) {
+    if (OnLeave)
+        OnLeave();
+}
+
+void PageImage::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return;
+    pressed_ = true;
+    if (OnDown)
+        OnDown();
+}
+
+void PageImage::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !pressed_)
+        return;
+    pressed_ = false;
+    // The click first, then the button-up, as the class library orders them.
+    if (rect().contains(e->position().toPoint()) && OnClick)
+        OnClick();
+    if (OnUp)
+        OnUp();
+}
+
+// --- tabs --------------------------------------------------------------------
+
+PageTabBar::PageTabBar(QWidget* parent) : QTabBar(parent) { setDrawBase(false); }
+
+void PageTabBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    for (int i = 0; i < count(); ++i) {
+        const QRect r = tabRect(i);
+        if (i == currentIndex()) {
+            if (!ActivePicture.isNull())
+                p.drawPixmap(r, ActivePicture);
+            else
+                p.fillRect(r, QColor::fromRgb(TMotionPageBase::ActiveTab));
+        } else {
+            p.fillRect(r, QColor::fromRgb(TMotionPageBase::InactiveTab));
+        }
+        p.setPen(Qt::black);
+        p.drawText(r.adjusted(0, 1, 0, 1), Qt::AlignCenter, tabText(i));
+    }
+    p.setPen(QPen(QColor::fromRgb(TMotionPageBase::HoverOutline), 1));
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    if (!TopLineOnly)
+        p.drawLine(0, 0, width() - 1, 0);
+}
+
+PageTabWidget::PageTabWidget(QWidget* parent) : QTabWidget(parent), Bar(new PageTabBar(this)) {
+    setTabBar(Bar);
+}
+
+// --- the page ----------------------------------------------------------------
+
+TMotionPageBase::TMotionPageBase(int pageIndex, QWidget* owner)
+    : TPlatformBaseForm(owner, false), pageIndex_(pageIndex) {
+    setFixedSize(388, 614);
+    WorkBackground = LoadStrip("BMP_WORK_BG");
+}
+
+TMotionPageBase::~TMotionPageBase() {
+    // Without a close handler the worker still ends before the page goes.
+    Worker.Close();
+}
+
+QPixmap TMotionPageBase::LoadStrip(const char* name) { return LoadSkinPicture(QString::fromLatin1(name)); }
+
+void TMotionPageBase::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    OBVDrawImageFromHBITMAP(&WorkBackground, &p, 0, 0, 388, 614, 0, 0, 0, 0, -1, -1);
+}
+
+void TMotionPageBase::closeEvent(QCloseEvent* e) {
+    // A tab close only hides the page.
+    e->ignore();
+    hide();
+}
+
+void TMotionPageBase::Stop(StopKind kind) {
+    if (kind == StopKind::AsOnClose)
+        OnClose();
+    else
+        StopMove(kind == StopKind::Emergency ? 1 : 0);
+}
+
+void TMotionPageBase::WaitUntilIdle() {
+    Worker.RepeatRequested.store(0);
+    Worker.SingleShot.store(1);
+    Worker.Stop();
+    Worker.WaitUntilParked();
+}
+
+void TMotionPageBase::OnClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    FormClose();
+}
+
+void TMotionPageBase::BuildMoveButtons(QWidget* parent, int count, QPoint move0, QPoint move1, QPoint stop0,
+                                       QPoint stop1) {
+    const QSize size(73, 39);
+    const QPoint movePos[2] = {move0, move1};
+    const QPoint stopPos[2] = {stop0, stop1};
+    for (int tag = 0; tag < 2; ++tag) {
+        if (tag < count) {
+            const QByteArray name = "imgMoveBtn" + QByteArray::number(tag);
+            auto* img = new PageImage(parent, name.constData(), tag,
+                                      LoadStrip(tag ? "BMP_MOVE_BTN1" : "BMP_MOVE_BTN0"), size);
+            img->move(movePos[tag]);
+            img->OnHover = [this, img] { img->PaintFrame(ControlsEnabled ? 1 : 3); };
+            img->OnLeave = [this, img] { img->PaintFrame(ControlsEnabled ? 0 : 3); };
+            img->OnDown = [this, img] {
+                img->PaintFrame(ControlsEnabled ? 2 : 3);
+                if (ControlsEnabled && AxesPresent.load() && ButtonMode == 0)
+                    StartMove(img->Tag);
+            };
+            img->OnUp = [this, img] {
+                img->PaintFrame(ControlsEnabled ? 1 : 3);
+                if (ControlsEnabled && ButtonMode == 0)
+                    StopMove(0);
+            };
+            img->OnClick = [this, img] {
+                if (ControlsEnabled && AxesPresent.load() && ButtonMode == 1)
+                    StartMove(img->Tag);
+            };
+            img->PaintFrame(0);
+            imgMoveBtn[tag] = img;
+        }
+        const QByteArray name = "imgStopBtn" + QByteArray::number(tag);
+        auto* stop =
+            new PageImage(parent, name.constData(), tag, LoadStrip(tag ? "BMP_STOP_BTN1" : "BMP_STOP_BTN0"), size);
+        stop->move(stopPos[tag]);
+        stop->OnHover = [stop] { stop->PaintFrame(1); };
+        stop->OnLeave = [stop] { stop->PaintFrame(0); };
+        stop->OnDown = [stop] { stop->PaintFrame(2); };
+        stop->OnUp = [stop] { stop->PaintFrame(1); };
+        stop->OnClick = [this, stop] { StopMove(stop->Tag); };
+        stop->PaintFrame(0);
+        imgStopBtn[tag] = stop;
+    }
+}
+
+void TMotionPageBase::RepaintMoveButtons() {
+    for (PageImage* img : imgMoveBtn) {
+        if (!img)
+            continue;
+        if (!ControlsEnabled) {
+            img->PaintFrame(3);
+            continue;
+        }
+        const bool inside = img->isVisible() && img->rect().contains(img->mapFromGlobal(QCursor::pos()));
+        img->PaintFrame(inside ? 1 : 0);
+    }
+}
+
+void TMotionPageBase::BuildMoveModeMenu(QWidget* parent, QPoint at, bool withParamMode) {
+    imgMoveModeSelect = new PageImage(parent, "imgMoveModeSelect", 0, LoadStrip("BMP_MOVEMODE_SEL"), {24, 24});
+    imgMoveModeSelect->move(at);
+    PageImage* img = imgMoveModeSelect;
+    img->OnHover = [img] { img->DrawOutline(HoverOutline); };
+    img->OnLeave = [img] { img->PaintFrame(0); };
+    img->OnDown = [img] { img->PaintFrame(1); };
+    img->OnUp = [img] { img->PaintFrame(0); };
+    img->OnClick = [this, img] { pmMoveMode->popup(img->mapToGlobal(QPoint(img->width(), 0))); };
+    img->PaintFrame(0);
+
+    pmMoveMode = new QMenu(this);
+    pmMoveMode->setObjectName(QStringLiteral("pmMoveMode"));
+    QAction* header = pmMoveMode->addAction(QStringLiteral("[Move Config]"));
+    header->setObjectName(QStringLiteral("N1"));
+    header->setEnabled(false);
+    auto item = [this](QMenu* menu, QActionGroup* group, const char* name, const char* caption, int tag) {
+        QAction* a = menu->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setProperty("Tag", tag);
+        a->setCheckable(true);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { OnMoveModeSetClick(a); });
+        return a;
+    };
+    if (withParamMode) {
+        QMenu* param = pmMoveMode->addMenu(QStringLiteral("Parameter Setting Mode"));
+        param->menuAction()->setObjectName(QStringLiteral("N2"));
+        auto* group = new QActionGroup(param);
+        smnParamMode0 = item(param, group, "smnParamMode0", "Individual Settings", 2);
+        smnParamMode1 = item(param, group, "smnParamMode1", "Common Settings", 3);
+    }
+    QMenu* button = pmMoveMode->addMenu(QStringLiteral("Move Button Mode"));
+    button->menuAction()->setObjectName(QStringLiteral("N3"));
+    auto* group = new QActionGroup(button);
+    smnBtnMode0 = item(button, group, "smnBtnMode0", "Jog Button", 0);
+    smnBtnMode1 = item(button, group, "smnBtnMode1", "Default Button", 1);
+}
+
+void TMotionPageBase::OnMoveModeSetClick(QAction* item) {
+    if (!item)
+        return;
+    const int tag = item->property("Tag").toInt();
+    if (tag > 1) {
+        ParamMode = tag;
+        StoreMoveMode(1, tag);
+    } else {
+        ButtonMode = tag;
+        StoreMoveMode(0, tag);
+    }
+    if (smnParamMode0)
+        (ParamMode == 2 ? smnParamMode0 : smnParamMode1)->setChecked(true);
+    (ButtonMode == 1 ? smnBtnMode1 : smnBtnMode0)->setChecked(true);
+    MoveModeInfoText = BuildMoveModeText(false);
+    MoveModeChanged();
+}
+
+QString TMotionPageBase::BuildMoveModeText(bool commonSettingsCapital) const {
+    QString text;
+    if (smnParamMode0) {
+        if (ParamMode == 2)
+            text = Lang("개별 설정 / ", "Individual settings / ", "個別 設定 / ");
+        else
+            text = Lang("공통 설정 / ", commonSettingsCapital ? "Common Settings / " : "Common settings / ",
+                        "共通 設定 / ");
+    }
+    text += ButtonMode == 1 ? Lang("기본 버튼", "Default Button", "基本 ボタン")
+                            : Lang("조그 버튼", "Jog Button", "ゾ-グ ボタン");
+    return text;
+}
+
+int MoveFlagRowOf(int axis) {
+    if (axis < 0 || axis >= AxisTableSize)
+        return -1;
+    if (DevicePlatform.load() == PlatformNwio) {
+        const int node = AxisNodeMap[axis].NodeId;
+        return node >= 0 && node < NodeMoveFlagRows ? node : -1;
+    }
+    return axis;
+}
+
+void TMotionPageBase::SetMoveLock(bool locked, const std::vector<int>& axes) {
+    ControlsEnabled.store(locked ? 0 : 1);
+    RepaintMoveButtons();
+    EnableSettingControls(!locked);
+    const int platform = DevicePlatform.load();
+    for (int axis : axes) {
+        if (axis < 0 || axis >= MaxAxes)
+            continue;
+        AxisInUse[axis].store(locked ? 1 : 0);
+        const int row = MoveFlagRowOf(axis);
+        if (row >= 0)
+            SetMoveFlag(platform, row, pageIndex_, locked ? 1 : 0);
+    }
+}
+
+QString TMotionPageBase::Lang(const char* kor, const char* eng, const char* jpn) {
+    if (LanguageKOR)
+        return QString::fromUtf8(kor);
+    if (LanguageJPN)
+        return QString::fromUtf8(jpn);
+    return QString::fromUtf8(eng);
+}
+
+QString TMotionPageBase::LangOf(int languageCode, const char* kor, const char* eng, const char* jpn) {
+    switch (languageCode) {
+    case 0: return QString::fromUtf8(kor);
+    case 2: return QString::fromUtf8(jpn);
+    default: return QString::fromUtf8(eng);
+    }
+}
+
+void TMotionPageBase::ShowNotice(const QString& text) {
+    TfrmMsg* box = MsgBox ? MsgBox : CreateMsgBox();
+    if (box->isVisible())
+        return;  // another prompt holds the box
+    box->SetMessage(text, 0);
+    box->ShowModal();
+}
+
+void TMotionPageBase::RefillCombo(QComboBox* combo, const QStringList& items) {
+    const int index = combo->currentIndex();
+    const bool blocked = combo->blockSignals(true);
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(index < items.size() ? index : -1);
+    combo->blockSignals(blocked);
+}
+
+void TMotionPageBase::cesedtChkKeyValue(TQUENSpinEdit*, QChar& key) {
+    const char16_t c = key.unicode();
+    if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == 8)
+        return;
+    key = QChar(0);
+}
+
+void TMotionPageBase::WireSpinEdit(TQUENSpinEdit* edit) {
+    edit->OnKeyPress = &TMotionPageBase::cesedtChkKeyValue;
+    AttachKeypad(edit);
+}
+
+int AxisDoneQuery(int platform, int axis, int* done) {
+    switch (platform) {
+    case PlatformRtex: return CCxLib::xSxIsDone(axis, done);
+    case PlatformMechatrolink: return CCcLib::cSxIsDone(axis, done);
+    default: return CKrxLibBase::cmSxIsDone(axis, done);
+    }
+}

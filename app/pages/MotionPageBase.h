@@ -1,0 +1,158 @@
+#pragma once
+// What every motion page shares: a fixed-geometry form on the platform base
+// page, its skinned image buttons, the move-mode menu, the lock a running
+// move puts on the page and on the axes it moves, the repeat worker, the
+// owner-drawn settings tabs, the key filter and keypad hook of the spin
+// edits, prompts and captions by language.
+#include "PlatformBaseForm.h"
+#include "RepeatWorker.h"
+#include "WorkPage.h"
+
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QTabWidget;
+class QTimer;
+class TQUENSpinEdit;
+
+// An image control showing one frame of a horizontal strip.
+class PageImage : public QWidget {
+public:
+    PageImage(QWidget* parent, const char* name, int tag, QPixmap strip, QSize size);
+    int Tag;
+    int Frame = 0;
+    QPixmap Strip;
+    QPixmap Canvas;
+    void PaintFrame(int frame);
+    // A 1-pixel outline through (1,1), (W-2,1), (W-2,H-2), (1,H-2).
+    void DrawOutline(QRgb colour);
+    std::function<void()> OnHover, OnLeave, OnDown, OnUp, OnClick;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// Settings tabs drawn as the pages draw them: the active tab on its picture,
+// the others flat, captions centred.
+class PageTabBar : public QTabBar {
+public:
+    explicit PageTabBar(QWidget* parent);
+    QPixmap ActivePicture;
+    bool TopLineOnly = false;  // pages whose tab frame shows only its top line
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// A settings page control with those tabs.
+class PageTabWidget : public QTabWidget {
+public:
+    explicit PageTabWidget(QWidget* parent);
+    PageTabBar* Bar;
+};
+
+class TMotionPageBase : public TPlatformBaseForm, public WorkPage {
+    Q_OBJECT
+public:
+    static constexpr QRgb HoverOutline = 0xFF898989;  // COLORREF 9013641
+    static constexpr QRgb InactiveTab = 0xFFEBEBEB;   // 15461355
+    static constexpr QRgb ActiveTab = 0xFFF7F7FC;     // 16578551
+
+    TMotionPageBase(int pageIndex, QWidget* owner);
+    ~TMotionPageBase() override;
+
+    // WorkPage.
+    QWidget* widget() override { return this; }
+    int pageIndex() const override { return pageIndex_; }
+    StopKind frameStopKind() const override { return StopKind::Emergency; }
+    void Stop(StopKind kind) override;
+    // Ends a running repeat without a device call and returns once the
+    // worker waits for a run again.
+    void WaitUntilIdle() override;
+    void OnClose() override;
+
+    // The page's own operations.
+    virtual void StartMove(int moveIndex) = 0;
+    virtual void StopMove(int stopKind) = 0;
+    virtual void FormClose() = 0;
+
+    // Page state of the pattern.
+    int ParamMode = 2;   // 2 individual settings, 3 common settings
+    int ButtonMode = 0;  // 0 jog button, 1 default button
+    std::atomic<int> ControlsEnabled{1};
+    int AxesShiftDirection = 0;
+    QString MoveModeInfoText;
+    RepeatWorker Worker;
+
+    // Skinned buttons.
+    PageImage* imgMoveBtn[2] = {};
+    PageImage* imgStopBtn[2] = {};
+    PageImage* imgMoveModeSelect = nullptr;
+    void BuildMoveButtons(QWidget* parent, int count, QPoint move0, QPoint move1, QPoint stop0, QPoint stop1);
+    void RepaintMoveButtons();
+
+    // The move-mode menu; withParamMode false leaves only the button modes.
+    QMenu* pmMoveMode = nullptr;
+    QAction* smnParamMode0 = nullptr;
+    QAction* smnParamMode1 = nullptr;
+    QAction* smnBtnMode0 = nullptr;
+    QAction* smnBtnMode1 = nullptr;
+    void BuildMoveModeMenu(QWidget* parent, QPoint at, bool withParamMode);
+    void OnMoveModeSetClick(QAction* item);
+    // Stores a mode the menu set (which: 0 button mode, 1 parameter mode).
+    virtual void StoreMoveMode(int which, int value) { (void)which, (void)value; }
+    virtual void MoveModeChanged() {}
+    QString BuildMoveModeText(bool commonSettingsCapital) const;
+
+    // The lock a default-button move puts on the page: AxisInUse and the
+    // move flags of the moved axes (on NWIO the rows of their nodes).
+    void SetMoveLock(bool locked, const std::vector<int>& axes);
+    virtual void EnableSettingControls(bool enable) { (void)enable; }
+
+    // Texts.
+    static QString Lang(const char* kor, const char* eng, const char* jpn);
+    static QString LangOf(int languageCode, const char* kor, const char* eng, const char* jpn);
+    // The prompt through the message box: OK only.
+    static void ShowNotice(const QString& text);
+    // Items of a combo replaced, its index kept and no handler run.
+    static void RefillCombo(QComboBox* combo, const QStringList& items);
+
+    // Spin edits: the key filter and the keypad hook.
+    static void cesedtChkKeyValue(TQUENSpinEdit* sender, QChar& key);
+    void WireSpinEdit(TQUENSpinEdit* edit);
+
+    // Painting.
+    QPixmap WorkBackground;
+    static QPixmap LoadStrip(const char* name);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+
+    int pageIndex_;
+    bool closed_ = false;
+};
+
+// Which row of the move flags an axis marks on the bound platform: the axis,
+// or on NWIO its node id; -1 when it has none.
+int MoveFlagRowOf(int axis);
+// A platform's single-axis done state: 1 done, through the platform's call.
+int AxisDoneQuery(int platform, int axis, int* done);

@@ -1,0 +1,12 @@
+#include "RegisterPages.h"
+
+#include "P2PForm.h"
+#include "PageIndex.h"
+#include "PageSections.h"
+#include "WorkPageRegistry.h"
+
+void RegisterPages() {
+    WorkPageRegistry& r = PageRegistry();
+    r.pages[PageP2P] = &MakeP2PPage;
+    r.pageReset[PageP2P] = &ResetP2PWorkData;
+}

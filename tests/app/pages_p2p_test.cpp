@@ -1,0 +1,366 @@
+// The point-to-point page on simulated hardware: defaults, moves and stops
+// by platform and mode, repeat and close, speed settings, modes and captions.
+#include "AxesSelForm.h"
+#include "P2PForm.h"
+#include "PageFixture.h"
+#include "PageSections.h"
+#include "Prompts.h"
+#include "QUENSpinEdit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <clocale>
+#include <thread>
+
+using axtest::PageTest;
+
+namespace {
+
+ByteView record(int platform, int axis, int multi) { return p2pdata::Record(platform, axis, multi); }
+
+class P2PTest : public PageTest {
+protected:
+    void open(int platform, int axes) {
+        bind(platform, axes);
+        ResetP2PWorkData();
+        page.reset(static_cast<TP2PForm*>(MakeP2PPage(nullptr).release()));
+        page->show();
+        pmxsimJournalClear();
+        nwdoubleReset();
+        axSimBoardJournalClear(0);
+    }
+    void TearDown() override {
+        if (page) {
+            page->OnClose();
+            page->WaitUntilIdle();
+            page.reset();
+        }
+        PageTest::TearDown();
+    }
+    void press(int tag) { QTest::mousePress(page->imgMoveBtn[tag], Qt::LeftButton); }
+    void release(int tag) { QTest::mouseRelease(page->imgMoveBtn[tag], Qt::LeftButton); }
+    void click(PageImage* img) { QTest::mouseClick(img, Qt::LeftButton); }
+    void multiMode() {
+        page->rdoP2P_MxMode->setChecked(true);
+        page->rdoP2P_MoveModeClick(page->rdoP2P_MxMode);
+    }
+    void menu(QAction* item) { page->OnMoveModeSetClick(item); }
+    std::unique_ptr<TP2PForm> page;
+};
+
+TEST_F(PageTest, ResetWritesTheDefaultsOfThePlatform) {
+    DevicePlatform.store(2);
+    ResetP2PWorkData();
+    const ByteView r = record(2, 0, 0);
+    ASSERT_EQ(workdata::axisRecordOffset(2, 0) + p2pdata::SingleRecord, 89536u);
+    EXPECT_EQ(r.i32(0), 0);
+    EXPECT_EQ(r.i32(4), 2);
+    const double doubles[] = {100.0, 100.0, 100.0, 1000000.0, 0.0, 1000000.0, 655350.0, 0.0, 0.0};
+    for (size_t k = 0; k < 9; ++k)
+        EXPECT_EQ(r.f64(8 + 8 * k), doubles[k]) << k;
+    EXPECT_EQ(r.i32(80), 2);
+    EXPECT_EQ(r.f64(88), 400000.0);
+    EXPECT_EQ(r.f64(96), 800000.0);
+    EXPECT_EQ(r.f64(104), 800000.0);
+    EXPECT_EQ(r.i32(112), 1);
+    EXPECT_EQ(WorkDataBlock(2).u32(229904), 3u);  // the multi selector: axes 0 and 1
+
+    DevicePlatform.store(0);
+    record(0, 5, 0).setF64(72, 9.5);
+    ResetP2PWorkData();
+    EXPECT_EQ(record(0, 5, 0).f64(8), 50.0);
+    EXPECT_EQ(record(0, 5, 1).f64(8), 100.0);
+    EXPECT_EQ(record(0, 5, 0).f64(72), 9.5);  // no end velocity on PCI
+    EXPECT_EQ(WorkDataBlock(0).u32(229272 + 120), 1u);
+}
+
+TEST_F(P2PTest, PciJogMoveWritesRatiosPatternThenMovesAndStopsOnRelease) {
+    open(0, 8);
+    press(0);
+    release(0);
+    EXPECT_EQ(pciCalls({"pmxSxSetSpeedRatio", "pmxCfgSetSpeedPattern", "pmxSxMove", "pmxSxStop"}),
+              (std::vector<std::string>{"pmxSxSetSpeedRatio(0,2,50,100,100)",
+                                        "pmxCfgSetSpeedPattern(0,2,10000,100000,100000)", "pmxSxMove(0,-1000,0)",
+                                        "pmxSxStop(0,0,0)"}));
+}
+
+TEST_F(P2PTest, RtexJogMoveStartsOnTheBoard) {
+    open(2, 4);
+    press(0);
+    const auto moves = boardCalls(0x401);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].words[0], 0);
+    EXPECT_EQ(moves[0].words[1], -1000000);
+    release(0);
+    EXPECT_EQ(boardCalls(0x405).size(), 1u);  // decelerating stop
+}
+
+TEST_F(P2PTest, NwioMultiMoveStartsEveryAxisBeforeTheFirstWait) {
+    open(1, 4);
+    AxisNodeMap[0] = {3, 0, 1};
+    AxisNodeMap[2] = {3, 2, 1};
+    multiMode();
+    page->SelMx->SetAxisSelected(2, 1);
+    nwdoubleReset();
+    press(0);
+    EXPECT_EQ(nwCalls({"nwmSxMoveStart", "nwmSxWaitDone"}),
+              (std::vector<std::string>{"nwmSxMoveStart(0,-1000)", "nwmSxMoveStart(2,-1000)", "nwmSxWaitDone(0,0)",
+                                        "nwmSxWaitDone(2,0)"}));
+    release(0);
+}
+
+TEST_F(P2PTest, NoListedAxisOrAnAxisNotReady) {
+    open(0, 4);
+    multiMode();
+    page->SelMx->ClearSelection(4);
+    {
+        Prompts p({"OK"});
+        press(0);
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0], "No Axis is on list.\nPlease list axes up by 'Add axis' button.");
+    }
+    LanguageENG = 0;
+    LanguageKOR = 1;
+    {
+        Prompts p({"OK"});
+        press(1);
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0],
+                  "선택된 축이 없습니다.\n'이송축 추가' 버튼을 통해 이송축 리스트에 등록하여 주시기 바랍니다.");
+    }
+    EXPECT_TRUE(pciCalls({"pmxSxMove", "pmxMxMove"}).empty());
+    // Not ready: the ratios are written, nothing moves, nothing is asked.
+    page->SelMx->SetAxisSelected(1, 1);
+    AxisStatusSnapshot.Ready[1].store(0);
+    Prompts p({});
+    press(0);
+    EXPECT_TRUE(p.texts.empty());
+    EXPECT_EQ(pciCalls({"pmxSxSetSpeedRatio"}).size(), 1u);
+    EXPECT_TRUE(pciCalls({"pmxMxMove", "pmxSxMove("}).empty());
+}
+
+TEST_F(P2PTest, DefaultButtonRepeatAlternatesPositionsUntilTheEmergencyStop) {
+    open(0, 4);
+    menu(page->smnBtnMode1);
+    page->cmbP2P_OpMode->setCurrentIndex(1);
+    page->cmbP2P_OpModeChange(true);
+    page->chkP2P_AutoRestart->setChecked(true);
+    page->csedtP2P_AutoRestartInterval->SetValue(0.1);
+    click(page->imgMoveBtn[1]);
+    EXPECT_EQ(page->ControlsEnabled.load(), 0);
+    EXPECT_EQ(page->imgMoveBtn[0]->Frame, 3);
+    EXPECT_EQ(AxisInUse[0].load(), 1);
+    EXPECT_EQ(MoveFlag(0, 0, MovePointToPoint), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(pciCalls({"pmxSxMoveTo"}).size() >= 3, 10000);
+    const auto moves = pciCalls({"pmxSxMoveTo"});
+    EXPECT_EQ(moves[0], "pmxSxMoveTo(0,1000,0)");
+    EXPECT_EQ(moves[1], "pmxSxMoveTo(0,0,0)");
+    EXPECT_EQ(moves[2], "pmxSxMoveTo(0,1000,0)");
+    click(page->imgStopBtn[1]);
+    EXPECT_EQ(pciCalls({"pmxSxStopEmg"}), (std::vector<std::string>{"pmxSxStopEmg(0)"}));
+    page->WaitUntilIdle();
+    const size_t after = pciCalls({"pmxSxMoveTo"}).size();
+    QTest::qWait(300);
+    EXPECT_EQ(pciCalls({"pmxSxMoveTo"}).size(), after);
+    EXPECT_EQ(AxisInUse[0].load(), 0);
+    EXPECT_EQ(MoveFlag(0, 0, MovePointToPoint), 0);
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+}
+
+TEST_F(P2PTest, ClosingDuringALongIntervalEndsAtOnceAndStopsEveryAxis) {
+    open(0, 3);
+    page->chkP2P_AutoRestart->setChecked(true);
+    page->csedtP2P_AutoRestartInterval->SetValue(100);
+    menu(page->smnBtnMode1);
+    click(page->imgMoveBtn[1]);
+    QTRY_VERIFY_WITH_TIMEOUT(pciCalls({"pmxSxMove("}).size() == 1 && page->Worker.MoveRunning.load() == 0, 10000);
+    QTest::qWait(20);
+    QElapsedTimer t;
+    t.start();
+    page->OnClose();
+    page->WaitUntilIdle();
+    EXPECT_LT(t.elapsed(), 200);
+    EXPECT_EQ(page->Worker.WorkerRunning.load(), 0);
+    EXPECT_EQ(pciCalls({"pmxSxStopEmg"}),
+              (std::vector<std::string>{"pmxSxStopEmg(0)", "pmxSxStopEmg(1)", "pmxSxStopEmg(2)"}));
+    QTest::qWait(20);
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);  // not locked by a late call either
+}
+
+TEST_F(P2PTest, RtexDefaultRunKeepsItsLockUntilTheAxisIsDone) {
+    open(2, 4);
+    menu(page->smnBtnMode1);
+    click(page->imgMoveBtn[1]);
+    EXPECT_EQ(page->imgMoveBtn[1]->Frame, 3);
+    EXPECT_EQ(AxisInUse[0].load(), 1);
+    EXPECT_EQ(MoveFlag(2, 0, MovePointToPoint), 1);
+    QTest::qWait(30);
+    EXPECT_EQ(AxisInUse[0].load(), 1);  // the board still moves it
+    axSimBoardAdvance(0, 60.0);
+    QTRY_COMPARE_WITH_TIMEOUT(AxisInUse[0].load(), 0, 5000);
+    EXPECT_EQ(MoveFlag(2, 0, MovePointToPoint), 0);
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+    // The frame's stop of this page is the emergency stop.
+    click(page->imgMoveBtn[1]);
+    page->Stop(page->frameStopKind());
+    EXPECT_EQ(boardCalls(0x406).size(), 1u);
+    EXPECT_EQ(AxisInUse[0].load(), 0);
+}
+
+TEST_F(P2PTest, SpeedSettingsStoreAndShowInTheCLocale) {
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    open(0, 4);
+    page->csedtP2P_MaxPPS->SetValue(655350);
+    EXPECT_EQ(page->edtP2P_MinPPS->text(), QStringLiteral("10.00"));
+    page->csedtP2P_MaxPPS->SetValue(-5);
+    EXPECT_EQ(record(0, 0, 0).f64(p2pdata::MaxPps), 6553.5);
+    page->csedtP2P_MaxPPS->SetValue(0);
+    EXPECT_EQ(record(0, 0, 0).f64(p2pdata::MaxPps), 6553.5);  // 0 is ignored
+    ASSERT_EQ(CKrxLibBase::cmCfgSpeedPattern_Set(0, 2, 10000, 100000, 100000), 0);
+    page->csedtP2P_VelR->SetValue(20);
+    page->csedtP2P_VelR->SetValue(50);
+    EXPECT_EQ(page->lblP2P_VelReal->text(), QStringLiteral("(%) (5000 PPS)"));
+    page->chkP2P_AccDecSync->setChecked(true);
+    page->csedtP2P_Acc->SetValue(20000);
+    EXPECT_EQ(page->csedtP2P_Dec->GetValue(), 20000.0);
+    EXPECT_EQ(record(0, 0, 0).f64(p2pdata::Decel), 20000.0);
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(P2PTest, ModesComeBackPerModeAndAPlainShowChangesNothing) {
+    open(0, 4);
+    const ByteView c = p2pdata::CommonsOf(0);
+    c.setI32(20, 1);
+    c.setF64(24, 2.5);
+    c.setI32(32, 3);
+    c.setI32(36, 1);
+    c.setI32(140, 0);
+    c.setF64(144, 7.5);
+    c.setI32(152, 2);
+    c.setI32(156, 0);
+    page->rdoP2P_MoveModeClick(page->rdoP2P_SxMode);
+    EXPECT_TRUE(page->chkP2P_AutoRestart->isChecked());
+    EXPECT_EQ(page->csedtP2P_AutoRestartInterval->GetValue(), 2.5);
+    EXPECT_EQ(page->ParamMode, 3);
+    EXPECT_EQ(page->ButtonMode, 1);
+    multiMode();
+    EXPECT_FALSE(page->chkP2P_AutoRestart->isChecked());
+    EXPECT_EQ(page->csedtP2P_AutoRestartInterval->GetValue(), 7.5);
+    EXPECT_EQ(page->ParamMode, 2);
+    EXPECT_EQ(page->ButtonMode, 0);
+
+    page->hide();
+    WorkDataModified = 0;
+    page->show();
+    EXPECT_EQ(WorkDataModified, 0);
+}
+
+TEST_F(P2PTest, MoveModeTextAndCaptionsByLanguageKeepTheCombos) {
+    open(0, 4);
+    page->cmbP2P_OpMode->setCurrentIndex(2);
+    page->cmbP2P_SpdMode->setCurrentIndex(1);
+    menu(page->smnParamMode1);
+    menu(page->smnBtnMode1);
+    EXPECT_EQ(page->lblP2P_MoveModeInfo->text(), QStringLiteral("Common settings / Default Button"));
+    page->SetLanguage(1);
+    EXPECT_EQ(page->lblP2P_MoveModeInfo->text(), QStringLiteral("Common Settings / Default Button"));
+    page->SetLanguage(0);
+    EXPECT_EQ(page->lblP2P_MoveModeInfo->text(), QString::fromUtf8("공통 설정 / 기본 버튼"));
+    EXPECT_EQ(page->Label1->text(), QString::fromUtf8("단축/다축 이송"));
+    EXPECT_EQ(page->cmbP2P_OpMode->currentIndex(), 2);
+    EXPECT_EQ(page->cmbP2P_OpMode->currentText(), QString::fromUtf8("2: 속도 이송"));
+    EXPECT_EQ(page->cmbP2P_SpdMode->currentIndex(), 1);
+}
+
+TEST_F(P2PTest, ExpertLayoutKeyFilterAndKeypad) {
+    ExpertMode = 1;
+    open(0, 4);
+    EXPECT_EQ(page->csedtP2P_Pos1->y(), 209);
+    EXPECT_EQ(page->csedtP2P_Pos2->y(), 232);
+    page->SetExpertMode(0);
+    ExpertMode = 0;
+    page->SetExpertMode(0);
+    EXPECT_EQ(page->csedtP2P_Pos1->y(), 132);
+    EXPECT_EQ(page->csedtP2P_Pos2->y(), 160);
+    EXPECT_FALSE(page->csedtP2P_AccR->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->lblP2P_DecReal->isVisibleTo(page.get()));
+
+    QChar a('a'), minus('-');
+    TMotionPageBase::cesedtChkKeyValue(nullptr, a);
+    TMotionPageBase::cesedtChkKeyValue(nullptr, minus);
+    EXPECT_EQ(a, QChar(0));
+    EXPECT_EQ(minus, QChar('-'));
+}
+
+TEST_F(P2PTest, PositionTwoAtZeroIsStoredAndAllAxesFollowTheSwitch) {
+    open(0, 4);
+    page->cmbP2P_OpMode->setCurrentIndex(1);
+    page->cmbP2P_OpModeChange(true);
+    page->csedtP2P_Pos2->SetValue(0);
+    EXPECT_EQ(record(0, 0, 0).f64(p2pdata::Position2), 0.0);
+    multiMode();
+    page->chkP2P_ConfigSelectAll->setChecked(true);
+    page->chkP2P_ConfigSelectAllClick();
+    EXPECT_EQ(page->lblP2P_MoveAxisCfgInfo->text(), QStringLiteral("All Axes"));
+    page->csedtP2P_Pos1->SetValue(42);
+    for (int a = 0; a < 4; ++a)
+        EXPECT_EQ(record(0, a, 1).f64(p2pdata::Distance), 42.0) << a;
+    page->chkP2P_ConfigSelectAll->setChecked(false);
+    page->chkP2P_ConfigSelectAllClick();
+    EXPECT_EQ(page->lblP2P_MoveAxisCfgInfo->text(), QStringLiteral("Axis 0"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RepeatWorkerTest, DonePollEndsOnDoneFailureStopAndClose) {
+    RepeatWorker w;
+    int calls = 0;
+    EXPECT_EQ(w.PollUntilDone([&](int* done) { *done = ++calls == 3; return 0; }), 0);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(w.PollUntilDone([](int*) { return -2; }), -2);  // the library stopped answering
+    std::thread stopper([&w] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        w.Stop();
+    });
+    EXPECT_EQ(w.PollUntilDone([](int* done) { *done = 0; return 0; }), 0);
+    stopper.join();
+    w.Close();
+    EXPECT_EQ(w.PollUntilDone([](int* done) { *done = 0; return 0; }), 0);
+}
+
+TEST(RepeatWorkerTest, RunsPassesFlippingTheIndexUntilStopped) {
+    RepeatWorker w;
+    std::atomic<int> passes{0};
+    std::mutex m;
+    std::vector<int> indexes;
+    w.Start({[&] {
+                 std::lock_guard g(m);
+                 indexes.push_back(w.MoveIndex.load());
+                 ++passes;
+             },
+             [] { return 1; }});
+    w.MoveIndex.store(1);
+    w.SingleShot.store(0);
+    w.RequestRun();
+    while (passes.load() < 4)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    w.Stop();
+    w.WaitUntilParked();
+    const int after = passes.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(passes.load(), after);
+    std::lock_guard g(m);
+    EXPECT_EQ(indexes[0], 1);
+    EXPECT_EQ(indexes[1], 0);
+    EXPECT_EQ(indexes[2], 1);
+}
+
+} // namespace
