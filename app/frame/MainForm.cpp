@@ -134,7 +134,9 @@ void TMainForm::buildWindow() {
         frameImages_.push_back(img);
         return img;
     };
-    frameImage(this, "imgTopC__Left", {25, 46});
+    // The top-left corner lies on the window itself: it takes the drag.
+    SkinImage* topLeft = frameImage(this, "imgTopC__Left", {25, 46});
+    topLeft->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     pnlTopC_TitleBarLeft = panel(this, "pnlTopC_TitleBarLeft", {25, 0, 289, 25});
     frameImage(pnlTopC_TitleBarLeft, "imgTopC_TitleBarLeft", {289, 25});
     pnlTopC_TitleBarCenter = panel(this, "pnlTopC_TitleBarCenter", {314, 0, 435, 25});
@@ -163,7 +165,7 @@ void TMainForm::buildWindow() {
         imgSysBtn[b] = btn;
     }
     for (QWidget* w : {pnlTopC_TitleBarLeft, pnlTopC_TitleBarCenter, pnlTopC_TitleBarRight, topRight,
-                       static_cast<QWidget*>(lblKrxTitle)})
+                       static_cast<QWidget*>(topLeft), static_cast<QWidget*>(lblKrxTitle)})
         w->installEventFilter(this);
 
     pnlTopC_MenuBar = panel(this, "pnlTopC_MenuBar", {25, 25, 970, 21});
@@ -186,6 +188,7 @@ void TMainForm::buildWindow() {
         lblMenu[k]->setGeometry(r);
         lblMenu[k]->setFont(menuFont);
         lblMenu[k]->setAlignment(Qt::AlignCenter);
+        lblMenu[k]->setStyleSheet(QStringLiteral("color: rgb(230, 233, 237);"));
         lblMenu[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
         lblMenu[k]->setText(ShownCaption(QString::fromLatin1(menuCaption[k])));
         imgMenu[k]->onEnter = [this, k] { onMainMenuMouseHover(k); };
@@ -659,7 +662,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
     }
     // Dragging by the title.
     if (watched == pnlTopC_TitleBarLeft || watched == pnlTopC_TitleBarCenter ||
-        watched == pnlTopC_TitleBarRight || watched == lblKrxTitle) {
+        watched == pnlTopC_TitleBarRight || watched == lblKrxTitle ||
+        watched->objectName() == QLatin1String("pnlTopC__Right") ||
+        watched->objectName() == QLatin1String("imgTopC__Left")) {
         if (drag_.handle(this, e))
             return true;
     }

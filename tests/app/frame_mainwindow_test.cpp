@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QMouseEvent>
 #include <QLocale>
 #include <QPointer>
 #include <QTime>
@@ -828,6 +829,21 @@ TEST_F(CommandTest, FrameImagesShowTheLayoutUnderTheirPanels) {
         EXPECT_EQ(pixels(img->picture()), pixels(layout.copy(QRect(at, img->size())))) << name;
     }
     EXPECT_EQ(m.findChild<SkinImage*>("imgEmg")->size(), QSize(50, 50));
+}
+
+TEST_F(CommandTest, TheTitleAndItsCornersDragTheWindow) {
+    TMainForm& m = start();
+    for (const char* name : {"imgTopC__Left", "pnlTopC__Right", "pnlTopC_TitleBarCenter"}) {
+        auto* part = m.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(part) << name;
+        const QPoint from = m.pos();
+        QTest::mousePress(part, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(35, 25), part->mapToGlobal(QPointF(35, 25)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(part, &move);
+        QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(35, 25));
+        EXPECT_EQ(m.pos(), from + QPoint(30, 20)) << name;
+    }
 }
 
 TEST(Skin, TabCaptionsAreCentredOnTheirRow) {
