@@ -2,6 +2,7 @@
 
 #include "AxisStatusSnapshot.h"
 #include "KeypadBinding.h"
+#include "LanguageFiles.h"
 #include "MoveFlags.h"
 #include "MsgBox.h"
 #include "ORBVIEW.h"
@@ -16,6 +17,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QLabel>
+#include <QTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -365,3 +368,47 @@ int AxisDoneQuery(int platform, int axis, int* done) {
     default: return CKrxLibBase::cmSxIsDone(axis, done);
     }
 }
+
+void TMotionPageBase::BuildAxesShift(QWidget* parent, QLabel* shifted, QPoint left, QPoint right) {
+    AxesShiftLabel = shifted;
+    tmrAxesShift = new QTimer(this);
+    tmrAxesShift->setObjectName(QStringLiteral("tmrAxesShift"));
+    tmrAxesShift->setInterval(300);
+    connect(tmrAxesShift, &QTimer::timeout, this, [this] { tmrAxesShiftTimer(); });
+    const QPoint at[2] = {left, right};
+    const char* names[2] = {"imgSubTitle_L0", "imgSubTitle_R0"};
+    const char* pictures[2] = {"BMP_SUBTITLE_L", "BMP_SUBTITLE_R"};
+    for (int tag = 0; tag < 2; ++tag) {
+        auto* img = new PageImage(parent, names[tag], tag, LoadStrip(pictures[tag]), {15, 21});
+        img->move(at[tag]);
+        img->PaintFrame(0);
+        img->OnDown = [this, tag] { ChkAxesListShiftMouseDown(tag); };
+        img->OnUp = [this] { ChkAxesListShiftMouseUp(); };
+    }
+}
+
+void TMotionPageBase::ChkAxesListShiftMouseDown(int tag) {
+    AxesShiftDirection = tag;
+    tmrAxesShiftTimer();
+    if (tmrAxesShift)
+        tmrAxesShift->start();
+}
+
+void TMotionPageBase::ChkAxesListShiftMouseUp() {
+    if (tmrAxesShift)
+        tmrAxesShift->stop();
+}
+
+void TMotionPageBase::tmrAxesShiftTimer() {
+    QLabel* l = AxesShiftLabel;
+    if (!l || l->width() < 245)
+        return;
+    if (AxesShiftDirection == 0) {
+        if (l->x() + l->width() >= 245)
+            l->move(l->x() - 10, l->y());
+    } else if (l->x() < 0) {
+        l->move(l->x() + 10, l->y());
+    }
+}
+
+QString TMotionPageBase::ChineseTitle(const char* key) { return LanguageFileCaptions[key]; }

@@ -21,6 +21,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QTabWidget;
 class QTimer;
@@ -126,6 +127,17 @@ public:
     // move flags of the moved axes (on NWIO the rows of their nodes).
     void SetMoveLock(bool locked, const std::vector<int>& axes);
     virtual void EnableSettingControls(bool enable) { (void)enable; }
+
+    // The axes sub-title bar's arrows scroll a long selected-axes label.
+    QTimer* tmrAxesShift = nullptr;
+    QLabel* AxesShiftLabel = nullptr;
+    void BuildAxesShift(QWidget* parent, QLabel* shifted, QPoint left, QPoint right);
+    void ChkAxesListShiftMouseDown(int tag);
+    void ChkAxesListShiftMouseUp();
+    void tmrAxesShiftTimer();
+
+    // The page title of the Chinese caption file (its key in section MainForm).
+    static QString ChineseTitle(const char* key);
 
     // Texts.
     static QString Lang(const char* kor, const char* eng, const char* jpn);

@@ -108,8 +108,12 @@ void TP2PForm::buildControls() {
     pnlP2P_SelAxesMx->setGeometry(10, 54, 367, 158);
     pnlP2P_SelAxesMx->hide();
 
-    Label2 = label(this, "Label2", "Selected Axis : ", {10, 216, 110, 16});
-    lblP2P_MoveAxesSelInfo = label(this, "lblP2P_MoveAxesSelInfo", "NONE", {120, 216, 150, 16});
+    Label2 = label(this, "Label2", "Selected Axis : ", {10, 216, 95, 16});
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setGeometry(122, 216, 150, 16);
+    lblP2P_MoveAxesSelInfo = label(Panel3, "lblP2P_MoveAxesSelInfo", "NONE", {0, 0, 150, 16});
+    BuildAxesShift(this, lblP2P_MoveAxesSelInfo, {105, 213}, {273, 213});
     Label3 = label(this, "Label3", "Configuration : ", {10, 236, 110, 16});
     lblP2P_MoveAxisCfgInfo = label(this, "lblP2P_MoveAxisCfgInfo", "", {120, 236, 150, 16});
     imgMoveAxisSelect = new PageImage(this, "imgMoveAxisSelect", 0, LoadStrip("BMP_MOVEAXIS_SEL"), {97, 25});
@@ -362,7 +366,7 @@ void TP2PForm::FormShow() {
     pgcP2PSettings->setCurrentIndex(0);
     pgcP2PSettings->blockSignals(false);
     if (AxisCount.load() > 0)
-        lblP2P_MoveAxesSelInfo->setText(Lang("없음", "NONE", "なし"));
+        setSelectedText(Lang("없음", "NONE", "なし"));
     if (SelSx && SelSx->GetSelectedCount() == 0)
         SelSx->SelectSingleAxis(0);
     if (SelMx && SelMx->GetSelectedCount() == 0) {
@@ -439,7 +443,7 @@ void TP2PForm::LoadWorkData() {
         CurrentAxis = -1;
         const QString none = Lang("없음", "NONE", "なし");
         lblP2P_MoveAxisCfgInfo->setText(none);
-        lblP2P_MoveAxesSelInfo->setText(none);
+        setSelectedText(none);
         return;
     }
     const std::vector<int> axes = listedAxes();
@@ -473,17 +477,22 @@ void TP2PForm::LoadWorkData() {
         cmbP2P_SpeedRatioChange(e);
 }
 
+void TP2PForm::setSelectedText(const QString& text) {
+    lblP2P_MoveAxesSelInfo->setText(text);
+    lblP2P_MoveAxesSelInfo->resize(std::max(150, lblP2P_MoveAxesSelInfo->sizeHint().width()), 16);
+}
+
 void TP2PForm::selectedInfo() {
     const std::vector<int> axes = listedAxes();
     const QString none = Lang("없음", "NONE", "なし");
     if (MultiAxisMode) {
-        lblP2P_MoveAxesSelInfo->setText(axes.empty() ? none : joinAxes(axes));
+        setSelectedText(axes.empty() ? none : joinAxes(axes));
         const bool selected = SelMx && SelMx->IsSelected(CurrentAxis);
         lblMoveAxisSelect->setText(selected ? Lang("이송축 제거", "Delete Axis", "移送軸 除去")
                                             : Lang("이송축 추가", "Add Axis", "移送軸 追加"));
         imgMoveAxisSelect->OnLeave();
     } else {
-        lblP2P_MoveAxesSelInfo->setText(axes.empty() ? none : QString::number(SingleModeAxis));
+        setSelectedText(axes.empty() ? none : QString::number(SingleModeAxis));
     }
 }
 
@@ -504,7 +513,7 @@ void TP2PForm::OnMoveAxisSelectClickFrom(bool sender) {
         storeSelectorState(SelMx, 1);
     const std::vector<int> axes = listedAxes();
     if (!axes.empty())
-        lblP2P_MoveAxesSelInfo->setText(joinAxes(axes));
+        setSelectedText(joinAxes(axes));
 }
 
 void TP2PForm::InitAxesSelectors(int axisCount) {

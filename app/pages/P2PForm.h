@@ -77,6 +77,7 @@ public:
     TAxesSelForm* SelMx = nullptr;
     QLabel* Label1;
     QLabel* Label2;
+    QWidget* Panel3;
     QLabel* lblP2P_MoveAxesSelInfo;
     QLabel* Label3;
     QLabel* lblP2P_MoveAxisCfgInfo;
@@ -172,6 +173,7 @@ private:
     void forEachTarget(const std::function<void(ByteView)>& f);
     void checkMoveDone();
     void selectedInfo();
+    void setSelectedText(const QString& text);
 
     std::vector<int> lockedAxes_;
     std::atomic<int> intervalMs_{1000};

@@ -4,6 +4,7 @@
 #include "P2PForm.h"
 #include "PageFixture.h"
 #include "PageSections.h"
+#include "ModalAnswer.h"
 #include "Prompts.h"
 #include "QUENSpinEdit.h"
 
@@ -291,6 +292,25 @@ TEST_F(P2PTest, ExpertLayoutKeyFilterAndKeypad) {
     EXPECT_FALSE(page->csedtP2P_AccR->isVisibleTo(page.get()));
     EXPECT_FALSE(page->lblP2P_DecReal->isVisibleTo(page.get()));
 
+    // With the keypad on, its answer becomes the value.
+    ASSERT_EQ(LoadKeypadLibraryFrom(QStringLiteral(AXIORA_OUT_DIR "/libPadentry.so")), 1);
+    KeypadMode.store(1);
+    {
+        axtest::ModalAnswer answer([](QWidget* pad) {
+            axtest::PressButton(pad, "key_CLR");
+            for (const char* k : {"key_1", "key_2", "key_.", "key_5"})
+                axtest::PressButton(pad, k);
+            axtest::PressButton(pad, "key_OK");
+        });
+        QTest::mousePress(page->csedtP2P_Pos1, Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_TRUE(answer.answered());
+    }
+    QTest::mouseRelease(page->csedtP2P_Pos1, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(page->csedtP2P_Pos1->GetValue(), 12.5);
+    EXPECT_EQ(record(0, 0, 0).f64(p2pdata::Distance), 12.5);
+    KeypadMode.store(0);
+    FreeKeypadLibrary();
+
     QChar a('a'), minus('-');
     TMotionPageBase::cesedtChkKeyValue(nullptr, a);
     TMotionPageBase::cesedtChkKeyValue(nullptr, minus);
@@ -361,6 +381,30 @@ TEST(RepeatWorkerTest, RunsPassesFlippingTheIndexUntilStopped) {
     EXPECT_EQ(indexes[0], 1);
     EXPECT_EQ(indexes[1], 0);
     EXPECT_EQ(indexes[2], 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(P2PTest, TheAxesLabelScrollsOnlyWhenLong) {
+    open(0, 40);
+    multiMode();
+    page->ChkAxesListShiftMouseDown(0);
+    page->ChkAxesListShiftMouseUp();
+    EXPECT_EQ(page->lblP2P_MoveAxesSelInfo->x(), 0);  // "0" is narrower than 245 pixels
+    page->SelMx->SelectAllAxes();
+    page->OnMoveAxisSelectClickFrom(false);
+    ASSERT_GE(page->lblP2P_MoveAxesSelInfo->width(), 245);
+    page->ChkAxesListShiftMouseDown(0);
+    EXPECT_TRUE(page->tmrAxesShift->isActive());
+    page->ChkAxesListShiftMouseUp();
+    EXPECT_EQ(page->lblP2P_MoveAxesSelInfo->x(), -10);
+    page->ChkAxesListShiftMouseDown(1);
+    page->ChkAxesListShiftMouseDown(1);  // at the left edge it stays
+    page->ChkAxesListShiftMouseUp();
+    EXPECT_EQ(page->lblP2P_MoveAxesSelInfo->x(), 0);
+    EXPECT_FALSE(page->tmrAxesShift->isActive());
 }
 
 } // namespace

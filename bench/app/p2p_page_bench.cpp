@@ -1,0 +1,109 @@
+// The point-to-point page's repeat worker, as process CPU time over wall
+// time across 2 s (medians of three runs): (a) the page open, its worker
+// waiting for a run: target at most 0.01; (b) the worker polling a 1 s move
+// on the simulated PCI SDK: target at most 0.05.
+#include "AxisStatusSnapshot.h"
+#include "MsgBox.h"
+#include "P2PForm.h"
+#include "PageSections.h"
+#include "PlatformValues.h"
+#include "ProcessValues.h"
+#include "QUENSpinEdit.h"
+#include "SelLib.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+std::unique_ptr<TP2PForm> openPage() {
+    if (!RecreateDeviceLib(1))
+        return nullptr;
+    DevicePlatform.store(0);
+    int axes = 0;
+    CPmxLib::mmAdvGetNumAvailAxes(&axes);
+    AxisCount.store(axes);
+    LibraryLoaded.store(1);
+    AxesPresent.store(1);
+    for (int a = 0; a < axes; ++a)
+        AxisStatusSnapshot.Ready[a].store(1);
+    ResetP2PWorkData();
+    std::unique_ptr<TP2PForm> page(static_cast<TP2PForm*>(MakeP2PPage(nullptr).release()));
+    page->show();
+    return page;
+}
+
+// CPU over wall while the GUI thread runs its event loop for two seconds.
+double shareOverTwoSeconds() {
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return (cpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) * 1e-9);
+}
+
+void BM_PageOpenWorkerWaiting(benchmark::State& state) {
+    auto page = openPage();
+    if (!page) {
+        state.SkipWithError("the PCI SDK is not available");
+        return;
+    }
+    double share = 0;
+    for (auto _ : state)
+        share = shareOverTwoSeconds();
+    state.counters["cpu_per_wall"] = share;
+    page->OnClose();
+    page.reset();
+    ReleaseDeviceLibs();
+}
+
+void BM_WorkerPollingAOneSecondMove(benchmark::State& state) {
+    auto page = openPage();
+    if (!page) {
+        state.SkipWithError("the PCI SDK is not available");
+        return;
+    }
+    // 5000 pulses at half of 10000 PPS: about a second per pass.
+    page->csedtP2P_Pos1->SetValue(5000);
+    page->chkP2P_AutoRestart->setChecked(true);
+    page->csedtP2P_AutoRestartInterval->SetValue(0.1);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    page->StartMove(1);
+    double share = 0;
+    for (auto _ : state)
+        share = shareOverTwoSeconds();
+    state.counters["cpu_per_wall"] = share;
+    page->StopMove(1);
+    page->OnClose();
+    page.reset();
+    ReleaseDeviceLibs();
+}
+
+BENCHMARK(BM_PageOpenWorkerWaiting)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WorkerPollingAOneSecondMove)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CreateMsgBox();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DeleteMsgBox();
+    return 0;
+}
