@@ -126,11 +126,11 @@ QString FormatFixed(double value, int decimals) {
         digits = std::string(std::size_t(decimals), '0');
         intDigits = 0;
         if (up) {
-            digits = std::string(std::size_t(decimals > 0 ? decimals - 1 : 0), '0') + "1";
-            if (decimals == 0) {
-                digits = "1";
+            // Appended piecewise: GCC 12 sees a false overlap (-Wrestrict) in string + "1".
+            digits.assign(std::size_t(decimals > 0 ? decimals - 1 : 0), '0');
+            digits.push_back('1');
+            if (decimals == 0)
                 intDigits = 1;
-            }
         }
     } else {
         digits = mant.substr(0, std::min<std::size_t>(std::size_t(keep), mant.size()));
@@ -155,10 +155,12 @@ QString FormatFixed(double value, int decimals) {
     std::string intPart = digits.substr(0, std::size_t(intDigits));
     std::string fracPart = digits.substr(std::size_t(intDigits));
     if (intPart.empty())
-        intPart = "0";
+        intPart.assign(1, '0');
     std::string out = intPart;
-    if (decimals > 0)
-        out += "." + fracPart;
+    if (decimals > 0) {
+        out.push_back('.');
+        out.append(fracPart);
+    }
     const bool zero = out.find_first_not_of("0.") == std::string::npos;
     if (value < 0 && !zero)
         out.insert(out.begin(), '-');

@@ -7,6 +7,10 @@ namespace krxsettings {
 
 namespace {
 PrivateProfile ini() { return PrivateProfile(datapaths::iniFilePath()); }
+// A write reads the file afresh, so nothing written meanwhile is lost.
+bool writeKrx(std::string_view key, std::string_view value, std::string* error) {
+    return ini().writeString("KRX", key, value, error);
+}
 constexpr size_t PathBuffer = 260;
 } // namespace
 
@@ -56,15 +60,15 @@ std::string managerCaption(int platform, int k) {
 }
 
 bool writeKeypad(bool on, std::string* error) {
-    return ini().writeString("KRX", "KEYPAD", on ? "ON" : "OFF", error);
+    return writeKrx("KEYPAD", on ? "ON" : "OFF", error);
 }
 
 bool writeLanguage(const std::string& language, std::string* error) {
-    return ini().writeString("KRX", "LANGUAGE", language, error);
+    return writeKrx("LANGUAGE", language, error);
 }
 
 bool writeExpert(bool on, std::string* error) {
-    return ini().writeString("KRX", "EXPERT", on ? "ON" : "OFF", error);
+    return writeKrx("EXPERT", on ? "ON" : "OFF", error);
 }
 
 } // namespace krxsettings

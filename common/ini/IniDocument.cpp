@@ -178,10 +178,7 @@ void Document::set(std::string_view section, std::string_view key, std::string_v
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after), classify(std::move(entry), ending, true));
         return;
     }
-    // A new section, set off from what comes before by a blank line.
-    if (!lines_.empty() && lines_.back().kind != Kind::Blank)
-        lines_.push_back(classify(std::string(), ending, false));
-    lines_.push_back(classify("[" + std::string(section) + "]", ending, false));
+    addSection(section);
     lines_.push_back(classify(std::move(entry), ending, true));
 }
 
@@ -209,6 +206,7 @@ bool Document::removeSection(std::string_view section) {
     return removed;
 }
 
+// A new section, set off from what comes before by a blank line.
 void Document::addSection(std::string_view section) {
     for (const Line& l : lines_)
         if (l.kind == Kind::Section && sameName(l.name(), section))
@@ -218,7 +216,13 @@ void Document::addSection(std::string_view section) {
         lines_.back().ending = ending;
     if (!lines_.empty() && lines_.back().kind != Kind::Blank)
         lines_.push_back(classify(std::string(), ending, false));
-    lines_.push_back(classify("[" + std::string(section) + "]", ending, false));
+    // Built piecewise: GCC 12 sees a false overlap (-Wrestrict) in "[" + s + "]".
+    std::string header;
+    header.reserve(section.size() + 2);
+    header.push_back('[');
+    header.append(section);
+    header.push_back(']');
+    lines_.push_back(classify(std::move(header), ending, false));
 }
 
 size_t Document::oddLines() const {
