@@ -1,33 +1,9 @@
-// Debug log settings and error codes and texts.
+// Error codes and texts.
 #include "PmxSdkParts.h"
 
 #include <cstdio>
 
 namespace pmxsim {
-
-// ---- Debug log ------------------------------------------------------------------------
-
-int Sdk::DlogSetup(int Level, const char* FilePath) {
-  if (Level < 0 || Level > 4) return errorCode(Reason::InvalidArgument);
-  if (Level > 0 && FilePath == nullptr) return errorCode(Reason::NullPointer);
-  Lock lk(mu_);
-  dlogLevel_ = Level;
-  dlogPath_ = Level > 0 ? std::string(FilePath).substr(0, 259) : std::string();
-  return 0;
-}
-
-int Sdk::DlogGetCurLevel(int* Level) {
-  if (Level == nullptr) return errorCode(Reason::NullPointer);
-  Lock lk(mu_);
-  *Level = dlogLevel_;
-  return 0;
-}
-
-// Path is the host's 260-character path buffer.
-int Sdk::DlogGetCurFilePath(char* Path) {
-  Lock lk(mu_);
-  return copyText(dlogPath_.c_str(), Path, 260);
-}
 
 // ---- Errors ---------------------------------------------------------------------------
 
@@ -70,19 +46,6 @@ int Sdk::ErrGetSkipShowMessage(int* IsSkip) {
   if (IsSkip == nullptr) return errorCode(Reason::NullPointer);
   Lock lk(mu_);
   *IsSkip = skipShow_;
-  return 0;
-}
-
-int Sdk::ErrSetEnableAutoMessage(int IsEnable) {
-  Lock lk(mu_);
-  autoMessage_ = IsEnable != 0;
-  return 0;
-}
-
-int Sdk::ErrGetEnableAutoMessage(int* IsEnabled) {
-  if (IsEnabled == nullptr) return errorCode(Reason::NullPointer);
-  Lock lk(mu_);
-  *IsEnabled = autoMessage_;
   return 0;
 }
 

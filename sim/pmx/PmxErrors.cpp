@@ -24,6 +24,7 @@ constexpr Entry kTexts[] = {
     {Reason::Refused, "Request refused"},
     {Reason::FileError, "File not readable"},
     {Reason::Internal, "Internal error"},
+    {Reason::ConfigMismatch, "Configuration does not match the installed boards"},
 };
 
 bool split(int code, int& reason, int& axis) {

@@ -23,6 +23,7 @@ enum class Reason : int {
   Refused = 22,
   FileError = 23,
   Internal = 24,
+  ConfigMismatch = 25,
 };
 
 inline constexpr int kNoAxis = 99;

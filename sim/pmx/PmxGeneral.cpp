@@ -25,7 +25,7 @@ int Sdk::GnDeviceLoad(int, int* NumDevices) {
     resetDevice();
     loaded_ = true;
   }
-  *NumDevices = 1;
+  *NumDevices = static_cast<int>(boards_.size());
   return 0;
 }
 
@@ -51,9 +51,13 @@ int Sdk::GnDeviceIsLoaded(int* IsLoaded) {
 int Sdk::GnDeviceReset() {
   Lock lk = enter();
   if (!loaded_) return errorCode(Reason::NotLoaded);
-  const auto masks = axis_;
+  // The interrupt masks survive a reset; the rest of the configuration
+  // goes back to its defaults.
+  std::vector<int> masks;
+  for (int a = 0; a < motioncfg::AxisRecordCount; ++a) masks.push_back(record(a).EventMask());
   resetDevice();
-  for (std::size_t a = 0; a < axis_.size() && a < masks.size(); ++a) axis_[a].intMask = masks[a].intMask;
+  for (int a = 0; a < motioncfg::AxisRecordCount; ++a) record(a).setEventMask(masks[static_cast<std::size_t>(a)]);
+  applyImage(-1);
   return 0;
 }
 

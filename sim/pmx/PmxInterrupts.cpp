@@ -79,17 +79,6 @@ void Sdk::intLoop(uint64_t generation) {
 
 // ---- Interrupts -----------------------------------------------------------------------
 
-int Sdk::IntSetMask(int Axis, int Mask) {
-  Lock lk = enter();
-  if (int rc = checkAxis(Axis)) return rc;
-  axis_[static_cast<std::size_t>(Axis)].intMask = Mask & 0x7FFFF;
-  return 0;
-}
-
-int Sdk::IntGetMask(int Axis, int* Mask) {
-  return readAxis(Axis, Mask, [&](const AxisCfg& a) { return a.intMask; });
-}
-
 int Sdk::IntHandlerSetup(int Mode, PmxIntHandler Handler, int Value, void* UserData) {
   Lock lk = enter();
   if (!loaded_) return errorCode(Reason::NotLoaded);

@@ -370,16 +370,18 @@ void Sdk::onEvent(const MotionEvent& e) {
 
 void Sdk::resetDevice() {
   const Settings s = settings();
-  axes_ = s.axes > 0 ? s.axes : axesFromEnvironment();
+  boards_ = boardList(s.axes > 0 ? s.axes : axesFromEnvironment());
+  axes_ = 0;
+  for (const Board& b : boards_) axes_ += b.axes;
+  image_.assign(motioncfg::PciImageSize, 0);
+  motioncfg::DefaultPciConfig(ByteView(image_.data(), image_.size()));
   eng_ = std::make_unique<MotionEngine>(axes_, axiora::sim::EngineOptions{kMaps, kLists});
   eng_->setEventHandler([this](const MotionEvent& e) { onEvent(e); });
   axis_.assign(static_cast<std::size_t>(axes_), AxisCfg{});
   map_.assign(kMaps, MapCfg{});
   list_.assign(kLists, ListCfg{});
-  for (int a = 0; a < axes_; ++a) {
-    eng_->setProfile(a, axisProfile(a));
-    eng_->setServo(a, false);
-  }
+  applyImage(-1);
+  for (int a = 0; a < axes_; ++a) eng_->setServo(a, false);
   doState_ = 0;
   pulses_.clear();
   emergency_ = 0;

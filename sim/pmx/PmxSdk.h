@@ -8,6 +8,7 @@
 // Set/Get pairs, else 0 with zeroed outputs).
 #pragma once
 
+#include "MotionConfig.h"
 #include "MotionEngine.h"
 #include "PmxErrors.h"
 #include "PmxSimControl.h"
@@ -95,6 +96,21 @@ class Sdk final : public Device {
   int CfgGetSpeedPattern(int Axis, int* SpeedMode, double* WorkSpeed, double* Accel, double* Decel);
   int CfgSetSoftLimit(int Axis, int IsEnable, double LimitN, double LimitP);
   int CfgGetSoftLimit(int Axis, int* IsEnable, double* LimitN, double* LimitP);
+  // Further settings kept in the configuration image.
+  int CfgSetMioProperty(int Axis, int PropId, int PropVal);
+  int CfgGetMioProperty(int Axis, int PropId, int* PropVal);
+  int CfgSetFilterAB(int Axis, int Target, int IsEnable);
+  int CfgGetFilterAB(int Channel, int Target, int* IsEnabled);
+  int CfgSetInMode(int Axis, int InputMode, int IsReverse);
+  int CfgGetInMode(int Axis, int* InputMode, int* IsReversed);
+  int CfgSetOutMode(int Axis, int OutputMode);
+  int CfgGetOutMode(int Axis, int* OutputMode);
+  int CfgSetInOutRatio(int Axis, double Ratio);
+  int CfgGetInOutRatio(int Axis, double* Ratio);
+  int CfgSetActSpdCheck(int IsEnable, int Interval);
+  int CfgGetActSpdCheck(int* IsEnabled, int* Interval);
+  int CfgSetManExtLimit(int Axis, int Side, int Value, int Reserved);
+  int CfgGetManExtLimit(int Axis, int Side, int* Value, int* Reserved);
 
   // Home search.
   int HomeSetConfig(int Axis, int HomeMode, int EzCount, double EscDist, double Offset);
@@ -320,11 +336,19 @@ class Sdk final : public Device {
   int emergency_ = 0;
   std::map<std::string, std::map<std::vector<int64_t>, std::vector<double>>> store_;
   int userTable_[kUserTable] = {};
-  int dlogLevel_ = 0;
-  std::string dlogPath_;
+  // The configuration: one PCI motion configuration image (its records,
+  // common area and defined device list), and the installed boards.
+  std::vector<uint8_t> image_;
+  std::vector<Board> boards_;
+  motioncfg::PciConfigImage image() const {
+    return motioncfg::PciConfigImage(ByteView(const_cast<uint8_t*>(image_.data()), image_.size()));
+  }
+  motioncfg::PciAxisRecord record(int axis) const { return image().record(axis); }
+  // The per-axis working values of the engine follow the image: run after
+  // every change of an axis's record (and with -1 for all axes).
+  void applyImage(int axis);
   std::atomic<int> lastCode_{0};
   int skipShow_ = 0;
-  int autoMessage_ = 0;
 
   // Interrupts.
   PmxIntHandler handler_ = nullptr;

@@ -95,16 +95,4 @@ int Sdk::SxGetTargetPos(int Axis, double* Position) {
   return readAxis(Axis, Position, [&](const AxisCfg& a) { return a.target; });
 }
 
-int Sdk::SxOptSetIniSpeed(int Axis, double IniSpeed) {
-  Lock lk = enter();
-  if (int rc = checkAxis(Axis)) return rc;
-  if (!finite(IniSpeed) || IniSpeed < 0) return errorCode(Reason::InvalidArgument, Axis);
-  axis_[static_cast<std::size_t>(Axis)].iniSpeed = IniSpeed;
-  return 0;
-}
-
-int Sdk::SxOptGetIniSpeed(int Axis, double* IniSpeed) {
-  return readAxis(Axis, IniSpeed, [&](const AxisCfg& a) { return a.iniSpeed; });
-}
-
 }  // namespace pmxsim
