@@ -7,6 +7,7 @@
 #include "AxisStatusSnapshot.h"
 #include "DataPaths.h"
 #include "FileHelpers.h"
+#include "GuiWaits.h"
 #include "KeypadBinding.h"
 #include "LanguageFiles.h"
 #include "MoveFlags.h"
@@ -558,6 +559,10 @@ void TMainForm::smnu_ExitProgramClick() { close(); }
 void TMainForm::closeEvent(QCloseEvent* e) {
     if (closing_) {
         e->accept();
+        return;
+    }
+    if (DeferWhileGuiWait([this] { close(); })) {
+        e->ignore();
         return;
     }
     if (!FormClose()) {

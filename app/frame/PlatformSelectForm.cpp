@@ -4,6 +4,7 @@
 #include "AxisStatusSnapshot.h"
 #include "DataPaths.h"
 #include "FileBytes.h"
+#include "GuiWaits.h"
 #include "MainForm.h"
 #include "MsgBox.h"
 #include "ORBVIEW.h"
@@ -184,6 +185,8 @@ bool TPlatformSelectForm::eventFilter(QObject* watched, QEvent* e) {
 
 void TPlatformSelectForm::PlatformSelect(int tile) {
     if (tile < 0 || tile > 3 || tile == DevicePlatform.load() || !MainForm)
+        return;
+    if (DeferWhileGuiWait([this, tile] { PlatformSelect(tile); }))
         return;
     TMainForm& main = *MainForm;
     ChosenPlatform = tile;

@@ -2,6 +2,7 @@
 
 #include "AxesSelForm.h"
 #include "AxisStatusSnapshot.h"
+#include "GuiWaits.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformSelectForm.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -964,6 +966,10 @@ void TP2PForm::StartMove(int moveIndex) {
 void TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
     if (s.axes.empty())
         return;
+    // A switch or close asked for while a GUI-thread wait pumps events waits for its end.
+    std::optional<GuiWaitScope> wait;
+    if (!onWorker)
+        wait.emplace();
     Worker.MoveRunning.store(1);
     const int first = s.axes.front();
     const int count = int(s.axes.size());

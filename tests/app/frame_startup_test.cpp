@@ -530,3 +530,29 @@ TEST_F(FrameTest, ADamagedProjectFileStartsOnPci) {
 }
 
 } // namespace
+
+#include "GuiWaits.h"
+
+namespace {
+
+TEST_F(FrameTest, ASwitchOrCloseAskedInsideAGuiThreadWaitRunsAfterIt) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    {
+        Prompts none({});
+        GuiWaitScope wait;
+        PlatformSelectForm->PlatformSelect(2);
+        m.close();
+        QApplication::processEvents();
+        EXPECT_TRUE(none.texts.empty());
+        EXPECT_TRUE(m.isVisible());
+    }
+    Prompts p({"Cancel", "Cancel"});
+    QTRY_COMPARE_WITH_TIMEOUT(p.texts.size(), size_t(2), 5000);
+    EXPECT_EQ(p.texts[0], "Change to RTEX Platform?");
+    EXPECT_EQ(p.texts[1], "Do you want to Exit?");
+    EXPECT_EQ(DevicePlatform.load(), 0);
+    EXPECT_TRUE(m.isVisible());
+}
+
+} // namespace
