@@ -6,6 +6,7 @@
 #include "ProgramHost.h"
 #include "RegisterPages.h"
 #include "RegisterPlaceholders.h"
+#include "RegisterStatusWindows.h"
 #include "SelectorPlatformCalls.h"
 #include "SettingsForm.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     RegisterPages();
     RegisterMotionConfigDefaults();
     RegisterSettingsPage();
+    RegisterStatusWindows();
     InstallSelectorAndPoller();
     InitMainUnit();
     {

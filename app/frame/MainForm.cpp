@@ -269,6 +269,14 @@ void TMainForm::buildWindow() {
     pnlChgPlatfBg->setAutoFillBackground(true);
     pnlChgPlatfBg->hide();
     pnlWorkBgBottom = panel(this, "pnlWorkBgBottom", {57, 690, 953, 28});
+    for (int i = 0; i < 4; ++i) {
+        lblButtomAxisLable[i] = new QLabel(QStringLiteral("Axis %1 :").arg(i), pnlWorkBgBottom);
+        lblButtomAxisLable[i]->setObjectName(QStringLiteral("lblButtomAxisLable%1").arg(i));
+        lblButtomAxisLable[i]->setGeometry(12 + i * 236, 6, 58, 16);
+        lblButtomAxis[i] = new QLabel(QStringLiteral("Stop"), pnlWorkBgBottom);
+        lblButtomAxis[i]->setObjectName(QStringLiteral("lblButtomAxis%1").arg(i));
+        lblButtomAxis[i]->setGeometry(72 + i * 236, 6, 160, 16);
+    }
 
     auto* bottom = panel(this, "pnlBottomContainer", {0, 718, WindowWidth, 32});
     frameImage(bottom, "imgBottomContainer", {WindowWidth, 32});

@@ -179,6 +179,9 @@ public:
     QWidget* pnlMotStatus;
     QWidget* pnlChgPlatfBg;
     QWidget* pnlWorkBgBottom;
+    // Bottom bar: the status strip's four axis numbers and motion states.
+    QLabel* lblButtomAxisLable[4];
+    QLabel* lblButtomAxis[4];
     QLabel* lblAppState;
     QLabel* lblCurrTime;
     QMenu* pmMain;

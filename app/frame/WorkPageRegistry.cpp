@@ -32,6 +32,12 @@ std::unique_ptr<MonitorContainerWindow> MakeMonitorContainer(QWidget* owner) {
     return make(PageRegistry().monitorContainer, owner);
 }
 
+std::unique_ptr<MonitorWindow> MakeMonitor(int index, QWidget* owner) {
+    if (index < 0 || index >= MonitorContainerWindow::MonitorCount)
+        return nullptr;
+    return make(PageRegistry().monitors[static_cast<std::size_t>(index)], owner);
+}
+
 std::unique_ptr<WorkMenuWindow> MakeWorkMenu(QWidget* owner) {
     return make(PageRegistry().workMenu, owner);
 }

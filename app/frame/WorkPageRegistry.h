@@ -5,6 +5,7 @@
 // placeholder, so the frame never names a page class.
 #include "DeviceListWindow.h"
 #include "MonitorContainerWindow.h"
+#include "MonitorWindow.h"
 #include "PageIndex.h"
 #include "StatusStripWindow.h"
 #include "ToolWindow.h"
@@ -28,6 +29,8 @@ struct WorkPageRegistry {
     Factory<StatusStripWindow> statusStrip;
     Factory<DeviceListWindow> deviceList;
     Factory<MonitorContainerWindow> monitorContainer;
+    // The container's monitors by number (0 3D view .. 3 position grid).
+    std::array<Factory<MonitorWindow>, MonitorContainerWindow::MonitorCount> monitors;
     Factory<WorkMenuWindow> workMenu;
     std::array<Factory<QWidget>, static_cast<std::size_t>(ToolWindow::Count)> tools;
 
@@ -47,6 +50,7 @@ std::unique_ptr<WorkPage> MakeWorkPage(int pageIndex, QWidget* owner);
 std::unique_ptr<StatusStripWindow> MakeStatusStrip(QWidget* owner);
 std::unique_ptr<DeviceListWindow> MakeDeviceList(QWidget* owner);
 std::unique_ptr<MonitorContainerWindow> MakeMonitorContainer(QWidget* owner);
+std::unique_ptr<MonitorWindow> MakeMonitor(int index, QWidget* owner);
 std::unique_ptr<WorkMenuWindow> MakeWorkMenu(QWidget* owner);
 std::unique_ptr<QWidget> MakeToolWindow(ToolWindow kind, QWidget* owner);
 

@@ -2,6 +2,8 @@
 
 #include "PlaceholderLog.h"
 
+#include "MainForm.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -94,6 +96,37 @@ void PlaceholderMonitorContainer::CloseFloatingMonitor(int monitor) {
     m->hide();  // its close handler hides it and tells the container
     floating_[static_cast<size_t>(monitor)] = false;
     PlaceholderRecord("TMotionStatusForm.CloseFloatingMonitor(" + std::to_string(monitor) + ")");
+}
+
+void PlaceholderMonitorContainer::ShowMonitor(int monitor) {
+    PlaceholderRecord("TMotionStatusForm.ShowMonitor(" + std::to_string(monitor) + ")");
+}
+
+namespace {
+const char* const MonitorForms[MonitorContainerWindow::MonitorCount] = {
+    "TMotStatus3DForm", "TMotStatus_MotionIO", "TMotStatus_MotionInfo", "TMotStatusWholePosVelForm"};
+std::string monitorForm(int index) {
+    return index >= 0 && index < MonitorContainerWindow::MonitorCount ? MonitorForms[index] : "TMonitor";
+}
+} // namespace
+
+PlaceholderMonitor::PlaceholderMonitor(int index, QWidget* owner) : QWidget(owner), index_(index) {
+    setObjectName(QString::fromStdString(monitorForm(index)));
+    resize(536, 570);
+    (new QVBoxLayout(this))->addWidget(note(this, QStringLiteral("This monitor is not built yet.")));
+}
+
+void PlaceholderMonitor::InitAxes() { PlaceholderRecord(monitorForm(index_) + ".InitAxes()"); }
+
+void PlaceholderMonitor::SetAxesWindow(bool flag, int first, int last) {
+    PlaceholderRecord(monitorForm(index_) + ".SetAxesWindow(" + std::to_string(flag ? 1 : 0) + "," +
+                      std::to_string(first) + "," + std::to_string(last) + ")");
+}
+
+void PlaceholderMonitor::SysMenu_CloseClick() {
+    hide();
+    if (MainForm && MainForm->DockedMotionStatusForm)
+        MainForm->DockedMotionStatusForm->ShowMonitor(index_);
 }
 
 PlaceholderToolWindow::PlaceholderToolWindow(const char* form, const char* caption, QWidget* owner)

@@ -3,6 +3,7 @@
 // members the frame writes, whose operations only record their calls.
 #include "DeviceListWindow.h"
 #include "MonitorContainerWindow.h"
+#include "MonitorWindow.h"
 #include "StatusStripWindow.h"
 #include "WorkMenuWindow.h"
 
@@ -48,6 +49,8 @@ public:
     void SwitchMonitor(int monitor) override;
     bool MonitorFloats(int monitor) const override;
     void CloseFloatingMonitor(int monitor) override;
+    void ShowMonitor(int monitor) override;
+    MonitorWindow* Monitor(int) override { return nullptr; }
 
     // Tests float a monitor with this.
     void setFloating(int monitor, bool floats);
@@ -56,6 +59,23 @@ public:
 private:
     std::array<QWidget*, MonitorCount> monitors_{};
     std::array<bool, MonitorCount> floating_{};
+};
+
+// A monitor not built yet: an empty form whose operations record their calls.
+class PlaceholderMonitor final : public QWidget, public MonitorWindow {
+public:
+    PlaceholderMonitor(int index, QWidget* owner);
+    QWidget* widget() override { return this; }
+    void InitAxes() override;
+    void SetAxesWindow(bool flag, int first, int last) override;
+    void SetTimerEnabled(bool on) override { timer_ = on; }
+    bool TimerEnabled() const override { return timer_; }
+    void ShowFloatingFrame(bool) override {}
+    void SysMenu_CloseClick() override;
+
+private:
+    int index_;
+    bool timer_ = false;
 };
 
 // Debug center, interrupt monitor, speed graph and the 3D view's range dialog.

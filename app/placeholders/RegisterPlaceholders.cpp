@@ -20,6 +20,8 @@ void RegisterPlaceholders() {
     r.deviceList = factory<PlaceholderDeviceList>();
     r.monitorContainer = factory<PlaceholderMonitorContainer>();
     r.workMenu = factory<TWorkMenuForm>();
+    for (int i = 0; i < MonitorContainerWindow::MonitorCount; ++i)
+        r.monitors[static_cast<size_t>(i)] = factory<PlaceholderMonitor>(i);
     struct Tool {
         ToolWindow kind;
         const char* form;

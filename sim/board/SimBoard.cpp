@@ -44,6 +44,7 @@ void SimBoard::resetLocked() {
     std::memset(resources_, 0, sizeof resources_);
     failNext_ = 0;
     failOnCompletion_ = false;
+    failOf_ = FailOf{};
     pendingMode_ = AX_SIM_PENDING_OFF;
     held_.clear();
     journalOn_ = false;
@@ -95,6 +96,9 @@ int SimBoard::control(const void* in, uint32_t inSize, void* out, uint32_t outSi
         fail = failNext_;
         failLater = failOnCompletion_;
         failNext_ = 0;
+    } else if (failOf_.error && matchesFailOf(in, inSize)) {
+        fail = failOf_.error;
+        failOf_ = FailOf{};
     }
     if (fail && !failLater) {
         // Refused at once: journalled with its status, nothing executed.
@@ -312,6 +316,38 @@ void SimBoard::failNext(uint32_t e, bool onCompletion) {
     std::lock_guard g(lock);
     failNext_ = e;
     failOnCompletion_ = onCompletion;
+}
+
+void SimBoard::failNextOf(uint32_t code, const int64_t* words, int count, uint32_t e) {
+    std::lock_guard g(lock);
+    failOf_ = FailOf{};
+    failOf_.code = code;
+    failOf_.count = count < 0 ? 0 : (count > 8 ? 8 : count);
+    for (int i = 0; i < failOf_.count; ++i)
+        failOf_.words[i] = words ? words[i] : 0;
+    failOf_.error = e;
+}
+
+bool SimBoard::matchesFailOf(const void* in, uint32_t inSize) const {
+    if (!in || inSize < 4)
+        return false;
+    if (inSize == sizeof(AxBoardCommandPacket)) {
+        const auto* pk = static_cast<const AxBoardCommandPacket*>(in);
+        if (pk->code != failOf_.code)
+            return false;
+        for (int i = 0; i < failOf_.count && i < AX_BOARD_PACKET_WORDS; ++i)
+            if (pk->words[i] != failOf_.words[i])
+                return false;
+        return true;
+    }
+    const auto* req = static_cast<const int32_t*>(in);
+    if (static_cast<uint32_t>(req[0]) != failOf_.code)
+        return false;
+    const int have = static_cast<int>(inSize / 4) - 1;
+    for (int i = 0; i < failOf_.count; ++i)
+        if (i >= have || req[i + 1] != failOf_.words[i])
+            return false;
+    return true;
 }
 
 void SimBoard::setPendingMode(int mode) {

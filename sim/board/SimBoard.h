@@ -50,6 +50,7 @@ public:
     void setInterfaces(int count, uint32_t unreadable, uint32_t setError);
     void setOpenError(uint32_t e);
     void failNext(uint32_t e, bool onCompletion);
+    void failNextOf(uint32_t code, const int64_t* words, int count, uint32_t e);
     void setPendingMode(int mode);
     int releasePending();
     int heldRequests();
@@ -118,6 +119,14 @@ private:
     uint32_t resources_[5] = {};
     uint32_t failNext_ = 0;
     bool failOnCompletion_ = false;
+    // A fault waiting for one command code with these leading words.
+    struct FailOf {
+        uint32_t code = 0;
+        int count = 0;
+        int64_t words[8] = {};
+        uint32_t error = 0;
+    } failOf_;
+    bool matchesFailOf(const void* in, uint32_t inSize) const;
     int pendingMode_ = AX_SIM_PENDING_OFF;
     std::vector<Held> held_;
     // Tests turn the journal on; even then it keeps only the newest entries.

@@ -36,6 +36,9 @@ int axSimBoardOpenedInterface(int kind) {
 void axSimBoardFailNext(int kind, uint32_t error, int onCompletion) {
     WITH_BOARD(kind, ) b->failNext(error, onCompletion != 0);
 }
+void axSimBoardFailNextOf(int kind, uint32_t code, const int64_t* leadingWords, int count, uint32_t error) {
+    WITH_BOARD(kind, ) b->failNextOf(code, leadingWords, count, error);
+}
 void axSimBoardSetPendingMode(int kind, int mode) { WITH_BOARD(kind, ) b->setPendingMode(mode); }
 int axSimBoardReleasePending(int kind) { WITH_BOARD(kind, 0) return b->releasePending(); }
 int axSimBoardHeldRequests(int kind) { WITH_BOARD(kind, 0) return b->heldRequests(); }

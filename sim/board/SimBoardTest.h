@@ -57,6 +57,11 @@ AXIORA_EXPORT int axSimBoardOpenedInterface(int kind);
 /* Fail the next request with this error: at once, or (onCompletion 1)
  * through the pending path with the error as completion status. */
 AXIORA_EXPORT void axSimBoardFailNext(int kind, uint32_t error, int onCompletion);
+/* Fail the next request of this command code whose first count argument
+ * words equal leadingWords (count 0: any request of the code) with this
+ * error, at once; other requests run as usual until one matches. */
+AXIORA_EXPORT void axSimBoardFailNextOf(int kind, uint32_t code, const int64_t* leadingWords, int count,
+                                        uint32_t error);
 AXIORA_EXPORT void axSimBoardSetPendingMode(int kind, int mode);
 /* Completes the held requests; returns how many. */
 AXIORA_EXPORT int axSimBoardReleasePending(int kind);

@@ -1,0 +1,13 @@
+#include "RegisterStatusWindows.h"
+
+#include "AxesStatusPannelForm.h"
+#include "MotStatusMotionInfo.h"
+#include "MotionStatusForm.h"
+#include "WorkPageRegistry.h"
+
+void RegisterStatusWindows() {
+    WorkPageRegistry& r = PageRegistry();
+    r.statusStrip = [](QWidget* owner) { return std::make_unique<TAxesStatusPannelForm>(owner); };
+    r.monitorContainer = [](QWidget* owner) { return std::make_unique<TMotionStatusForm>(owner); };
+    r.monitors[2] = [](QWidget* owner) { return std::make_unique<TMotStatus_MotionInfo>(owner); };
+}
