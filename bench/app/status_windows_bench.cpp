@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdlib>
 #include <ctime>
@@ -53,15 +55,20 @@ struct Windows {
         AxisCount = axes;
         main->DockedMotionStatusForm = MakeMonitorContainer(main->pnlMotStatus);
         strip = std::make_unique<TAxesStatusPannelForm>(nullptr);
+        AxesStatusPannelForm = strip.get();
         main->DockStatusPanels();
         strip->InitPlatform();
         main->DockedMotionStatusForm->InitPlatform();
         info = static_cast<TMotStatus_MotionInfo*>(main->DockedMotionStatusForm->Monitor(2));
+        AxesPresent = 1;
         main->show();
+        main->tmrInit->stop();  // no start-up prompt: the platform is bound here
         return AxisCount.load() == 64;
     }
     ~Windows() {
+        AxesStatusPannelForm = nullptr;
         strip.reset();
+        main.reset();
         main.reset();
         AxisCount = 0;
         ReleaseDeviceLibs();
@@ -84,7 +91,7 @@ void BM_IdleRefresh(benchmark::State& state) {
     }
     state.counters["led_paints"] = double(SkinPaintCount() - paints);
     state.counters["refresh_per_period"] =
-        benchmark::Counter(double(state.iterations()) / PeriodNs * 1e9,
+        benchmark::Counter(double(state.iterations()) * PeriodNs * 1e-9,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -97,10 +104,11 @@ void BM_GuiLoad(benchmark::State& state) {
     double share = 0;
     for (auto _ : state) {
         QElapsedTimer wall;
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
         const double cpu0 = threadCpuNs();
         wall.start();
-        while (wall.elapsed() < 2000)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        loop.exec();
         share = (threadCpuNs() - cpu0) / double(wall.nsecsElapsed());
     }
     state.counters["gui_cpu_share"] = share;

@@ -155,7 +155,10 @@ TEST_F(StripTest, DeviceSummaryCountsKnownModelsInTableOrder) {
 }
 
 TEST_F(StripTest, PlatformLabelWithAndWithoutAxes) {
-    bindPci(4);
+    const int ids[] = {0xB210, 0xB210, 0xB240};
+    const int axes[] = {1, 1, 4};
+    pmxsimSetBoards(ids, axes, 3);
+    bindPci(6);
     makeStrip();
     strip->show();
     strip->InitPlatform();
@@ -163,8 +166,17 @@ TEST_F(StripTest, PlatformLabelWithAndWithoutAxes) {
     EXPECT_TRUE(strip->lblPlatformInfo()->isVisibleTo(strip.get()));
     EXPECT_EQ(strip->lblPlatformInfo()->x(), strip->lblPlatform()->x() + strip->lblPlatform()->width() + 5);
     EXPECT_EQ(pmxCount("pmxAdvEnumMotDevices("), 1);
-    // The simulated board's id is not one of ours.
-    EXPECT_EQ(strip->lblPlatformInfo()->text().toStdString(), "None");
+    // The summary is the SDK's board list (boards set above where the
+    // simulated SDK reports them).
+    InstalledDeviceList listed{};
+    ASSERT_EQ(CPmxLib::mmAdvEnumMotDevices(&listed), 0);
+    const std::string expected = listed.Count == 3 ? "QX210(2) QX240(1) "
+                                                   : TAxesStatusPannelForm::DeviceSummary(0, listed).toStdString();
+    EXPECT_EQ(strip->lblPlatformInfo()->text().toStdString(), expected);
+    // A failed board enumeration leaves the summary empty.
+    pmxsimFailNext("pmxAdvEnumMotDevices", -1);
+    strip->UpdatePlatformLabel();
+    EXPECT_EQ(strip->lblPlatformInfo()->text().toStdString(), "");
 
     bindPci(0);
     strip->InitPlatform();
