@@ -1,5 +1,5 @@
 // The status poller: (a) one pass over every axis of a platform, as a share
-// of the 16 ms pause between passes (target at most 0.1 for 64 PCI axes);
+// of the 16 ms pause between passes (target at most 0.003 for 64 PCI axes);
 // (b) the period jitter of the poller's timer, p99 of |interval - median|
 // over 500 passes, as a multiple of a plain clock_nanosleep loop doing the
 // same pass and pause (target at most 1.5). Medians and p99, never maxima.
@@ -50,11 +50,11 @@ void passBench(benchmark::State& state, int platform, int sdkKind) {
         ReleaseDeviceLibs();
         return;
     }
+    const int64_t t0 = nowNs();
     for (auto _ : state) PollAxisStatus();
+    const double passNs = static_cast<double>(nowNs() - t0) / static_cast<double>(state.iterations());
     state.counters["axes"] = AxisCount.load();
-    state.counters["pass_per_pause"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / PauseNs * 1e9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pass_per_pause"] = passNs / PauseNs;  // a plain ratio, not a rate
     AxisCount = 0;
     ReleaseDeviceLibs();
 }

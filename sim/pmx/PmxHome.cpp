@@ -8,7 +8,7 @@ namespace pmxsim {
 int Sdk::HomeMoveStart(int Axis, int Direction) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
-  return motionCode(eng_->startHome(Axis, Direction == 0 ? Direction::Plus : Direction::Minus), Axis);
+  return motionCode(eng_->startHome(Axis, Direction == 0 ? Direction::Minus : Direction::Plus), Axis);
 }
 
 int Sdk::HomeMove(int Axis, int Direction, int IsBlocking) {
@@ -22,7 +22,7 @@ int Sdk::HomeMoveAllStart(int NumAxes, const int* AxisList, const int* DirList) 
   if (int rc = axisListMask(NumAxes, AxisList, mask)) return rc;
   if (DirList == nullptr) return errorCode(Reason::NullPointer);
   for (int i = 0; i < NumAxes; ++i) {
-    const auto dir = DirList[i] == 0 ? Direction::Plus : Direction::Minus;
+    const auto dir = DirList[i] == 0 ? Direction::Minus : Direction::Plus;
     if (int rc = motionCode(eng_->startHome(AxisList[i], dir), AxisList[i])) return rc;
   }
   return 0;

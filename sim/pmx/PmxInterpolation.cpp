@@ -1,6 +1,8 @@
 // Interpolated lines, arcs and helices on a map of axes.
 #include "PmxSdkParts.h"
 
+#include <bit>
+
 namespace pmxsim {
 
 // ---- Interpolation --------------------------------------------------------------------
@@ -67,6 +69,12 @@ SpeedProfile mapProfileOf(int speedMode, double vel, double acc, double dec, dou
   return p;
 }
 }  // namespace
+
+int Sdk::mapAxisCount(int map) const {
+  std::lock_guard lk(mu_);
+  if (map < 0 || static_cast<std::size_t>(map) >= map_.size()) return -1;
+  return std::popcount(map_[static_cast<std::size_t>(map)].mask);
+}
 
 int Sdk::startLine(int MapIndex, const double* values, bool absolute) {
   int x = 0, y = 0;

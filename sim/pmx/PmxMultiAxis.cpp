@@ -34,7 +34,7 @@ int Sdk::MxVMoveStart(int NumAxes, const int* AxisList, const int* DirList) {
   std::vector<Direction> dirs;
   AxisProfiles profiles;
   for (int i = 0; i < NumAxes; ++i) {
-    dirs.push_back(DirList[i] == 0 ? Direction::Plus : Direction::Minus);
+    dirs.push_back(DirList[i] == 0 ? Direction::Minus : Direction::Plus);
     profiles.emplace_back(AxisList[i], axisProfile(AxisList[i]));
   }
   return submit(mask, AxisList[0], [=](MotionEngine& e) {

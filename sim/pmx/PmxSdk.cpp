@@ -331,13 +331,15 @@ int Sdk::motionState(int axis) const {
 int Sdk::mioStatus(int axis) const {
   const auto s = eng_->status(axis);
   int v = 0;
-  if (s.servoOn) v |= kMioServoOn;
+  // Only the signals the simulation has; compare, ERC, CLR, SD, DR, STA and STP stay 0.
+  if (s.servoOn) v |= kMioReady;
   if (s.alarm) v |= kMioAlarm;
   if (s.plusLimit) v |= kMioPlusLimit;
   if (s.minusLimit) v |= kMioMinusLimit;
   if (s.origin) v |= kMioOrigin;
   if (eng_->velocity(axis) < 0) v |= kMioDirMinus;
-  if (s.emergency) v |= kMioEmergency;
+  if (eng_->feedbackPosition(axis) % eng_->options().indexPitch == 0) v |= kMioIndex;
+  if (axis_[static_cast<std::size_t>(axis)].latched) v |= kMioLatch;
   if (s.inPosition) v |= kMioInPosition;
   return v;
 }
@@ -375,7 +377,9 @@ void Sdk::resetDevice() {
   for (const Board& b : boards_) axes_ += b.axes;
   image_.assign(motioncfg::PciImageSize, 0);
   motioncfg::DefaultPciConfig(ByteView(image_.data(), image_.size()));
-  eng_ = std::make_unique<MotionEngine>(axes_, axiora::sim::EngineOptions{kMaps, kLists});
+  axiora::sim::EngineOptions opt{kMaps, kLists};
+  opt.travel = axiora::sim::travelFromEnvironment();
+  eng_ = std::make_unique<MotionEngine>(axes_, opt);
   eng_->setEventHandler([this](const MotionEvent& e) { onEvent(e); });
   axis_.assign(static_cast<std::size_t>(axes_), AxisCfg{});
   map_.assign(kMaps, MapCfg{});

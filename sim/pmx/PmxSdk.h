@@ -35,16 +35,25 @@ inline constexpr int kLists = 8;
 inline constexpr int kDioChannels = 64;
 inline constexpr int kUserTable = 256;
 
-// Machine-I/O status bits (PciMioStatus).
+// Machine-I/O status bits (PciMioStatus), as the motion I/O monitor reads them.
 enum MioBit : int {
-  kMioServoOn = 1 << 0,
-  kMioAlarm = 1 << 1,
-  kMioPlusLimit = 1 << 2,
-  kMioMinusLimit = 1 << 3,
-  kMioOrigin = 1 << 4,
-  kMioDirMinus = 1 << 5,
-  kMioEmergency = 1 << 6,
-  kMioInPosition = 1 << 7,
+  kMioReady = 1 << 0,       // RDY: servo ready
+  kMioAlarm = 1 << 1,       // ALM
+  kMioPlusLimit = 1 << 2,   // +EL
+  kMioMinusLimit = 1 << 3,  // -EL
+  kMioOrigin = 1 << 4,      // ORG
+  kMioDirMinus = 1 << 5,    // DIR: travelling towards minus
+  kMioCompare = 1 << 7,     // PCS: position compare output
+  kMioErc = 1 << 8,         // ERC: deviation counter clear output
+  kMioIndex = 1 << 9,       // EZ: on an index pulse
+  kMioClear = 1 << 10,      // CLR: counter clear input
+  kMioLatch = 1 << 11,      // LTC: the latch input fired
+  kMioSlowDown = 1 << 12,   // SD
+  kMioInPosition = 1 << 13, // INP
+  kMioPlusDrive = 1 << 14,  // +DR switch
+  kMioMinusDrive = 1 << 15, // -DR switch
+  kMioStart = 1 << 16,      // STA
+  kMioStop = 1 << 17,       // STP
 };
 
 // Interrupt event bits: 0 a motion ended, 1 it ended early (stop, limit,
@@ -70,6 +79,9 @@ class Sdk final : public Device {
 
   template <typename... A>
   int Default(const char* stem, const char* params, std::tuple<A...> args);
+
+  // Axes mapped to the map, or -1 for a bad map (for the journal's lists).
+  int mapAxisCount(int map) const;
 
   // General.
   int GnDeviceLoad(int IsResetDevice, int* NumDevices);

@@ -31,10 +31,11 @@ struct Fault {
 struct State {
   std::mutex mutex;
   Settings settings;
-  std::atomic<bool> journalOn{true};
+  std::atomic<bool> journalOn{false};
   std::atomic<int> faultCount{0};  // lets calls skip the lock when nothing is queued
-  std::atomic<unsigned> activity{kJournalActive};
-  std::vector<std::string> journal;
+  std::atomic<unsigned> activity{0};
+  std::deque<std::string> journal;
+  long long dropped = 0;
   std::deque<Fault> faults;
 };
 
@@ -83,7 +84,12 @@ const std::atomic<unsigned>* activity() { return &state().activity; }
 void journal(std::string line) {
   auto& s = state();
   std::lock_guard lk(s.mutex);
-  if (s.journalOn.load(std::memory_order_relaxed)) s.journal.push_back(std::move(line));
+  if (!s.journalOn.load(std::memory_order_relaxed)) return;
+  if (s.journal.size() >= kJournalLimit) {
+    s.journal.pop_front();
+    ++s.dropped;
+  }
+  s.journal.push_back(std::move(line));
 }
 
 bool takeFault(const char* name, const int* firstArg, int* code) {
@@ -207,12 +213,19 @@ void pmxsimJournalClear(void) {
   auto& s = state();
   std::lock_guard lk(s.mutex);
   s.journal.clear();
+  s.dropped = 0;
 }
 
 int pmxsimJournalCount(void) {
   auto& s = state();
   std::lock_guard lk(s.mutex);
   return static_cast<int>(s.journal.size());
+}
+
+long long pmxsimJournalDropped(void) {
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  return s.dropped;
 }
 
 int pmxsimJournalLine(int index, char* buf, int size) {
@@ -279,8 +292,9 @@ void pmxsimReset(void) {
     auto& s = state();
     std::lock_guard lk(s.mutex);
     s.settings = {};
-    s.journalOn.store(true);
+    s.journalOn.store(false);
     s.journal.clear();
+    s.dropped = 0;
     s.faults.clear();
     s.faultCount.store(0);
     refreshActivity(s);

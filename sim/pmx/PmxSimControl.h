@@ -6,6 +6,7 @@
 #include "AxioraExport.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ AXIORA_EXPORT void detach(Device* device);
 AXIORA_EXPORT Settings settings();
 
 AXIORA_EXPORT bool journalOn();
+inline constexpr std::size_t kJournalLimit = 100000;  // lines kept; older ones are dropped
 
 // What a call must look at: bit 0 the journal is on, bit 1 a fault is
 // queued. The word lives as long as the process; the SDK reads it on every

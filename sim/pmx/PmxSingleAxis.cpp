@@ -60,7 +60,7 @@ int Sdk::SxVMoveStart(int Axis, int Dir) {
   return submit(1ull << Axis, Axis, [=](MotionEngine& e) {
     MotionError err = e.setProfile(Axis, prof);
     if (err != MotionError::None) return err;
-    return e.moveVelocity(Axis, Dir == 0 ? Direction::Plus : Direction::Minus);
+    return e.moveVelocity(Axis, Dir == 0 ? Direction::Minus : Direction::Plus);
   });
 }
 

@@ -6,9 +6,13 @@
 #include "PlatformBaseForm.h"
 #include "SelLib.h"
 #include "SimBoardTest.h"
+#include "StatusPoller.h"
 #include "WorkDataFields.h"
 #include "pmxsim.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -129,3 +133,28 @@ TEST_F(ReadBackTest, NetworkedChannelsLandInTheRecordOfTheirNode) {
 }
 
 } // namespace
+
+// The status poller's pass on 64 PCI axes, the way the running program polls:
+// nothing it calls may keep what it was asked (no journal unless a test turns
+// it on), so the resident memory stays where it was after the first passes.
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_F(ReadBackTest, StatusPollerOn64PciAxesKeepsItsMemory) {
+    pmxsimSetAxisCount(64);
+    bind(0, 1, 64);
+    for (int i = 0; i < 1000; ++i)
+        PollAxisStatus();
+    const long after1000 = residentKb();
+    for (int i = 1000; i < 10000; ++i)
+        PollAxisStatus();
+    EXPECT_LE(residentKb() - after1000, 2048);
+    EXPECT_EQ(pmxsimJournalCount(), 0);
+}

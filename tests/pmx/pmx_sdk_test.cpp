@@ -275,9 +275,28 @@ TEST_F(PmxSdkTest, DigitalOutputsLoopBackToInputs) {
   EXPECT_EQ(v, 0);
 }
 
+// Off until a test turns it on; then bounded, keeping the newest lines.
+TEST_F(PmxSdkTest, JournalIsOffByDefaultAndKeepsTheNewestLines) {
+  loadDevice();
+  int mio = 0;
+  for (int i = 0; i < 100000; ++i) api.StReadMioStatuses(i % 8, &mio);
+  EXPECT_EQ(pmxsimJournalCount(), 0);
+  pmxsimJournalEnable(1);
+  for (int i = 0; i < 150000; ++i) api.StReadMioStatuses(i, &mio);
+  ASSERT_EQ(pmxsimJournalCount(), 100000);
+  EXPECT_EQ(pmxsimJournalDropped(), 50000);
+  char line[128];
+  pmxsimJournalLine(0, line, sizeof line);
+  EXPECT_STREQ(line, "pmxStReadMioStatuses(50000,ptr)");
+  pmxsimJournalLine(99999, line, sizeof line);
+  EXPECT_STREQ(line, "pmxStReadMioStatuses(149999,ptr)");
+  pmxsimJournalClear();
+  EXPECT_EQ(pmxsimJournalDropped(), 0);
+}
+
 TEST_F(PmxSdkTest, JournalAndInjectedFaults) {
   loadDevice();
-  pmxsimJournalClear();
+  pmxsimJournalEnable(1);
   EXPECT_EQ(api.SxMoveStart(0, 1000), -1600);
   char line[128];
   ASSERT_EQ(pmxsimJournalCount(), 1);
@@ -287,6 +306,186 @@ TEST_F(PmxSdkTest, JournalAndInjectedFaults) {
   EXPECT_EQ(api.LmStartMotion(0), -4321);
   EXPECT_EQ(api.LmStartMotion(0), -1599);
   EXPECT_EQ(pmxsimJournalCountOf("pmxLmStartMotion("), 2);
+}
+
+// Lists print their entries (counted by the call or by its map's axes), texts
+// as text; output pointers stay "ptr", null pointers "null".
+TEST_F(PmxSdkTest, JournalShowsListsAndTexts) {
+  loadDevice();
+  pmxsimJournalEnable(1);
+  const int axes[] = {0, 1};
+  const double dist[] = {100.0, 200.0};
+  const int dirs[] = {0, 1};
+  std::vector<int> table(100);
+  for (int i = 0; i < 100; ++i) table[static_cast<std::size_t>(i)] = i;
+  const std::string longName = std::string(200, 'a') + ".log";
+  int done = 0;
+  ASSERT_EQ(api.IxMapAxes(2, 0x6, 0), 0);
+  pmxsimJournalClear();
+  api.MxMove(2, axes, dist, 1);
+  api.DlogSetup(1, "sim.log");
+  api.MxVMoveStart(2, axes, dirs);
+  api.MxStopEmg(2, axes);
+  api.MxIsDone(2, axes, &done);
+  api.IxLineStart(2, dist);
+  api.UtlWriteUserTable(0, 100, table.data());
+  api.MxMove(2, nullptr, dist, 0);
+  api.DlogSetup(1, longName.c_str());
+  std::string tableLine = "pmxUtlWriteUserTable(0,100,{0";
+  for (int i = 1; i < 64; ++i) tableLine += "," + std::to_string(i);
+  tableLine += ",...})";
+  const std::vector<std::string> want = {
+      "pmxMxMove(2,{0,1},{100,200},1)",
+      "pmxDlogSetup(1,\"sim.log\")",
+      "pmxMxVMoveStart(2,{0,1},{0,1})",
+      "pmxMxStopEmg(2,{0,1})",
+      "pmxMxIsDone(2,{0,1},ptr)",
+      "pmxIxLineStart(2,{100,200})",
+      tableLine,
+      "pmxMxMove(2,null,{100,200},0)",
+      "pmxDlogSetup(1,\"" + longName.substr(0, 128) + "\")",
+  };
+  ASSERT_EQ(pmxsimJournalCount(), static_cast<int>(want.size()));
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    char line[1024];
+    pmxsimJournalLine(static_cast<int>(i), line, sizeof line);
+    EXPECT_EQ(std::string(line), want[i]);
+  }
+}
+
+// The machine-I/O word uses the monitor's bit layout: INP 13 (never 7),
+// ALM 1, -EL 3, DIR 5 while travelling towards minus.
+TEST_F(PmxSdkTest, MachineIoBitsFollowTheMonitorsLayout) {
+  loadDevice();
+  ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
+  ASSERT_EQ(api.SxMoveStart(0, 1234), 0);
+  runUntilDone(0);
+  int mio = 0;
+  ASSERT_EQ(api.StReadMioStatuses(0, &mio), 0);
+  EXPECT_EQ(mio & (1 << 13), 1 << 13);
+  EXPECT_EQ(mio & (1 << 7), 0);
+  EXPECT_EQ(mio & 1, 1);
+  EXPECT_EQ(mio & ~0x3FFFF, 0);
+  ASSERT_EQ(api.SxVMoveStart(0, 0), 0);
+  pmxsimAdvance(0.05);
+  ASSERT_EQ(api.StReadMioStatuses(0, &mio), 0);
+  EXPECT_EQ(mio & (1 << 5), 1 << 5);
+  EXPECT_EQ(mio & (1 << 13), 0);
+  ASSERT_EQ(pmxsimSetLimit(0, 0, 1), 0);
+  pmxsimAdvance(0.01);
+  ASSERT_EQ(api.StReadMioStatuses(0, &mio), 0);
+  EXPECT_EQ(mio & (1 << 3), 1 << 3);
+  EXPECT_EQ(mio & (1 << 2), 0);
+  ASSERT_EQ(pmxsimSetAlarm(0, 1), 0);
+  ASSERT_EQ(api.StReadMioStatuses(0, &mio), 0);
+  EXPECT_EQ(mio & (1 << 1), 1 << 1);
+  ASSERT_EQ(pmxsimLatch(1), 0);
+  ASSERT_EQ(api.StReadMioStatuses(1, &mio), 0);
+  EXPECT_EQ(mio & (1 << 11), 1 << 11);
+  EXPECT_EQ(mio & (1 << 9), 1 << 9);  // at 0, on an index pulse
+}
+
+// Direction 0 runs towards minus, 1 towards plus, alone and per list entry.
+TEST_F(PmxSdkTest, VelocityDirectionZeroIsMinusOneIsPlus) {
+  loadDevice();
+  for (int a = 0; a < 3; ++a) ASSERT_EQ(api.GnSetServoOn(a, 1), 0);
+  for (int dir : {0, 1}) {
+    SCOPED_TRACE(dir);
+    for (int a = 0; a < 3; ++a) ASSERT_EQ(api.StSetPosition(a, 0, 100), 0);
+    ASSERT_EQ(api.SxVMoveStart(0, dir), 0);
+    const int axes[] = {1, 2};
+    const int dirs[] = {dir, 1 - dir};
+    ASSERT_EQ(api.MxVMoveStart(2, axes, dirs), 0);
+    pmxsimAdvance(0.1);
+    const double mid0 = position(0), mid1 = position(1), mid2 = position(2);
+    pmxsimAdvance(0.1);
+    EXPECT_EQ(position(0) > mid0, dir == 1);
+    EXPECT_EQ(position(1) > mid1, dir == 1);
+    EXPECT_EQ(position(2) > mid2, dir == 0);
+    ASSERT_EQ(api.SxStop(0, 0, 0), 0);
+    ASSERT_EQ(api.MxStop(2, axes, 0, 0), 0);
+    for (int a = 0; a < 3; ++a) runUntilDone(a);
+    EXPECT_EQ(position(0) > 100, dir == 1);
+    EXPECT_EQ(position(0) < 100, dir == 0);
+    EXPECT_EQ(position(1) > 100, dir == 1);
+    EXPECT_EQ(position(2) > 100, dir == 0);
+  }
+}
+
+// From +600 the origin lies towards minus: direction 0 finds it; direction 1
+// meets the + end limit, stops there failed, and the blocking call returns.
+TEST_F(PmxSdkTest, HomeSearchEndsAtTheOriginOrFailedAtTheEndLimit) {
+  struct Case {
+    const char* what;
+    int direction;
+    bool blocking;
+  };
+  const Case cases[] = {{"minus, blocking", 0, true},
+                        {"minus, start and poll", 0, false},
+                        {"plus, blocking", 1, true},
+                        {"plus, start and poll", 1, false}};
+  unload();
+  setenv("AXIORA_SIM_TRAVEL", "3000", 1);
+  load();
+  loadDevice();
+  unsetenv("AXIORA_SIM_TRAVEL");
+  ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
+  ASSERT_EQ(api.HomeSetConfig(0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(api.HomeSetSpeedPattern(0, 1, 20000, 200000, 200000, 2000), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(api.StSetPosition(0, 0, 600), 0);
+    ASSERT_EQ(api.StSetPosition(0, 1, 600), 0);
+    if (c.blocking) {
+      EXPECT_EQ(api.HomeMove(0, c.direction, 1), 0);
+    } else {
+      ASSERT_EQ(api.HomeMoveStart(0, c.direction), 0);
+      int busy = 1;
+      for (int i = 0; i < 10000 && busy; ++i) {
+        pmxsimAdvance(0.01);
+        ASSERT_EQ(api.HomeIsBusy(0, &busy), 0);
+      }
+      EXPECT_EQ(busy, 0);
+    }
+    int ok = -1, mio = 0;
+    EXPECT_EQ(api.HomeGetSuccess(0, &ok), 0);
+    ASSERT_EQ(api.StReadMioStatuses(0, &mio), 0);
+    EXPECT_EQ(state(0), 0);
+    if (c.direction == 0) {
+      EXPECT_EQ(ok, 1);
+      EXPECT_DOUBLE_EQ(position(0), 0);
+      EXPECT_EQ(mio & (1 << 2), 0);
+    } else {
+      EXPECT_EQ(ok, 0);
+      EXPECT_DOUBLE_EQ(position(0), 3000);
+      EXPECT_EQ(mio & (1 << 2), 1 << 2);
+    }
+  }
+}
+
+// End-limit sensors at AXIORA_SIM_TRAVEL either side of 0, read at device load.
+TEST_F(PmxSdkTest, EndLimitsAtTheTravelSetting) {
+  struct Case {
+    const char* value;
+    double stopsAt;
+  };
+  const Case cases[] = {{"5000", 5000}, {"5000.5", 10000}, {"-1", 10000}, {"", 10000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    unload();
+    setenv("AXIORA_SIM_TRAVEL", c.value, 1);
+    load();
+    loadDevice();
+    unsetenv("AXIORA_SIM_TRAVEL");
+    ASSERT_EQ(api.GnSetServoOn(3, 1), 0);
+    ASSERT_EQ(api.CfgSetSpeedPattern(3, 1, 100000, 1000000, 1000000), 0);
+    ASSERT_EQ(api.SxMoveStart(3, 10000), 0);
+    runUntilDone(3);
+    EXPECT_DOUBLE_EQ(position(3), c.stopsAt);
+    int mio = 0;
+    ASSERT_EQ(api.StReadMioStatuses(3, &mio), 0);
+    EXPECT_EQ((mio & (1 << 2)) != 0, c.stopsAt == 5000);
+  }
 }
 
 TEST_F(PmxSdkTest, InterpolatedLineAndList) {
@@ -330,7 +529,7 @@ TEST_F(PmxSdkTest, HomeSearchShowsHomingState) {
   ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
   ASSERT_EQ(api.StSetPosition(0, 0, 500), 0);
   ASSERT_EQ(api.StSetPosition(0, 1, 500), 0);
-  ASSERT_EQ(api.HomeMoveStart(0, 1), 0);
+  ASSERT_EQ(api.HomeMoveStart(0, 0), 0);
   EXPECT_EQ(state(0), 16);
   int busy = 1;
   for (int i = 0; i < 10000 && busy; ++i) {

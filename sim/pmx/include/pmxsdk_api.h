@@ -115,7 +115,9 @@ typedef struct PmxDeviceList {
   X(int, CfgGetManExtLimit, (int Axis, int Side, int* Value, int* Reserved), (Axis, Side, Value, Reserved))
 
 // Home search. The direction is an argument of the move, not of the
-// configuration: Direction 0 searches towards plus, 1 towards minus.
+// configuration: Direction 0 searches towards minus, 1 towards plus (the
+// same per entry of DirList). A search for the origin or the index that meets
+// the end limit first stops there and fails (IsSuccess 0).
 #define PMXSDK_HOME(X) \
   X(int, HomeSetConfig, (int Axis, int HomeMode, int EzCount, double EscDist, double Offset), (Axis, HomeMode, EzCount, EscDist, Offset)) \
   X(int, HomeGetConfig, (int Axis, int* HomeMode, int* EzCount, double* EscDist, double* Offset), (Axis, HomeMode, EzCount, EscDist, Offset)) \
@@ -134,7 +136,7 @@ typedef struct PmxDeviceList {
   X(int, HomeIsBusy, (int Axis, int* IsBusy), (Axis, IsBusy)) \
   X(int, HomeWaitDone, (int Axis, int IsBlocking), (Axis, IsBlocking))
 
-// Single axis. Dir 0 is plus, 1 minus; SxStop with IsWaitComplete waits for
+// Single axis. Dir 0 is minus, 1 plus; SxStop with IsWaitComplete waits for
 // the stop.
 #define PMXSDK_SX(X) \
   X(int, SxSetSpeedRatio, (int Axis, int SpeedMode, double VelRatio, double AccRatio, double DecRatio), (Axis, SpeedMode, VelRatio, AccRatio, DecRatio)) \
@@ -160,7 +162,8 @@ typedef struct PmxDeviceList {
   X(int, SxOptSetRdpOffset, (int Axis, double OffsetDist), (Axis, OffsetDist)) \
   X(int, SxOptGetRdpOffset, (int Axis, double* OffsetDist), (Axis, OffsetDist))
 
-// Multiple axes: AxisList and the value lists hold NumAxes entries.
+// Multiple axes: AxisList and the value lists hold NumAxes entries; a
+// DirList entry 0 runs towards minus, 1 towards plus.
 #define PMXSDK_MX(X) \
   X(int, MxMove, (int NumAxes, const int* AxisList, const double* DistList, int IsBlocking), (NumAxes, AxisList, DistList, IsBlocking)) \
   X(int, MxMoveStart, (int NumAxes, const int* AxisList, const double* DistList), (NumAxes, AxisList, DistList)) \
@@ -269,7 +272,8 @@ typedef struct PmxDeviceList {
   X(int, LmDoPulseMulti, (int LmIndex, int IniChan, int NumChan, int OutStates, int Duration, int IsWaitPulseEnd), (LmIndex, IniChan, NumChan, OutStates, Duration, IsWaitPulseEnd))
 
 // Status. MotStates receives a motion state 0..16, MioStates the machine-I/O
-// status word (bit 1 alarm).
+// status word: RDY 0, ALM 1, +EL 2, -EL 3, ORG 4, DIR 5, PCS 7, ERC 8, EZ 9,
+// CLR 10, LTC 11, SD 12, INP 13, +DR 14, -DR 15, STA 16, STP 17.
 #define PMXSDK_ST(X) \
   X(int, StSetCount, (int Axis, int Target, int Count), (Axis, Target, Count)) \
   X(int, StGetCount, (int Axis, int Source, int* Count), (Axis, Source, Count)) \

@@ -33,10 +33,14 @@ AXIORA_EXPORT void pmxsimSetAxisCount(int axes);
 AXIORA_EXPORT void pmxsimSetBoards(const int* deviceIds, const int* axisCounts, int count);
 
 /* Journal of the calls the SDK received, one line each, such as
- * "pmxSxMoveStart(0,1000)" (pointers as "ptr" or "null"). On by default. */
+ * "pmxSxMoveStart(0,1000)". Arrays print their entries, "{0,1}" (at most 64,
+ * then "..."), texts in quotes (cut at 128 bytes), other pointers "ptr", null
+ * pointers "null". Off until enabled (and after pmxsimReset); keeps the newest
+ * 100,000 lines, counting the ones it drops. Clearing resets that count. */
 AXIORA_EXPORT void pmxsimJournalEnable(int on);
 AXIORA_EXPORT void pmxsimJournalClear(void);
 AXIORA_EXPORT int pmxsimJournalCount(void);
+AXIORA_EXPORT long long pmxsimJournalDropped(void);
 /* Copies line index into buf (cut to size-1 characters, terminated); its
  * full length, or -1 for no such line or a bad buffer. */
 AXIORA_EXPORT int pmxsimJournalLine(int index, char* buf, int size);

@@ -201,6 +201,7 @@ class Binding {
   explicit Binding(int kind) {
     UnLoadDll();
     pmxsimReset();
+    pmxsimJournalEnable(1);
     pmxsimUseVirtualClock(0);
     nwdoubleReset();
     if (kind >= 0) result = LoadDll(kind);
