@@ -74,6 +74,19 @@ TEST_F(SimBoardFamilies, HomeSearchFindsOriginAtZero) {
     uint32_t ret = 0, err = 0;
     ASSERT_EQ(axBoardDeviceIoControl(handle, AX_IOCTL_BOARD_COMMAND, req, 8, reply, 8, &ret, nullptr, &err), 1);
     EXPECT_EQ(reply[0], 1);
+    // A group search: direction bit i for the i-th axis, 0 towards minus.
+    axSimBoardSetEndLimits(kind, 1, 1, -3000, 1, 3000);
+    ASSERT_EQ(send(0x700, {2, 0, 0, 0, 0}), 0u);
+    ASSERT_EQ(send(0x704, {2, 1, 20000, 200000, 200000, 2000}), 0u);
+    int32_t both[2] = {600, 600};
+    ASSERT_EQ(send(0x503, {2, 0x6, ptr(both)}), 0u);
+    axSimBoardAdvance(kind, 10.0);
+    ASSERT_EQ(send(0x707, {2, 0x6, 0x1}), 0u);  // axis 1 towards plus, axis 2 towards minus
+    axSimBoardAdvance(kind, 10.0);
+    EXPECT_EQ(poll(0x708, 1), 1);
+    EXPECT_EQ(poll(0x708, 2), 1);
+    EXPECT_EQ(position(1), 3000);
+    EXPECT_EQ(position(2), 0);
     // Forced replies for the wait tests.
     axSimBoardForceHomeReply(kind, 1, 2, 1);
     EXPECT_EQ(poll(0x708, 1), 2);

@@ -461,6 +461,24 @@ TEST_F(PmxSdkTest, HomeSearchEndsAtTheOriginOrFailedAtTheEndLimit) {
       EXPECT_EQ(mio & (1 << 2), 1 << 2);
     }
   }
+  // The group search takes each entry's direction the same way.
+  ASSERT_EQ(api.GnSetServoOn(1, 1), 0);
+  ASSERT_EQ(api.HomeSetConfig(1, 0, 0, 0, 0), 0);
+  ASSERT_EQ(api.HomeSetSpeedPattern(1, 1, 20000, 200000, 200000, 2000), 0);
+  for (int a = 0; a < 2; ++a) {
+    ASSERT_EQ(api.StSetPosition(a, 0, 600), 0);
+    ASSERT_EQ(api.StSetPosition(a, 1, 600), 0);
+  }
+  const int axes[] = {0, 1};
+  const int dirs[] = {0, 1};
+  EXPECT_EQ(api.HomeMoveAll(2, axes, dirs, 1), 0);
+  int ok0 = -1, ok1 = -1;
+  EXPECT_EQ(api.HomeGetSuccess(0, &ok0), 0);
+  EXPECT_EQ(api.HomeGetSuccess(1, &ok1), 0);
+  EXPECT_EQ(ok0, 1);
+  EXPECT_EQ(ok1, 0);
+  EXPECT_DOUBLE_EQ(position(0), 0);
+  EXPECT_DOUBLE_EQ(position(1), 3000);
 }
 
 // End-limit sensors at AXIORA_SIM_TRAVEL either side of 0, read at device load.
