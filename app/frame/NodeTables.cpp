@@ -1,6 +1,7 @@
 #include "NodeTables.h"
 
 #include "MainForm.h"
+#include "MotionConfig.h"
 #include "WorkDataImage.h"
 
 #include <cstdint>
@@ -8,9 +9,14 @@
 
 NodeChannelMapData NodeChannelMap{};
 
+namespace {
+motioncfg::NwioConfigImage nwImage(ByteView nwBlock) {
+    return motioncfg::NwioConfigImage(nwBlock.sub(workdata::configImageOffset(1), workdata::configImageSize(1)));
+}
+} // namespace
+
 int SearchedNodeCount(ByteView nwBlock) {
-    const int n = nwBlock.i32(workdata::NodeCountOffset);
-    return n < 0 ? 0 : (n > 253 ? 253 : n);
+    return nwImage(nwBlock).nodeCount();
 }
 
 ByteView NodeTableRecord(ByteView nwBlock, int position) {
@@ -21,11 +27,7 @@ ByteView NodeTableRecord(ByteView nwBlock, int position) {
 }
 
 int NodeRecordPosition(ByteView nwBlock, int nodeId) {
-    const int count = SearchedNodeCount(nwBlock);
-    for (int p = 0; p < count; ++p)
-        if (NodeTableRecord(nwBlock, p).i32(nodetable::NodeId) == nodeId)
-            return p;
-    return -1;
+    return nwImage(nwBlock).findNode(nodeId);
 }
 
 namespace {

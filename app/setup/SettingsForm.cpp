@@ -4,7 +4,9 @@
 #include "MotDevMapForm.h"
 #include "MotionConfig.h"
 #include "MotionConfigFile.h"
+#include "MainForm.h"
 #include "MsgBox.h"
+#include "NodeTables.h"
 #include "ORBVIEW.h"
 #include "PageIndex.h"
 #include "PlatformValues.h"
@@ -28,6 +30,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 int FirstSetupLoad = 1;
@@ -340,7 +343,21 @@ void TSettingsForm::selectMenu(QTreeWidget* menu, int category, int item) {
 
 void TSettingsForm::buildNodeTree() {
     tvNodeInfo->clear();
-    const std::vector<NodeTreeNode> nodes = NodeTreeSource() ? NodeTreeSource()() : std::vector<NodeTreeNode>{};
+    std::vector<NodeTreeNode> nodes;
+    if (NodeTreeSource()) {
+        nodes = NodeTreeSource()();
+    } else {
+        const int count = std::clamp(NodeChannelMap.NodeCount, 0, 254);
+        for (int n = 0; n < count; ++n) {
+            const NodeChannelRecord& r = NodeChannelMap.Nodes[n];
+            NodeTreeNode node{r.NodeId, {}};
+            for (int k = 0; k < std::clamp(r.ModuleCount, 0, ModuleEntriesPerNode); ++k) {
+                const ModuleEntry& e = r.Entries[k];
+                node.Modules.push_back({e.ModuleIndex, e.ModuleType, e.ChannelCount, e.FirstChannel, e.LastChannel});
+            }
+            nodes.push_back(std::move(node));
+        }
+    }
     int position = 0;
     for (const NodeTreeNode& n : nodes) {
         auto* root = new QTreeWidgetItem(
@@ -512,7 +529,10 @@ void TSettingsForm::tvNodeInfoDblClick() {
         ManagerKind = 2;
     else if (model == QStringLiteral("nwQC8"))
         ManagerKind = 3;
-    if (ManagerClick()) ManagerClick()();
+    if (ManagerClick())
+        ManagerClick()();
+    else if (MainForm)
+        MainForm->ManagerClick();
 }
 
 void TSettingsForm::loadSetupPages(bool withEvent) {

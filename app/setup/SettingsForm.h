@@ -60,6 +60,9 @@ public:
     void OnClose() override { FormClose(); }
     void ResetConfigDefaults() override { btnSettings_FileDefaultClick(nullptr); }
     void ClearConfigModified() override { ConfigModified = false; }
+    int SelectedModuleKind() const override { return ManagerKind; }
+    // After Load From Device: the pages show the image again.
+    void ShowConfigFromImage() override { LoadWorkData(); }
 
     void InitPlatform();
     void ShowPlatformMenus();
@@ -85,9 +88,10 @@ public:
     // "" when cancelled. Unset: a QFileDialog. Tests answer through it.
     using FileDialogFn = std::function<QString(QWidget*, const QString&, const QString&, const QString&, bool)>;
     static FileDialogFn& FileDialog();
-    // The searched nodes for the node tree; unset: none.
+    // The searched nodes for the node tree; unset: the main window's node
+    // channel map.
     static std::function<std::vector<NodeTreeNode>()>& NodeTreeSource();
-    // The main window's manager start (ManagerClick with no sender).
+    // The manager start (unset: the main window's ManagerClick with no sender).
     static std::function<void()>& ManagerClick();
 
     int MenuCategory[3] = {};

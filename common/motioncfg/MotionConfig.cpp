@@ -278,6 +278,30 @@ bool DefaultConfig(int platform, ByteView image) {
 }
 
 namespace {
+using P = PciAxisRecord;
+using C = ChannelConfig;
+constexpr MioPropertyFields kMio[MioPropertyCount] = {
+    {P::AlmLogicField, C::AlmLogicField},           {P::AlmStopModeField, C::AlmStopModeField},
+    {P::CmpSignalTypeField, C::CmpSignalTypeField}, {P::DrLogicField, C::DrLogicField},
+    {P::ElLogicField, C::ElLogicField},             {P::ElStopModeField, C::ElStopModeField},
+    {P::ErcLogicField, C::ErcLogicField},           {P::ErcOutAtHomeField, C::ErcOutAtHomeField},
+    {P::EzLogicField, C::EzLogicField},             {P::InpEnableField, C::InpEnableField},
+    {P::InpLogicField, C::InpLogicField},           {P::LtcLogicField, C::LtcLogicField},
+    {P::Ltc2SourceField, C::Ltc2SourceField},       {P::OrgLogicField, C::OrgLogicField},
+    {P::SdEnableField, C::SdEnableField},           {P::SdLogicField, C::SdLogicField},
+    {P::SdLatchField, C::SdLatchField},             {P::SdModeField, C::SdModeField},
+    {P::StaModeField, C::StaModeField},             {P::StaSignalTypeField, C::StaSignalTypeField},
+    {P::StpModeField, C::StpModeField},             {P::ClrCountersField, C::ClrCountersField},
+    {P::ClrSignalTypeField, C::ClrSignalTypeField}, {P::CmpWidthField, C::CmpWidthField},
+    {P::ErcOnTimeField, C::ErcOnTimeField},         {P::SvonLogicField, C::SvonLogicField},
+};
+} // namespace
+
+const MioPropertyFields* mioPropertyFields(int id) {
+    return id >= 0 && id < MioPropertyCount ? &kMio[id] : nullptr;
+}
+
+namespace {
 constexpr int kCmpWidths[8] = {0, 1, 10, 20, 100, 300, 600, 1000};
 } // namespace
 

@@ -446,6 +446,18 @@ bool DefaultNwioConfig(ByteView image);
 // The builder of a platform by DevicePlatform.
 bool DefaultConfig(int platform, ByteView image);
 
+// Machine-I/O properties (CmMioPropertyId 0..25): the field each one is
+// kept in, in a PCI (and RTEX) axis record and in a networked channel
+// record. Property 23 is the list position of the coded CmpWidth.
+inline constexpr int MioPropertyCount = 26;
+inline constexpr int CmpWidthProperty = 23;
+struct MioPropertyFields {
+    Field board;  // PciAxisRecord (RTEX records keep these at the same places)
+    Field nwio;   // ChannelConfig
+};
+// Null for an id outside 0..25.
+const MioPropertyFields* mioPropertyFields(int id);
+
 // The CMP pulse-width coding: CmpWidth holds a coded width, the device's
 // machine-I/O property 23 the list position 0..7. A position outside 1..7
 // codes 0; a stored value maps back by signed ranges.

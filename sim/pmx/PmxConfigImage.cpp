@@ -5,44 +5,25 @@
 namespace pmxsim {
 namespace {
 
-using motioncfg::Field;
 using motioncfg::PciAxisRecord;
 
-struct MioProperty {
-  Field field;
-  int max;  // highest value the property takes
-};
-
-// By CmMioPropertyId; 23 is the list position of the coded CMP width.
-const MioProperty kMio[kMioPropertyCount] = {
-    {PciAxisRecord::AlmLogicField, 1},      {PciAxisRecord::AlmStopModeField, 1},
-    {PciAxisRecord::CmpSignalTypeField, 1}, {PciAxisRecord::DrLogicField, 1},
-    {PciAxisRecord::ElLogicField, 1},       {PciAxisRecord::ElStopModeField, 1},
-    {PciAxisRecord::ErcLogicField, 1},      {PciAxisRecord::ErcOutAtHomeField, 1},
-    {PciAxisRecord::EzLogicField, 1},       {PciAxisRecord::InpEnableField, 1},
-    {PciAxisRecord::InpLogicField, 1},      {PciAxisRecord::LtcLogicField, 1},
-    {PciAxisRecord::Ltc2SourceField, 1},    {PciAxisRecord::OrgLogicField, 1},
-    {PciAxisRecord::SdEnableField, 1},      {PciAxisRecord::SdLogicField, 1},
-    {PciAxisRecord::SdLatchField, 1},       {PciAxisRecord::SdModeField, 1},
-    {PciAxisRecord::StaModeField, 1},       {PciAxisRecord::StaSignalTypeField, 1},
-    {PciAxisRecord::StpModeField, 2},       {PciAxisRecord::ClrCountersField, 15},
-    {PciAxisRecord::ClrSignalTypeField, 3}, {PciAxisRecord::CmpWidthField, 7},
-    {PciAxisRecord::ErcOnTimeField, 7},     {PciAxisRecord::SvonLogicField, 1},
-};
+// The highest value each property takes.
+constexpr int kMioMax[kMioPropertyCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                            1, 1, 1, 1, 1, 1, 1, 2, 15, 3, 7, 7, 1};
 
 }  // namespace
 
 bool getMioProperty(const PciAxisRecord& rec, int prop, int* value) {
   if (prop < 0 || prop >= kMioPropertyCount || value == nullptr) return false;
-  const int stored = static_cast<int>(motioncfg::readNumber(rec.bytes(), kMio[prop].field));
+  const int stored = static_cast<int>(motioncfg::readNumber(rec.bytes(), motioncfg::mioPropertyFields(prop)->board));
   *value = prop == kCmpWidthProperty ? motioncfg::CmpWidthToIndex(stored) : stored;
   return true;
 }
 
 bool setMioProperty(const PciAxisRecord& rec, int prop, int value) {
-  if (prop < 0 || prop >= kMioPropertyCount || value < 0 || value > kMio[prop].max) return false;
+  if (prop < 0 || prop >= kMioPropertyCount || value < 0 || value > kMioMax[prop]) return false;
   const int stored = prop == kCmpWidthProperty ? motioncfg::CmpIndexToWidth(value) : value;
-  motioncfg::writeNumber(rec.bytes(), kMio[prop].field, stored);
+  motioncfg::writeNumber(rec.bytes(), motioncfg::mioPropertyFields(prop)->board, stored);
   return true;
 }
 

@@ -12,8 +12,8 @@
 
 namespace pmxsim {
 
-inline constexpr int kMioPropertyCount = 26;
-inline constexpr int kCmpWidthProperty = 23;
+inline constexpr int kMioPropertyCount = motioncfg::MioPropertyCount;
+inline constexpr int kCmpWidthProperty = motioncfg::CmpWidthProperty;
 
 // A machine-I/O property (CmMioPropertyId 0..25) of an axis record. False
 // for an unknown id or (set) a value outside the property's range.

@@ -72,6 +72,16 @@ TEST_F(ReadBackTest, PciFillsTheAxisRecordTheHomeSectionAndTheGeneralSection) {
     EXPECT_EQ(pci.i32(88192 + 4), interval);
 }
 
+TEST_F(ReadBackTest, PciPulseWidthPositionIsStoredCoded) {
+    bind(0, 1, 8);
+    ASSERT_EQ(CKrxLibBase::cmCfgMioProperty_Set(2, 23, 4), 0);
+    ASSERT_EQ(CKrxLibBase::cmCfgMioProperty_Set(2, 20, 2), 0);
+    base.LoadAxisConfigFromDevice();
+    ByteView pci = WorkDataBlock(0);
+    EXPECT_EQ(pci.i32(pciAxis(2) + 104), 100);  // position 4 is 150 us, kept as 100
+    EXPECT_EQ(BitField(pci, pciAxis(2) + 98, 6, 2), 2u);
+}
+
 TEST_F(ReadBackTest, NoAxesReadsAndWritesNothing) {
     bind(0, 1, 0);
     std::vector<uint8_t> before(WorkDataImage.Pci, WorkDataImage.Pci + sizeof WorkDataImage.Pci);
