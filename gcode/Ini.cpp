@@ -188,19 +188,18 @@ int IniFile::GetPath(char* buffer, int size) const {
 }
 
 namespace {
-// FNV-1a over the lower-case section, a NUL and the lower-case key.
-uint64_t nameHash(std::string_view section, std::string_view key) {
-    uint64_t h = 1469598103934665603ull;
-    auto add = [&](unsigned char c) {
+// FNV-1a over the lower-case section and a NUL, then the lower-case key.
+uint64_t hashMore(uint64_t h, std::string_view text) {
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         h ^= c >= 'A' && c <= 'Z' ? c + 32u : c;
         h *= 1099511628211ull;
-    };
-    for (char c : section)
-        add(static_cast<unsigned char>(c));
-    add(0);
-    for (char c : key)
-        add(static_cast<unsigned char>(c));
+    }
     return h;
+}
+
+uint64_t sectionHash(std::string_view section) {
+    return hashMore(1469598103934665603ull, section) * 1099511628211ull; // the NUL
 }
 } // namespace
 
@@ -218,14 +217,16 @@ const ini::Document& IniFile::Doc() {
             slots *= 2;
         index_.assign(slots, Slot{0, 0, 0});
         size_t section = 0;
+        uint64_t sectionH = 0;
         bool inSection = false;
         for (size_t i = 0; i < doc_->lineCount(); ++i) {
             const auto kind = doc_->kind(i);
             if (kind == ini::Document::Kind::Section) {
                 section = i;
+                sectionH = sectionHash(doc_->name(i));
                 inSection = true;
             } else if (inSection && kind == ini::Document::Kind::Entry) {
-                const uint64_t h = nameHash(doc_->name(section), doc_->name(i));
+                const uint64_t h = hashMore(sectionH, doc_->name(i));
                 for (size_t at = h & (slots - 1);; at = (at + 1) & (slots - 1)) {
                     Slot& slot = index_[at];
                     if (slot.entry == 0) {
@@ -247,7 +248,13 @@ std::optional<std::string_view> IniFile::Lookup(std::string_view section, std::s
     const ini::Document& d = Doc();
     if (index_.empty())
         return std::nullopt;
-    const uint64_t h = nameHash(section, key);
+    // Loaders read one section's keys in a row: its hash is kept.
+    if (!haveLastSection_ || section != lastSection_) {
+        haveLastSection_ = true;
+        lastSection_.assign(section);
+        lastSectionHash_ = sectionHash(section);
+    }
+    const uint64_t h = hashMore(lastSectionHash_, key);
     const size_t mask = index_.size() - 1;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
         const Slot& slot = index_[at];
@@ -301,7 +308,10 @@ int IniFile::ReadText(const char* section, const char* key, char* buffer, int si
 }
 
 std::string IniFile::ReadText(const char* section, const char* key, const char* def) {
-    return ReadTextAlloc(section, key, def).get();
+    if (section && key)
+        if (const auto v = Lookup(section, key))
+            return std::string(*v);
+    return def ? def : "";
 }
 
 int IniFile::WriteText(const char* section, const char* key, const char* value) {
@@ -340,13 +350,30 @@ int IniFile::ReadList(const char* section, const char* key, char* buffer, int si
 int IniFile::ReadListToArray(const char* section, const char* key, std::vector<std::string>& array,
                              const char* delimiter) {
     array.clear();
-    const int need = ReadList(section, key, nullptr, 0, delimiter, true);
-    if (need <= 0)
+    if (!section || !key)
         return 0;
-    std::vector<char> buf(static_cast<size_t>(need) + 3);
-    const int used = ReadList(section, key, buf.data(), need, delimiter, true);
-    for (const std::string& s : listItems(std::string(buf.data(), static_cast<size_t>(used))))
-        array.push_back(s);
+    const auto v = Lookup(section, key);
+    if (!v || v->empty())
+        return 0;
+    // SplitList with trimming into a buffer that always has room: each
+    // non-empty trimmed piece, in order. A NUL ends the value as it ends a C text.
+    std::string_view all = v->substr(0, std::min(v->size(), v->find('\0')));
+    if (delimiter && !*delimiter) {
+        array.emplace_back(all);
+        return 1;
+    }
+    const std::string_view d = delimiter ? delimiter : ",";
+    for (size_t at = 0; at <= all.size();) {
+        size_t end = all.find(d, at);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::string_view piece = trimView(all.substr(at, end - at));
+        if (!piece.empty())
+            array.emplace_back(piece);
+        if (end == all.size())
+            break;
+        at = end + d.size();
+    }
     return static_cast<int>(array.size());
 }
 
@@ -662,7 +689,9 @@ bool IniFile::HasSection(const char* section) {
 bool IniFile::HasKey(const char* section, const char* key) {
     if (!section || !key)
         return false;
-    return ReadText(section, key, KeyProbeDefault) != KeyProbeDefault;
+    // A present key reads as its own value, never as the probe default.
+    const auto v = Lookup(section, key);
+    return v.has_value() && *v != KeyProbeDefault;
 }
 
 int IniFile::CopySectionTo(const char* source, const char* target, bool refuseIfPresent) {

@@ -134,6 +134,9 @@ private:
         uint32_t section, entry;
     };
     std::vector<Slot> index_;
+    std::string lastSection_;
+    uint64_t lastSectionHash_ = 0;
+    bool haveLastSection_ = false;
 };
 
 // A line-by-line scanner of an INI file with the standard stream functions.

@@ -33,6 +33,7 @@ void Runner::InitState() {
     lastError_.store(0);
     const std::string data = axhost::dataDir();
     programFilePath_ = data.empty() ? std::string() : data + "/g_code.bin";
+    sysConfigDir_ = SysConfigPath();
     tables_ = MachineTables{};
     spindleOverride_ = 1.0f;
     userToolOffset_ = 0.0f;

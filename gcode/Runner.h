@@ -121,6 +121,8 @@ public:
     DeviceBinding& Binding() { return binding_; }
     DeviceLayer& Device() { return device_; }
     MachineTables& Tables() { return tables_; }
+    // "<data folder>/SysConfig", fixed when the runner is made.
+    const std::string& SysConfigDir() const { return sysConfigDir_; }
     float CommandedPosition(int axis) const {
         return axis >= 0 && axis < kCommandedAxes ? commandedPosition_[axis] : 0.0f;
     }
@@ -144,6 +146,7 @@ private:
 
     // Under the runner lock.
     std::string programFilePath_;
+    std::string sysConfigDir_;
     RunOptions runOptions_{};
     float spindleOverride_ = 1.0f;
     float userToolOffset_ = 0.0f;

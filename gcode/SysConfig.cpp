@@ -17,7 +17,10 @@
 namespace kadrun {
 namespace {
 
-std::string filePath(const char* name) { return SysConfigPath() + "/" + name; }
+// No data folder, no files: every key then reads its default.
+std::string inFolder(const std::string& dir, const char* name) { return dir.empty() ? dir : dir + "/" + name; }
+std::string filePath(const char* name) { return inFolder(SysConfigPath(), name); }
+std::string filePath(Runner& r, const char* name) { return inFolder(r.SysConfigDir(), name); }
 
 // A real key; a value that is not a finite number reads as the default.
 double readFinite(IniFile& f, const char* section, const char* key, double def) {
@@ -60,7 +63,10 @@ AxisSetting* MachineTables::AxisForWrite(int axis) {
     return axis >= 0 && axis < kSettingsAxes ? &AxisSettings[axis] : nullptr;
 }
 
-std::string SysConfigPath() { return axhost::dataDir() + "/SysConfig"; }
+std::string SysConfigPath() {
+    const std::string data = axhost::dataDir();
+    return data.empty() ? data : data + "/SysConfig";
+}
 
 bool LoadSystemConfig(Runner& r) {
     LoadTaskConfig(r);
@@ -73,7 +79,7 @@ bool LoadSystemConfig(Runner& r) {
 }
 
 bool LoadTaskConfig(Runner& r) {
-    IniFile f(filePath("Sys_Task.ini").c_str());
+    IniFile f(filePath(r, "Sys_Task.ini").c_str());
     if (!r.Device().IsPlatformLocked())
         r.Device().SetPlatform(f.ReadInt("GENERAL", "PLATFORM", 0, 10), 0);
     MachineTables& t = r.Tables();
@@ -89,7 +95,7 @@ bool LoadTaskConfig(Runner& r) {
 }
 
 bool LoadAxisConfig(Runner& r) {
-    IniFile f(filePath("Sys_Axis.ini").c_str());
+    IniFile f(filePath(r, "Sys_Axis.ini").c_str());
     const bool applyUnits = f.ReadInt("COMMON", "APPLY_LOGIC_UNIT", 0, 10) & 1;
     const bool applyLogic = f.ReadInt("COMMON", "APPLY_SIG_LOGIC", 0, 10) & 1;
     char section[16];
@@ -122,7 +128,7 @@ bool LoadAxisConfig(Runner& r) {
 }
 
 bool LoadPocketConfig(Runner& r) {
-    IniFile f(filePath("Sys_Pocket.ini").c_str());
+    IniFile f(filePath(r, "Sys_Pocket.ini").c_str());
     MachineTables& t = r.Tables();
     char section[16];
     std::vector<std::string> items;
@@ -141,7 +147,7 @@ bool LoadPocketConfig(Runner& r) {
 }
 
 bool LoadToolConfig(Runner& r) {
-    IniFile f(filePath("Sys_Tool.ini").c_str());
+    IniFile f(filePath(r, "Sys_Tool.ini").c_str());
     ToolTableRecord& t = r.Tables().ToolTable;
     t.RefNomLength = ToFloat(readFinite(f, "TOOL-0", "NOM_LENGTH", 0.0));
     t.RefSensPos = ToFloat(readFinite(f, "TOOL-0", "SENS_POS", 0.0));
@@ -158,7 +164,7 @@ bool LoadToolConfig(Runner& r) {
 }
 
 bool LoadWorkCoordConfig(Runner& r) {
-    IniFile f(filePath("Sys_WCoord.ini").c_str());
+    IniFile f(filePath(r, "Sys_WCoord.ini").c_str());
     char key[8];
     std::vector<std::string> items;
     for (int n = 1; n <= kWorkSets; ++n) {

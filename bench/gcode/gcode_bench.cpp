@@ -2,6 +2,7 @@
 #include "Ini.h"
 #include "IniDocument.h"
 #include "Runner.h"
+#include "SysConfig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,18 +69,29 @@ BENCHMARK(BM_IdleLibraryCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_StartToFirstPass(benchmark::State& state) {
     DataFolder data;
     std::ofstream(data.dir / "g_code.bin", std::ios::binary) << "x";
-    kadrun::Runner runner;
+    fs::create_directories(data.dir / "SysConfig");
+    std::ofstream(data.dir / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
+    void* dev = ::dlopen(GCODE_BENCH_DEVICE, RTLD_NOW);
+    reinterpret_cast<void (*)(int)>(::dlsym(dev, "stubCountOnly"))(1);
+    kadrun::Runner::Options o;
+    o.testDeviceFile = GCODE_BENCH_DEVICE;
+    kadrun::Runner runner(o);
     std::vector<double> us;
     for (auto _ : state) {
         const uint64_t passes = runner.PassCount();
         const auto t0 = std::chrono::steady_clock::now();
         runner.SetRunSts(1, 0);
+        if (runner.GetLastError() != 0) {
+            state.SkipWithError("the program did not start");
+            break;
+        }
         while (runner.PassCount() == passes)
             ;
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         while (runner.GetRunSts() != 0)
             ;
     }
+    ::dlclose(dev);
     std::sort(us.begin(), us.end());
     if (!us.empty()) {
         state.counters["median_us"] = us[us.size() / 2];
@@ -133,5 +145,91 @@ void BM_TaskIniKeys(benchmark::State& state) {
     state.counters["ratio_to_parse"] = readNs / parseNs;
 }
 BENCHMARK(BM_TaskIniKeys)->Unit(benchmark::kMicrosecond);
+
+// DevicePosition through the layer against the same device function called
+// through its pointer.
+void BM_DevicePositionThroughLayer(benchmark::State& state) {
+    DataFolder data;
+    fs::create_directories(data.dir / "SysConfig");
+    std::ofstream(data.dir / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
+    void* dev = ::dlopen(GCODE_BENCH_DEVICE, RTLD_NOW);
+    reinterpret_cast<void (*)(int)>(::dlsym(dev, "stubSetServoCount"))(8);
+    reinterpret_cast<void (*)(int)>(::dlsym(dev, "stubCountOnly"))(1);
+    kadrun::Runner::Options o;
+    o.startThread = false;
+    o.testDeviceFile = GCODE_BENCH_DEVICE;
+    kadrun::Runner runner(o);
+    auto* direct = runner.Binding().Device(2).StGetPosition;
+    using clock = std::chrono::steady_clock;
+    double layerNs = 0, directNs = 0;
+    constexpr int kCalls = 1000;
+    for (auto _ : state) {
+        double sum = 0;
+        const auto t0 = clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            sum += runner.Device().DevicePosition(i & 7, 0);
+        const auto t1 = clock::now();
+        for (int i = 0; i < kCalls; ++i) {
+            double v = 0;
+            direct(i & 7, 0, &v);
+            sum += v;
+        }
+        const auto t2 = clock::now();
+        benchmark::DoNotOptimize(sum);
+        layerNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        directNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    state.counters["ratio_layer_to_pointer"] = layerNs / directNs;
+    ::dlclose(dev);
+}
+BENCHMARK(BM_DevicePositionThroughLayer)->Unit(benchmark::kMicrosecond);
+
+// LoadSystemConfig over full files against one parse of each with IniFile.
+void BM_LoadSystemConfig(benchmark::State& state) {
+    DataFolder data;
+    const fs::path dir = data.dir / "SysConfig";
+    fs::create_directories(dir);
+    std::ofstream(dir / "Sys_Task.ini") << fullTaskIni();
+    {
+        std::ofstream axis(dir / "Sys_Axis.ini");
+        axis << "[COMMON]\nAPPLY_LOGIC_UNIT=1\nAPPLY_SIG_LOGIC=1\n";
+        for (int a = 0; a < 8; ++a)
+            axis << "[AXIS-" << a << "]\nUNIT_DIST=1000\nUNIT_SPEED=1000\nSPEED=100\nACCEL=500\nDECEL=500\n"
+                 << "ALM_LOGIC=1\nEL_LOGIC=0\nN_SOFT_LIMIT=-100\nP_SOFT_LIMIT=100\nBACKLASH_DIST=0.01\nBACKLASH_VEL=5\n";
+        std::ofstream pocket(dir / "Sys_Pocket.ini");
+        for (int p = 0; p < 10; ++p)
+            pocket << "[POCKET-" << p << "]\nToolNo=" << p << "\nPosition=1,2,3,4,5,6,7,8,9\n";
+        std::ofstream tool(dir / "Sys_Tool.ini");
+        tool << "[TOOL-0]\nNOM_LENGTH=50\nSENS_POS=-10\n";
+        for (int t = 1; t <= 9; ++t)
+            tool << "[TOOL-" << t << "]\nNOM_LENGTH=50\nMEAS_LENGTH=50.1\nLENGTH_LIMIT_N=-1\nLENGTH_LIMIT_P=1\n";
+        std::ofstream wc(dir / "Sys_WCoord.ini");
+        wc << "[WORK_COORD]\n";
+        for (int n = 1; n <= 80; ++n)
+            wc << "W" << (n < 10 ? "0" : "") << n << "=1,2,3,4,5,6,7,8,9\n";
+    }
+    std::ofstream(dir / "Sys_Task.ini", std::ios::app) << "";
+    void* dev = ::dlopen(GCODE_BENCH_DEVICE, RTLD_NOW);
+    reinterpret_cast<void (*)(int)>(::dlsym(dev, "stubCountOnly"))(1);
+    kadrun::Runner::Options o;
+    o.startThread = false;
+    o.testDeviceFile = GCODE_BENCH_DEVICE;
+    kadrun::Runner runner(o);
+    using clock = std::chrono::steady_clock;
+    double loadNs = 0, parseNs = 0;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        kadrun::LoadSystemConfig(runner);
+        const auto t1 = clock::now();
+        for (const char* name : {"Sys_Task.ini", "Sys_Axis.ini", "Sys_Pocket.ini", "Sys_Tool.ini", "Sys_WCoord.ini"})
+            benchmark::DoNotOptimize(kadrun::IniFile((dir / name).c_str()).HasKey("GENERAL", "PLATFORM"));
+        const auto t2 = clock::now();
+        loadNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        parseNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    state.counters["ratio_to_parsing"] = loadNs / parseNs;
+    ::dlclose(dev);
+}
+BENCHMARK(BM_LoadSystemConfig)->Unit(benchmark::kMicrosecond);
 
 } // namespace

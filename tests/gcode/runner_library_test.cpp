@@ -143,3 +143,64 @@ TEST_F(RunnerLibrary, RunsAProgramFileThroughTheExports) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs the stand-in host with the library search path at folder; its lines.
+std::vector<std::string> runHost(const fs::path& folder, const fs::path& data, const char* arg = "") {
+    const std::string cmd = "LD_LIBRARY_PATH='" + folder.string() + "' AXIORA_DATA_DIR='" + data.string() + "' '" +
+                            AXIORA_TEST_BIN_DIR "/kadrun_test_host' " + arg + " 2>/dev/null";
+    std::vector<std::string> lines;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return lines;
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, p)) {
+        std::string l(buf);
+        if (!l.empty() && l.back() == '\n')
+            l.pop_back();
+        lines.push_back(l);
+    }
+    ::pclose(p);
+    return lines;
+}
+
+class RunnerHost : public axtest::TempDirsTest {
+protected:
+    fs::path folder() {
+        const fs::path f = dirs.root() / "libs";
+        fs::create_directories(f);
+        fs::copy_file(fs::path(AXIORA_OUT_DIR) / "libKadrun.so", f / "libKadrun.so");
+        return f;
+    }
+};
+
+// The box comes at the load's configuration read and again at the start's.
+TEST_F(RunnerHost, NoLibraryFound) {
+    std::ofstream(dirs.data() / "g_code.bin") << "x";
+    const auto lines = runHost(folder(), dirs.data(), "start");
+    EXPECT_EQ(lines, (std::vector<std::string>{"debug:\\n The QX610SDK DLL not found",
+                                               "debug:\\n The QX640SDK DLL not found",
+                                               "box:Error:Pmxsdk.dll load fail", "box:Error:Pmxsdk.dll load fail",
+                                               "error:-100005"}));
+}
+
+TEST_F(RunnerHost, AllLibrariesBound) {
+    const fs::path f = folder();
+    for (const char* name : {"libQuenRTEXDll.so", "libQuenMLink3.so"})
+        fs::copy_file(fs::path(KRX_STUB_DIR) / "libkrx_stub_device.so", f / name);
+    for (const char* name : {"libPmxSDK.so", "libPmxSim.so"})
+        fs::copy_file(fs::path(AXIORA_OUT_DIR) / name, f / name);
+    std::ofstream(dirs.data() / "g_code.bin") << "x";
+    const auto lines = runHost(f, dirs.data(), "start");
+    std::vector<std::string> expected;
+    for (const char* model : {"QX610", "QX640"})
+        for (const char* name : {"GnSetStatusUpdateInterval", "GnGetStatusUpdateInterval", "IxHelOnceStart",
+                                 "IxSplineStart"})
+            expected.push_back(std::string("debug:\\n[") + name + "] function failed to load. " + model +
+                               " Software Development Kit is incorrectly configured.");
+    expected.push_back("error:0");
+    EXPECT_EQ(lines, expected);
+}
+
+} // namespace
