@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -148,6 +149,21 @@ TEST_F(DeviceTest, RecordingDeviceBindsWithFourMissingNames) {
     EXPECT_EQ(b.Device(3).SxIsDone, nullptr);
     EXPECT_FALSE(b.BindFileForTest(3, "/nonexistent/libnothing.so"));
     EXPECT_EQ(b.IsLibraryBound(3), 0);
+}
+
+TEST_F(DeviceTest, LibraryLackingAName) {
+    std::vector<std::string> debug;
+    axHostSetDebugCapture([](void* u, const char* t) { static_cast<std::vector<std::string>*>(u)->push_back(t); },
+                          &debug);
+    config("Sys_Task.ini", "[GENERAL]\nPLATFORM=2\n");
+    auto r = make(GCODE_DEVICE_LACKING, 2);
+    axHostSetDebugCapture(nullptr, nullptr);
+    EXPECT_EQ(std::count_if(debug.begin(), debug.end(),
+                            [](const std::string& t) { return t.find("[SxIsDone] function failed") != std::string::npos; }),
+              1);
+    EXPECT_EQ(r->Binding().IsLibraryBound(2), 1);
+    EXPECT_EQ(r->Binding().Device(2).SxIsDone, nullptr);
+    EXPECT_TRUE(r->Device().AxisDone(0, 0));
 }
 
 TEST_F(DeviceTest, PciSdkBindsBothInitEntries) {
