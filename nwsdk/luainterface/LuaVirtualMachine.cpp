@@ -193,9 +193,11 @@ CLuaDebugger::CLuaDebugger(CLuaVirtualMachine& vm) : vm_(&vm) {
 }
 
 CLuaDebugger::~CLuaDebugger() {
+    // Only the attached debugger turns hooking off; the machine must not
+    // report to a debugger that is gone.
+    if (vm_->GetDebugger() != this) return;
     if (vm_->Ok()) lua_sethook(vm_->GetState(), Hook, 0, count_);
-    // The machine must not report to a debugger that is gone.
-    if (vm_->GetDebugger() == this) vm_->SetDebugger(nullptr);
+    vm_->SetDebugger(nullptr);
 }
 
 void CLuaDebugger::SetHookMask(int mask) {

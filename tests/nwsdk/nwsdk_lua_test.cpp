@@ -454,8 +454,15 @@ TEST_F(LuaTest, HooksPrintCallsAndLinesUntilTheDebuggerGoes) {
     out = Stdout([&] { EXPECT_TRUE(Run("local n = 0 for i = 1, 100 do n = n + i end")); });
     EXPECT_NE(out.find("exe [string \"Temp\"] on line 1\n"), std::string::npos) << out;
 
-    debugger->SetHookMask(LUA_MASKCALL | LUA_MASKLINE);
+    // A debugger replaced by another leaves the new one's hooks alone.
+    auto second = std::make_unique<CLuaDebugger>(vm);
+    second->SetHookMask(LUA_MASKLINE);
     debugger.reset();
+    EXPECT_EQ(vm.GetDebugger(), second.get());
+    EXPECT_NE(Stdout([&] { EXPECT_TRUE(Run(chunk)); }), "");
+
+    second->SetHookMask(LUA_MASKCALL | LUA_MASKLINE);
+    second.reset();
     EXPECT_EQ(vm.GetDebugger(), nullptr);
     EXPECT_EQ(Stdout([&] { EXPECT_FALSE(Run("f()")); }), "");
 }
