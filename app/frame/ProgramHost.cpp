@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -41,6 +42,11 @@ void pumpHook(void*, int all) {
         QCoreApplication::processEvents();
     else
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// Pending events for at most maxMs; processEvents stops early once none is left.
+void timedPumpHook(void*, unsigned maxMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::min<unsigned>(maxMs, 1u << 30)));
 }
 
 class KeyForwarder : public QObject {
@@ -94,6 +100,7 @@ bool AxioraApplication::notify(QObject* receiver, QEvent* event) {
 void InstallProgramHost(QApplication& app) {
     axHostSetMessageHook(messageHook, nullptr);
     axHostSetPumpHook(pumpHook, nullptr);
+    axHostSetTimedPumpHook(timedPumpHook, nullptr);
     if (!forwarder) {
         forwarder = new KeyForwarder(&app);
         app.installEventFilter(forwarder);
@@ -103,6 +110,7 @@ void InstallProgramHost(QApplication& app) {
 void RemoveProgramHost(QApplication& app) {
     axHostSetMessageHook(nullptr, nullptr);
     axHostSetPumpHook(nullptr, nullptr);
+    axHostSetTimedPumpHook(nullptr, nullptr);
     if (forwarder) {
         app.removeEventFilter(forwarder);
         delete forwarder;

@@ -39,6 +39,8 @@ Hook<AxHostBeepHook> g_beep;
 thread_local AxHostPumpHook t_pump = nullptr;
 thread_local unsigned t_lastError = 0;
 thread_local void* t_pumpUser = nullptr;
+thread_local AxHostTimedPumpHook t_timedPump = nullptr;
+thread_local void* t_timedPumpUser = nullptr;
 
 struct KeyHook {
     int handle;
@@ -141,6 +143,16 @@ void axHostSetPumpHook(AxHostPumpHook hook, void* user) {
 void axHostPumpMessages(int all) {
     if (t_pump)
         t_pump(t_pumpUser, all);
+}
+
+void axHostSetTimedPumpHook(AxHostTimedPumpHook hook, void* user) {
+    t_timedPump = hook;
+    t_timedPumpUser = user;
+}
+
+void axHostPumpMessagesFor(unsigned maxMs) {
+    if (t_timedPump)
+        t_timedPump(t_timedPumpUser, maxMs);
 }
 
 void axHostSleep(unsigned ms) {

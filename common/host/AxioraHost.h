@@ -31,6 +31,12 @@ AXIORA_EXPORT void axHostSetMessageHook(AxHostMessageHook hook, void* user);
 typedef void (*AxHostPumpHook)(void* user, int all);
 AXIORA_EXPORT void axHostSetPumpHook(AxHostPumpHook hook, void* user);
 AXIORA_EXPORT void axHostPumpMessages(int all);
+/* Pumps the calling thread's pending messages for at most maxMs
+ * milliseconds (0: only what is due at once). With no hook registered on
+ * the thread nothing happens. */
+typedef void (*AxHostTimedPumpHook)(void* user, unsigned maxMs);
+AXIORA_EXPORT void axHostSetTimedPumpHook(AxHostTimedPumpHook hook, void* user);
+AXIORA_EXPORT void axHostPumpMessagesFor(unsigned maxMs);
 
 /* Pauses inside libraries. Without a hook the thread sleeps; tests route
  * them to a virtual clock. */

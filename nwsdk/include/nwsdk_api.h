@@ -211,10 +211,20 @@
   X(int, nwdioPulseOne, (int Channel, int IsOnPulse, int Duration, int IsWaitPulseEnd), (Channel, IsOnPulse, Duration, IsWaitPulseEnd)) \
   X(int, nwdioPulseMulti, (int IniChan, int NumChan, int OutStates, int Duration, int IsWaitPulseEnd), (IniChan, NumChan, OutStates, Duration, IsWaitPulseEnd))
 
-// Versions.
+// Utility: user data and versions, message pumps, sync counters and waits.
 #define NWSDK_UTL(X) \
+  X(int, nwutlUserData_Set, (int NodeID, int NumByte, const char* szText), (NodeID, NumByte, szText)) \
+  X(int, nwutlUserData_Get, (int NodeID, int* NumByte, char* szText), (NodeID, NumByte, szText)) \
+  X(int, nwutlUserVersion_Set, (int NodeID, int Version), (NodeID, Version)) \
+  X(int, nwutlUserVersion_Get, (int NodeID, int* pVersion), (NodeID, pVersion)) \
   X(int, nwutlNodeVersion_Get, (int NodeID, int* pVersion), (NodeID, pVersion)) \
-  X(int, nwutlLibVersion_Get, (int* pVersionMS, int* pVersionLS), (pVersionMS, pVersionLS))
+  X(int, nwutlLibVersion_Get, (int* pVersionMS, int* pVersionLS), (pVersionMS, pVersionLS)) \
+  X(int, nwutlPumpSingleMessage, (), ()) \
+  X(int, nwutlPumpMultiMessage, (unsigned int nTimeout), (nTimeout)) \
+  X(int, nwutlSyncCount_Get, (int NodeID, int* pSyncCount), (NodeID, pSyncCount)) \
+  X(int, nwutlIOSyncCount_Get, (int NodeID, int* pSyncCount), (NodeID, pSyncCount)) \
+  X(int, nwutlSyncWait, (int NodeID, int IsBlocking), (NodeID, IsBlocking)) \
+  X(int, nwutlTimeStamp_Get, (int NodeID, int* pTimeStamp), (NodeID, pTimeStamp))
 
 // Named in the binding table but not exported by the networked SDK: their
 // slots stay empty, and the cm members that need them fail.

@@ -1,6 +1,16 @@
 #include "NwOs.h"
 
 #include <atomic>
+#include <algorithm>
+#include <cctype>
+#include <dirent.h>
+#include <fstream>
+#include <semaphore.h>
+#include <sstream>
+#include <time.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +21,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace nwos {
 
@@ -169,5 +180,158 @@ void NamedMutex::Unlock() {
 }
 
 void UnlinkShm(const std::string& name) { shm_unlink(name.c_str()); }
+
+bool NamedEvent::Open(const std::string& name, std::string* why) {
+    Close();
+    // Named semaphores live as /dev/shm/sem.<name>; check before use.
+    const std::string path = "/dev/shm/sem." + name.substr(1);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (why) *why = "missing";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        if (why) {
+            char b[96];
+            std::snprintf(b, sizeof b, "owner %u, mode %04o", unsigned(st.st_uid), unsigned(st.st_mode & 07777));
+            *why = b;
+        }
+        return false;
+    }
+    sem_t* s = sem_open(name.c_str(), 0);
+    if (s == SEM_FAILED) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    sem_ = s;
+    return true;
+}
+
+void NamedEvent::Close() {
+    if (sem_) sem_close(static_cast<sem_t*>(sem_));
+    sem_ = nullptr;
+}
+
+int NamedEvent::Wait(unsigned ms) {
+    if (!sem_) return -1;
+    timespec deadline {};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += ms / 1000;
+    deadline.tv_nsec += long(ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    for (;;) {
+        if (sem_clockwait(static_cast<sem_t*>(sem_), CLOCK_MONOTONIC, &deadline) == 0) return 1;
+        if (errno == EINTR) continue;
+        return errno == ETIMEDOUT ? 0 : -1;
+    }
+}
+
+void NamedEvent::Post() {
+    if (sem_) sem_post(static_cast<sem_t*>(sem_));
+}
+
+namespace {
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string stripExe(std::string s) {
+    if (s.size() > 4 && lower(s.substr(s.size() - 4)) == ".exe") s.resize(s.size() - 4);
+    return s;
+}
+
+// NUL-separated list of a /proc file.
+std::vector<std::string> proclist(const std::string& path) {
+    std::vector<std::string> out;
+    const std::string all = readWhole(path);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= all.size(); ++i) {
+        if (i == all.size() || all[i] == 0) {
+            if (i > start) out.push_back(all.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+std::string suffixOf(int pid) {
+    const auto args = proclist("/proc/" + std::to_string(pid) + "/cmdline");
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--ipc-suffix") return args[i + 1];
+    for (const auto& a : args)
+        if (a.rfind("--ipc-suffix=", 0) == 0) return a.substr(13);
+    for (const auto& e : proclist("/proc/" + std::to_string(pid) + "/environ"))
+        if (e.rfind("AXIORA_NWSDK_IPC_SUFFIX=", 0) == 0) return e.substr(24);
+    return {};
+}
+
+} // namespace
+
+std::string ProcessImageName(int pid) {
+    char buf[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    buf[n] = 0;
+    std::string path(buf);
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ProcessRunning(const std::string& name, const std::string& suffix) {
+    const std::string want = lower(stripExe(name));
+    DIR* d = ::opendir("/proc");
+    if (!d) return false;
+    bool found = false;
+    while (dirent* e = ::readdir(d)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        const int pid = std::atoi(e->d_name);
+        struct stat st {};
+        if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0 || st.st_uid != geteuid()) continue;
+        std::string comm = readWhole("/proc/" + std::to_string(pid) + "/comm");
+        while (!comm.empty() && (comm.back() == '\n' || comm.back() == 0)) comm.pop_back();
+        if (lower(stripExe(comm)) != want) continue;
+        if (suffixOf(pid) != suffix) continue;
+        found = true;
+        break;
+    }
+    ::closedir(d);
+    return found;
+}
+
+long LoopbackPeerUid(int fd) {
+    sockaddr_in local {}, peer {};
+    socklen_t len = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) return -1;
+    len = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return -1;
+    // The far end's socket lists the peer's address as local and ours as remote.
+    char want[64];
+    std::snprintf(want, sizeof want, "%08X:%04X %08X:%04X", unsigned(peer.sin_addr.s_addr), unsigned(ntohs(peer.sin_port)),
+                  unsigned(local.sin_addr.s_addr), unsigned(ntohs(local.sin_port)));
+    std::istringstream lines(readWhole("/proc/net/tcp"));
+    std::string line;
+    std::getline(lines, line); // header
+    while (std::getline(lines, line)) {
+        std::istringstream f(line);
+        std::string slot, loc, rem, state, queues, timer, retr;
+        long uid = -1;
+        f >> slot >> loc >> rem >> state >> queues >> timer >> retr >> uid;
+        if (loc + " " + rem == want) return uid;
+    }
+    return -1;
+}
 
 } // namespace nwos

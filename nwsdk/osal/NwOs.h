@@ -65,6 +65,36 @@ private:
     bool existed_ = false;
 };
 
+// The daemon's ready event: a POSIX named semaphore ("/" + base + suffix),
+// used only when it is ours alone.
+class NamedEvent {
+public:
+    NamedEvent() = default;
+    ~NamedEvent() { Close(); }
+    NamedEvent(const NamedEvent&) = delete;
+    NamedEvent& operator=(const NamedEvent&) = delete;
+
+    // False when missing or not owner-only (why says which).
+    bool Open(const std::string& name, std::string* why = nullptr);
+    void Close();
+    // 1 signalled, 0 timed out, -1 failed; waits on the monotonic clock.
+    int Wait(unsigned ms);
+    void Post();
+
+private:
+    void* sem_ = nullptr;
+};
+
+// Base name of a process's executable ("" when it cannot be read).
+std::string ProcessImageName(int pid);
+// Whether a process named like `name` (case ignored, ".exe" off) runs under
+// our uid with the given IPC suffix (its --ipc-suffix argument, else its
+// AXIORA_NWSDK_IPC_SUFFIX).
+bool ProcessRunning(const std::string& name, const std::string& suffix);
+// The uid owning the far end of a loopback TCP connection, from
+// /proc/net/tcp; -1 when it is not found.
+long LoopbackPeerUid(int fd);
+
 // Removes a named object (tests clean up after themselves with it).
 void UnlinkShm(const std::string& name);
 

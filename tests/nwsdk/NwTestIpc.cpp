@@ -1,6 +1,7 @@
 #include "NwTestIpc.h"
 
 #include <cstdlib>
+#include <semaphore.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ struct Suffix {
     ~Suffix() {
         for (const char* base : {"_QNSDK_SHARED_MEMORY_", "NWSDK_LOG_MUTEX", "_NWSDK_MUTEX_"})
             shm_unlink(("/" + std::string(base) + value).c_str());
+        sem_unlink(("/DAEMON_ACTIVE_EVENT" + value).c_str());
     }
 };
 

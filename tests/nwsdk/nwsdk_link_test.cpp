@@ -1,0 +1,418 @@
+// The daemon link against a scripted daemon process: load and unload, the
+// transaction's refusals, time-outs and repairs, the general and utility
+// exports.
+#include "DaemonLink.h"
+#include "NwSDKDLLApp.h"
+#include "NwSdkExports.h"
+#include "NwSocket.h"
+#include "NwTestIpc.h"
+
+#include "AxioraHost.h"
+#include "TempDirs.h"
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <semaphore.h>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace nwsdk;
+using axtest::waitUntil;
+
+namespace {
+
+std::vector<std::string>* g_debug = nullptr;
+
+class DaemonLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nwGnUnload();
+        g_Log.SetMode(0);
+        g_Log.SetLevel(1);
+        ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "2000", 1);
+        g_debug = &debug;
+        axHostSetDebugCapture([](void*, const char* t) { g_debug->push_back(t); }, nullptr);
+        journalPath = (dirs.root() / "journal.txt").string();
+    }
+    void TearDown() override {
+        nwGnUnload();
+        stop();
+        axHostSetDebugCapture(nullptr, nullptr);
+        g_debug = nullptr;
+        g_Log.SetMode(0);
+        g_Log.SetLevel(1);
+        nwtest::unlinkIpc("_QNSDK_SHARED_MEMORY_");
+        sem_unlink(("/DAEMON_ACTIVE_EVENT" + nwtest::ipcSuffix()).c_str());
+    }
+
+    // Starts the scripted daemon and waits for its ready line.
+    void start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"nwSDKDaemon", "--ipc-suffix", nwtest::ipcSuffix(), "--journal", journalPath};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        ASSERT_EQ(posix_spawn(&pid, NWSDK_FAKE_DAEMON, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string line;
+        char ch;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            if (::read(out[0], &ch, 1) == 1)
+                line += ch;
+            else
+                ::usleep(2000);
+        }
+        ::close(out[0]);
+        ASSERT_NE(line.find("nwSDKDaemon ready 127.0.0.1:"), std::string::npos) << line;
+        port = line.substr(line.rfind(':') + 1);
+        port.pop_back();
+        ::setenv("AXIORA_NWSDK_PORT", port.c_str(), 1);
+    }
+
+    void stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+        pid = -1;
+    }
+
+    // Journal lines "req <id> <seq> <len> <first>" and "open"/"close".
+    std::vector<std::string> journal(const char* prefix = "req") {
+        std::ifstream in(journalPath);
+        std::vector<std::string> out;
+        std::string l;
+        while (std::getline(in, l))
+            if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        return out;
+    }
+    std::size_t requestsOf(const char* id) {
+        std::size_t n = 0;
+        for (const auto& l : journal())
+            if (l.find(std::string("req ") + id + " ") == 0) ++n;
+        return n;
+    }
+    bool debugHas(const std::string& text) const {
+        for (const auto& d : debug)
+            if (d.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    axtest::TempDirs dirs;
+    std::string journalPath;
+    std::string port;
+    pid_t pid = -1;
+    std::vector<std::string> debug;
+};
+
+TEST_F(DaemonLinkTest, LoadFetchesEveryNodeAndUnloadEndsTheLink) {
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    const auto lines = journal();
+    ASSERT_EQ(lines.size(), 255u);
+    for (int i = 0; i < 255; ++i) {
+        char want[64];
+        std::snprintf(want, sizeof want, "req %#x %d 4 %d", 0x1000159, i + 1, i);
+        EXPECT_EQ(lines[std::size_t(i)], want);
+    }
+    int n = 0;
+    EXPECT_EQ(nwGnTotalNode(&n), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(nwGnTotalMotionChannel(&n), 0);
+    EXPECT_EQ(n, 8);
+    EXPECT_EQ(theApp.SharedStatusMapped, 1);
+    EXPECT_EQ(nwGnUnload(), 0);
+    EXPECT_EQ(theApp.SharedStatusMapped, 0);
+    int v = 5;
+    EXPECT_EQ(nwutlNodeVersion_Get(1, &v), -20003);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(nwGnUnload(), 0);
+}
+
+TEST_F(DaemonLinkTest, LoadFailuresSayWhy) {
+    // No daemon at all: no event.
+    EXPECT_EQ(nwGnLoad(), -20006);
+    EXPECT_TRUE(debugHas("Daemon Process wasn't ready for communication ::EVENT:: {ER_DAEMON_NOT_READY}"));
+    EXPECT_TRUE(debugHas("[nwSDKDLL] (" ));
+    // An event but no daemon process.
+    const std::string ev = "/DAEMON_ACTIVE_EVENT" + nwtest::ipcSuffix();
+    sem_t* s = sem_open(ev.c_str(), O_CREAT | O_EXCL, 0600, 1);
+    ASSERT_NE(s, SEM_FAILED);
+    debug.clear();
+    EXPECT_EQ(nwGnLoad(), -20006);
+    EXPECT_TRUE(debugHas("::PROCESS::"));
+    sem_close(s);
+    sem_unlink(ev.c_str());
+    // Another version.
+    start({"--version-text", "00.00.00.00"});
+    EXPECT_EQ(nwGnLoad(), -20013);
+    nwGnUnload();
+    stop();
+    // Nobody listens: the status area stays mapped.
+    start({"--no-listen"});
+    EXPECT_EQ(nwGnLoad(), -20001);
+    EXPECT_EQ(theApp.SharedStatusMapped, 1);
+    int v = 0;
+    EXPECT_EQ(nwGnEmergency_Get(1, &v), -20003);
+}
+
+TEST_F(DaemonLinkTest, ReadyEventThatNeverComesTimesOut) {
+    start({"--hold-ready"});
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(nwGnLoad(), -20007);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(9900));
+    EXPECT_TRUE(debugHas("::SYNCTIME:: {ER_DAEMON_ACTIVE_ERROR}"));
+}
+
+TEST_F(DaemonLinkTest, DaemonFlagSendsTheLoadLinesToTheDebugger) {
+    ::unsetenv("AXIORA_NWSDK_RESPONSE_WAIT_MS");
+    start({"--flags", "4"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    EXPECT_TRUE(debugHas("[            nwGnLoad] ++"));
+    EXPECT_TRUE(debugHas("g_Config.IsGlobalBlocking = 0, g_Config.GlobalResponseWait = 10000"));
+    EXPECT_EQ(g_Log.GetLevel(), 8);
+    EXPECT_EQ(g_Log.GetMode(), 1);
+}
+
+TEST_F(DaemonLinkTest, GeneralExportsChecksAndNodeState) {
+    int v = 9;
+    EXPECT_EQ(nwGnEmergency_Get(1, &v), -20003);
+    EXPECT_EQ(nwGnNodeIsActive(1, &v), -20003);
+    EXPECT_EQ(nwGnBeginSerialize(1), -500000);
+    EXPECT_EQ(nwGnEndSerialize(1), -500000);
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    g_Log.SetLevel(10);
+    g_Log.SetMode(1);
+    const std::size_t before = journal().size();
+    debug.clear();
+    EXPECT_EQ(nwGnEmergency_Set(255, 1), -20008);
+    EXPECT_EQ(journal().size(), before);
+    ASSERT_EQ(debug.size(), 1u);
+    EXPECT_NE(debug[0].find("[   nwGnEmergency_Set],[NodeID = 00000255, State = 00000001] ++"), std::string::npos);
+    EXPECT_EQ(nwGnNodeIsActive(0, &v), -100);
+    EXPECT_EQ(nwGnNodeIsActive(255, &v), -100);
+    EXPECT_EQ(nwGnNodeIsActive(1, nullptr), -100);
+    v = 0;
+    EXPECT_EQ(nwGnNodeIsActive(1, &v), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(nwGnNodeIsActive(3, &v), 0);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(nwGnEmergency_Get(1, nullptr), -100);
+    EXPECT_EQ(nwGnEmergency_Get(1, &v), 0);
+    int level = 3, mode = 3;
+    EXPECT_EQ(nwGnCtrlBoost_Get(&level, &mode), 0);
+    EXPECT_EQ(level + mode, 0);
+    EXPECT_EQ(nwGnCtrlBoost_Get(nullptr, &mode), -100);
+    EXPECT_EQ(nwGnCtrlBoost_Set(0x20, 1), 0);
+    EXPECT_EQ(nwGnResetNode(1, 0), 0);
+    EXPECT_EQ(nwGnUnSearchDevice(), 0);
+    EXPECT_EQ(nwGnIsSearchedDevice(nullptr), 0);
+}
+
+TEST_F(DaemonLinkTest, SearchesRefreshTheNodeTableWhateverTheyAnswer) {
+    start({"--return", "0x1000005=7"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    int n = 0;
+    EXPECT_EQ(nwGnSearchDevice(254, 1000, 0, &n), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(requestsOf("0x1000159"), 510u);
+    EXPECT_EQ(nwGnSearchDevice(254, 1000, 0, nullptr), 0);
+    EXPECT_EQ(requestsOf("0x1000159"), 765u);
+    EXPECT_EQ(nwGnReSearchDevice(254, 1000, 0, &n), 7);
+    EXPECT_EQ(requestsOf("0x1000159"), 1020u);
+    EXPECT_EQ(nwGnTotalNode(&n), 0);
+    EXPECT_EQ(n, 2);
+}
+
+TEST_F(DaemonLinkTest, UserTextAndVersions) {
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    EXPECT_EQ(nwutlUserData_Set(1, 5, "hello"), 0);
+    const auto last = journal().back();
+    EXPECT_EQ(last.rfind("req 0x1000163 ", 0), 0u) << last;
+    EXPECT_NE(last.find(" 40 1"), std::string::npos) << last;
+    int num = 0;
+    char text[33];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(nwutlUserData_Get(1, &num, text), 0);
+    EXPECT_EQ(num, 5);
+    EXPECT_STREQ(text, "hello");
+    const std::string full(32, 'Q'); // 32 characters without a terminator in the request
+    EXPECT_EQ(nwutlUserData_Set(2, 32, full.c_str()), 0);
+    EXPECT_EQ(nwutlUserData_Get(2, &num, text), 0);
+    EXPECT_EQ(std::string(text), full);
+    int v = 4;
+    EXPECT_EQ(nwutlTimeStamp_Get(0, &v), -20008);
+    EXPECT_EQ(nwutlTimeStamp_Get(5, &v), -500000);
+    EXPECT_EQ(v, 4);
+    EXPECT_EQ(nwutlUserData_Get(0, &num, text), -20008);
+    EXPECT_EQ(nwutlNodeVersion_Get(1, nullptr), -100);
+    EXPECT_EQ(nwutlNodeVersion_Get(1, &v), 0);
+    EXPECT_EQ(v, 0x300);
+    EXPECT_EQ(nwutlSyncCount_Get(1, &v), 0);
+    EXPECT_EQ(v, 17);
+    int ms = 1, ls = 1;
+    EXPECT_EQ(nwutlLibVersion_Get(&ms, &ls), 0);
+    EXPECT_EQ(nwutlPumpSingleMessage(), 0);
+    EXPECT_EQ(nwutlPumpMultiMessage(5), 0);
+}
+
+TEST_F(DaemonLinkTest, FourBadRepliesGiveNoValidReply) {
+    start({"--bad-length", "0x1000173=4"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    g_Log.SetLevel(10);
+    g_Log.SetMode(1);
+    debug.clear();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(nwutlSyncWait(1, 0), -20002);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(40));
+    std::vector<unsigned> seqs;
+    for (const auto& l : journal())
+        if (l.rfind("req 0x1000173 ", 0) == 0) seqs.push_back(unsigned(std::stoul(l.substr(14))));
+    ASSERT_EQ(seqs.size(), 4u);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(seqs[std::size_t(i)], seqs[0] + unsigned(i));
+    ASSERT_EQ(debug.size(), 1u);
+    EXPECT_NE(debug[0].find("++"), std::string::npos);
+    EXPECT_EQ(nwutlSyncWait(1, 0), 0); // the fifth answer is good
+}
+
+TEST_F(DaemonLinkTest, SplitRepliesAreReadWhole) {
+    start({"--split", "0x1000169"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    int n = 0;
+    EXPECT_EQ(nwGnTotalMotionChannel(&n), 0);
+    EXPECT_EQ(n, 8);
+    EXPECT_EQ(nwutlUserVersion_Set(1, 77), 0);
+    int v = 0;
+    EXPECT_EQ(nwutlUserVersion_Get(1, &v), 0);
+    EXPECT_EQ(v, 77);
+}
+
+struct LateCase {
+    const char* name;
+    std::vector<std::string> extra;
+};
+
+TEST_F(DaemonLinkTest, ALateReplyIsReadAwayBeforeTheNextAnswer) {
+    for (const auto& c : {LateCase {"echoed", {}}, LateCase {"own sequence", {"--own-sequence"}}}) {
+        SCOPED_TRACE(c.name);
+        ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "200", 1);
+        std::vector<std::string> args = {"--delay", "0x1000169=300"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        start(args);
+        ASSERT_EQ(nwGnLoad(), 0);
+        ASSERT_EQ(nwutlUserVersion_Set(1, 77), 0);
+        int v = -1;
+        EXPECT_EQ(nwutlUserVersion_Get(1, &v), 10060);
+        EXPECT_EQ(v, -1);
+        EXPECT_EQ(nwutlNodeVersion_Get(1, &v), 0);
+        EXPECT_EQ(v, 0x300);
+        nwGnUnload();
+        stop();
+    }
+}
+
+TEST_F(DaemonLinkTest, ASilentDaemonClosesTheLinkAtItsSecondExpiredWait) {
+    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "100", 1);
+    start({"--delay", "0x100016B=3000"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    int v = 0;
+    EXPECT_EQ(nwutlNodeVersion_Get(1, &v), 10060);
+    EXPECT_EQ(nwutlNodeVersion_Get(1, &v), 10060);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(nwutlSyncCount_Get(1, &v), -20000);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));
+}
+
+TEST_F(DaemonLinkTest, ADroppedLinkFailsAtOnceUntilReloaded) {
+    start({"--drop-after", "256"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    int v = 0;
+    EXPECT_EQ(nwutlSyncCount_Get(1, &v), 0);
+    const int r = nwutlSyncCount_Get(1, &v);
+    EXPECT_TRUE(r == -20000 || r > 10000) << r;
+    const int again = nwutlSyncCount_Get(1, &v);
+    EXPECT_TRUE(again == -20000 || again > 10000) << again;
+    // The scripted daemon drops every request after its 256th, so reload on a new one.
+    nwGnUnload();
+    stop();
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    EXPECT_EQ(nwutlSyncCount_Get(1, &v), 0);
+    // A second load replaces the link: one connection stays open.
+    ASSERT_EQ(nwGnLoad(), 0);
+    EXPECT_TRUE(waitUntil([&] { return journal("open").size() == journal("close").size() + 1; }));
+    EXPECT_EQ(nwutlSyncCount_Get(1, &v), 0);
+}
+
+TEST_F(DaemonLinkTest, AListenerOfAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to drop a child to nobody";
+    start();
+    int ports[2];
+    ASSERT_EQ(::pipe(ports), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        int fd = nwos::TcpSocket(true);
+        nwos::BindLoopback(fd, 0);
+        nwos::ListenOn(fd, 4);
+        uint16_t p = 0;
+        nwos::LocalEnd(fd, nullptr, &p);
+        [[maybe_unused]] ssize_t w = ::write(ports[1], &p, sizeof p);
+        ::pause();
+        ::_exit(0);
+    }
+    uint16_t foreign = 0;
+    ASSERT_EQ(::read(ports[0], &foreign, sizeof foreign), ssize_t(sizeof foreign));
+    ::setenv("AXIORA_NWSDK_PORT", std::to_string(foreign).c_str(), 1);
+    g_Log.SetMode(1);
+    g_Log.SetLevel(10);
+    EXPECT_EQ(nwGnLoad(), -20001);
+    EXPECT_TRUE(debugHas("Connect to nwSDKDaemon.exe was failed. WSAGetLastError=[00010013]"));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ports[0]);
+    ::close(ports[1]);
+}
+
+TEST_F(DaemonLinkTest, AHolderThatDiedDoesNotBlockTheNextRequest) {
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        nwos::NamedMutex m;
+        if (!m.Open(nwos::IpcName("_NWSDK_MUTEX_")) || !m.Lock()) ::_exit(2);
+        ::_exit(0); // dies holding it
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    int v = 0;
+    EXPECT_EQ(nwutlSyncCount_Get(1, &v), 0);
+    EXPECT_EQ(v, 17);
+}
+
+} // namespace
