@@ -148,15 +148,21 @@ TEST_F(SettingsTest, MenusOfEachPlatform) {
 }
 
 TEST_F(SettingsTest, FirstSetUpDefinesTheInstalledBoardsAndListsTheirAxes) {
+    const int ids[] = {0xB210, 0xB240};
+    const int axes[] = {4, 8};
+    pmxsimSetBoards(ids, axes, 2);
     PciConfigImage(imageOf(0)).record(3).setAxisName("");
-    bind(0, 8);
+    bind(0, 12);
     const PciConfigImage image(imageOf(0));
-    EXPECT_EQ(image.DefinedDeviceCount(), 1);
-    EXPECT_EQ(image.device(0).BoardAxisCount(), 8);
-    EXPECT_EQ(form->ConfigAxisCount(), 8);
+    EXPECT_EQ(image.DefinedDeviceCount(), 2);
+    EXPECT_EQ(image.device(0).DeviceId(), 0xB210);
+    EXPECT_EQ(image.device(1).BoardAxisCount(), 8);
+    EXPECT_EQ(image.device(1).FirstAxis(), 4);
+    EXPECT_EQ(form->ConfigAxisCount(), 12);
     choose(form->cbtnSettings_MotSetMenu, 2, 1);
     QTreeWidget* list = form->lstvSettings_AxisSelection;
-    ASSERT_EQ(list->topLevelItemCount(), 8);
+    ASSERT_EQ(list->topLevelItemCount(), 12);
+    EXPECT_EQ(list->topLevelItem(11)->text(1), "Axis11");
     EXPECT_EQ(list->topLevelItem(0)->text(0), "0");
     EXPECT_EQ(list->topLevelItem(0)->text(1), "Axis0");
     EXPECT_EQ(list->topLevelItem(3)->text(1), "Axis 3");
@@ -317,6 +323,18 @@ TEST_F(SettingsTest, DeviceMapMarksUnknownBoardsAndReorders) {
     map->btnDevMap_DefinedDevUpClick();  // row 0: nothing
     EXPECT_EQ(image.device(0).DeviceId(), 0xB210);
 
+    // DOWN on row 0 of boards of 4 and 8 axes.
+    image.setDefinedDeviceCount(2);
+    map->ShowDefinedList();
+    list->setCurrentItem(list->topLevelItem(0));
+    map->btnDevMap_DefinedDevDownClick();
+    EXPECT_EQ(image.device(0).BoardAxisCount(), 8);
+    EXPECT_EQ(image.device(0).FirstAxis(), 0);
+    EXPECT_EQ(image.device(1).FirstAxis(), 8);
+    EXPECT_EQ(list->topLevelItem(0)->text(4), "8 : #0 ~ #7");
+    map->btnDevMap_DefinedDevDownClick();  // last row: nothing
+    EXPECT_EQ(image.device(1).DeviceId(), 0xB210);
+    image.setDefinedDeviceCount(3);
     {
         Prompts p({"Cancel"});
         map->btnDevMap_DefinedDevRenewClick();
