@@ -2,6 +2,7 @@
 
 #include "DataPaths.h"
 #include "MotDevMapForm.h"
+#include "MotSetGenForm.h"
 #include "MotionConfig.h"
 #include "MotionConfigFile.h"
 #include "MainForm.h"
@@ -223,7 +224,10 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QWidget(owner), Lib(GetSelLib()) 
     connect(btnSettings_FileExport, &QPushButton::clicked, this, [this] { btnSettings_FileExportClick(btnSettings_FileExport); });
 }
 
-TSettingsForm::~TSettingsForm() = default;
+// The pages go first, while they can still reach the container.
+TSettingsForm::~TSettingsForm() {
+    FormClose();
+}
 
 int TSettingsForm::pageIndex() const {
     return PageSettings;
@@ -668,6 +672,9 @@ void TSettingsForm::FormClose() {
 }
 
 void RegisterSettingsPage() {
+    TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::General)] = [](TSettingsForm* s, QWidget* parent) {
+        return new TMotSetGenForm(s, parent);
+    };
     PageRegistry().pages[PageSettings] = [](QWidget* owner) -> std::unique_ptr<WorkPage> {
         return std::make_unique<TSettingsForm>(owner);
     };

@@ -2,6 +2,7 @@
 // device map and titles pages, Default, From File and To File, and the
 // setup-page protocol on a page of the test's own.
 #include "MotDevMapForm.h"
+#include "MotSetGenForm.h"
 #include "MotionConfig.h"
 #include "MsgBox.h"
 #include "PlatformValues.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -465,6 +468,100 @@ TEST_F(SettingsTest, SaveClearsTheModifiedFlag) {
     WorkPage* page = form.get();
     page->ClearConfigModified();
     EXPECT_FALSE(form->ConfigModified);
+}
+
+// The general page.
+class GeneralPageTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        RegisterSettingsPage();
+    }
+    TMotSetGenForm* gen() { return static_cast<TMotSetGenForm*>(form->page(SetupSlot::General)); }
+    QStringList levels() {
+        QStringList out;
+        for (int i = 0; i < gen()->cmbMotGen_DebugLogLevel->count(); ++i) out << gen()->cmbMotGen_DebugLogLevel->itemText(i);
+        return out;
+    }
+};
+
+TEST_F(GeneralPageTest, LevelListsAndEnablingPerPlatform) {
+    bind(0, 8);
+    choose(form->cbtnSettings_MotSetMenu, 2, 0);
+    ASSERT_TRUE(gen()->isVisible());
+    EXPECT_EQ(levels(), (QStringList{" Level 0: Disable debug logging", " Level 1: Log only when error occurs",
+                                     " Level 2: Log command functions only",
+                                     " Level 3: Log all except some functions (IsDone, GetPostion...)",
+                                     " Level 4: Log all functions"}));
+    EXPECT_TRUE(gen()->chkMotGen_SdkShowErrorAuto->isEnabled());
+    EXPECT_TRUE(gen()->edtMotGen_DebugLogFilePath->isEnabled());
+    EXPECT_EQ(gen()->edtMotGen_DebugLogFilePath->text(), "C:\\QuenMotion.log");
+    form.reset();
+    GetSelLib()->Clear();
+
+    const std::vector<uint8_t> before(imageOf(1).data(), imageOf(1).data() + imageOf(1).size());
+    bind(1, 0);
+    choose(form->cbtnSettings_MotSetMenu_NWIO, 0, 0);
+    ASSERT_TRUE(gen()->isVisible());
+    EXPECT_EQ(levels(), (QStringList{" Level 0: DEBUG OUT WINDOW", " Level 1: DEBUG_OUT_LOCALFILE", " Level 2: DEBUG_OUT_CONSOLE"}));
+    EXPECT_FALSE(gen()->chkMotGen_SdkShowErrorAuto->isEnabled());
+    EXPECT_FALSE(gen()->edtMotGen_DebugLogFilePath->isEnabled());
+    EXPECT_EQ(0, std::memcmp(before.data(), imageOf(1).data(), before.size()));  // showing writes nothing
+    gen()->cmbMotGen_DebugLogLevel->setCurrentIndex(1);
+    gen()->cmbMotGen_DebugLogLevelChange();
+    EXPECT_TRUE(gen()->edtMotGen_DebugLogFilePath->isEnabled());
+    EXPECT_EQ(NwioConfigImage(imageOf(1)).common().DebugLogLevel(), 1);
+    form.reset();
+
+    bind(2, 0);
+    choose(form->cbtnSettings_MotSetMenu, 2, 0);
+    EXPECT_EQ(levels().size(), 5);
+    EXPECT_FALSE(gen()->chkMotGen_SdkShowErrorAuto->isEnabled());
+    EXPECT_FALSE(gen()->chkMotGen_ActualSpdChkEnable->isEnabled());
+    EXPECT_FALSE(gen()->csedtMotGen_ActualSpdChkInterval->isEnabled());
+    EXPECT_FALSE(gen()->edtMotGen_DebugLogFilePath->isEnabled());
+    EXPECT_TRUE(gen()->cmbMotGen_DebugLogLevel->isEnabled());
+}
+
+TEST_F(GeneralPageTest, PciStoresComparesAndSavesOnHide) {
+    bind(0, 8);
+    choose(form->cbtnSettings_MotSetMenu, 2, 0);
+    TMotSetGenForm* g = gen();
+    const ByteView pci = imageOf(0);
+    g->chkMotGen_SdkShowErrorAuto->setChecked(true);
+    EXPECT_EQ(pci.i32(87384), 1);
+    EXPECT_EQ(SetupPage::Colour(g->chkMotGen_SdkShowErrorAuto), 255);
+    ASSERT_EQ(CPmxLib::mmAdvInitFromTpxBuffer(pci.data()), 0);
+    g->RefreshColours();
+    EXPECT_EQ(SetupPage::Colour(g->chkMotGen_SdkShowErrorAuto), 0);
+
+    g->csedtMotGen_ActualSpdChkInterval->SetValue(75.9);
+    EXPECT_EQ(pci.i32(87380), 75);
+    EXPECT_EQ(SetupPage::Colour(g->lblMotGen_ActualSpdChkInterval), 255);
+
+    dialogAnswer = "/tmp/axis.log";
+    g->bbtnMotGen_DebugLogBrowseClick();
+    EXPECT_EQ(g->edtMotGen_DebugLogFilePath->text(), "/tmp/axis.log");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pci.data() + 87390)), "/tmp/axis.log");
+    EXPECT_EQ(SetupPage::Colour(g->lblMotGen_DebugLogFilePath), 255);
+    EXPECT_TRUE(dialogs.back().endsWith("|log|save"));
+    CPmxLib::mmDlogSetup(1, "/tmp/axis.log");
+    g->RefreshColours();
+    EXPECT_EQ(SetupPage::Colour(g->lblMotGen_DebugLogFilePath), 0);
+
+    // Hidden: every control lands in the image.
+    pci.setI32(87376, 0);
+    g->Loading = 1;
+    g->chkMotGen_ActualSpdChkEnable->setChecked(true);
+    g->cmbMotGen_DebugLogLevel->setCurrentIndex(3);
+    g->Loading = 0;
+    choose(form->cbtnSettings_MotSetMenu, 1, 0);
+    EXPECT_FALSE(g->isVisible());
+    EXPECT_EQ(pci.i32(87376), 1);
+    EXPECT_EQ(pci.i16(87388), 3);
+    // A path longer than the SDK's buffer is kept to 259 bytes.
+    g->edtMotGen_DebugLogFilePath->setText(QString(400, 'p'));
+    EXPECT_EQ(PciConfigImage(pci).common().DebugLogFilePath().size(), 259u);
 }
 
 } // namespace
