@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <climits>
+
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -125,11 +128,13 @@ TEST_F(ReadBackTest, NetworkedChannelsLandInTheRecordOfTheirNode) {
     AxisNodeMap[0] = {5, 0, 1};
     AxisNodeMap[1] = {5, 1, 1};
     AxisNodeMap[2] = {9, 0, 1};  // no record for node 9: skipped
+    nwdoubleSetOutput("nwmCfgUnitDist_Get", 1, 0, 2.5);
     std::vector<uint8_t> before(WorkDataImage.Nwio, WorkDataImage.Nwio + sizeof WorkDataImage.Nwio);
     base.LoadAxisConfigFromDevice();
     ByteView node5 = NodeTableRecord(nw, 1);
+    EXPECT_EQ(node5.f64(16 + 32), 2.5);  // axis 1 is channel 1
     for (int ch : {0, 1}) {
-        EXPECT_EQ(node5.f64(16 + 32 * size_t(ch)), 7.5) << ch;  // unit distance as the stand-in answers
+        EXPECT_EQ(node5.f64(16 + 32 * size_t(ch) + 8), 7.5) << ch;  // unit speed as the stand-in answers
         EXPECT_EQ(node5.i32(592 + 112 * size_t(ch) + 0), 7) << ch;  // MaxPPS truncated
         EXPECT_EQ(BitField(node5, 592 + 112 * size_t(ch) + 64, 2, 4), 7u) << ch;
     }
@@ -168,3 +173,102 @@ TEST_F(ReadBackTest, StatusPollerOn64PciAxesKeepsItsMemory) {
     EXPECT_LE(residentKb() - after1000, 2048);
     EXPECT_EQ(pmxsimJournalCount(), 0);
 }
+
+// ---- The node search and the watchdog end to end, on the networked SDK's stand-in ----
+
+#include "AppForms.h"
+#include "MainForm.h"
+#include "Prompts.h"
+#include "RegisterPlaceholders.h"
+#include "SelectorPlatformCalls.h"
+#include "TempDirs.h"
+#include "WorkPageRegistry.h"
+
+namespace {
+
+class NwioEndToEnd : public axtest::TempDirsTest {
+protected:
+    void SetUp() override {
+        axtest::ResetFrameGlobals();
+        nwdoubleReset();
+        RegisterPlaceholders();
+        SetPlatformCalls(MakeSelectorPlatformCalls());
+        std::ofstream(dirs.data() / "krx.ini") << "[KRX]\nLANGUAGE=ENG\n";
+    }
+    void TearDown() override {
+        base.reset();
+        forms.reset();
+        SetPlatformCalls(nullptr);
+        PageRegistry() = WorkPageRegistry{};
+        nwdoubleReset();
+    }
+    // Two nodes, 3 and 5, each with one two-axis motion module (index 0).
+    static std::vector<uint8_t> nodeTable() {
+        std::vector<uint8_t> t(NodeInfoTableBytes, 0);
+        ByteView v(t.data(), t.size());
+        v.setI32(0, 2);
+        const int ids[] = {3, 5};
+        for (int k = 0; k < 2; ++k) {
+            const size_t r = 4 + NodeInfoRecordBytes * size_t(k);
+            v.setI32(r + nodeinfo::NodeId, ids[k]);
+            v.setI32(r + nodeinfo::moduleCount(nodeinfo::Motion), 1);
+            v.setI32(r + nodeinfo::slot(nodeinfo::Motion, 0) + nodeinfo::ChannelCount, 2);
+            v.setI32(r + nodeinfo::slot(nodeinfo::Motion, 0) + nodeinfo::ModuleType, 0x31);
+        }
+        return t;
+    }
+    std::unique_ptr<AppForms> forms;
+    std::unique_ptr<TPlatformBaseForm> base;
+};
+
+TEST_F(NwioEndToEnd, SearchNumbersTheNodesAndTheWatchdogReadsThem) {
+    InitMainUnit();
+    DevicePlatform.store(1);
+    forms = std::make_unique<AppForms>();
+    TMainForm& m = *forms->mainForm();
+    base = std::make_unique<TPlatformBaseForm>(nullptr, true);
+    base->tmrActive->stop();
+
+    const auto table = nodeTable();
+    nwdoubleSetNodeTable(table.data(), int(table.size()));
+    nwdoubleSetOutput("nwGnIsSearchedDevice", LLONG_MIN, 0, 0);
+    nwdoubleSetOutput("nwGnTotalMotionChannel", LLONG_MIN, 0, 4);
+    for (int axis = 0; axis < 4; ++axis) {
+        nwdoubleSetOutput("nwGnLocalAxis_Get", axis, 1, axis < 2 ? 3 : 5);  // node id
+        nwdoubleSetOutput("nwGnLocalAxis_Get", axis, 2, axis % 2);          // channel in the node
+    }
+    nwdoubleSetOutput("nwGnNodeIsActive", LLONG_MIN, 0, 1);
+    {
+        Prompts p({"OK"});
+        m.smnu_ResearchDeviceClick();
+        ASSERT_EQ(p.texts.size(), 1u);
+    }
+    EXPECT_EQ(AxisCount.load(), 4);
+    EXPECT_EQ(AxisNodeMap[2].NodeId, 5);
+    EXPECT_EQ(AxisNodeMap[3].Channel, 1);
+    EXPECT_EQ(NodeChannelMap.NodeCount, 2);
+    EXPECT_EQ(NodeChannelMap.Totals[ChMotion], 4);
+    EXPECT_EQ(NodeChannelMap.Nodes[1].Entries[0].FirstChannel, 2);
+    bool searched = false;
+    for (int i = 0; i < nwdoubleJournalCount(); ++i)
+        searched |= std::string(nwdoubleJournalLine(i)) == "nwGnSearchDevice(254,1000,0,ptr)";
+    EXPECT_TRUE(searched);
+
+    // Nodes never read active are reported once they answer; then node 5 goes silent.
+    base->ResetNodeFlags();
+    {
+        Prompts p({"OK", "OK"});
+        base->tmrActiveTimer();
+        EXPECT_EQ(p.texts, (std::vector<std::string>{"Communication connected on node No.3",
+                                                     "Communication connected on node No.5"}));
+    }
+    nwdoubleSetOutput("nwGnNodeIsActive", 5, 0, 0);
+    base->tmrActiveTimer();
+    EXPECT_TRUE(base->tmrNodeInfoMsg->isActive());
+    Prompts p({"Cancel"});
+    base->tmrNodeInfoMsgTimer();
+    ASSERT_EQ(p.texts.size(), 1u);
+    EXPECT_EQ(p.texts[0], "Communication error occured on node  No. 5");
+}
+
+} // namespace

@@ -1,11 +1,14 @@
 // A recording stand-in for the networked SDK, built for tests only: every
 // function of nwsdk_api.h journals "name(arguments)" (doubles exactly,
 // pointers as ptr or null), writes 7 (7.5 for doubles) through each output
-// pointer that is not null, and returns the result set for its name (0 until
-// one is set).
+// pointer that is not null unless a test set that output (by function, its
+// first argument and the output's position), and returns the result set for
+// its name (0 until one is set). nwmAdvGetAllNodeInformation copies out the
+// node table a test set.
 #include "AxioraExport.h"
 #include "nwsdk_api.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -20,6 +23,15 @@ namespace {
 std::mutex g_mutex;
 std::vector<std::string> g_journal;
 std::map<std::string, int> g_results;
+// (name, first argument, output position) -> value.
+std::map<std::tuple<std::string, long long, int>, double> g_outputs;
+std::vector<unsigned char> g_nodeTable;
+
+template <typename T>
+long long leadOf(const T& v) {
+  if constexpr (std::is_integral_v<T>) return static_cast<long long>(v);
+  else return LLONG_MIN;
+}
 
 template <typename T>
 void append(std::string& s, const T& v) {
@@ -35,13 +47,20 @@ void append(std::string& s, const T& v) {
 }
 
 template <typename T>
-void fill(const T& v) {
+void fill(const T& v, const char* name, long long lead, int& position) {
   if constexpr (std::is_pointer_v<T> && !std::is_const_v<std::remove_pointer_t<T>>) {
     using V = std::remove_pointer_t<T>;
-    if constexpr (std::is_floating_point_v<V>) {
-      if (v) *v = 7.5;
-    } else if constexpr (std::is_integral_v<V>) {
-      if (v) *v = 7;
+    if constexpr (std::is_floating_point_v<V> || std::is_integral_v<V>) {
+      const int at = position++;
+      if (!v) return;
+      double value = std::is_floating_point_v<V> ? 7.5 : 7;
+      auto it = g_outputs.find({name, lead, at});
+      if (it == g_outputs.end()) it = g_outputs.find({name, LLONG_MIN, at});
+      if (it != g_outputs.end()) value = it->second;
+      *v = static_cast<V>(value);
+    } else if constexpr (std::is_void_v<V>) {
+      if (v && !g_nodeTable.empty() && std::string(name) == "nwmAdvGetAllNodeInformation")
+        std::memcpy(v, g_nodeTable.data(), g_nodeTable.size());
     }
   }
 }
@@ -60,7 +79,12 @@ int record(const char* name, const std::tuple<A...>& args) {
               append(line, v);
             }(a),
             ...);
-        (fill(a), ...);
+        std::lock_guard lk(g_mutex);
+        long long lead = LLONG_MIN;
+        if constexpr (sizeof...(A) > 0) lead = leadOf(std::get<0>(args));
+        int position = 0;
+        (fill(a, name, lead, position), ...);
+        (void)position;
       },
       args);
   line += ')';
@@ -95,10 +119,23 @@ AXIORA_EXPORT void nwdoubleSetResult(const char* name, int result) {
   g_results[name] = result;
 }
 
+AXIORA_EXPORT void nwdoubleSetOutput(const char* name, long long lead, int position, double value) {
+  std::lock_guard lk(g_mutex);
+  g_outputs[{name, lead, position}] = value;
+}
+
+AXIORA_EXPORT void nwdoubleSetNodeTable(const void* table, int bytes) {
+  std::lock_guard lk(g_mutex);
+  const auto* b = static_cast<const unsigned char*>(table);
+  g_nodeTable.assign(b, b + (bytes > 0 && table ? bytes : 0));
+}
+
 AXIORA_EXPORT void nwdoubleReset() {
   std::lock_guard lk(g_mutex);
   g_journal.clear();
   g_results.clear();
+  g_outputs.clear();
+  g_nodeTable.clear();
 }
 
 }  // extern "C"

@@ -4,5 +4,10 @@ extern "C" {
 int nwdoubleJournalCount();
 const char* nwdoubleJournalLine(int index);
 void nwdoubleSetResult(const char* name, int result);
+// The output at that position (0 for the first pointer output) of the
+// function called with that first argument; LLONG_MIN as lead: any call.
+void nwdoubleSetOutput(const char* name, long long lead, int position, double value);
+// What nwmAdvGetAllNodeInformation copies out (bytes of the node table).
+void nwdoubleSetNodeTable(const void* table, int bytes);
 void nwdoubleReset();
 }
