@@ -2,6 +2,7 @@
 
 #include "DataPaths.h"
 #include "MotDevMapForm.h"
+#include "MotSetEventForm.h"
 #include "MotSetGenForm.h"
 #include "MotionConfig.h"
 #include "MotionConfigFile.h"
@@ -672,6 +673,9 @@ void TSettingsForm::FormClose() {
 }
 
 void RegisterSettingsPage() {
+    TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::Event)] = [](TSettingsForm* s, QWidget* parent) {
+        return new TMotSetEventForm(s, parent);
+    };
     TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::General)] = [](TSettingsForm* s, QWidget* parent) {
         return new TMotSetGenForm(s, parent);
     };

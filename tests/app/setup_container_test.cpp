@@ -2,6 +2,7 @@
 // device map and titles pages, Default, From File and To File, and the
 // setup-page protocol on a page of the test's own.
 #include "MotDevMapForm.h"
+#include "MotSetEventForm.h"
 #include "MotSetGenForm.h"
 #include "MotionConfig.h"
 #include "MsgBox.h"
@@ -562,6 +563,68 @@ TEST_F(GeneralPageTest, PciStoresComparesAndSavesOnHide) {
     // A path longer than the SDK's buffer is kept to 259 bytes.
     g->edtMotGen_DebugLogFilePath->setText(QString(400, 'p'));
     EXPECT_EQ(PciConfigImage(pci).common().DebugLogFilePath().size(), 259u);
+}
+
+// The event page.
+class EventPageTest : public GeneralPageTest {
+protected:
+    void bind12() {
+        const int ids[] = {0xB240, 0xB220};
+        const int axes[] = {8, 4};
+        pmxsimSetBoards(ids, axes, 2);
+        bind(0, 12);
+        choose(form->cbtnSettings_MotSetMenu, 2, 5);
+        ASSERT_NE(ev(), nullptr);
+        ASSERT_TRUE(ev()->isVisible());
+    }
+    TMotSetEventForm* ev() { return static_cast<TMotSetEventForm*>(form->page(SetupSlot::Event)); }
+};
+
+TEST_F(EventPageTest, SelectAllWithToAllSetsTheFifteenBitsOnEveryAxis) {
+    bind12();
+    const PciConfigImage image(imageOf(0));
+    for (int a = 0; a < 13; ++a) image.record(a).setEventMask(0x30C);  // bits 2, 3, 8, 9
+    EXPECT_EQ(ev()->findChild<QCheckBox*>("chkMotEvent_Mask0")->text(), "Normal stop");
+    EXPECT_EQ(ev()->findChild<QCheckBox*>("chkMotEvent_Mask1")->text(), "Successive start of the next operation");
+    EXPECT_EQ(ev()->findChild<QCheckBox*>("chkMotEvent_Mask11")->text(), "Origine(ORG) input signal turned ON");
+    EXPECT_EQ(ev()->findChild<QCheckBox*>("chkMotEvent_Mask14")->text(), "STA input signal turned ON");
+    ev()->LoadConfig();
+    form->chkSettings_ApplyToAll->setChecked(true);
+    ev()->btnMotEvent_MaskSelectAll->click();
+    for (int a = 0; a < 12; ++a) EXPECT_EQ(image.record(a).EventMask(), 0x7FCF3 | 0x30C) << a;
+    EXPECT_EQ(image.record(12).EventMask(), 0x30C);
+    // Select All again: every box already checked still runs its handler.
+    image.record(5).setEventMask(0);
+    ev()->btnMotEvent_MaskSelectAll->click();
+    EXPECT_EQ(image.record(5).EventMask(), 0x7FCF3);
+    ev()->btnMotEvent_MaskUnselectAll->click();
+    for (int a = 0; a < 12; ++a) EXPECT_EQ(image.record(a).EventMask(), a == 5 ? 0 : 0x30C) << a;
+}
+
+TEST_F(EventPageTest, ApplyWithToAllStopsAtTheFirstFailure) {
+    bind12();
+    form->chkSettings_ApplyToAll->setChecked(true);
+    pmxsimJournalEnable(1);
+    pmxsimJournalClear();
+    pmxsimFailCall("pmxIntSetMask", 3, -2203);
+    ev()->bbtnMotEvent_MaskApply->click();
+    for (int a = 0; a < 12; ++a)
+        EXPECT_EQ(pmxsimJournalCountOf(("pmxIntSetMask(" + std::to_string(a) + ",").c_str()), a <= 3 ? 1 : 0) << a;
+    EXPECT_EQ(pmxsimJournalCountOf("pmxErrShowLast"), 1);
+}
+
+TEST_F(EventPageTest, OnlyTheBoxThatDiffersFromTheDeviceIsRed) {
+    bind12();
+    const PciConfigImage image(imageOf(0));
+    image.record(0).setEventMask(0x13);
+    ASSERT_EQ(CPmxLib::mmIntSetMask(0, 0x13), 0);
+    ev()->LoadConfig();
+    for (QCheckBox* b : ev()->Boxes) EXPECT_EQ(SetupPage::Colour(b), 0);
+    ev()->Boxes[1]->setChecked(false);
+    for (int i = 0; i < TMotSetEventForm::BoxCount; ++i)
+        EXPECT_EQ(SetupPage::Colour(ev()->Boxes[size_t(i)]), i == 1 ? 255 : 0) << i;
+    EXPECT_EQ(image.record(0).EventMask(), 0x11);
+    EXPECT_EQ(image.record(1).EventMask(), 0);
 }
 
 } // namespace
