@@ -37,8 +37,10 @@ std::unique_ptr<TP2PForm> openPage() {
     AxisCount.store(axes);
     LibraryLoaded.store(1);
     AxesPresent.store(1);
-    for (int a = 0; a < axes; ++a)
+    for (int a = 0; a < axes; ++a) {
         AxisStatusSnapshot.Ready[a].store(1);
+        CKrxLibBase::cmGnServoOn_Set(a, 1);
+    }
     ResetP2PWorkData();
     std::unique_ptr<TP2PForm> page(static_cast<TP2PForm*>(MakeP2PPage(nullptr).release()));
     page->show();

@@ -7,6 +7,7 @@
 #include "KeypadBinding.h"
 #include "MsgBox.h"
 #include "NwSdkDouble.h"
+#include "ProgramHost.h"
 #include "SelLib.h"
 #include "SimBoardTest.h"
 #include "pmxsim.h"
@@ -33,8 +34,11 @@ protected:
         axSimBoardUseVirtualClock(0, 0.001);
         axSimBoardSetJournal(0, 1);
         nwdoubleReset();
+        // The libraries' waits pump the GUI thread's events, as in the program.
+        InstallProgramHost(*qApp);
     }
     void TearDown() override {
+        RemoveProgramHost(*qApp);
         if (DevicePlatform.load() == 2)
             ::xGnUnloadDevice();
         ReleaseDeviceLibs();
@@ -57,6 +61,8 @@ protected:
             AxisStatusSnapshot.Ready[a].store(1);
             if (platform == 2)
                 CCxLib::xGnSetServoOn(a, 1);
+            else if (platform == 0)
+                CKrxLibBase::cmGnServoOn_Set(a, 1);
         }
     }
     // The PCI SDK's journal lines that start with one of the prefixes.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <clocale>
 #include <thread>
@@ -405,6 +406,25 @@ TEST_F(P2PTest, TheAxesLabelScrollsOnlyWhenLong) {
     page->ChkAxesListShiftMouseUp();
     EXPECT_EQ(page->lblP2P_MoveAxesSelInfo->x(), 0);
     EXPECT_FALSE(page->tmrAxesShift->isActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(P2PTest, AJogReleaseDuringTheWaitingMoveStopsIt) {
+    open(0, 4);
+    page->csedtP2P_Pos1->SetValue(100000);  // far longer than the test
+    // The release arrives while the move waits on the GUI thread.
+    QTimer::singleShot(0, page.get(), [this] { release(0); });
+    press(0);
+    const auto calls = pciCalls({"pmxSxMove(", "pmxSxStop("});
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "pmxSxMove(0,-100000,0)");
+    EXPECT_EQ(calls[1], "pmxSxStop(0,0,0)");
+    double pos = 0;
+    CKrxLibBase::cmStPosition_Get(0, 0, &pos);
+    EXPECT_GT(pos, -100000.0);
 }
 
 } // namespace
