@@ -1,7 +1,9 @@
 #include "RegisterStatusWindows.h"
 
 #include "AxesStatusPannelForm.h"
+#include "MotStatusMotionIO.h"
 #include "MotStatusMotionInfo.h"
+#include "MotStatusWholePosVel.h"
 #include "MotionStatusForm.h"
 #include "WorkPageRegistry.h"
 
@@ -9,5 +11,7 @@ void RegisterStatusWindows() {
     WorkPageRegistry& r = PageRegistry();
     r.statusStrip = [](QWidget* owner) { return std::make_unique<TAxesStatusPannelForm>(owner); };
     r.monitorContainer = [](QWidget* owner) { return std::make_unique<TMotionStatusForm>(owner); };
+    r.monitors[1] = [](QWidget* owner) { return std::make_unique<TMotStatus_MotionIO>(owner); };
+    r.monitors[3] = [](QWidget* owner) { return std::make_unique<TMotStatusWholePosVelForm>(owner); };
     r.monitors[2] = [](QWidget* owner) { return std::make_unique<TMotStatus_MotionInfo>(owner); };
 }

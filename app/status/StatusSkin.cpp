@@ -27,7 +27,13 @@ Look frameLook(const QByteArray& name, int k) {
                                      {{255, 0, 0}, {120, 0, 0}}};
         return looks[k % 4];
     }
-    if (name == "BMP_MIO_LED") {
+    if (name == "BMP_DI_LED" || name == "BMP_DO_LED") {
+        static const Look looks[] = {{{48, 48, 48}, {20, 20, 20}},
+                                     {{255, 170, 0}, {120, 80, 0}},
+                                     {{128, 128, 128}, {90, 90, 90}}};
+        return looks[k % 3];
+    }
+    if (name == "BMP_MIO_LED" || name == "BMP_IO_LED") {
         static const Look looks[] = {{{48, 48, 48}, {20, 20, 20}},
                                      {{0, 200, 0}, {0, 90, 0}},
                                      {{230, 0, 0}, {110, 0, 0}},

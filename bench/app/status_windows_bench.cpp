@@ -2,23 +2,31 @@
 // refresh of the status strip and the motion information monitor with
 // nothing changed, as a share of the period (target at most 0.02, no LED
 // painted); (b) GUI-thread CPU time over wall time while both timers run for
-// 2 s in a shown main window (target at most 0.03). Medians.
+// 2 s in a shown main window (target at most 0.03). Position grid: (c) one
+// refresh with every cell changed, the repaint of the visible rows included
+// (target at most 0.05 of 55 ms); (d) one refresh with nothing changed
+// (at most 0.005, no repaint). Motion I/O: (e) a refresh with unchanged
+// words paints no LED. Medians.
 #include "AxesStatusPannelForm.h"
 #include "AppForms.h"
 #include "MainForm.h"
+#include "MotStatusMotionIO.h"
 #include "MotStatusMotionInfo.h"
+#include "MotStatusWholePosVel.h"
 #include "MotionStatusForm.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "RegisterPlaceholders.h"
 #include "RegisterStatusWindows.h"
 #include "SelLib.h"
+#include "AxisStatusSnapshot.h"
 #include "WorkPageRegistry.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -114,9 +122,80 @@ void BM_GuiLoad(benchmark::State& state) {
     state.counters["gui_cpu_share"] = share;
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void gridBench(benchmark::State& state, bool changing) {
+    Windows w;
+    if (!w.make()) {
+        state.SkipWithError("64 simulated PCI axes are not available");
+        return;
+    }
+    w.main->DockedMotionStatusForm->SwitchMonitor(3);
+    auto* grid = static_cast<TMotStatusWholePosVelForm*>(w.main->DockedMotionStatusForm->Monitor(3));
+    grid->SetTimerEnabled(false);
+    QWidget* viewport = grid->sgPosVelMonitoring->viewport();
+    PaintCounter counter;
+    viewport->installEventFilter(&counter);
+    grid->RefreshStatus();
+    QApplication::processEvents();
+    counter.paints = 0;
+    double step = 0;
+    for (auto _ : state) {
+        if (changing) {
+            step += 1.0;
+            for (int a = 0; a < 64; ++a) {
+                AxisStatusSnapshot.CmdPos[a].store(step + a);
+                AxisStatusSnapshot.FeedPos[a].store(step - a);
+                AxisStatusSnapshot.CmdSpeed[a].store(step * 2);
+                AxisStatusSnapshot.FeedSpeed[a].store(-step);
+            }
+        }
+        grid->RefreshStatus();
+        QApplication::processEvents();  // the repaint of what changed
+    }
+    state.counters["viewport_paints"] = double(counter.paints);
+    state.counters["refresh_per_period"] =
+        benchmark::Counter(double(state.iterations()) * PeriodNs * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_GridAllChanged(benchmark::State& state) { gridBench(state, true); }
+void BM_GridUnchanged(benchmark::State& state) { gridBench(state, false); }
+
+void BM_MotionIoUnchanged(benchmark::State& state) {
+    Windows w;
+    if (!w.make()) {
+        state.SkipWithError("64 simulated PCI axes are not available");
+        return;
+    }
+    auto* io = static_cast<TMotStatus_MotionIO*>(w.main->DockedMotionStatusForm->Monitor(1));
+    io->RefreshStatus();
+    const long paints = SkinPaintCount();
+    for (auto _ : state)
+        io->RefreshStatus();
+    state.counters["led_paints"] = double(SkinPaintCount() - paints);
+    state.counters["refresh_per_period"] =
+        benchmark::Counter(double(state.iterations()) * PeriodNs * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(BM_IdleRefresh);
+BENCHMARK(BM_GridAllChanged);
+BENCHMARK(BM_GridUnchanged);
+BENCHMARK(BM_MotionIoUnchanged);
 BENCHMARK(BM_GuiLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -12,18 +12,32 @@ int Sdk::ioRange(int iniChan, int numChan) const {
   return 0;
 }
 
-int Sdk::DiGetOne(int Channel, int* State) { return DoGetOne(Channel, State); }
-int Sdk::DiGetMulti(int IniChan, int NumChan, int* States) { return DoGetMulti(IniChan, NumChan, States); }
-int Sdk::DiGetOneF(int Channel, int, int* State) { return DoGetOne(Channel, State); }
-int Sdk::DiGetMultiF(int IniChan, int NumChan, int, int* States) { return DoGetMulti(IniChan, NumChan, States); }
+int Sdk::DiGetOne(int Channel, int* State) {
+  Lock lk = enter();
+  if (int rc = ioRange(Channel, 1)) return rc;
+  if (State == nullptr) return errorCode(Reason::NullPointer);
+  *State = input(Channel) ? 1 : 0;
+  return 0;
+}
+
+int Sdk::DiGetMulti(int IniChan, int NumChan, int* States) {
+  Lock lk = enter();
+  if (int rc = ioRange(IniChan, NumChan)) return rc;
+  if (States == nullptr) return errorCode(Reason::NullPointer);
+  uint32_t bits = 0;
+  for (int i = 0; i < NumChan; ++i)
+    if (input(IniChan + i)) bits |= 1u << i;
+  *States = static_cast<int>(bits);
+  return 0;
+}
+
+int Sdk::DiGetOneF(int Channel, int, int* State) { return DiGetOne(Channel, State); }
+int Sdk::DiGetMultiF(int IniChan, int NumChan, int, int* States) { return DiGetMulti(IniChan, NumChan, States); }
 
 int Sdk::DoPutOne(int Channel, int OutState) {
   Lock lk = enter();
   if (int rc = ioRange(Channel, 1)) return rc;
-  if (OutState != 0)
-    doState_ |= 1ull << Channel;
-  else
-    doState_ &= ~(1ull << Channel);
+  doState_.set(std::size_t(Channel), OutState != 0);
   return 0;
 }
 
@@ -31,20 +45,15 @@ int Sdk::DoGetOne(int Channel, int* OutState) {
   Lock lk = enter();
   if (int rc = ioRange(Channel, 1)) return rc;
   if (OutState == nullptr) return errorCode(Reason::NullPointer);
-  *OutState = static_cast<int>((doState_ >> Channel) & 1u);
+  *OutState = doState_[std::size_t(Channel)] ? 1 : 0;
   return 0;
 }
 
 int Sdk::DoPutMulti(int IniChan, int NumChan, int OutStates) {
   Lock lk = enter();
   if (int rc = ioRange(IniChan, NumChan)) return rc;
-  for (int i = 0; i < NumChan; ++i) {
-    const uint64_t bit = 1ull << (IniChan + i);
-    if (static_cast<uint32_t>(OutStates) & (1u << i))
-      doState_ |= bit;
-    else
-      doState_ &= ~bit;
-  }
+  for (int i = 0; i < NumChan; ++i)
+    doState_.set(std::size_t(IniChan + i), (static_cast<uint32_t>(OutStates) & (1u << i)) != 0);
   return 0;
 }
 
@@ -52,8 +61,10 @@ int Sdk::DoGetMulti(int IniChan, int NumChan, int* OutStates) {
   Lock lk = enter();
   if (int rc = ioRange(IniChan, NumChan)) return rc;
   if (OutStates == nullptr) return errorCode(Reason::NullPointer);
-  const uint64_t bits = (doState_ >> IniChan) & ((NumChan == 32) ? 0xFFFFFFFFull : ((1ull << NumChan) - 1));
-  *OutStates = static_cast<int>(static_cast<uint32_t>(bits));
+  uint32_t bits = 0;
+  for (int i = 0; i < NumChan; ++i)
+    if (doState_[std::size_t(IniChan + i)]) bits |= 1u << i;
+  *OutStates = static_cast<int>(bits);
   return 0;
 }
 
@@ -71,10 +82,7 @@ int Sdk::DoPulseMulti(int IniChan, int NumChan, int OutStates, int Duration, int
     for (int i = 0; i < NumChan; ++i) {
       const int ch = IniChan + i;
       const bool on = (static_cast<uint32_t>(OutStates) & (1u << i)) != 0;
-      if (on)
-        doState_ |= 1ull << ch;
-      else
-        doState_ &= ~(1ull << ch);
+      doState_.set(std::size_t(ch), on);
       std::erase_if(pulses_, [&](const Pulse& p) { return p.channel == ch; });
       pulses_.push_back({ch, !on, at});
     }

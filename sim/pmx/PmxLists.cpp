@@ -117,11 +117,7 @@ int Sdk::LmDoPutMulti(int LmIndex, int IniChan, int NumChan, int OutStates, int)
   if (!l.recording) return errorCode(Reason::InvalidList);
   l.items.push_back([this, IniChan, NumChan, OutStates](MotionEngine&) {
     for (int i = 0; i < NumChan; ++i) {
-      const uint64_t bit = 1ull << (IniChan + i);
-      if (OutStates & (1 << i))
-        doState_ |= bit;
-      else
-        doState_ &= ~bit;
+      doState_.set(std::size_t(IniChan + i), (OutStates & (1 << i)) != 0);
     }
     return MotionError::None;
   });

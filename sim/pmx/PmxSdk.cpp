@@ -124,6 +124,14 @@ int Sdk::setAlarm(int axis, bool on) {
   return 0;
 }
 
+int Sdk::forceInput(int channel, int state) {
+  Lock lk = enter();
+  if (!loaded_ || channel < 0 || channel >= kDioChannels || state < -1 || state > 1) return -1;
+  diForced_.set(std::size_t(channel), state >= 0);
+  diForcedOn_.set(std::size_t(channel), state == 1);
+  return 0;
+}
+
 int Sdk::setLimit(int axis, bool plusSide, bool active) {
   Lock lk = enter();
   if (!loaded_ || checkAxis(axis) != 0) return -1;
@@ -169,9 +177,9 @@ void Sdk::sync() {
     for (auto it = pulses_.begin(); it != pulses_.end();) {
       if (it->at <= now) {
         if (it->restore)
-          doState_ |= (1ull << it->channel);
+          doState_.set(std::size_t(it->channel));
         else
-          doState_ &= ~(1ull << it->channel);
+          doState_.reset(std::size_t(it->channel));
         it = pulses_.erase(it);
       } else {
         ++it;
@@ -386,7 +394,9 @@ void Sdk::resetDevice() {
   list_.assign(kLists, ListCfg{});
   applyImage(-1);
   for (int a = 0; a < axes_; ++a) eng_->setServo(a, false);
-  doState_ = 0;
+  doState_.reset();
+  diForced_.reset();
+  diForcedOn_.reset();
   pulses_.clear();
   emergency_ = 0;
   store_.clear();

@@ -16,6 +16,7 @@
 #include "pmxsdk_api.h"
 
 #include <atomic>
+#include <bitset>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,8 @@ namespace pmxsim {
 
 inline constexpr int kMaps = 16;
 inline constexpr int kLists = 8;
-inline constexpr int kDioChannels = 64;
+// Motion digital channels: the monitor's channel a + a / 2 + m reaches 95 on 64 axes.
+inline constexpr int kDioChannels = 128;
 inline constexpr int kUserTable = 256;
 
 // Machine-I/O status bits (PciMioStatus), as the motion I/O monitor reads them.
@@ -72,6 +74,7 @@ class Sdk final : public Device {
   int setAlarm(int axis, bool on) override;
   int setLimit(int axis, bool plusSide, bool active) override;
   int latch(int axis) override;
+  int forceInput(int channel, int state) override;
 
   void noteResult(int code) {
     if (code < 0) lastCode_.store(code, std::memory_order_relaxed);
@@ -338,7 +341,11 @@ class Sdk final : public Device {
   std::vector<AxisCfg> axis_;
   std::vector<MapCfg> map_;
   std::vector<ListCfg> list_;
-  uint64_t doState_ = 0;
+  std::bitset<kDioChannels> doState_;
+  // Inputs follow the outputs except where a test forced them.
+  std::bitset<kDioChannels> diForced_;
+  std::bitset<kDioChannels> diForcedOn_;
+  bool input(int ch) const { return diForced_[std::size_t(ch)] ? diForcedOn_[std::size_t(ch)] : doState_[std::size_t(ch)]; }
   struct Pulse {
     int channel;
     bool restore;

@@ -278,6 +278,10 @@ int pmxsimSetAlarm(int axis, int on) {
   return pmxsim::withDevice([&](pmxsim::Device& d) { return d.setAlarm(axis, on != 0); });
 }
 
+int pmxsimForceInput(int channel, int state) {
+  return pmxsim::withDevice([&](pmxsim::Device& d) { return d.forceInput(channel, state); });
+}
+
 int pmxsimSetLimit(int axis, int plusSide, int active) {
   return pmxsim::withDevice(
       [&](pmxsim::Device& d) { return d.setLimit(axis, plusSide != 0, active != 0); });

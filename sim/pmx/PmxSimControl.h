@@ -25,6 +25,8 @@ class Device {
   virtual int setAlarm(int axis, bool on) = 0;
   virtual int setLimit(int axis, bool plusSide, bool active) = 0;
   virtual int latch(int axis) = 0;
+  // Forces a digital input on (1) or off (0), or lets it follow its output (-1).
+  virtual int forceInput(int channel, int state) = 0;
 };
 
 // One installed board: device id and axis count.

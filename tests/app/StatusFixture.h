@@ -12,6 +12,7 @@
 #include "StatusSkin.h"
 #include "WorkDataImage.h"
 #include "WorkPageRegistry.h"
+#include "NwSdkDouble.h"
 #include "SimBoardTest.h"
 #include "pmxsim.h"
 
@@ -87,6 +88,9 @@ protected:
         GetSelLib()->Clear();
         if (rtexBound)
             axSimBoardReset(0);
+        if (mechBound)
+            axSimBoardReset(1);
+        nwdoubleReset();
         pmxsimReset();
         PageRegistry() = WorkPageRegistry{};
         AxisCount.store(0);
@@ -118,6 +122,44 @@ protected:
         AxisCount.store(32);
         rtexBound = true;
     }
+    // Binds the MECHATROLINK-III device library on its simulated board.
+    void bindMech() {
+        GetSelLib()->Clear();
+        axSimBoardReset(1);
+        axSimBoardUseVirtualClock(1, 0);
+        axSimBoardSetJournal(1, 1);
+        DevicePlatform.store(PlatformMechatrolink);
+        ASSERT_EQ(GetSelLib()->Create(3), 1);
+        int servos = 0;
+        CCcLib::cGnLoadDevice(0, &servos);
+        AxisCount.store(32);
+        mechBound = true;
+    }
+    // Binds the networked SDK's recording stand-in.
+    void bindNwio(int axes) {
+        GetSelLib()->Clear();
+        nwdoubleReset();
+        DevicePlatform.store(PlatformNwio);
+        ASSERT_EQ(GetSelLib()->Create(0), 1);
+        AxisCount.store(axes);
+    }
+    static std::vector<std::string> nwJournal(const char* prefix) {
+        std::vector<std::string> out;
+        for (int i = 0; i < nwdoubleJournalCount(); ++i) {
+            const std::string line = nwdoubleJournalLine(i);
+            if (line.rfind(prefix, 0) == 0)
+                out.push_back(line);
+        }
+        return out;
+    }
+    static std::vector<AxSimBoardRequest> boardCalls(int kind, uint32_t code) {
+        std::vector<AxSimBoardRequest> out;
+        AxSimBoardRequest r{};
+        for (int i = 0; i < axSimBoardJournalCount(kind); ++i)
+            if (axSimBoardJournalEntry(kind, i, &r) && r.code == code)
+                out.push_back(r);
+        return out;
+    }
     // Servo on and a velocity move started: the axis accelerates (mode 4).
     void startRtexMove(int axis) {
         CCxLib::xGnSetServoOn(axis, 1);
@@ -134,6 +176,7 @@ protected:
 
     std::unique_ptr<TMainForm> main;
     bool rtexBound = false;
+    bool mechBound = false;
 };
 
 } // namespace statustest

@@ -61,6 +61,9 @@ AXIORA_EXPORT int pmxsimSetLimit(int axis, int plusSide, int active);
 /* Catches the axis's command, feedback and deviation counts and its speed
  * into the four latch counters. */
 AXIORA_EXPORT int pmxsimLatch(int axis);
+/* Digital input channel forced on (1) or off (0); -1 lets it follow its
+ * output again (inputs loop the outputs back otherwise). */
+AXIORA_EXPORT int pmxsimForceInput(int channel, int state);
 
 /* Settings back to their defaults, journal cleared, faults dropped. */
 AXIORA_EXPORT void pmxsimReset(void);

@@ -1,9 +1,9 @@
 // A recording stand-in for the networked SDK, built for tests only: every
 // function of nwsdk_api.h journals "name(arguments)" (doubles exactly,
-// pointers as ptr or null), writes 7 (7.5 for doubles) through each output
-// pointer that is not null unless a test set that output (by function, its
-// first argument and the output's position), and returns the result set for
-// its name (0 until one is set). nwmAdvGetAllNodeInformation copies out the
+// pointers as ptr or null) and returns the result set for its name (0 until
+// one is set). A call that succeeds writes 7 (7.5 for doubles) through each
+// output pointer that is not null unless a test set that output (by function,
+// its first argument and the output's position); a failing call writes none. nwmAdvGetAllNodeInformation copies out the
 // node table a test set.
 #include "AxioraExport.h"
 #include "nwsdk_api.h"
@@ -80,6 +80,8 @@ int record(const char* name, const std::tuple<A...>& args) {
             }(a),
             ...);
         std::lock_guard lk(g_mutex);
+        const auto it = g_results.find(name);
+        if (it != g_results.end() && it->second != 0) return;
         long long lead = LLONG_MIN;
         if constexpr (sizeof...(A) > 0) lead = leadOf(std::get<0>(args));
         int position = 0;
