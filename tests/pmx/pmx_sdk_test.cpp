@@ -152,7 +152,7 @@ TEST_F(PmxSdkTest, BadArgumentsGiveErrorCodesAndWriteNothing) {
       {"map index", api.IxIsDone(16, &v), -1499},
       {"list not set up", api.LmBeginList(0), -1599},
       {"list index", api.LmStartMotion(8), -1599},
-      {"channel range", api.DoGetMulti(60, 8, &v), -1299},
+      {"channel range", api.DoGetMulti(124, 8, &v), -1299},
       {"unit 0", api.CfgSetUnitDist(0, 0.0), -1200},
       {"text size 0", api.ErrGetString(0, reinterpret_cast<char*>(&v), 0), -2199},
       {"user table", api.UtlReadUserTable(250, 10, &v), -1299},
@@ -273,6 +273,28 @@ TEST_F(PmxSdkTest, DigitalOutputsLoopBackToInputs) {
   pmxsimAdvance(0.2);
   EXPECT_EQ(api.DoGetOne(5, &v), 0);
   EXPECT_EQ(v, 0);
+}
+
+TEST_F(PmxSdkTest, ForcedInputsAndChannelsUpTo127) {
+  int v = 0;
+  EXPECT_EQ(pmxsimForceInput(3, 1), -1);  // no device loaded
+  loadDevice();
+  EXPECT_EQ(api.DoPutMulti(93, 3, 0b101), 0);
+  EXPECT_EQ(api.DiGetMulti(93, 3, &v), 0);
+  EXPECT_EQ(v, 0b101);
+  EXPECT_EQ(pmxsimForceInput(94, 1), 0);
+  EXPECT_EQ(pmxsimForceInput(93, 0), 0);
+  EXPECT_EQ(api.DiGetMulti(93, 3, &v), 0);
+  EXPECT_EQ(v, 0b110);
+  EXPECT_EQ(api.DoGetMulti(93, 3, &v), 0);  // the outputs stay as written
+  EXPECT_EQ(v, 0b101);
+  EXPECT_EQ(pmxsimForceInput(93, -1), 0);
+  EXPECT_EQ(api.DiGetOne(93, &v), 0);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(api.DoPutOne(127, 1), 0);
+  EXPECT_EQ(api.DoPutOne(128, 1), -1299);
+  EXPECT_EQ(pmxsimForceInput(128, 1), -1);
+  EXPECT_EQ(pmxsimForceInput(5, 2), -1);
 }
 
 // Off until a test turns it on; then bounded, keeping the newest lines.
