@@ -250,7 +250,7 @@ bool ReadPlatformWorkDataFile(int platform, WorkDataFiles& files) {
     for (size_t i = 4; ours && i < workdatafile::HeaderSize; ++i)
         ours = b[i] == 0;
     if (!ours) {
-        const std::string aside = filebytes::setAsideDamaged(path);
+        const std::string aside = filebytes::setAsideDamaged(path, datapaths::workDataFolder());
         std::string text = "The file " + path + " is damaged: " + std::to_string(file.size) + " bytes, " +
                            std::to_string(expected) + " expected. It was not loaded";
         text += aside.empty() ? "." : " and has been renamed to " + aside + ".";

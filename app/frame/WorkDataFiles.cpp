@@ -1,5 +1,6 @@
 #include "WorkDataFiles.h"
 
+#include "AxioraHost.h"
 #include "DataPaths.h"
 #include "FileBytes.h"
 #include "KrxSettings.h"
@@ -56,7 +57,7 @@ int WorkDataFiles::message(const std::string& text, int mode) {
 }
 
 void WorkDataFiles::damaged(const std::string& path, uint64_t size, uint64_t expected) {
-    std::string aside = filebytes::setAsideDamaged(path);
+    std::string aside = filebytes::setAsideDamaged(path, datapaths::workDataFolder());
     std::string text = "The file " + path + " is damaged: " + std::to_string(size) + " bytes, " +
                        std::to_string(expected) + " expected. It was not loaded";
     text += aside.empty() ? "." : " and has been renamed to " + aside + ".";
@@ -65,9 +66,15 @@ void WorkDataFiles::damaged(const std::string& path, uint64_t size, uint64_t exp
 
 int WorkDataFiles::LoadStartupSettings() {
     IniFilePath = datapaths::iniFilePath();
+    // Saves cut off in an earlier run left their temporary files behind.
+    filebytes::removeLeftovers(datapaths::dataFolder());
+    filebytes::removeLeftovers(datapaths::workDataFolder());
+    filebytes::removeLeftovers(axhost::configDir(), "registry.ini");
     PrivateProfile ini(IniFilePath);
     (void)ini.getString("KRX", "VERSION", "1.0.0.0", 257);
     ProjectFilePath = datapaths::mapStoredPath(ini.getString("KRX", "PRJ_FILE", ".\\WorkData\\Default.wkp", 260));
+    filebytes::removeLeftovers(filebytes::folderOf(ProjectFilePath),
+                               ProjectFilePath.substr(ProjectFilePath.find_last_of('/') + 1));
     if (filebytes::readFile(ProjectFilePath, 0).status == filebytes::ReadStatus::Missing) return 0;
     LoadProjectFile(ProjectFilePath);
     return 1;

@@ -1,6 +1,7 @@
 #include "varl_log_file.h"
 
 #include "AxioraHost.h"
+#include "FileBytes.h"
 #include "varl_log_filter.h"
 
 #include <cerrno>
@@ -52,11 +53,11 @@ std::string resolveLogPath(const std::string& name) {
 }
 
 bool trimToSecondHalf(const std::string& path) {
-    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0)
         return false;
     struct stat st {};
-    if (::fstat(in, &st) != 0) {
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
         return false;
     }
@@ -89,13 +90,17 @@ bool trimToSecondHalf(const std::string& path) {
             from += got;
         }
     }
+    ok = ok && ::fsync(out) == 0;
     ok = ::close(out) == 0 && ok;
     ::close(in);
     if (ok)
         ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         ::unlink(tmp.c_str());
-    return ok;
+        return false;
+    }
+    filebytes::syncFolder(filebytes::folderOf(path));
+    return true;
 }
 
 LogDestinationFile::~LogDestinationFile() { close(); }
@@ -116,7 +121,12 @@ bool LogDestinationFile::open() {
         return true;
     if (path_.empty())
         return false;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    // The name comes from the settings store: only a regular file is written,
+    // and a FIFO without a reader must not hold the server.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)))
+        close();
     return fd_ >= 0;
 }
 

@@ -16,13 +16,11 @@ bool hasLineBreak(const std::string& s) {
     return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
+// Lines it cannot read are skipped, and kept in place when it is saved.
 ini::Document loadFile(const std::string& file) {
     if (file.empty())
         return {};
-    ini::Document doc = ini::Document::load(file, MaxStoreBytes);
-    if (doc.oddLines() != 0)
-        return {};
-    return doc;
+    return ini::Document::load(file, MaxStoreBytes);
 }
 
 // Holds an exclusive lock on the store's lock file for as long as it lives.
@@ -53,21 +51,6 @@ bool validName(const std::string& name) {
 }
 
 } // namespace
-
-bool parseIni(const std::string& text, std::vector<RegistryStore::Section>* out) {
-    const ini::Document doc = ini::Document::parse(text);
-    if (doc.oddLines() != 0)
-        return false;
-    std::vector<RegistryStore::Section> sections;
-    for (size_t i = 0; i < doc.lineCount(); ++i) {
-        if (doc.kind(i) == ini::Document::Kind::Section)
-            sections.push_back({std::string(doc.name(i)), {}});
-        else if (doc.kind(i) == ini::Document::Kind::Entry)
-            sections.back().values.push_back({std::string(doc.name(i)), std::string(doc.entryValue(i))});
-    }
-    *out = std::move(sections);
-    return true;
-}
 
 RegistryStore::RegistryStore() : doc_(loadFile(path())) {}
 

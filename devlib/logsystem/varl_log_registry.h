@@ -3,7 +3,9 @@
 // $XDG_CONFIG_HOME/axiorav3/registry.ini, one section per key path
 // ("Software\QUENZAR_Log\QUENZAR_Log"), string values as they are and
 // DWORD values in decimal. Names compare without regard to case, as
-// registry names do. A file that cannot be read or parsed counts as empty.
+// registry names do. A file that cannot be read counts as empty; a line that
+// is neither a section, a value nor a comment is skipped, and kept as it is
+// when the store is saved. A UTF-8 byte-order mark is accepted and kept.
 #include "IniDocument.h"
 
 #include <cstdint>
@@ -39,18 +41,10 @@ public:
         std::string name;
         std::string value;
     };
-    struct Section {
-        std::string name;
-        std::vector<Value> values;
-    };
 
 private:
     ini::Document doc_;
     std::vector<std::pair<std::string, Value>> pending_;
 };
-
-// Parses ini text into its sections; false when a line is neither blank, a
-// comment, a section header nor name=value inside a section.
-bool parseIni(const std::string& text, std::vector<RegistryStore::Section>* out);
 
 } // namespace varllog

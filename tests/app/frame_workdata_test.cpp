@@ -8,6 +8,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
@@ -131,6 +133,93 @@ TEST_F(WorkDataTest, PrjFileNamingAFolderCountsAsMissing) {
     fs::create_directories(dirs.data() / "WorkData" / "Default.wkp");
     EXPECT_EQ(files.LoadStartupSettings(), 0);
     EXPECT_TRUE(prompts.empty());
+}
+
+// A path read from a file may name anything: what is not a regular file
+// counts as missing, and nothing waits for a writer or reads for ever.
+TEST_F(WorkDataTest, PathsNamingNoRegularFileCountAsMissing) {
+    const fs::path fifo = dirs.root() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dirs.root() / "folder");
+    int resets = 0;
+    PageRegistry().pageReset[PageP2P] = [&] { ++resets; };
+    for (const fs::path& target : {fifo, dirs.root() / "folder", fs::path("/dev/zero")}) {
+        SCOPED_TRACE(target.string());
+        prompts.clear();
+        resets = 0;
+        useProject(projectFile(0, target.string()));
+        files.LoadProjectFile(files.ProjectFilePath);
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_EQ(files.WorkDataFilePath, target.string());
+        EXPECT_EQ(resets, 1) << "the platform's defaults";
+    }
+    // The settings naming a FIFO as the project file: no project file.
+    writeBytes(dirs.data() / "krx.ini", "[KRX]\r\nPRJ_FILE=" + fifo.string() + "\r\n");
+    EXPECT_EQ(files.LoadStartupSettings(), 0);
+    EXPECT_EQ(files.ProjectFilePath, fifo.string());
+    EXPECT_TRUE(fs::exists(fifo));
+}
+
+// Only the program's own folder has damaged files renamed; a file elsewhere
+// that a project file names gets the notice and is left as it was.
+TEST_F(WorkDataTest, OnlyDamagedFilesInsideWorkDataAreSetAside) {
+    const fs::path outside = dirs.root() / "notes.txt";
+    writeBytes(outside, "not work data");
+    useProject(projectFile(0, outside.string()));
+    int resets = 0;
+    PageRegistry().pageReset[PageP2P] = [&] { ++resets; };
+    files.LoadProjectFile(files.ProjectFilePath);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].text.find(outside.string() + " is damaged: 13 bytes"), std::string::npos) << prompts[0].text;
+    EXPECT_EQ(prompts[0].text.find("renamed"), std::string::npos) << prompts[0].text;
+    EXPECT_EQ(axtest::readFile(outside), "not work data");
+    EXPECT_FALSE(fs::exists(outside.string() + ".damaged"));
+    EXPECT_EQ(resets, 1) << "the platform's defaults";
+
+    // The same file inside WorkData, through a path that leaves and re-enters it.
+    prompts.clear();
+    writeBytes(work("PCI.wkx"), "not work data");
+    useProject(projectFile(0, (dirs.data() / "WorkData" / ".." / "WorkData" / "PCI.wkx").string()));
+    files.LoadProjectFile(files.ProjectFilePath);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].text.find("has been renamed"), std::string::npos) << prompts[0].text;
+    EXPECT_FALSE(fs::exists(work("PCI.wkx")));
+    EXPECT_TRUE(fs::exists(work("PCI.wkx.damaged")));
+}
+
+// Temporary files of saves cut off before their rename go at the next save
+// of that file and at start; one still being written stays.
+TEST_F(WorkDataTest, LeftoversOfCutOffSavesAreRemoved) {
+    auto leftover = [](const fs::path& folder, const std::string& name) {
+        const fs::path p = folder / ("." + name + ".axiora-save-AbC123");
+        std::ofstream(p, std::ios::binary) << "half";
+        return p;
+    };
+    const fs::path wd = dirs.data() / "WorkData";
+    const fs::path project = leftover(wd, "Default.wkp");
+    const fs::path pci = leftover(wd, "PCI.wkx");
+    const fs::path ini = leftover(dirs.data(), "krx.ini");
+    const fs::path other = leftover(wd, "RTEX.wkx");
+    const fs::path busy = leftover(wd, "MECH.wkx");
+    const int busyFd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busyFd, 0);
+    ASSERT_EQ(::flock(busyFd, LOCK_EX), 0);
+    const fs::path mine = dirs.data() / "keep.axiora-save-AbC123";  // not our pattern
+    std::ofstream(mine) << "user's";
+
+    files.ProjectFilePath = work("Default.wkp").string();
+    ASSERT_EQ(files.SaveWorkDataFile(), 1);
+    EXPECT_FALSE(fs::exists(pci));
+    EXPECT_TRUE(fs::exists(other)) << "another file's leftover waits for its own save";
+    ASSERT_EQ(files.SaveProjectFile(), 1);
+    EXPECT_FALSE(fs::exists(project));
+
+    EXPECT_EQ(files.LoadStartupSettings(), 1);
+    EXPECT_FALSE(fs::exists(ini));
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(busy)) << "a save in progress keeps its file";
+    EXPECT_TRUE(fs::exists(mine));
+    ::close(busyFd);
 }
 
 TEST_F(WorkDataTest, SaveWritesTheProjectAndEveryPlatformsFile) {

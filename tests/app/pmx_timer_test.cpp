@@ -60,8 +60,12 @@ TEST(PMXTimer, StartsPeriodicTimersWithFreshIds) {
         calls = a.calls;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::lock_guard<std::mutex> lock(a.m);
-    EXPECT_EQ(a.calls, calls);
+    {
+        // Released before the next timer starts: its callback takes this lock
+        // while KillEvent waits for the callback.
+        std::lock_guard<std::mutex> lock(a.m);
+        EXPECT_EQ(a.calls, calls);
+    }
 
     // Ids are not reused.
     const unsigned idC = timer.SetEvent(5, 1, reinterpret_cast<std::uintptr_t>(&a), countCall);

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +121,41 @@ TEST_F(FileBytesTest, SaveReplacesTheWholeFileWithTheGivenMode) {
     EXPECT_EQ(filebytes::readFile(dirs.root().string(), 100).status, filebytes::ReadStatus::Missing);
     EXPECT_FALSE(filebytes::writeFileReplacing((dirs.root() / "no" / "f").string(), "x", 1, &err));
     EXPECT_FALSE(err.empty());
+    // A FIFO without a writer is not waited for.
+    const std::string fifo = (dirs.root() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(filebytes::readFile(fifo, 100).status, filebytes::ReadStatus::Missing);
+}
+
+// Saves killed at random points: the file is always whole, old or new, and
+// the next save leaves no temporary file behind.
+TEST_F(FileBytesTest, KilledSavesLeaveTheOldOrTheNewFile) {
+    const std::filesystem::path folder = dirs.root() / "saves";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "f.bin").string();
+    const std::string a(65536, 'a'), b(65536, 'b');
+    ASSERT_TRUE(filebytes::writeFileReplacing(path, a.data(), a.size(), nullptr));
+    std::srand(7);
+    for (int i = 0; i < 100; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 0;; ++n) {
+                const std::string& next = n % 2 ? a : b;
+                filebytes::writeFileReplacing(path, next.data(), next.size(), nullptr);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(std::rand() % 3000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const auto r = filebytes::readFile(path, 1u << 20);
+        ASSERT_EQ(r.status, filebytes::ReadStatus::Ok);
+        const std::string now(r.bytes.begin(), r.bytes.end());
+        ASSERT_TRUE(now == a || now == b) << "torn after kill " << i << ": " << now.size() << " bytes";
+    }
+    ASSERT_TRUE(filebytes::writeFileReplacing(path, a.data(), a.size(), nullptr));
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(e.path().string(), path);
 }
 
 } // namespace

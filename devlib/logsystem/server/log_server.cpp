@@ -5,6 +5,7 @@
 #include "varl_log_socket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
@@ -19,7 +20,9 @@ namespace varllog {
 namespace {
 
 constexpr size_t kMaxRecord = VARLLOG_MAX_MESSAGE_LENGTH;
-constexpr int kReadTimeoutMs = 1000;
+// The whole record must arrive within this time: the server is single-threaded
+// and a peer that trickles bytes must not hold it.
+constexpr int kRecordTimeoutMs = 2000;
 constexpr char kDefaultKey[] = "QUENZAR_Log\\QUENZAR_Log";
 constexpr char kDefaultDestination[] = "QUENZAR_Log.log";
 constexpr uint32_t kNoLimitKB = 0xFFFFFFFFu;
@@ -171,10 +174,12 @@ void LogServer::serveConnection(int fd) {
     }
     char buf[kMaxRecord + 1];
     size_t got = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRecordTimeoutMs);
     while (got < sizeof buf) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, kReadTimeoutMs) <= 0) {
-            say("dropped connection: no record within %d ms", kReadTimeoutMs);
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            say("dropped connection: no whole record within %d ms", kRecordTimeoutMs);
             return;
         }
         const ssize_t n = ::read(fd, buf + got, sizeof buf - got);

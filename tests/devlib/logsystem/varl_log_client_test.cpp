@@ -112,11 +112,12 @@ TEST_F(VarlLogClient, EmptyStoreGetsItsDefaultsWrittenButNotUsedThisRun) {
     EXPECT_EQ(next.GetSizeLimit(), 0);
 }
 
-TEST_F(VarlLogClient, MalformedStoreCountsAsMissingValues) {
+// A line the store cannot read costs only that line, which stays in the file.
+TEST_F(VarlLogClient, UnreadableStoreLineIsSkippedAndKept) {
     writeIni("[" + kSection + "]\nLoggingDisabled=1\nthis is no ini line\n");
     Varl_Log log;
-    EXPECT_EQ(log.IsLoggingDisabled(), 0);
-    EXPECT_THAT(ini(), HasSubstr("LoggingDisabled=0\nDestinationName=QUENZAR_Log.log\nOutputSizeLimitKB=0\n"));
+    EXPECT_EQ(log.IsLoggingDisabled(), 1);
+    EXPECT_THAT(ini(), HasSubstr("LoggingDisabled=1\nthis is no ini line\n"));
 }
 
 TEST_F(VarlLogClient, ReadFiltersOnEmptySubkeyWritesTwelveOnesAndSendsType9) {

@@ -81,7 +81,7 @@ TEST_F(RegistryStoreTest, MalformedOrBadValuesCountAsMissing) {
         {"[Software\\QUENZAR_Log\\QUENZAR_Log]\nOutputSizeLimitKB=12kb\n", false},
         {"[Software\\QUENZAR_Log\\QUENZAR_Log]\nOutputSizeLimitKB=\n", false},
         {"OutputSizeLimitKB=4294967295\n", false},                                          // no section
-        {"[Software\\QUENZAR_Log\\QUENZAR_Log]\ngarbage line\nOutputSizeLimitKB=4294967295\n", false},
+        {"[Software\\QUENZAR_Log\\QUENZAR_Log]\ngarbage line\nOutputSizeLimitKB=4294967295\n", true},
         {"[Software\\QUENZAR_Log\\QUENZAR_Log\nOutputSizeLimitKB=4294967295\n", false},
     };
     for (const auto& c : cases) {
@@ -93,8 +93,30 @@ TEST_F(RegistryStoreTest, MalformedOrBadValuesCountAsMissing) {
             EXPECT_EQ(v, 0xFFFFFFFFu);
         }
     }
-    std::vector<RegistryStore::Section> sections;
-    EXPECT_FALSE(parseIni(std::string("[a]\nx=1\0\n", 9), &sections));
+}
+
+// One line it cannot read no longer costs the rest of the file.
+TEST_F(RegistryStoreTest, OddLinesAreSkippedAndKeptOnSave) {
+    static const char text[] = "\xEF\xBB\xBF[Software\\QUENZAR_Log\\QUENZAR_Log]\n"
+                               "LoggingDisabled=1\n"
+                               "DestinationName=a.log\n"
+                               "garbage\n"
+                               "bad\0line\n"
+                               "[Other]\n"
+                               "Kept=yes\n";
+    const std::string before(text, sizeof text - 1);
+    writeText(file(), before);
+    RegistryStore store;
+    uint32_t v = 0;
+    std::string s;
+    EXPECT_TRUE(store.getDword(kSec, "LoggingDisabled", &v));
+    EXPECT_EQ(v, 1u);
+    EXPECT_TRUE(store.getString("other", "kept", &s));
+    ASSERT_TRUE(store.setDword(kSec, "LoggingDisabled", 0));
+    ASSERT_TRUE(store.save());
+    std::string expected = before;
+    expected.replace(expected.find("LoggingDisabled=1"), 17, "LoggingDisabled=0");
+    EXPECT_EQ(axtest::readFile(file()), expected);
 }
 
 TEST_F(RegistryStoreTest, RefusesWhatAnIniLineCannotHold) {

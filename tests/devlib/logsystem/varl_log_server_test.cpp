@@ -7,7 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <cstring>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -126,7 +129,35 @@ TEST_F(LogServerProgram, GarbageIsDroppedWithALineAndServingGoesOn) {
     send(record(0, "still serving"), "still serving");
     const std::string out = server->output();
     EXPECT_EQ(out.find("record without its NUL"), out.rfind("record without its NUL"));
-    EXPECT_THAT(out, Not(HasSubstr("no record within")));
+    EXPECT_THAT(out, Not(HasSubstr("no whole record within")));
+}
+
+// A peer that trickles its record is dropped once the whole record is
+// overdue, however often it sends, and the next peer is served.
+TEST_F(LogServerProgram, TricklingPeerIsDroppedWithinTheRecordTime) {
+    int slow = -1;
+    ASSERT_EQ(varllog::connectToServer(path, &slow), varllog::ConnectResult::Connected);
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        const std::string bytes = record(0, "trickled");
+        for (size_t i = 0; i < bytes.size() && !done; ++i) {
+            if (::send(slow, &bytes[i], 1, MSG_NOSIGNAL) != 1)
+                break;
+            for (int t = 0; t < 20 && !done; ++t)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(logtest::sendRaw(path, record(0, "meanwhile")));
+    const bool served = server->waitForOutput("meanwhile");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    done = true;
+    trickle.join();
+    ::close(slow);
+    ASSERT_TRUE(served) << server->output();
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    EXPECT_THAT(server->output(), HasSubstr("no whole record within 2000 ms"));
+    EXPECT_THAT(axtest::readFile(logFile("QUENZAR_Log.log")), Not(HasSubstr("trickled")));
 }
 
 TEST_F(LogServerProgram, PeerOfAnotherUserIsDropped) {
