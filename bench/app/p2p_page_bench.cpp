@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <ctime>
 #include <memory>
@@ -52,8 +54,9 @@ double shareOverTwoSeconds() {
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
     return (cpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) * 1e-9);
 }
 
