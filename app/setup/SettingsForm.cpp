@@ -2,6 +2,7 @@
 
 #include "DataPaths.h"
 #include "MotDevMapForm.h"
+#include "MotSetBasicForm.h"
 #include "MotSetEventForm.h"
 #include "MotSetGenForm.h"
 #include "MotionConfig.h"
@@ -673,6 +674,9 @@ void TSettingsForm::FormClose() {
 }
 
 void RegisterSettingsPage() {
+    TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::Basic)] = [](TSettingsForm* s, QWidget* parent) {
+        return new TMotSetBasicForm(s, parent);
+    };
     TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::Event)] = [](TSettingsForm* s, QWidget* parent) {
         return new TMotSetEventForm(s, parent);
     };

@@ -104,12 +104,14 @@ void SetupPage::storeField(const Field& f, double value, NwioPart part) {
     if (Settings) Settings->SetConfigModified();
 }
 
-int SetupPage::applyLoop(const std::function<int(int axis)>& write) {
+int SetupPage::applyLoop(const std::function<int(int axis)>& write, bool* failed) {
     int written = 0;
+    if (failed) *failed = false;
     for (int axis : applyAxes()) {
         const int rc = write(axis);
         ++written;
         if (rc != 0 && platform() == 0) {
+            if (failed) *failed = true;
             CPmxLib::mmErrShowLast(static_cast<void*>(window()));
             break;
         }

@@ -75,8 +75,9 @@ protected:
 
     // Runs write for each axis of applyAxes(). On PCI the first nonzero
     // result shows the SDK's last error and ends the loop; elsewhere the
-    // results are not examined. Returns the number of axes written.
-    int applyLoop(const std::function<int(int axis)>& write);
+    // results are not examined. Returns the number of axes written; failed
+    // tells whether a PCI write failed.
+    int applyLoop(const std::function<int(int axis)>& write, bool* failed = nullptr);
 
     CSelLib* Lib;
     TSettingsForm* Settings;

@@ -2,6 +2,7 @@
 // device map and titles pages, Default, From File and To File, and the
 // setup-page protocol on a page of the test's own.
 #include "MotDevMapForm.h"
+#include "MotSetBasicForm.h"
 #include "MotSetEventForm.h"
 #include "MotSetGenForm.h"
 #include "MotionConfig.h"
@@ -22,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -95,6 +97,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
+        pmxsimClearFaults();  // the SDK's unload must not fail
         GetSelLib()->Clear();
         TSettingsForm::FileDialog() = nullptr;
         TSettingsForm::PageFactories() = {};
@@ -625,6 +628,182 @@ TEST_F(EventPageTest, OnlyTheBoxThatDiffersFromTheDeviceIsRed) {
         EXPECT_EQ(SetupPage::Colour(ev()->Boxes[size_t(i)]), i == 1 ? 255 : 0) << i;
     EXPECT_EQ(image.record(0).EventMask(), 0x11);
     EXPECT_EQ(image.record(1).EventMask(), 0);
+}
+
+// The basic page.
+class BasicPageTest : public GeneralPageTest {
+protected:
+    void TearDown() override {
+        if (DevicePlatform.load() == 2) ::xGnUnloadDevice();
+        GeneralPageTest::TearDown();
+    }
+    void bindBoards(std::vector<std::pair<int, int>> boards) {
+        std::vector<int> ids, axes;
+        int total = 0;
+        for (auto& b : boards) {
+            ids.push_back(b.first);
+            axes.push_back(b.second);
+            total += b.second;
+        }
+        pmxsimSetBoards(ids.data(), axes.data(), int(ids.size()));
+        TMotSetBasicForm::Qx220aAxis = false;
+        bind(0, total);
+        choose(form->cbtnSettings_MotSetMenu, 2, 1);
+        ASSERT_NE(basic(), nullptr);
+        ASSERT_TRUE(basic()->isVisible());
+    }
+    TMotSetBasicForm* basic() { return static_cast<TMotSetBasicForm*>(form->page(SetupSlot::Basic)); }
+    void select(int axis) {
+        form->lstvSettings_AxisSelection->setCurrentItem(form->lstvSettings_AxisSelection->topLevelItem(axis));
+        QApplication::processEvents();
+    }
+    void chooseItem(QComboBox* c, int pos) {
+        c->setCurrentIndex(pos);
+        emit c->activated(pos);
+    }
+    QStringList outputItems() {
+        QStringList out;
+        for (int i = 0; i < basic()->cmbMotBasic_OutputMode->count(); ++i) out << basic()->cmbMotBasic_OutputMode->itemText(i);
+        return out;
+    }
+};
+
+TEST_F(BasicPageTest, OutputModesFollowTheBoardOfTheAxis) {
+    bindBoards({{0xB220, 2}, {0xB224, 2}});
+    TMotSetBasicForm* b = basic();
+    select(0);
+    ASSERT_EQ(outputItems().size(), 8);
+    EXPECT_EQ(outputItems()[6], " 8: A/B Phase 1");
+    EXPECT_FALSE(b->grpMotBasic_ManualEL->isEnabled());
+    chooseItem(b->cmbMotBasic_OutputMode, 7);
+    EXPECT_EQ(PciConfigImage(imageOf(0)).record(0).OutputMode(), 9);
+    select(2);
+    EXPECT_EQ(outputItems().size(), 10);
+    EXPECT_TRUE(b->grpMotBasic_ManualEL->isEnabled());
+
+    // "To All" with position 6 on a non-QX220a axis stores mode 8 everywhere.
+    select(0);
+    form->chkSettings_ApplyToAll->setChecked(true);
+    chooseItem(b->cmbMotBasic_OutputMode, 6);
+    for (int a = 0; a < 6; ++a) EXPECT_EQ(PciConfigImage(imageOf(0)).record(a).OutputMode(), a < 4 ? 8 : 4) << a;
+}
+
+TEST_F(BasicPageTest, LoadingNeverWritesTheRecordAndShowsTheDevice) {
+    bindBoards({{0xB220, 2}, {0xB224, 2}});
+    PciConfigImage(imageOf(0)).record(0).setOutputMode(6);
+    const std::vector<uint8_t> before(imageOf(0).data(), imageOf(0).data() + imageOf(0).size());
+    select(1);
+    select(0);
+    EXPECT_EQ(0, std::memcmp(before.data(), imageOf(0).data(), before.size()));
+    EXPECT_EQ(PciConfigImage(imageOf(0)).record(0).OutputMode(), 6);
+    EXPECT_EQ(basic()->cmbMotBasic_OutputMode->currentIndex(), 4);  // the device's mode 4
+    EXPECT_EQ(SetupPage::Colour(basic()->lblMotBasic_OutputModeLabel), 255);
+}
+
+TEST_F(BasicPageTest, EveryCallFailingShowsZerosAndRedLabels) {
+    bindBoards({{0xB240, 4}});
+    pmxsimFailCall(nullptr, -1, -2203);
+    select(1);
+    select(0);
+    TMotSetBasicForm* b = basic();
+    EXPECT_EQ(b->cmbMotBasic_OutputMode->currentIndex(), 0);
+    EXPECT_EQ(b->cmbMotBasic_InputMode->currentIndex(), 0);
+    EXPECT_FALSE(b->chkMotBasic_EncoderFilter->isChecked());
+    EXPECT_EQ(b->csedtMotBasic_UnitDistance->text(), "0.01");
+    EXPECT_EQ(b->csedtMotBasic_InOutRatio->text(), "0.01");
+    struct Case {
+        TMotSetBasicForm::Row row;
+        int colour;
+    };
+    for (const Case& c : {Case{TMotSetBasicForm::OutputMode, 255}, Case{TMotSetBasicForm::UnitDistance, 255},
+                          Case{TMotSetBasicForm::InputMode, 0}, Case{TMotSetBasicForm::EncoderFilter, 255},
+                          Case{TMotSetBasicForm::InOutRatio, 255}, Case{TMotSetBasicForm::AlmLogic, 0},
+                          Case{TMotSetBasicForm::ElLogic, 0}})
+        EXPECT_EQ(SetupPage::Colour(b->colourElement(c.row)), c.colour) << c.row;
+}
+
+TEST_F(BasicPageTest, AlmApplyWithToAllStopsAtTheFailingAxisAndStillStores) {
+    bindBoards({{0xB240, 8}, {0xB220, 4}});
+    form->chkSettings_ApplyToAll->setChecked(true);
+    pmxsimJournalEnable(1);
+    pmxsimJournalClear();
+    pmxsimFailCall("pmxCfgSetMioProperty", 3, -2203);
+    basic()->cmbMotBasic_AlmLogic->setCurrentIndex(1);
+    basic()->btnMotBasic_AlmApplyClick();
+    for (int a = 0; a < 12; ++a) {
+        EXPECT_EQ(pmxsimJournalCountOf(("pmxCfgSetMioProperty(" + std::to_string(a) + ",0,1)").c_str()), a <= 3 ? 1 : 0) << a;
+        EXPECT_EQ(PciConfigImage(imageOf(0)).record(a).AlmLogic(), 1) << a;
+    }
+    EXPECT_EQ(pmxsimJournalCountOf("pmxErrShowLast"), 1);
+}
+
+TEST_F(BasicPageTest, ManualElApplySkipsAxesWithoutTheCapability) {
+    bindBoards({{0xB224, 2}, {0xB220, 2}});
+    form->chkSettings_ApplyToAll->setChecked(true);
+    pmxsimJournalEnable(1);
+    pmxsimJournalClear();
+    basic()->chkMotBasic_ElnOFF->setChecked(true);
+    basic()->btnMotBasic_ManualELApplyClick();
+    for (int a = 0; a < 4; ++a) {
+        EXPECT_EQ(pmxsimJournalCountOf(("pmxCfgSetManExtLimit(" + std::to_string(a) + ",0,1,0)").c_str()), a < 2 ? 1 : 0);
+        EXPECT_EQ(pmxsimJournalCountOf(("pmxCfgSetManExtLimit(" + std::to_string(a) + ",1,0,0)").c_str()), a < 2 ? 1 : 0);
+    }
+    EXPECT_EQ(pmxsimJournalCountOf("pmxErrShowLast"), 0);
+}
+
+TEST_F(BasicPageTest, RtexElLogicGoesToBothBitsAndBothProperties) {
+    DevicePlatform.store(2);
+    ASSERT_EQ(GetSelLib()->Create(2), 1);
+    int servos = 0;
+    CCxLib::xGnLoadDevice(0, &servos);
+    AxisCount.store(servos);
+    form = std::make_unique<TSettingsForm>();
+    form->show();
+    choose(form->cbtnSettings_MotSetMenu, 2, 1);
+    ASSERT_NE(basic(), nullptr);
+    TMotSetBasicForm* b = basic();
+    EXPECT_FALSE(b->cmbMotBasic_OutputMode->isEnabled());
+    EXPECT_FALSE(b->grpMotBasic_ManualEL->isVisible());
+    const RtexConfigImage image(imageOf(2));
+    image.record(0).setElLogic(0);
+    image.record(0).setElLogic2(0);
+    select(0);
+    chooseItem(b->cmbMotBasic_ElLogic, 1);
+    EXPECT_EQ(image.record(0).bytes().u8(96) & 0x30, 0x30);
+    b->btnMotBasic_ElApplyClick();
+    int p0 = -1, p1 = -1;
+    CCxLib::xCfgGetMioProperty(0, 0, &p0);
+    CCxLib::xCfgGetMioProperty(0, 1, &p1);
+    EXPECT_EQ(p0, 1);
+    EXPECT_EQ(p1, 1);
+    b->RefreshColours();
+    EXPECT_EQ(SetupPage::Colour(b->lblMotBasic_ElLogicLabel), 0);
+    ASSERT_EQ(CCxLib::xCfgSetMioProperty(0, 0, 0), 0);
+    b->RefreshColours();
+    EXPECT_EQ(SetupPage::Colour(b->lblMotBasic_ElLogicLabel), 255);
+    // The ALM lists store on RTEX and stay black.
+    chooseItem(b->cmbMotBasic_AlmStopMode, 1);
+    EXPECT_EQ(image.record(0).AlmStopMode(), 1);
+    EXPECT_EQ(SetupPage::Colour(b->lblMotBasic_AlmStopModeLabel), 0);
+}
+
+TEST_F(BasicPageTest, NetworkedUnitsGoToTheChannelScale) {
+    const NwioConfigImage nw(imageOf(1));
+    nw.setNodeCount(1);
+    nw.node(0).setNodeId(5);
+    AxisNodeMap[0] = {5, 2, 0};
+    AxisNodeMap[1] = {5, 3, 0};
+    bind(1, 2);
+    choose(form->cbtnSettings_MotSetMenu_NWIO, 0, 1);
+    ASSERT_NE(basic(), nullptr);
+    EXPECT_EQ(outputItems().size(), 6);
+    EXPECT_FALSE(basic()->grpMotBasic_ManualEL->isVisible());
+    select(0);
+    basic()->csedtMotBasic_UnitDistance->SetValue(2.5);
+    EXPECT_EQ(nw.channelScale(5, 2).UnitDistance(), 2.5);
+    EXPECT_EQ(nw.channelScale(5, 3).UnitDistance(), 1.0);
+    AxisNodeMap[0] = {0, 0, 0};
+    AxisNodeMap[1] = {0, 0, 0};
 }
 
 } // namespace
