@@ -23,13 +23,15 @@ bool privateDir(const std::string& dir) {
 
 } // namespace
 
-std::string socketFolder() {
+std::string socketFolder() { return privateRuntimeFolder("axiorav3-log"); }
+
+std::string privateRuntimeFolder(const std::string& leaf) {
     std::string dir;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime)
-        dir = std::string(runtime) + "/axiorav3-log";
+        dir = std::string(runtime) + "/" + leaf;
     else
-        dir = "/tmp/axiorav3-log-" + std::to_string(::getuid());
+        dir = "/tmp/" + leaf + "-" + std::to_string(::getuid());
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
     return privateDir(dir) ? dir : std::string();

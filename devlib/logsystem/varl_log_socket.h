@@ -12,6 +12,9 @@ namespace varllog {
 // The socket folder, created 0700 when missing; "" when it cannot be made or
 // is not a directory of ours with exactly mode 0700.
 std::string socketFolder();
+// The same for another program's sockets: $XDG_RUNTIME_DIR/<leaf>, else
+// /tmp/<leaf>-<uid>.
+std::string privateRuntimeFolder(const std::string& leaf);
 
 // The server's socket path; "" when the folder is unusable or the name cannot
 // be a file name in it or makes a path too long for a socket address.

@@ -1,0 +1,313 @@
+// nwSDKDaemon, the networked I/O daemon on the simulated motion engine: the
+// node topology, the status area it publishes, the command meanings, and the
+// server loop (TCP on 127.0.0.1 for the library, a Unix control socket for
+// tests). Everything runs on one thread: the poll loop serves the sockets
+// and runs the ticks, so handlers and ticks never overlap.
+#pragma once
+
+#include "CommandCodecs.h"
+#include "MotionEngine.h"
+#include "NodeInfo.h"
+#include "SharedStatus.h"
+#include "SimClock.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nwdaemon {
+
+constexpr int kMaxNodeId = 254;
+constexpr int kMaxNodeAxes = axiora::sim::kMaxAxes;
+constexpr uint16_t kDefaultPort = 11550;
+constexpr const char* kStatusAreaName = "_QNSDK_SHARED_MEMORY_";
+constexpr const char* kEventName = "DAEMON_ACTIVE_EVENT";
+
+// Result codes of the daemon's own (besides the library's ER_ codes).
+enum ReturnCode : int32_t {
+    kRvOk = 0,
+    kRvInvalidArgument = -100,
+    kRvInvalidNode = -20008,
+    kRvInvalidMap = -20009,
+    kRvInvalidAxis = -20011,
+    kRvNotSupported = -500000,
+    kRvMotionRefused = -20100, // any other refusal of the engine
+    kRvServoOff = -20101,
+    kRvAlarm = -20102,
+    kRvEmergency = -20103,
+    kRvBusy = -20104,
+    kRvLimit = -20105,
+    kRvSoftLimit = -20106,
+};
+
+// ---- Topology -------------------------------------------------------------
+
+// Channel kinds in the node record's order.
+enum class Kind : int { Dio = 0, Motion, Ai, Ao, Mdio, Cnt };
+constexpr int kKindCount = 6;
+
+struct Module {
+    Kind kind = Kind::Dio;
+    int type = 0;
+    int channels = 0;
+};
+
+struct NodeSpec {
+    int id = 0;
+    std::vector<Module> modules;
+};
+
+struct Topology {
+    std::vector<NodeSpec> nodes; // ascending ids
+};
+
+// The built-in two-node system.
+Topology BuiltInTopology();
+// Parses "node <id> <kind>:<type>:<channels> ..." lines ('#' comments);
+// false with the bad line named in `error`.
+bool ParseTopology(const std::string& text, Topology* out, std::string* error);
+bool LoadTopologyFile(const std::string& path, Topology* out, std::string* error);
+// Limits every topology must keep (ids, module slots, axes per node and in all,
+// channels of every kind in the status area).
+bool CheckTopology(const Topology& t, std::string* error);
+
+// ---- Options --------------------------------------------------------------
+
+struct Options {
+    int port = kDefaultPort;
+    std::string ipcSuffix;
+    std::string topologyFile;
+    int tickUs = 1000;
+    bool virtualClock = false;
+    std::string versionText;
+    uint32_t flags = 0;
+    bool holdReady = false; // do not post the event
+    bool noListen = false;
+    bool ownSequence = false;
+    std::string controlPath;
+};
+
+// Parses the command line over the AXIORA_ defaults; false with a message.
+bool ParseOptions(int argc, char** argv, Options* out, std::string* error);
+
+// ---- The simulated nodes and the status area --------------------------------
+
+struct MioOverride {
+    uint32_t set = 0;   // bits forced on
+    uint32_t clear = 0; // bits forced off
+};
+
+struct NodeState {
+    NodeSpec spec;
+    nwsdk::_NODE_INFO record{};
+    int firstAxis = 0; // global number of its first axis
+    int axisCount = 0;
+    int dioBase = 0, dioCount = 0;
+    int aiBase = 0, aiCount = 0;
+    int aoBase = 0, aoCount = 0;
+    int mdioBase = 0, mdioCount = 0;
+    int cntBase = 0, cntCount = 0;
+    std::unique_ptr<axiora::sim::MotionEngine> engine;
+    bool emergency = false;
+    int32_t userDataBytes = 0;
+    char userData[nwsdk::kTextBytes] = {};
+    int32_t userVersion = 0;
+    uint64_t ticks = 0;
+};
+
+struct AxisRef {
+    NodeState* node = nullptr;
+    int local = -1;
+};
+
+// MioStatus bits.
+enum MioBit : uint32_t {
+    kMioRdy = 1u << 0,
+    kMioAlm = 1u << 1,
+    kMioMinusEl = 1u << 2,
+    kMioPlusEl = 1u << 3,
+    kMioOrg = 1u << 4,
+    kMioDir = 1u << 5,
+    kMioInp = 1u << 9,
+    kMioStp = 1u << 13,
+    kMioServo = 1u << 16,
+};
+
+// MotionState values.
+enum StateValue : int16_t {
+    kStateStop = 0,
+    kStateIniSpeed = 10,
+    kStateAccel = 11,
+    kStateWork = 12,
+    kStateDecel = 13,
+    kStateHoming = 16,
+};
+
+// One request as the journal keeps it.
+struct JournalEntry {
+    uint32_t id = 0;
+    uint32_t sequence = 0;
+    uint32_t payloadBytes = 0;
+    std::string fields; // "Name=value ..." decoded through the command table
+};
+
+// What a handler decided about the reply's timing.
+struct ReplyWait {
+    enum Kind { Now, NextTickOf, AxesDone } kind = Now;
+    NodeState* node = nullptr;  // NextTickOf: the node; AxesDone: ignored
+    uint64_t afterTick = 0;     // NextTickOf: reply once node->ticks exceeds it
+    std::vector<AxisRef> axes;  // AxesDone
+};
+
+// The simulated system: nodes, engines, status area and command meanings.
+// Not thread-safe; the server calls it from its one thread.
+class NodeSystem {
+public:
+    NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, uint32_t flags,
+               const std::string& versionText);
+
+    // Reinitialises the status area for this topology.
+    void InitStatus();
+    // Advances every engine by dt and publishes the status.
+    void Tick(double dtSeconds);
+    // Writes every axis record, the channels and the sync bytes.
+    void Publish();
+
+    // Runs one request: reply payload into `reply` (its row's layout), its
+    // length as the result. `wait` says when the reply may go.
+    int Handle(uint32_t id, const uint8_t* payload, uint32_t payloadBytes, uint8_t* reply, ReplyWait* wait,
+               std::string* fields);
+    bool WaitOver(const ReplyWait& wait) const;
+
+    // Test controls.
+    bool SetInput(int channel, bool on);
+    bool SetMioBit(int axis, int bit, bool on);
+    bool SetAnalog(int channel, int32_t digit);
+    bool SetCounter(int channel, int32_t value);
+    bool SetNodeActive(int node, int value);
+    void SetFlags(uint32_t flags);
+
+    int NodeCount() const { return int(nodes_.size()); }
+    int AxisCount() const { return int(axes_.size()); }
+    NodeState* FindNode(int id);
+    AxisRef Axis(int global) const;
+    uint64_t TickCount() const { return ticks_; }
+    nwsdk::_SHARED_STATUS* Status() const { return status_; }
+
+private:
+    int32_t dispatch(uint32_t id, const void* request, void* reply, ReplyWait* wait);
+    void markChanged(NodeState* node);
+    void publishAxis(const NodeState& node, int local);
+    int16_t motionState(const NodeState& node, int local) const;
+    void stopNode(NodeState& node);
+    int32_t startMove(int axis, int how, double value);
+
+    nwsdk::_SHARED_STATUS* status_;
+    std::vector<std::unique_ptr<NodeState>> nodes_;
+    std::vector<AxisRef> axes_;
+    std::vector<uint32_t> dirBits_;         // last direction per global axis
+    std::vector<MioOverride> mioOverride_;  // per global axis
+    uint32_t flags_;
+    std::string versionText_;
+    bool searched_ = false;
+    int32_t boostLevel_ = 0, boostMode_ = 0;
+    uint64_t ticks_ = 0;
+    int totals_[kKindCount] = {};
+};
+
+// ---- Faults -----------------------------------------------------------------
+
+struct FaultPlan {
+    int dropNext = 0;          // close the connection at the next n requests
+    int delayCount = 0;        // hold the next n replies delayMs
+    int delayMs = 0;
+    int splitCount = 0;        // send the next n replies in two parts splitMs apart
+    int splitMs = 20;
+    int badLengthCount = 0;    // the next n replies carry TotalLength 0 or 1025
+    int lateCount = 0;         // hold the next n replies until the next request
+    int silentCount = 0;       // answer nothing to the next n requests
+    int badNodesCount = 0;     // the next n node records carry impossible module counts
+    struct Refusal {
+        int32_t returnValue = 0;
+        int count = 0;
+        std::vector<uint8_t> script; // a scripted payload instead of a refusal
+        bool scripted = false;
+    };
+    std::map<uint32_t, Refusal> byId;
+};
+
+// ---- The server ----------------------------------------------------------------
+
+class Server {
+public:
+    explicit Server(const Options& options);
+    ~Server();
+
+    // Opens the status area, the event, the control socket and the listener;
+    // false with the reason (the object named) in `error`.
+    bool Start(std::string* error);
+    // The port actually listened on (0 with --no-listen).
+    uint16_t Port() const { return port_; }
+    // Posts the event (once) and prints the ready line.
+    void Ready();
+    // Runs until stop is set (by a signal handler).
+    int Run(volatile int* stop);
+    // Removes the event and the control socket (the status area stays).
+    void Cleanup();
+
+    NodeSystem* System() { return system_.get(); }
+
+private:
+    struct Pending;
+    struct Connection;
+    struct ControlClient;
+
+    void acceptClients();
+    void acceptControl();
+    bool readConnection(Connection& c);
+    void serveFrames(Connection& c);
+    void serveRequest(Connection& c, uint32_t sequence, uint32_t id, const uint8_t* payload, uint32_t bytes);
+    void queueReply(Connection& c, Pending p);
+    void flushReplies(Connection& c, std::chrono::steady_clock::time_point now);
+    bool sendAll(Connection& c, const uint8_t* data, std::size_t n);
+    void closeConnection(Connection& c);
+    void readControl(ControlClient& c);
+    std::string controlCommand(const std::string& line);
+    void runTick(double dt);
+    std::optional<std::chrono::steady_clock::time_point> nextWake() const;
+
+    Options options_;
+    Topology topology_;
+    std::unique_ptr<class StatusMapping> mapping_;
+    std::unique_ptr<NodeSystem> system_;
+    int listenFd_ = -1;
+    int controlFd_ = -1;
+    int lockFd_ = -1;
+    uint16_t port_ = 0;
+    std::string eventName_;
+    bool eventCreated_ = false;
+    std::string controlPath_;
+    bool controlCreated_ = false;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::vector<std::unique_ptr<ControlClient>> controls_;
+    FaultPlan faults_;
+    std::deque<JournalEntry> journal_;
+    uint64_t requests_ = 0;
+    uint64_t overruns_ = 0;
+    uint64_t refusedPeers_ = 0;
+    uint32_t ownSequence_ = 0;
+    std::chrono::steady_clock::time_point nextTick_;
+};
+
+// The uid that owns the client's end of a loopback TCP connection, from
+// /proc/net/tcp (addresses in network order, ports in host order); false
+// when the connection is not listed.
+bool TcpPeerUid(uint32_t peerAddr, uint16_t peerPort, uint32_t localAddr, uint16_t localPort, uint32_t* uid);
+
+} // namespace nwdaemon

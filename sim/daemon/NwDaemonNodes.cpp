@@ -1,0 +1,661 @@
+// The simulated nodes: one motion engine per node, the status area they
+// publish each tick, and what each command does to them.
+#include "NwDaemon.h"
+#include "NwSdkVersion.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace nwdaemon {
+
+using axiora::sim::Direction;
+using axiora::sim::MotionEngine;
+using axiora::sim::MotionError;
+using axiora::sim::MotionPhase;
+using axiora::sim::ProfileShape;
+using axiora::sim::SpeedProfile;
+
+namespace {
+
+// Networked defaults of a fresh channel.
+constexpr double kMaxPps = 655350.0;
+constexpr double kDefaultVelocity = 10000.0;
+constexpr double kDefaultAccel = 100000.0;
+constexpr double kDefaultDecel = 100000.0;
+// Largest move in counts we take: the engine's range, well inside doubles.
+constexpr double kMaxCounts = double(int64_t{1} << 40);
+constexpr int32_t kNodeVersion = 0x0300;
+
+// Readers run while we write: every field goes out as one relaxed atomic store.
+template <class T>
+inline void put(T& field, T value) {
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+template <class T>
+inline T get(T& field) {
+    return std::atomic_ref<T>(field).load(std::memory_order_relaxed);
+}
+
+int32_t low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
+uint8_t nextSync(uint8_t v) { return v >= 255 ? 1 : uint8_t(v + 1); }
+
+int32_t fromEngine(MotionError e) {
+    switch (e) {
+    case MotionError::None: return kRvOk;
+    case MotionError::InvalidAxis: return kRvInvalidAxis;
+    case MotionError::InvalidArgument: return kRvInvalidArgument;
+    case MotionError::ServoOff: return kRvServoOff;
+    case MotionError::Alarm: return kRvAlarm;
+    case MotionError::Emergency: return kRvEmergency;
+    case MotionError::Busy: return kRvBusy;
+    case MotionError::LimitActive: return kRvLimit;
+    case MotionError::SoftLimit: return kRvSoftLimit;
+    case MotionError::Ignored: return kRvOk;
+    default: return kRvMotionRefused;
+    }
+}
+
+int32_t readI32(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The request's fields as text for the journal.
+std::string describe(const nwsdk::CommandInfo& info, const uint8_t* payload) {
+    std::string out;
+    int at = 0;
+    char b[64];
+    for (const nwsdk::FieldInfo* f = info.request; f->type != nwsdk::FieldType::End; ++f) {
+        if (!out.empty()) out += ' ';
+        out += f->name;
+        out += '=';
+        const uint8_t* p = payload + at;
+        switch (f->type) {
+        case nwsdk::FieldType::I32: std::snprintf(b, sizeof b, "%d", readI32(p)); out += b; break;
+        case nwsdk::FieldType::U32: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            std::snprintf(b, sizeof b, "%u", v);
+            out += b;
+            break;
+        }
+        case nwsdk::FieldType::F64: {
+            double v;
+            std::memcpy(&v, p, 8);
+            std::snprintf(b, sizeof b, "%.17g", v);
+            out += b;
+            break;
+        }
+        case nwsdk::FieldType::I32A:
+        case nwsdk::FieldType::F64A: {
+            out += '[';
+            for (int i = 0; i < nwsdk::kListElements; ++i) {
+                if (f->type == nwsdk::FieldType::I32A) {
+                    std::snprintf(b, sizeof b, "%s%d", i ? "," : "", readI32(p + 4 * i));
+                } else {
+                    double v;
+                    std::memcpy(&v, p + 8 * i, 8);
+                    std::snprintf(b, sizeof b, "%s%.17g", i ? "," : "", v);
+                }
+                out += b;
+            }
+            out += ']';
+            break;
+        }
+        case nwsdk::FieldType::TXT: {
+            out += '"';
+            for (int i = 0; i < nwsdk::kTextBytes && p[i]; ++i) {
+                const unsigned char c = p[i];
+                if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+                    out += char(c);
+                } else {
+                    std::snprintf(b, sizeof b, "\\x%02x", c);
+                    out += b;
+                }
+            }
+            out += '"';
+            break;
+        }
+        case nwsdk::FieldType::NODE: out += "<node record>"; break;
+        case nwsdk::FieldType::End: break;
+        }
+        at += nwsdk::FieldBytes(f->type);
+    }
+    return out;
+}
+
+} // namespace
+
+NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, uint32_t flags,
+                       const std::string& versionText)
+    : status_(status), flags_(flags), versionText_(versionText.empty() ? std::string(kNwSdkVersionText) : versionText) {
+    int bases[kKindCount] = {};
+    for (const auto& spec : topology.nodes) {
+        auto n = std::make_unique<NodeState>();
+        n->spec = spec;
+        n->record.NodeId = spec.id;
+        int32_t* counts = &n->record.DioModuleCount;
+        nwsdk::_MODULE_SLOT* slots[kKindCount] = {n->record.DioModules, n->record.MotionModules, n->record.AiModules,
+                                                  n->record.AoModules, n->record.MdioModules, n->record.CntModules};
+        int perKind[kKindCount] = {};
+        for (std::size_t i = 0; i < spec.modules.size(); ++i) {
+            const Module& m = spec.modules[i];
+            const int k = int(m.kind);
+            if (counts[k] >= nwsdk::kModuleSlots) continue; // the topology check keeps us from here
+            slots[k][counts[k]++] = {m.channels, m.type, int32_t(i)};
+            perKind[k] += m.channels;
+        }
+        n->firstAxis = bases[int(Kind::Motion)];
+        n->axisCount = perKind[int(Kind::Motion)];
+        n->dioBase = bases[int(Kind::Dio)], n->dioCount = perKind[int(Kind::Dio)];
+        n->aiBase = bases[int(Kind::Ai)], n->aiCount = perKind[int(Kind::Ai)];
+        n->aoBase = bases[int(Kind::Ao)], n->aoCount = perKind[int(Kind::Ao)];
+        n->mdioBase = bases[int(Kind::Mdio)], n->mdioCount = perKind[int(Kind::Mdio)];
+        n->cntBase = bases[int(Kind::Cnt)], n->cntCount = perKind[int(Kind::Cnt)];
+        for (int k = 0; k < kKindCount; ++k) bases[k] += perKind[k];
+
+        axiora::sim::EngineOptions eo;
+        eo.travel = axiora::sim::travelFromEnvironment();
+        n->engine = std::make_unique<MotionEngine>(std::max(1, n->axisCount), eo);
+        SpeedProfile p;
+        p.shape = ProfileShape::SCurve;
+        p.workSpeed = kDefaultVelocity;
+        p.accel = kDefaultAccel;
+        p.decel = kDefaultDecel;
+        for (int a = 0; a < n->axisCount; ++a) {
+            n->engine->setProfile(a, p);
+            n->engine->setServo(a, false); // drives come up with the servo off
+            axes_.push_back({n.get(), a});
+        }
+        nodes_.push_back(std::move(n));
+    }
+    std::copy(std::begin(bases), std::end(bases), std::begin(totals_));
+    dirBits_.assign(axes_.size(), 0);
+    mioOverride_.assign(axes_.size(), {});
+}
+
+NodeState* NodeSystem::FindNode(int id) {
+    for (auto& n : nodes_)
+        if (n->spec.id == id) return n.get();
+    return nullptr;
+}
+
+AxisRef NodeSystem::Axis(int global) const {
+    if (global < 0 || global >= int(axes_.size())) return {};
+    return axes_[std::size_t(global)];
+}
+
+void NodeSystem::InitStatus() {
+    auto* s = status_;
+    std::memset(s->AxisStatus, 0, sizeof s->AxisStatus);
+    std::memset(s->DioWords, 0, sizeof s->DioWords);
+    std::memset(s->AiValues, 0, sizeof s->AiValues);
+    std::memset(s->CounterValues, 0, sizeof s->CounterValues);
+    for (int a = 0; a < nwsdk::kMaxGlobalAxes; ++a) {
+        put(s->UnitDist[a], 1.0);
+        put(s->UnitSpeed[a], 1.0);
+    }
+    for (int i = 0; i < nwsdk::kNodeSlots; ++i) {
+        put(s->NodeSyncCount[i], uint8_t(1));
+        put(s->NodeSyncTarget[i], uint8_t(1));
+        put(s->NodeActive[i], uint8_t(0));
+    }
+    for (auto& n : nodes_) put(s->NodeActive[n->spec.id], uint8_t(1));
+    put(s->DaemonFlags, flags_);
+    char text[sizeof s->DaemonVersion] = {};
+    std::memcpy(text, versionText_.data(), std::min(versionText_.size(), sizeof text - 1));
+    std::memcpy(s->DaemonVersion, text, sizeof text);
+    Publish();
+}
+
+void NodeSystem::SetFlags(uint32_t flags) {
+    flags_ = flags;
+    put(status_->DaemonFlags, flags);
+}
+
+int16_t NodeSystem::motionState(const NodeState& node, int local) const {
+    const MotionEngine& e = *node.engine;
+    if (e.homeState(local) == axiora::sim::HomeState::Searching) return kStateHoming;
+    const auto mode = e.mode(local);
+    const MotionPhase ph = mode.kind == axiora::sim::AxisModeKind::InMap ? e.mapPhase(mode.map) : e.phase(local);
+    switch (ph) {
+    case MotionPhase::Stopped: return kStateStop;
+    // Without an initial speed the start is already the acceleration.
+    case MotionPhase::InitSpeed: return e.profile(local).initSpeed > 0 ? kStateIniSpeed : kStateAccel;
+    case MotionPhase::Accel: return kStateAccel;
+    case MotionPhase::Constant: return kStateWork;
+    case MotionPhase::Decel: return kStateDecel;
+    }
+    return kStateStop;
+}
+
+void NodeSystem::publishAxis(const NodeState& node, int local) {
+    const int g = node.firstAxis + local;
+    const MotionEngine& e = *node.engine;
+    const auto st = e.status(local);
+    const double v = e.velocity(local);
+    uint32_t& dir = dirBits_[std::size_t(g)];
+    if (v < 0) dir = kMioDir;
+    else if (v > 0) dir = 0;
+    uint32_t mio = dir;
+    if (st.present && !st.alarm) mio |= kMioRdy;
+    if (st.alarm) mio |= kMioAlm;
+    if (st.minusLimit) mio |= kMioMinusEl;
+    if (st.plusLimit) mio |= kMioPlusEl;
+    if (st.origin) mio |= kMioOrg;
+    if (st.inPosition) mio |= kMioInp;
+    if (node.emergency) mio |= kMioStp;
+    if (st.servoOn) mio |= kMioServo;
+    const MioOverride& o = mioOverride_[std::size_t(g)];
+    mio = (mio | o.set) & ~o.clear;
+
+    nwsdk::_AXIS_STATUS& r = status_->AxisStatus[g];
+    put(r.CommandCount, low32(e.commandPosition(local)));
+    put(r.FeedbackCount, low32(e.feedbackPosition(local)));
+    put(r.Speed, int32_t(std::lround(std::min(std::fabs(v), 2.0e9))));
+    put(r.MioStatus, mio);
+    put(r.MotionState, motionState(node, local));
+    put(r.HomeFlags, int16_t(e.homeSuccess(local) ? 1 : 0));
+    put(r.Count5, low32(e.generalCounter(local)));
+}
+
+void NodeSystem::Publish() {
+    for (auto& n : nodes_)
+        for (int a = 0; a < n->axisCount; ++a) publishAxis(*n, a);
+}
+
+void NodeSystem::Tick(double dt) {
+    for (auto& n : nodes_) {
+        n->engine->advance(dt);
+        ++n->ticks;
+    }
+    ++ticks_;
+    Publish();
+    for (int i = 0; i < nwsdk::kNodeSlots; ++i)
+        if (get(status_->NodeActive[i]) != 0) put(status_->NodeSyncCount[i], nextSync(get(status_->NodeSyncCount[i])));
+}
+
+void NodeSystem::markChanged(NodeState* node) {
+    if (!node) return;
+    const int id = node->spec.id;
+    put(status_->NodeSyncTarget[id], nextSync(get(status_->NodeSyncCount[id])));
+}
+
+void NodeSystem::stopNode(NodeState& node) {
+    for (int a = 0; a < node.axisCount; ++a) node.engine->emergencyStop(a);
+    for (int c = node.dioBase; c < node.dioBase + node.dioCount; ++c) {
+        uint32_t& w = status_->DioWords[c / 32];
+        put(w, get(w) & ~(1u << (c % 32)));
+    }
+}
+
+bool NodeSystem::WaitOver(const ReplyWait& wait) const {
+    switch (wait.kind) {
+    case ReplyWait::Now: return true;
+    case ReplyWait::NextTickOf: return wait.node->ticks > wait.afterTick;
+    case ReplyWait::AxesDone:
+        for (const auto& a : wait.axes)
+            if (!a.node->engine->isDone(a.local)) return false;
+        return true;
+    }
+    return true;
+}
+
+// ---- Test controls --------------------------------------------------------------
+
+bool NodeSystem::SetInput(int channel, bool on) {
+    if (channel < 0 || channel >= totals_[int(Kind::Dio)]) return false;
+    uint32_t& w = status_->DioWords[channel / 32];
+    const uint32_t bit = 1u << (channel % 32);
+    put(w, on ? (get(w) | bit) : (get(w) & ~bit));
+    return true;
+}
+
+bool NodeSystem::SetMioBit(int axis, int bit, bool on) {
+    const AxisRef a = Axis(axis);
+    if (!a.node || bit < 0 || bit > 31) return false;
+    MotionEngine& e = *a.node->engine;
+    const uint32_t mask = 1u << bit;
+    // Signals the engine knows go through it, so motion reacts to them.
+    if (mask == kMioAlm) {
+        e.setAlarm(a.local, on);
+    } else if (mask == kMioPlusEl || mask == kMioMinusEl) {
+        e.forceLimit(a.local, mask == kMioPlusEl ? Direction::Plus : Direction::Minus, on);
+    } else if (mask == kMioServo) {
+        e.setServo(a.local, on);
+    } else {
+        MioOverride& o = mioOverride_[std::size_t(axis)];
+        o.set = on ? (o.set | mask) : (o.set & ~mask);
+        o.clear = on ? (o.clear & ~mask) : (o.clear | mask);
+    }
+    publishAxis(*a.node, a.local);
+    return true;
+}
+
+bool NodeSystem::SetAnalog(int channel, int32_t digit) {
+    if (channel < 0 || channel >= totals_[int(Kind::Ai)]) return false;
+    put(status_->AiValues[channel], digit);
+    return true;
+}
+
+bool NodeSystem::SetCounter(int channel, int32_t value) {
+    if (channel < 0 || channel >= totals_[int(Kind::Cnt)]) return false;
+    put(status_->CounterValues[channel], value);
+    return true;
+}
+
+bool NodeSystem::SetNodeActive(int node, int value) {
+    if (node < 0 || node >= nwsdk::kNodeSlots || value < 0 || value > 255) return false;
+    put(status_->NodeActive[node], uint8_t(value));
+    return true;
+}
+
+// ---- Requests --------------------------------------------------------------------
+
+int NodeSystem::Handle(uint32_t id, const uint8_t* payload, uint32_t payloadBytes, uint8_t* reply, ReplyWait* wait,
+                       std::string* fields) {
+    *wait = {};
+    const nwsdk::CommandInfo* info = nwsdk::FindCommand(id);
+    if (!info) {
+        if (fields) *fields = "(no such command)";
+        const int32_t rv = kRvNotSupported;
+        std::memcpy(reply, &rv, 4);
+        return 4;
+    }
+    alignas(16) uint8_t request[1024] = {};
+    alignas(16) uint8_t record[1024] = {};
+    int32_t rv = kRvOk;
+    if (payloadBytes != uint32_t(info->requestBytes) || info->requestRecordSize > sizeof request ||
+        info->replyRecordSize > sizeof record) {
+        if (fields) *fields = "(payload of " + std::to_string(payloadBytes) + " bytes)";
+        rv = kRvInvalidArgument;
+    } else {
+        if (fields) *fields = describe(*info, payload);
+        info->readRequest(payload, request);
+        // Bound every node, map, axis and count before anything indexes with it.
+        int at = 0;
+        int32_t numAxes = -1;
+        for (const nwsdk::FieldInfo* f = info->request; f->type != nwsdk::FieldType::End && rv == kRvOk; ++f) {
+            const uint8_t* p = payload + at;
+            at += nwsdk::FieldBytes(f->type);
+            const std::string name = f->name;
+            if (f->type == nwsdk::FieldType::I32) {
+                const int32_t v = readI32(p);
+                if (name == "NodeID" || name == "Node") {
+                    if (v < 1 || v > kMaxNodeId || (id != 0x1000159 && !FindNode(v))) rv = kRvInvalidNode;
+                } else if (name == "MapIndex") {
+                    if (v < 0 || v > 63) rv = kRvInvalidMap;
+                } else if (name == "Axis") {
+                    if (v < 0 || v >= AxisCount()) rv = kRvInvalidAxis;
+                } else if (name == "NumAxes") {
+                    if (v < 0 || v > nwsdk::kListElements) rv = kRvInvalidArgument;
+                    numAxes = v;
+                }
+            } else if (f->type == nwsdk::FieldType::I32A && name == "AxisList" && numAxes >= 0) {
+                for (int i = 0; i < numAxes && rv == kRvOk; ++i) {
+                    const int32_t v = readI32(p + 4 * i);
+                    if (v < 0 || v >= AxisCount()) rv = kRvInvalidAxis;
+                }
+            }
+        }
+        // The node record answers every id, a missing node with an empty record.
+        if (id == 0x1000159 && rv == kRvInvalidNode) rv = kRvOk;
+        if (rv == kRvOk) rv = dispatch(id, request, record, wait);
+    }
+    if (rv != kRvOk) {
+        std::memset(record, 0, info->replyRecordSize);
+        *wait = {};
+    }
+    std::memcpy(record + info->returnValueOffset, &rv, sizeof rv);
+    return info->writeReply(reply, record);
+}
+
+int32_t NodeSystem::startMove(int axis, int how, double value) {
+    const AxisRef a = Axis(axis);
+    MotionEngine& e = *a.node->engine;
+    const double unitDist = get(status_->UnitDist[axis]);
+    const double unitSpeed = get(status_->UnitSpeed[axis]);
+    SpeedProfile p = e.profile(a.local);
+    p.workSpeed = std::min(kDefaultVelocity * std::fabs(unitSpeed), kMaxPps);
+    p.accel = kDefaultAccel * std::fabs(unitSpeed);
+    p.decel = kDefaultDecel * std::fabs(unitSpeed);
+    if (!(p.workSpeed > 0) || e.setProfile(a.local, p) != MotionError::None) return kRvInvalidArgument;
+    MotionError r;
+    if (how == 2) {
+        r = e.moveVelocity(a.local, value != 0 ? Direction::Plus : Direction::Minus);
+    } else {
+        const double counts = value * unitDist;
+        if (!std::isfinite(counts) || std::fabs(counts) > kMaxCounts) return kRvInvalidArgument;
+        const auto c = int64_t(std::llround(counts));
+        r = how == 0 ? e.moveRelative(a.local, c) : e.moveAbsolute(a.local, c);
+    }
+    if (r == MotionError::None) markChanged(a.node);
+    return fromEngine(r);
+}
+
+#define NWD_REQ(Stem) auto& q = *static_cast<const nwsdk::Stem##Request*>(request)
+#define NWD_REP(Stem) auto& r = *static_cast<nwsdk::Stem##Reply*>(reply)
+
+int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, ReplyWait* wait) {
+    switch (id) {
+    case 0x1000001: {
+        NWD_REP(GnIsSearchedDevice);
+        r.IsSearchedDevice = searched_ ? 1 : 0;
+        return kRvOk;
+    }
+    case 0x1000003:
+    case 0x1000005: {
+        // Both searches report the same nodes; the reply layouts are equal.
+        static_assert(sizeof(nwsdk::GnSearchDeviceReply) == sizeof(nwsdk::GnReSearchDeviceReply));
+        NWD_REP(GnSearchDevice);
+        searched_ = true;
+        for (auto& n : nodes_) put(status_->NodeActive[n->spec.id], uint8_t(1));
+        r.FoundNodes = NodeCount();
+        return kRvOk;
+    }
+    case 0x1000007: searched_ = false; return kRvOk;
+    case 0x100000B: {
+        NWD_REQ(GnResetNode);
+        NodeState* n = FindNode(q.Node);
+        stopNode(*n);
+        markChanged(n);
+        return kRvOk;
+    }
+    case 0x100000D: {
+        NWD_REQ(GnEmergencySet);
+        NodeState* n = FindNode(q.NodeID);
+        n->emergency = q.State != 0;
+        for (int a = 0; a < n->axisCount; ++a) n->engine->setEmergency(a, n->emergency);
+        for (int a = 0; a < n->axisCount; ++a) publishAxis(*n, a);
+        markChanged(n);
+        return kRvOk;
+    }
+    case 0x100000F: {
+        NWD_REQ(GnEmergencyGet);
+        NWD_REP(GnEmergencyGet);
+        r.State = FindNode(q.NodeID)->emergency ? 1 : 0;
+        return kRvOk;
+    }
+    case 0x1000011: {
+        NWD_REQ(MGnAlarmReset);
+        const AxisRef a = Axis(q.Axis);
+        if (q.IsReset != 0) a.node->engine->setAlarm(a.local, false);
+        markChanged(a.node);
+        return kRvOk;
+    }
+    case 0x1000013: {
+        NWD_REQ(GnCtrlBoostSet);
+        boostLevel_ = q.BoostLevel;
+        boostMode_ = q.BoostMode;
+        return kRvOk;
+    }
+    case 0x1000015: {
+        NWD_REP(GnCtrlBoostGet);
+        r.BoostLevel = boostLevel_;
+        r.BoostMode = boostMode_;
+        return kRvOk;
+    }
+    case 0x1000163: {
+        NWD_REQ(UtlUserDataSet);
+        if (q.NumByte < 0 || q.NumByte > nwsdk::kTextBytes) return kRvInvalidArgument;
+        NodeState* n = FindNode(q.NodeID);
+        n->userDataBytes = q.NumByte;
+        std::memset(n->userData, 0, sizeof n->userData);
+        std::memcpy(n->userData, q.szText, std::size_t(q.NumByte));
+        return kRvOk;
+    }
+    case 0x1000165: {
+        NWD_REQ(UtlUserDataGet);
+        NWD_REP(UtlUserDataGet);
+        const NodeState* n = FindNode(q.NodeID);
+        r.NumByte = n->userDataBytes;
+        std::memcpy(r.szText, n->userData, sizeof r.szText);
+        return kRvOk;
+    }
+    case 0x1000167: {
+        NWD_REQ(UtlUserVersionSet);
+        FindNode(q.NodeID)->userVersion = q.Version;
+        return kRvOk;
+    }
+    case 0x1000169: {
+        NWD_REQ(UtlUserVersionGet);
+        NWD_REP(UtlUserVersionGet);
+        r.pVersion = FindNode(q.NodeID)->userVersion;
+        return kRvOk;
+    }
+    case 0x100016B: {
+        NWD_REP(UtlNodeVersionGet);
+        r.pVersion = kNodeVersion;
+        return kRvOk;
+    }
+    case 0x100016D: {
+        NWD_REP(UtlLibVersionGet);
+        r.pVersionMS = int32_t(kNwSdkVersionMS);
+        r.pVersionLS = int32_t(kNwSdkVersionLS);
+        return kRvOk;
+    }
+    case 0x100016F: {
+        NWD_REQ(UtlSyncCountGet);
+        NWD_REP(UtlSyncCountGet);
+        r.pSyncCount = get(status_->NodeSyncCount[q.NodeID]);
+        return kRvOk;
+    }
+    case 0x1000171: {
+        NWD_REQ(UtlIOSyncCountGet);
+        NWD_REP(UtlIOSyncCountGet);
+        r.pSyncCount = get(status_->NodeSyncCount[q.NodeID]);
+        return kRvOk;
+    }
+    case 0x1000173: {
+        NWD_REQ(UtlSyncWait);
+        NodeState* n = FindNode(q.NodeID);
+        wait->kind = ReplyWait::NextTickOf;
+        wait->node = n;
+        wait->afterTick = n->ticks;
+        return kRvOk;
+    }
+    case 0x1000061: {
+        NWD_REQ(MGnServoOnSet);
+        const AxisRef a = Axis(q.Axis);
+        a.node->engine->setServo(a.local, q.Enable != 0);
+        publishAxis(*a.node, a.local);
+        markChanged(a.node);
+        return kRvOk;
+    }
+    case 0x1000063: {
+        NWD_REQ(MGnServoOnGet);
+        NWD_REP(MGnServoOnGet);
+        const AxisRef a = Axis(q.Axis);
+        r.IsEnabled = a.node->engine->status(a.local).servoOn ? 1 : 0;
+        return kRvOk;
+    }
+    case 0x1000081:
+    case 0x1000085: {
+        NWD_REQ(MCfgUnitDistSet);
+        static_assert(sizeof(nwsdk::MCfgUnitDistSetRequest) == sizeof(nwsdk::MCfgUnitSpeedSetRequest));
+        // A factor divides every reading: zero or not finite is refused.
+        if (!std::isfinite(q.UnitDist) || q.UnitDist == 0) return kRvInvalidArgument;
+        put(id == 0x1000081 ? status_->UnitDist[q.Axis] : status_->UnitSpeed[q.Axis], q.UnitDist);
+        markChanged(Axis(q.Axis).node);
+        return kRvOk;
+    }
+    case 0x1000083: {
+        NWD_REQ(MCfgUnitDistGet);
+        NWD_REP(MCfgUnitDistGet);
+        r.UnitDist = get(status_->UnitDist[q.Axis]);
+        return kRvOk;
+    }
+    case 0x1000087: {
+        NWD_REQ(MCfgUnitSpeedGet);
+        NWD_REP(MCfgUnitSpeedGet);
+        r.UnitSpeed = get(status_->UnitSpeed[q.Axis]);
+        return kRvOk;
+    }
+    case 0x10000C1: {
+        NWD_REQ(MSxMoveStart);
+        return startMove(q.Axis, 0, q.Distance);
+    }
+    case 0x10000C5: {
+        NWD_REQ(MSxMoveToStart);
+        return startMove(q.Axis, 1, q.Position);
+    }
+    case 0x10000C9: {
+        NWD_REQ(MSxVMoveStart);
+        return startMove(q.Axis, 2, q.Dir);
+    }
+    case 0x10000CB: {
+        NWD_REQ(MSxStop);
+        const AxisRef a = Axis(q.Axis);
+        const int32_t rv = fromEngine(a.node->engine->stop(a.local));
+        markChanged(a.node);
+        if (rv == kRvOk && q.IsWaitComplete != 0) {
+            wait->kind = ReplyWait::AxesDone;
+            wait->axes = {a};
+        }
+        return rv;
+    }
+    case 0x10000CD: {
+        NWD_REQ(MSxStopEmg);
+        const AxisRef a = Axis(q.Axis);
+        const int32_t rv = fromEngine(a.node->engine->emergencyStop(a.local));
+        publishAxis(*a.node, a.local);
+        markChanged(a.node);
+        return rv;
+    }
+    case 0x10000EF: {
+        NWD_REQ(MMxIsDone);
+        NWD_REP(MMxIsDone);
+        r.IsDone = 1;
+        for (int i = 0; i < q.NumAxes; ++i) {
+            const AxisRef a = Axis(q.AxisList[i]);
+            if (!a.node->engine->isDone(a.local)) r.IsDone = 0;
+        }
+        return kRvOk;
+    }
+    case 0x10000F1: {
+        NWD_REQ(MMxWaitDone);
+        wait->kind = ReplyWait::AxesDone;
+        for (int i = 0; i < q.NumAxes; ++i) wait->axes.push_back(Axis(q.AxisList[i]));
+        return kRvOk;
+    }
+    case 0x1000159: {
+        NWD_REQ(MAdvGetNodeInformation);
+        NWD_REP(MAdvGetNodeInformation);
+        if (const NodeState* n = FindNode(q.NodeID)) r.NodeInfo = n->record;
+        return kRvOk;
+    }
+    default:
+        // Listed commands without a meaning yet: accepted, zero outputs.
+        return kRvOk;
+    }
+}
+
+#undef NWD_REQ
+#undef NWD_REP
+
+} // namespace nwdaemon

@@ -1,0 +1,642 @@
+// The daemon's sockets: the TCP service on 127.0.0.1, the control socket for
+// tests, the ready event, and the one poll loop that also runs the ticks.
+#include "NwDaemon.h"
+#include "NwOs.h"
+#include "NwSocket.h"
+#include "PacketSession.h"
+#include "varl_log_socket.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <semaphore.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace nwdaemon {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kJournalLimit = 4096;
+constexpr std::size_t kControlLineLimit = 4096;
+constexpr int kMaxConnections = 64;
+constexpr int kMaxControlClients = 16;
+constexpr int kMaxPendingReplies = 64;
+
+void setSendTimeout(int fd, int ms) {
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool parseLong(const std::string& s, long lo, long hi, long* out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 0);
+    if (errno || *end || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+class StatusMapping {
+public:
+    nwos::SharedMemory shm;
+};
+
+struct Server::Pending {
+    std::vector<uint8_t> frame;
+    ReplyWait wait;
+    Clock::time_point notBefore{};
+    int splitMs = 0;
+    bool late = false;
+    bool partSent = false;
+    Clock::time_point secondAt{};
+};
+
+struct Server::Connection {
+    int fd = -1;
+    uint8_t in[nwsdk::kReceiveBufferSize] = {};
+    int held = 0;
+    std::deque<Pending> out;
+    bool closing = false;
+};
+
+struct Server::ControlClient {
+    int fd = -1;
+    std::string in;
+    bool closing = false;
+};
+
+bool TcpPeerUid(uint32_t peerAddr, uint16_t peerPort, uint32_t localAddr, uint16_t localPort, uint32_t* uid) {
+    std::ifstream f("/proc/net/tcp");
+    if (!f) return false;
+    // The kernel prints each address as the 32-bit word in memory (network order).
+    char want[64], ours[64];
+    std::snprintf(want, sizeof want, "%08X:%04X", unsigned(peerAddr), unsigned(peerPort));
+    std::snprintf(ours, sizeof ours, "%08X:%04X", unsigned(localAddr), unsigned(localPort));
+    std::string line;
+    std::getline(f, line); // header
+    while (std::getline(f, line)) {
+        std::istringstream w(line);
+        std::string sl, local, remote, st, queues, timer, retr;
+        unsigned long u = 0;
+        if (!(w >> sl >> local >> remote >> st >> queues >> timer >> retr >> u)) continue;
+        if (local == want && remote == ours) {
+            *uid = uint32_t(u);
+            return true;
+        }
+    }
+    return false;
+}
+
+Server::Server(const Options& options) : options_(options) {}
+
+Server::~Server() {
+    Cleanup();
+}
+
+bool Server::Start(std::string* error) {
+    ::umask(077);
+    // Every named object carries the suffix; the OS layer reads it from here.
+    ::setenv("AXIORA_NWSDK_IPC_SUFFIX", options_.ipcSuffix.c_str(), 1);
+    topology_ = BuiltInTopology();
+    if (!options_.topologyFile.empty() && !LoadTopologyFile(options_.topologyFile, &topology_, error)) return false;
+    if (!CheckTopology(topology_, error)) return false;
+
+    const std::string folder = varllog::privateRuntimeFolder("axiorav3-nwsdk");
+    if (folder.empty()) {
+        *error = "runtime folder axiorav3-nwsdk: missing, not ours or not mode 0700";
+        return false;
+    }
+    const std::string lockPath = folder + "/daemon" + options_.ipcSuffix + ".lock";
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        *error = "lock file " + lockPath + ": an nwSDKDaemon with suffix \"" + options_.ipcSuffix + "\" already runs";
+        return false;
+    }
+
+    mapping_ = std::make_unique<StatusMapping>();
+    const std::string statusName = nwos::IpcName(kStatusAreaName);
+    std::string why;
+    const nwos::ShmOpen o = mapping_->shm.OpenOrCreate(statusName, nwsdk::kSharedStatusSize, &why);
+    if (o == nwos::ShmOpen::Refused || o == nwos::ShmOpen::Failed) {
+        *error = "status area " + statusName + ": " + why +
+                 (o == nwos::ShmOpen::Refused ? " (needs our own, mode 0600, 652792 bytes)" : "");
+        return false;
+    }
+    system_ = std::make_unique<NodeSystem>(topology_, static_cast<nwsdk::_SHARED_STATUS*>(mapping_->shm.Data()),
+                                           options_.flags, options_.versionText);
+    system_->InitStatus();
+
+    eventName_ = "/" + std::string(kEventName) + options_.ipcSuffix;
+    ::sem_unlink(eventName_.c_str()); // a stale one of an earlier run
+    sem_t* ev = ::sem_open(eventName_.c_str(), O_CREAT | O_EXCL, 0600, 0);
+    if (ev == SEM_FAILED) {
+        *error = "event " + eventName_ + ": " + std::strerror(errno);
+        return false;
+    }
+    ::sem_close(ev);
+    eventCreated_ = true;
+
+    controlPath_ = options_.controlPath.empty() ? folder + "/control" + options_.ipcSuffix : options_.controlPath;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (controlPath_.size() >= sizeof addr.sun_path) {
+        *error = "control socket " + controlPath_ + ": path too long";
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(controlPath_.c_str(), &st) == 0) {
+        // Only a socket of ours left by an earlier run is taken away.
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
+            *error = "control socket " + controlPath_ + ": exists and is not a socket of ours";
+            return false;
+        }
+        ::unlink(controlPath_.c_str());
+    }
+    std::memcpy(addr.sun_path, controlPath_.c_str(), controlPath_.size() + 1);
+    controlFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (controlFd_ < 0 || ::bind(controlFd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::chmod(controlPath_.c_str(), 0600) != 0 || ::listen(controlFd_, 16) != 0) {
+        *error = "control socket " + controlPath_ + ": " + std::strerror(errno);
+        return false;
+    }
+    controlCreated_ = true;
+
+    if (!options_.noListen) {
+        listenFd_ = nwos::TcpSocket(false);
+        const int one = 1;
+        if (listenFd_ >= 0) ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        uint32_t a = 0;
+        if (listenFd_ < 0 || nwos::BindLoopback(listenFd_, uint16_t(options_.port)) < 0 ||
+            nwos::ListenOn(listenFd_, 16) < 0 || !nwos::LocalEnd(listenFd_, &a, &port_)) {
+            *error = "TCP 127.0.0.1:" + std::to_string(options_.port) + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    nextTick_ = Clock::now() + std::chrono::microseconds(options_.tickUs);
+    return true;
+}
+
+void Server::Ready() {
+    if (!options_.holdReady) {
+        if (sem_t* ev = ::sem_open(eventName_.c_str(), 0)) {
+            if (ev != SEM_FAILED) {
+                ::sem_post(ev);
+                ::sem_close(ev);
+            }
+        }
+    }
+    std::printf("nwSDKDaemon ready 127.0.0.1:%u\n", unsigned(port_));
+    std::fflush(stdout);
+}
+
+void Server::Cleanup() {
+    for (auto& c : connections_) nwos::CloseSocket(c->fd);
+    connections_.clear();
+    for (auto& c : controls_) ::close(c->fd);
+    controls_.clear();
+    nwos::CloseSocket(listenFd_);
+    if (controlFd_ >= 0) ::close(controlFd_);
+    controlFd_ = -1;
+    if (controlCreated_) ::unlink(controlPath_.c_str());
+    controlCreated_ = false;
+    if (eventCreated_) ::sem_unlink(eventName_.c_str());
+    eventCreated_ = false;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+}
+
+// ---- TCP clients ------------------------------------------------------------------
+
+void Server::acceptClients() {
+    for (;;) {
+        const int fd = nwos::AcceptFrom(listenFd_, false);
+        if (fd < 0) return;
+        uint32_t peerAddr = 0, localAddr = 0, uid = 0;
+        uint16_t peerPort = 0, localPort = 0;
+        const bool mine = nwos::PeerEnd(fd, &peerAddr, &peerPort) && nwos::LocalEnd(fd, &localAddr, &localPort) &&
+                          peerAddr == htonl(INADDR_LOOPBACK) && TcpPeerUid(peerAddr, peerPort, localAddr, localPort, &uid) &&
+                          uid == ::geteuid();
+        if (!mine || int(connections_.size()) >= kMaxConnections) {
+            ++refusedPeers_;
+            int s = fd;
+            nwos::CloseSocket(s);
+            continue;
+        }
+        nwos::SetNoDelay(fd);
+        // Replies go out with blocking sends bounded by a timeout; reads never block.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        setSendTimeout(fd, 1000);
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        connections_.push_back(std::move(c));
+    }
+}
+
+bool Server::readConnection(Connection& c) {
+    const int space = int(sizeof c.in) - c.held;
+    const long n = ::recv(c.fd, c.in + c.held, std::size_t(space), MSG_DONTWAIT);
+    if (n == 0) return false;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    c.held += int(n);
+    serveFrames(c);
+    return !c.closing;
+}
+
+void Server::serveFrames(Connection& c) {
+    while (!c.closing && c.held >= 4) {
+        const nwsdk::_PACKET_HEADER h = c.held >= nwsdk::kFrameHeaderSize
+                                            ? nwsdk::ReadFrameHeader(c.in)
+                                            : nwsdk::_PACKET_HEADER{uint32_t(c.in[0]) | uint32_t(c.in[1]) << 8 |
+                                                                        uint32_t(c.in[2]) << 16 | uint32_t(c.in[3]) << 24,
+                                                                    0, 0};
+        // A length no frame can have: the stream can no longer be framed.
+        if (h.TotalLength < uint32_t(nwsdk::kFrameHeaderSize) || h.TotalLength > uint32_t(nwsdk::kMaxFrameSize)) {
+            c.closing = true;
+            return;
+        }
+        if (uint32_t(c.held) < h.TotalLength) return;
+        uint8_t payload[nwsdk::kMaxFrameSize];
+        const uint32_t bytes = h.TotalLength - nwsdk::kFrameHeaderSize;
+        std::memcpy(payload, c.in + nwsdk::kFrameHeaderSize, bytes);
+        c.held -= int(h.TotalLength);
+        std::memmove(c.in, c.in + h.TotalLength, std::size_t(c.held));
+        serveRequest(c, h.Sequence, h.CommandId, payload, bytes);
+    }
+}
+
+void Server::serveRequest(Connection& c, uint32_t sequence, uint32_t id, const uint8_t* payload, uint32_t bytes) {
+    ++requests_;
+    // A request releases the replies held back for it.
+    for (auto& p : c.out) p.late = false;
+
+    if (faults_.dropNext > 0) {
+        --faults_.dropNext;
+        journal_.push_back({id, sequence, bytes, "(dropped)"});
+        if (journal_.size() > kJournalLimit) journal_.pop_front();
+        c.closing = true;
+        return;
+    }
+    uint8_t reply[nwsdk::kMaxFrameSize] = {};
+    ReplyWait wait;
+    std::string fields;
+    int length = 0;
+    auto refusal = faults_.byId.find(id);
+    if (refusal != faults_.byId.end() && refusal->second.count > 0) {
+        FaultPlan::Refusal& r = refusal->second;
+        --r.count;
+        const nwsdk::CommandInfo* info = nwsdk::FindCommand(id);
+        fields = r.scripted ? "(scripted reply)" : "(refused)";
+        if (r.scripted) {
+            length = int(std::min<std::size_t>(r.script.size(), sizeof reply - nwsdk::kFrameHeaderSize));
+            std::memcpy(reply, r.script.data(), std::size_t(length));
+        } else {
+            // Zero outputs and the given result; the command has no effect.
+            length = info ? info->replyBytes : 4;
+            std::memcpy(reply + (length - 4), &r.returnValue, 4);
+        }
+        if (r.count == 0) faults_.byId.erase(refusal);
+    } else {
+        length = system_->Handle(id, payload, bytes, reply, &wait, &fields);
+        if (id == 0x1000159 && faults_.badNodesCount > 0 && length >= 40) {
+            --faults_.badNodesCount;
+            const int32_t bad[2] = {11, -1}; // ten slots at most, and never fewer than none
+            std::memcpy(reply + 16, bad, sizeof bad);
+        }
+    }
+    journal_.push_back({id, sequence, bytes, std::move(fields)});
+    if (journal_.size() > kJournalLimit) journal_.pop_front();
+
+    if (faults_.silentCount > 0) {
+        --faults_.silentCount;
+        return;
+    }
+    if (int(c.out.size()) >= kMaxPendingReplies) {
+        c.closing = true; // a client that never waits for its replies
+        return;
+    }
+    Pending p;
+    p.frame.resize(std::size_t(nwsdk::kFrameHeaderSize + length));
+    nwsdk::_PACKET_HEADER h{uint32_t(p.frame.size()), options_.ownSequence ? ++ownSequence_ : sequence, id};
+    if (faults_.badLengthCount > 0) {
+        h.TotalLength = (faults_.badLengthCount-- % 2) ? 0u : 1025u;
+    }
+    nwsdk::WriteFrameHeader(p.frame.data(), h);
+    std::memcpy(p.frame.data() + nwsdk::kFrameHeaderSize, reply, std::size_t(length));
+    p.wait = std::move(wait);
+    const auto now = Clock::now();
+    if (faults_.delayCount > 0) {
+        --faults_.delayCount;
+        p.notBefore = now + std::chrono::milliseconds(faults_.delayMs);
+    }
+    if (faults_.splitCount > 0) {
+        --faults_.splitCount;
+        p.splitMs = std::max(1, faults_.splitMs);
+    }
+    if (faults_.lateCount > 0) {
+        --faults_.lateCount;
+        p.late = true;
+    }
+    c.out.push_back(std::move(p));
+    flushReplies(c, now);
+}
+
+bool Server::sendAll(Connection& c, const uint8_t* data, std::size_t n) {
+    const long sent = nwos::SendBytes(c.fd, data, n);
+    if (sent != long(n)) {
+        c.closing = true;
+        return false;
+    }
+    return true;
+}
+
+void Server::flushReplies(Connection& c, Clock::time_point now) {
+    while (!c.closing && !c.out.empty()) {
+        Pending& p = c.out.front();
+        if (p.late || !system_->WaitOver(p.wait) || now < p.notBefore) return;
+        if (p.splitMs > 0) {
+            const std::size_t half = p.frame.size() / 2;
+            if (!p.partSent) {
+                if (!sendAll(c, p.frame.data(), half)) return;
+                p.partSent = true;
+                p.secondAt = now + std::chrono::milliseconds(p.splitMs);
+                return;
+            }
+            if (now < p.secondAt) return;
+            if (!sendAll(c, p.frame.data() + half, p.frame.size() - half)) return;
+        } else if (!sendAll(c, p.frame.data(), p.frame.size())) {
+            return;
+        }
+        c.out.pop_front();
+    }
+}
+
+void Server::closeConnection(Connection& c) {
+    nwos::CloseSocket(c.fd);
+    c.out.clear();
+}
+
+// ---- Control socket ---------------------------------------------------------------
+
+void Server::acceptControl() {
+    for (;;) {
+        const int fd = ::accept4(controlFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        uid_t uid = 0;
+        if (!varllog::peerCredentials(fd, &uid, nullptr) || uid != ::geteuid() ||
+            int(controls_.size()) >= kMaxControlClients) {
+            ++refusedPeers_;
+            ::close(fd);
+            continue;
+        }
+        auto c = std::make_unique<ControlClient>();
+        c->fd = fd;
+        controls_.push_back(std::move(c));
+    }
+}
+
+void Server::readControl(ControlClient& c) {
+    char buf[1024];
+    const long n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        c.closing = true;
+        return;
+    }
+    if (n < 0) return;
+    c.in.append(buf, std::size_t(n));
+    std::size_t nl;
+    while ((nl = c.in.find('\n')) != std::string::npos) {
+        std::string line = c.in.substr(0, nl);
+        c.in.erase(0, nl + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string answer = controlCommand(line) + "\n";
+        // Answers are short; a client that does not read them is dropped.
+        std::size_t at = 0;
+        while (at < answer.size()) {
+            pollfd pf{c.fd, POLLOUT, 0};
+            if (::poll(&pf, 1, 1000) <= 0) {
+                c.closing = true;
+                return;
+            }
+            const long s = ::send(c.fd, answer.data() + at, answer.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (s < 0 && errno != EAGAIN && errno != EINTR) {
+                c.closing = true;
+                return;
+            }
+            if (s > 0) at += std::size_t(s);
+        }
+    }
+    if (c.in.size() > kControlLineLimit) {
+        const std::string answer = "error line longer than 4096 bytes\n";
+        ::send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        c.closing = true;
+    }
+}
+
+std::string Server::controlCommand(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    const std::string bad = "error \"" + line + "\": ";
+    if (w.empty()) return bad + "empty line";
+    long a = 0, b = 0, c = 0;
+    const std::string& cmd = w[0];
+    auto arg = [&](std::size_t i, long lo, long hi, long* out) { return i < w.size() && parseLong(w[i], lo, hi, out); };
+    auto optCount = [&](std::size_t i, long* out) {
+        *out = 1;
+        return i >= w.size() || parseLong(w[i], 0, 1000000, out);
+    };
+    char b1[256];
+    if (cmd == "stats" && w.size() == 1) {
+        std::snprintf(b1, sizeof b1,
+                      "ok ticks=%" PRIu64 " overruns=%" PRIu64 " requests=%" PRIu64
+                      " connections=%zu refused=%" PRIu64 " port=%u",
+                      system_->TickCount(), overruns_, requests_, connections_.size(), refusedPeers_, unsigned(port_));
+        return b1;
+    }
+    if (cmd == "journal" && w.size() == 1) {
+        std::string out;
+        for (const auto& e : journal_) {
+            std::snprintf(b1, sizeof b1, "entry id=0x%07X seq=%u size=%u ", e.id, e.sequence, e.payloadBytes);
+            out += b1 + e.fields + "\n";
+        }
+        return out + "ok " + std::to_string(journal_.size());
+    }
+    if (cmd == "journal" && w.size() == 2 && w[1] == "clear") {
+        journal_.clear();
+        return "ok";
+    }
+    if (cmd == "ready" && w.size() == 1) {
+        if (sem_t* ev = ::sem_open(eventName_.c_str(), 0); ev != SEM_FAILED) {
+            ::sem_post(ev);
+            ::sem_close(ev);
+        }
+        return "ok";
+    }
+    if ((cmd == "advance" || cmd == "tick") && w.size() == 2) {
+        if (!options_.virtualClock) return bad + "the clock is real (start with --virtual-clock)";
+        long ticks = 0;
+        if (cmd == "advance") {
+            if (!arg(1, 0, 3600000, &a)) return bad + "advance <0..3600000 ms>";
+            ticks = long((a * 1000 + options_.tickUs - 1) / options_.tickUs);
+        } else if (!arg(1, 0, 10000000, &ticks)) {
+            return bad + "tick <0..10000000>";
+        }
+        for (long i = 0; i < ticks; ++i) runTick(options_.tickUs / 1e6);
+        return "ok ticks=" + std::to_string(ticks);
+    }
+    if (cmd == "input" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, 0, 1, &b))
+        return system_->SetInput(int(a), b != 0) ? "ok" : bad + "no such digital channel";
+    if (cmd == "mio" && w.size() == 4 && arg(1, 0, INT32_MAX, &a) && arg(2, 0, 31, &b) && arg(3, 0, 1, &c))
+        return system_->SetMioBit(int(a), int(b), c != 0) ? "ok" : bad + "no such axis";
+    if (cmd == "analog" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, INT32_MIN, INT32_MAX, &b))
+        return system_->SetAnalog(int(a), int32_t(b)) ? "ok" : bad + "no such analog input";
+    if (cmd == "counter" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, INT32_MIN, INT32_MAX, &b))
+        return system_->SetCounter(int(a), int32_t(b)) ? "ok" : bad + "no such counter";
+    if (cmd == "active" && w.size() == 3 && arg(1, 0, 254, &a) && arg(2, 0, 255, &b))
+        return system_->SetNodeActive(int(a), int(b)) ? "ok" : bad + "no such node slot";
+    if (cmd == "flags" && w.size() == 2 && arg(1, 0, 0xFFFFFFFFL, &a)) {
+        system_->SetFlags(uint32_t(a));
+        return "ok";
+    }
+    if (cmd == "fault" && w.size() >= 2) {
+        const std::string& f = w[1];
+        if (f == "clear" && w.size() == 2) {
+            faults_ = {};
+            return "ok";
+        }
+        if ((f == "drop" || f == "late" || f == "silent" || f == "badnodes") && w.size() <= 3 && optCount(2, &a)) {
+            (f == "drop" ? faults_.dropNext : f == "late" ? faults_.lateCount : f == "silent" ? faults_.silentCount
+                                                                                            : faults_.badNodesCount) = int(a);
+            return "ok";
+        }
+        if (f == "badlength" && w.size() == 3 && arg(2, 0, 1000000, &a)) {
+            faults_.badLengthCount = int(a);
+            return "ok";
+        }
+        if ((f == "delay" || f == "split") && w.size() <= 4 && arg(2, 0, 60000, &a) && optCount(3, &b)) {
+            (f == "delay" ? faults_.delayMs : faults_.splitMs) = int(a);
+            (f == "delay" ? faults_.delayCount : faults_.splitCount) = int(b);
+            return "ok";
+        }
+        if (f == "refuse" && w.size() <= 5 && arg(2, 0, 0xFFFFFFFFL, &a) && arg(3, INT32_MIN, INT32_MAX, &b) &&
+            optCount(4, &c)) {
+            FaultPlan::Refusal r;
+            r.returnValue = int32_t(b);
+            r.count = int(c);
+            faults_.byId[uint32_t(a)] = r;
+            return "ok";
+        }
+        if (f == "script" && w.size() <= 5 && arg(2, 0, 0xFFFFFFFFL, &a) && optCount(4, &c) && w.size() >= 4) {
+            const std::string& hex = w[3];
+            if (hex.size() % 2 || hex.size() / 2 > std::size_t(nwsdk::kMaxFrameSize - nwsdk::kFrameHeaderSize))
+                return bad + "script <id> <hex payload of at most 1012 bytes> [n]";
+            FaultPlan::Refusal r;
+            r.scripted = true;
+            r.count = int(c);
+            for (std::size_t i = 0; i < hex.size(); i += 2) {
+                long v = 0;
+                if (!parseLong("0x" + hex.substr(i, 2), 0, 255, &v)) return bad + "payload is not hex";
+                r.script.push_back(uint8_t(v));
+            }
+            faults_.byId[uint32_t(a)] = r;
+            return "ok";
+        }
+        return bad + "fault clear | drop [n] | late [n] | silent [n] | badnodes [n] | badlength <n> | "
+                     "delay <ms> [n] | split <ms> [n] | refuse <id> <result> [n] | script <id> <hex> [n]";
+    }
+    return bad + "unknown command or arguments";
+}
+
+// ---- The loop -----------------------------------------------------------------------
+
+void Server::runTick(double dt) {
+    system_->Tick(dt);
+    const auto now = Clock::now();
+    for (auto& c : connections_) flushReplies(*c, now);
+}
+
+std::optional<Clock::time_point> Server::nextWake() const {
+    std::optional<Clock::time_point> t;
+    if (!options_.virtualClock) t = nextTick_;
+    for (const auto& c : connections_) {
+        if (c->out.empty()) continue;
+        const Pending& p = c->out.front();
+        const auto at = p.partSent ? p.secondAt : p.notBefore;
+        if (!t || at < *t) t = at;
+    }
+    return t;
+}
+
+int Server::Run(volatile int* stop) {
+    const auto period = std::chrono::microseconds(options_.tickUs);
+    std::vector<pollfd> fds;
+    while (!*stop) {
+        fds.clear();
+        if (listenFd_ >= 0) fds.push_back({listenFd_, POLLIN, 0});
+        fds.push_back({controlFd_, POLLIN, 0});
+        for (auto& c : connections_) fds.push_back({c->fd, POLLIN, 0});
+        for (auto& c : controls_) fds.push_back({c->fd, POLLIN, 0});
+        // Wake for the next tick or held reply, and now and then for a stop.
+        auto wake = Clock::now() + std::chrono::milliseconds(100);
+        if (auto t = nextWake(); t && *t < wake) wake = *t;
+        const auto left = std::max<Clock::duration>(wake - Clock::now(), Clock::duration::zero());
+        timespec ts{time_t(std::chrono::duration_cast<std::chrono::seconds>(left).count()),
+                    long((std::chrono::duration_cast<std::chrono::nanoseconds>(left) % std::chrono::seconds(1)).count())};
+        const int n = ::ppoll(fds.data(), fds.size(), &ts, nullptr);
+        if (n < 0 && errno != EINTR) return 1;
+        if (n > 0) {
+            std::size_t i = 0;
+            const bool listenReady = listenFd_ >= 0 && fds[i++].revents != 0;
+            const bool controlReady = fds[i++].revents != 0;
+            for (auto& c : connections_) {
+                if (fds[i++].revents != 0 && !readConnection(*c)) c->closing = true;
+            }
+            for (auto& c : controls_) {
+                if (fds[i++].revents != 0) readControl(*c);
+            }
+            if (listenReady) acceptClients();
+            if (controlReady) acceptControl();
+        }
+        if (!options_.virtualClock) {
+            const auto now = Clock::now();
+            if (now >= nextTick_) {
+                // Deadlines stay on their grid: a late tick covers the missed ones.
+                const auto missed = (now - nextTick_) / period;
+                overruns_ += uint64_t(missed);
+                system_->Tick(double(missed + 1) * options_.tickUs / 1e6);
+                nextTick_ += period * (missed + 1);
+            }
+        }
+        const auto now = Clock::now();
+        for (auto& c : connections_) flushReplies(*c, now);
+        std::erase_if(connections_, [this](const std::unique_ptr<Connection>& c) {
+            if (c->closing) closeConnection(*c);
+            return c->closing;
+        });
+        std::erase_if(controls_, [](const std::unique_ptr<ControlClient>& c) {
+            if (c->closing) ::close(c->fd);
+            return c->closing;
+        });
+    }
+    return 0;
+}
+
+} // namespace nwdaemon
