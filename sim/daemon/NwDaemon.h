@@ -289,6 +289,7 @@ private:
     int listenFd_ = -1;
     int controlFd_ = -1;
     int lockFd_ = -1;
+    std::string lockPath_;
     uint16_t port_ = 0;
     std::string eventName_;
     bool eventCreated_ = false;
@@ -304,10 +305,5 @@ private:
     uint32_t ownSequence_ = 0;
     std::chrono::steady_clock::time_point nextTick_;
 };
-
-// The uid that owns the client's end of a loopback TCP connection, from
-// /proc/net/tcp (addresses in network order, ports in host order); false
-// when the connection is not listed.
-bool TcpPeerUid(uint32_t peerAddr, uint16_t peerPort, uint32_t localAddr, uint16_t localPort, uint32_t* uid);
 
 } // namespace nwdaemon

@@ -133,7 +133,7 @@ std::string describe(const nwsdk::CommandInfo& info, const uint8_t* payload) {
 
 NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, uint32_t flags,
                        const std::string& versionText)
-    : status_(status), flags_(flags), versionText_(versionText.empty() ? std::string(kNwSdkVersionText) : versionText) {
+    : status_(status), flags_(flags), versionText_(versionText.empty() ? std::string(NWSDK_VERSION_TEXT) : versionText) {
     int bases[kKindCount] = {};
     for (const auto& spec : topology.nodes) {
         auto n = std::make_unique<NodeState>();
@@ -284,6 +284,8 @@ void NodeSystem::markChanged(NodeState* node) {
     if (!node) return;
     const int id = node->spec.id;
     put(status_->NodeSyncTarget[id], nextSync(get(status_->NodeSyncCount[id])));
+    // What the request changed shows at once; motion follows tick by tick.
+    for (int a = 0; a < node->axisCount; ++a) publishAxis(*node, a);
 }
 
 void NodeSystem::stopNode(NodeState& node) {
@@ -535,8 +537,8 @@ int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, Repl
     }
     case 0x100016D: {
         NWD_REP(UtlLibVersionGet);
-        r.pVersionMS = int32_t(kNwSdkVersionMS);
-        r.pVersionLS = int32_t(kNwSdkVersionLS);
+        r.pVersionMS = int32_t((uint32_t(NWSDK_VERSION_MAJOR) << 16) | NWSDK_VERSION_MINOR);
+        r.pVersionLS = int32_t((uint32_t(NWSDK_VERSION_PATCH) << 16) | NWSDK_VERSION_BUILD);
         return kRvOk;
     }
     case 0x100016F: {

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <semaphore.h>
@@ -83,28 +82,6 @@ struct Server::ControlClient {
     bool closing = false;
 };
 
-bool TcpPeerUid(uint32_t peerAddr, uint16_t peerPort, uint32_t localAddr, uint16_t localPort, uint32_t* uid) {
-    std::ifstream f("/proc/net/tcp");
-    if (!f) return false;
-    // The kernel prints each address as the 32-bit word in memory (network order).
-    char want[64], ours[64];
-    std::snprintf(want, sizeof want, "%08X:%04X", unsigned(peerAddr), unsigned(peerPort));
-    std::snprintf(ours, sizeof ours, "%08X:%04X", unsigned(localAddr), unsigned(localPort));
-    std::string line;
-    std::getline(f, line); // header
-    while (std::getline(f, line)) {
-        std::istringstream w(line);
-        std::string sl, local, remote, st, queues, timer, retr;
-        unsigned long u = 0;
-        if (!(w >> sl >> local >> remote >> st >> queues >> timer >> retr >> u)) continue;
-        if (local == want && remote == ours) {
-            *uid = uint32_t(u);
-            return true;
-        }
-    }
-    return false;
-}
-
 Server::Server(const Options& options) : options_(options) {}
 
 Server::~Server() {
@@ -125,11 +102,14 @@ bool Server::Start(std::string* error) {
         return false;
     }
     const std::string lockPath = folder + "/daemon" + options_.ipcSuffix + ".lock";
-    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd < 0 || ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (lockFd >= 0) ::close(lockFd);
         *error = "lock file " + lockPath + ": an nwSDKDaemon with suffix \"" + options_.ipcSuffix + "\" already runs";
         return false;
     }
+    lockFd_ = lockFd;
+    lockPath_ = lockPath;
 
     mapping_ = std::make_unique<StatusMapping>();
     const std::string statusName = nwos::IpcName(kStatusAreaName);
@@ -219,7 +199,10 @@ void Server::Cleanup() {
     controlCreated_ = false;
     if (eventCreated_) ::sem_unlink(eventName_.c_str());
     eventCreated_ = false;
-    if (lockFd_ >= 0) ::close(lockFd_);
+    if (lockFd_ >= 0) {
+        ::unlink(lockPath_.c_str());
+        ::close(lockFd_);
+    }
     lockFd_ = -1;
 }
 
@@ -229,11 +212,10 @@ void Server::acceptClients() {
     for (;;) {
         const int fd = nwos::AcceptFrom(listenFd_, false);
         if (fd < 0) return;
-        uint32_t peerAddr = 0, localAddr = 0, uid = 0;
-        uint16_t peerPort = 0, localPort = 0;
-        const bool mine = nwos::PeerEnd(fd, &peerAddr, &peerPort) && nwos::LocalEnd(fd, &localAddr, &localPort) &&
-                          peerAddr == htonl(INADDR_LOOPBACK) && TcpPeerUid(peerAddr, peerPort, localAddr, localPort, &uid) &&
-                          uid == ::geteuid();
+        // Only a client of our own user, on the loopback address, is served.
+        uint32_t peerAddr = 0;
+        const bool mine = nwos::PeerEnd(fd, &peerAddr, nullptr) && peerAddr == htonl(INADDR_LOOPBACK) &&
+                          nwos::LoopbackPeerUid(fd) == long(::geteuid());
         if (!mine || int(connections_.size()) >= kMaxConnections) {
             ++refusedPeers_;
             int s = fd;

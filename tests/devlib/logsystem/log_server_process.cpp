@@ -4,18 +4,11 @@
 #include "varl_log_socket.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace logtest {
 
@@ -30,22 +23,6 @@ bool sendRaw(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
-void becomeSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
-
-int stopProcess(pid_t pid) {
-    if (pid <= 0 || ::kill(pid, SIGTERM) != 0)
-        return -1;
-    int status = 0;
-    pid_t r = 0;
-    const bool ended = waitUntil([&] { return (r = ::waitpid(pid, &status, WNOHANG)) != 0; });
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
-    }
-    return r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 pid_t serverPid(const std::string& socketPath) {
     int fd = -1;
     if (varllog::connectToServer(socketPath, &fd) != varllog::ConnectResult::Connected)
@@ -58,16 +35,7 @@ pid_t serverPid(const std::string& socketPath) {
 
 ServerProcess::ServerProcess(const std::string& serverName, const std::filesystem::path& output)
     : name_(serverName), output_(output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string program = serverProgramPath();
-    char* argv[] = {program.data(), name_.data(), nullptr};
-    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0)
-        pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = axtest::spawnProgram(serverProgramPath(), {serverProgramPath(), name_}, output.string());
 }
 
 ServerProcess::~ServerProcess() { stop(); }

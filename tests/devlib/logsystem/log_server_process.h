@@ -2,6 +2,7 @@
 // Test helpers around the log server socket: the real server program run as
 // a child of the test, and an in-process sink that keeps the bytes of each
 // connection.
+#include "ChildProcess.h"
 #include "WaitUntil.h"
 
 #include <atomic>
@@ -23,13 +24,8 @@ using axtest::waitUntil;
 // Sends bytes on one connection to the socket at path; false when no connection.
 bool sendRaw(const std::string& path, const std::string& bytes);
 
-// Makes this process the reaper of orphaned descendants (servers that the
-// client starts detached), so a test can wait for them by process id.
-void becomeSubreaper();
-
-// Ends a process by its id with SIGTERM and reaps it; returns its exit code
-// (-1 when it did not end in time or is not ours to reap).
-int stopProcess(pid_t pid);
+using axtest::becomeSubreaper;
+using axtest::stopProcess;
 
 // The process serving a socket, through its peer credentials; 0 when none.
 pid_t serverPid(const std::string& socketPath);

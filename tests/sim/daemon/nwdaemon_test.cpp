@@ -1,0 +1,627 @@
+// nwSDKDaemon over its own sockets: start-up and the status area, frames and
+// replies, command meanings on the virtual clock, the control socket with its
+// faults, shut-down and refusals; the topology parser in-process.
+#include "ChildProcess.h"
+#include "CommandCodecs.h"
+#include "NwDaemon.h"
+#include "NwDaemonFixture.h"
+#include "NwOs.h"
+#include "NwSdkVersion.h"
+#include "SharedStatus.h"
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <set>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace axtest;
+using nwsdk::_SHARED_STATUS;
+
+namespace {
+
+constexpr uint32_t kNodeInfo = 0x1000159;
+
+// The daemon's status area, mapped as a reader would.
+class StatusView {
+public:
+    explicit StatusView(const std::string& suffix) {
+        std::string why;
+        EXPECT_EQ(shm_.OpenOrCreate("/_QNSDK_SHARED_MEMORY_" + suffix, nwsdk::kSharedStatusSize, &why),
+                  nwos::ShmOpen::Opened)
+            << why;
+    }
+    const _SHARED_STATUS& operator*() const { return *static_cast<const _SHARED_STATUS*>(shm_.Data()); }
+    const _SHARED_STATUS* operator->() const { return static_cast<const _SHARED_STATUS*>(shm_.Data()); }
+
+private:
+    nwos::SharedMemory shm_;
+};
+
+class Daemon : public NwDaemonTest {
+protected:
+    void SetUp() override {
+        NwDaemonTest::SetUp();
+        ASSERT_TRUE(client.Connect(daemon.Port()));
+        status = std::make_unique<StatusView>(daemon.Suffix());
+    }
+    // ReturnValue of a reply that is only ReturnValue or ends with it.
+    int32_t call(uint32_t id, const std::vector<uint8_t>& payload, std::vector<uint8_t>* reply = nullptr) {
+        const auto r = client.Call(id, payload);
+        if (reply) *reply = r;
+        EXPECT_GE(r.size(), 4u) << std::hex << id;
+        return r.size() >= 4 ? readI32(r, r.size() - 4) : INT32_MIN;
+    }
+    bool tick(int n = 1) { return daemon.Control().Ok("tick " + std::to_string(n)); }
+    const nwsdk::_AXIS_STATUS& axis(int a) const { return (*status)->AxisStatus[a]; }
+
+    NwRawClient client;
+    std::unique_ptr<StatusView> status;
+};
+
+uint8_t nextSync(uint8_t v) { return v == 255 ? 1 : uint8_t(v + 1); }
+
+} // namespace
+
+// ---- Start-up -----------------------------------------------------------------------
+
+TEST_F(Daemon, StartsWithAnOwnerOnlyStatusAreaTheVersionAndAnEventForEveryLoader) {
+    struct stat st {};
+    ASSERT_EQ(::stat(("/dev/shm/_QNSDK_SHARED_MEMORY_" + daemon.Suffix()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 652792);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_STREQ((*status)->DaemonVersion, NWSDK_VERSION_TEXT);
+    EXPECT_STREQ(NWSDK_VERSION_TEXT, "03.00.00.00");
+    // Each loader waits, then posts the event back for the next one.
+    for (int loader = 0; loader < 2; ++loader) {
+        nwos::NamedEvent event;
+        std::string why;
+        ASSERT_TRUE(event.Open("/DAEMON_ACTIVE_EVENT" + daemon.Suffix(), &why)) << why;
+        EXPECT_EQ(event.Wait(5000), 1) << "loader " << loader;
+        event.Post();
+    }
+    NwRawClient second;
+    EXPECT_TRUE(second.Connect(daemon.Port()));
+    EXPECT_STREQ(std::getenv("AXIORA_NWSDK_IPC_SUFFIX"), daemon.Suffix().c_str());
+    EXPECT_EQ(std::getenv("AXIORA_NWSDK_PORT"), std::to_string(daemon.Port()));
+}
+
+TEST_F(Daemon, BuiltInTopologyActivatesItsNodesWithUnitFactorsOfOne) {
+    for (int n = 0; n < nwsdk::kNodeSlots; ++n) {
+        EXPECT_EQ((*status)->NodeActive[n], (n == 1 || n == 2) ? 1 : 0) << n;
+        EXPECT_NE((*status)->NodeSyncCount[n], 0) << n;
+    }
+    for (int a = 0; a < nwsdk::kMaxGlobalAxes; ++a) {
+        ASSERT_EQ((*status)->UnitDist[a], 1.0) << a;
+        ASSERT_EQ((*status)->UnitSpeed[a], 1.0) << a;
+    }
+    std::vector<uint8_t> r;
+    EXPECT_EQ(call(0x1000003, Payload().I32(0).I32(1000).I32(1), &r), 0);
+    EXPECT_EQ(readI32(r, 0), 2); // FoundNodes
+    EXPECT_EQ(call(0x1000001, {}, &r), 0);
+    EXPECT_EQ(readI32(r, 0), 1);
+    EXPECT_EQ(call(0x1000007, {}), 0);
+    EXPECT_EQ(call(0x1000001, {}, &r), 0);
+    EXPECT_EQ(readI32(r, 0), 0);
+}
+
+// ---- Frames -------------------------------------------------------------------------
+
+TEST_F(Daemon, NodeInformationAnswersTheTopologyOrAnEmptyRecord) {
+    ASSERT_TRUE(client.Send(1, kNodeInfo, Payload().I32(1)));
+    const auto frame = client.Receive();
+    ASSERT_EQ(frame.size(), 776u);
+    EXPECT_EQ(readI32(frame, 0), 776);
+    EXPECT_EQ(readI32(frame, 4), 1);
+    EXPECT_EQ(uint32_t(readI32(frame, 8)), kNodeInfo);
+    const std::vector<uint8_t> p(frame.begin() + 12, frame.end());
+    EXPECT_EQ(readI32(p, 0), 1);
+    // DIO, motion, AI, AO, MDIO, CNT module counts.
+    const int counts[6] = {3, 2, 1, 1, 2, 1};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(readI32(p, 16 + 4 * std::size_t(k)), counts[k]) << k;
+    EXPECT_EQ(readI32(p, 40), 16);  // first DIO module: 16 channels
+    EXPECT_EQ(readI32(p, 44), 5);   // of type 5
+    EXPECT_EQ(readI32(p, 160), 2);  // first motion module: 2 axes
+    EXPECT_EQ(readI32(p, 164), 2);  // of type 2
+    EXPECT_EQ(readI32(p, 760), 0);
+
+    for (int id : {0, 3, 254}) {
+        std::vector<uint8_t> r;
+        EXPECT_EQ(call(kNodeInfo, Payload().I32(id), &r), 0) << id;
+        ASSERT_EQ(r.size(), 764u);
+        EXPECT_EQ(readI32(r, 0), 0) << id;
+    }
+}
+
+TEST_F(Daemon, EveryListedIdAnswersWithItsReplyLength) {
+    for (const auto& c : nwsdk::kCommands) {
+        ASSERT_TRUE(client.Send(c.id, c.id, std::vector<uint8_t>(std::size_t(c.requestBytes), 0)));
+        const auto frame = client.Receive();
+        ASSERT_EQ(frame.size(), std::size_t(c.replyBytes + 12)) << c.exportName;
+        EXPECT_EQ(uint32_t(readI32(frame, 4)), c.id) << c.exportName; // Sequence echoed
+        EXPECT_EQ(uint32_t(readI32(frame, 8)), c.id) << c.exportName;
+    }
+}
+
+TEST_F(Daemon, UnknownIdsWrongPayloadsAndOutOfRangeArgumentsGetAClearResult) {
+    struct Case {
+        uint32_t id;
+        std::vector<uint8_t> payload;
+        int32_t result;
+        std::size_t replyBytes;
+    } cases[] = {
+        {0x1000002, {}, -500000, 4},                              // even ids are never commands
+        {0x1000009, {}, -500000, 4},                              // an odd id without a row
+        {0x1000061, Payload().I32(0), -100, 4},                   // servo set with 4 of its 8 bytes
+        {0x1000063, Payload().I32(0).I32(0), -100, 8},            // servo get with too many bytes
+        {0x1000061, Payload().I32(8).I32(1), -20011, 4},          // the built-in system has 8 axes
+        {0x1000061, Payload().I32(-1).I32(1), -20011, 4},
+        {0x100000D, Payload().I32(3).I32(1), -20008, 4},          // node 3 is not there
+        {0x100000D, Payload().I32(255).I32(1), -20008, 4},
+        {0x10000F9, Payload().I32(64), -20009, 4},                // map index 0..63
+        {0x1000163, Payload().I32(1).I32(33).Bytes("x", 1).Bytes(std::string(31, 0).data(), 31), -100, 4},
+        {0x10000EF, Payload().I32(33).Bytes(std::vector<uint8_t>(128).data(), 128), -100, 8},
+        {0x1000081, Payload().I32(0).F64(0.0), -100, 4},          // a factor of 0 divides by zero
+        {0x1000081, Payload().I32(0).F64(NAN), -100, 4},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> r;
+        EXPECT_EQ(call(c.id, c.payload, &r), c.result) << std::hex << c.id;
+        EXPECT_EQ(r.size(), c.replyBytes) << std::hex << c.id;
+    }
+}
+
+TEST_F(Daemon, AFrameLengthNoFrameCanHaveClosesThatConnectionOnly) {
+    NwRawClient other;
+    ASSERT_TRUE(other.Connect(daemon.Port()));
+    for (uint32_t bad : {2000u, 11u}) {
+        NwRawClient garbled;
+        ASSERT_TRUE(garbled.Connect(daemon.Port()));
+        ASSERT_TRUE(garbled.SendBytes(Payload().I32(int32_t(bad)).I32(1).I32(int32_t(kNodeInfo)).I32(1)));
+        EXPECT_TRUE(garbled.WaitClosed()) << bad;
+    }
+    std::vector<uint8_t> r = other.Call(kNodeInfo, Payload().I32(2));
+    ASSERT_EQ(r.size(), 764u);
+    EXPECT_EQ(readI32(r, 0), 2);
+    // A frame that arrives in pieces is served once whole.
+    ASSERT_TRUE(other.SendBytes(Payload().I32(16).I32(5)));
+    ASSERT_TRUE(other.ReceiveAvailable(100).empty());
+    ASSERT_TRUE(other.SendBytes(Payload().I32(int32_t(kNodeInfo)).I32(1)));
+    EXPECT_EQ(other.Receive().size(), 776u);
+}
+
+TEST_F(Daemon, TwoInterleavingClientsGetTheirOwnSequencesBackAndTheJournalKeepsEach) {
+    NwRawClient other;
+    ASSERT_TRUE(other.Connect(daemon.Port()));
+    ASSERT_TRUE(daemon.Control().Ok("journal clear"));
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(client.Send(100 + i, 0x1000169, Payload().I32(1)));
+        ASSERT_TRUE(other.Send(7 + i, 0x1000167, Payload().I32(2).I32(int32_t(40 + i))));
+        const auto a = client.Receive();
+        const auto b = other.Receive();
+        ASSERT_EQ(a.size(), 20u);
+        ASSERT_EQ(b.size(), 16u);
+        EXPECT_EQ(uint32_t(readI32(a, 4)), 100 + i);
+        EXPECT_EQ(uint32_t(readI32(b, 4)), 7 + i);
+    }
+    const auto journal = daemon.Journal();
+    ASSERT_EQ(journal.size(), 6u);
+    EXPECT_EQ(journal[0], "entry id=0x1000169 seq=100 size=4 NodeID=1");
+    EXPECT_EQ(journal[1], "entry id=0x1000167 seq=7 size=8 NodeID=2 Version=40");
+    EXPECT_EQ(journal[5], "entry id=0x1000167 seq=9 size=8 NodeID=2 Version=42");
+}
+
+TEST(DaemonProgram, OwnSequenceCountsItsRepliesFromOne) {
+    NwDaemonProcess d;
+    ASSERT_TRUE(d.Start({"--virtual-clock", "--own-sequence"})) << d.Output();
+    NwRawClient c;
+    ASSERT_TRUE(c.Connect(d.Port()));
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(c.Send(50 + 7 * i, kNodeInfo, Payload().I32(1)));
+        const auto f = c.Receive();
+        ASSERT_EQ(f.size(), 776u);
+        EXPECT_EQ(uint32_t(readI32(f, 4)), i + 1);
+    }
+    EXPECT_EQ(d.Stop(), 0);
+}
+
+// ---- Meanings on the virtual clock ------------------------------------------------------
+
+TEST_F(Daemon, AMoveRunsThroughItsProfileAndLeavesDirectionAndInPosition) {
+    EXPECT_EQ(axis(0).MioStatus & (1u << 16), 0u); // drives come up with the servo off
+    EXPECT_EQ(call(0x10000C1, Payload().I32(0).F64(5000.0)), -20101);
+    ASSERT_EQ(call(0x1000061, Payload().I32(0).I32(1)), 0);
+    EXPECT_NE(axis(0).MioStatus & (1u << 16), 0u);
+    std::vector<uint8_t> r;
+    EXPECT_EQ(call(0x1000063, Payload().I32(0), &r), 0);
+    EXPECT_EQ(readI32(r, 0), 1);
+
+    ASSERT_EQ(call(0x10000C1, Payload().I32(0).F64(5000.0)), 0);
+    std::vector<int> states;
+    for (int i = 0; i < 200 && (states.empty() || states.back() != 0); ++i) {
+        ASSERT_TRUE(daemon.Advance(10));
+        const int s = axis(0).MotionState;
+        if (states.empty() || states.back() != s) states.push_back(s);
+    }
+    EXPECT_EQ(states, (std::vector<int>{11, 12, 13, 0}));
+    EXPECT_EQ(axis(0).CommandCount, 5000);
+    EXPECT_EQ(axis(0).Speed, 0);
+    EXPECT_NE(axis(0).MioStatus & (1u << 9), 0u);  // INP
+    EXPECT_EQ(axis(0).MioStatus & (1u << 5), 0u);  // DIR
+
+    ASSERT_EQ(call(0x10000C1, Payload().I32(0).F64(-500.0)), 0);
+    ASSERT_TRUE(daemon.Advance(20));
+    EXPECT_NE(axis(0).MioStatus & (1u << 5), 0u);
+    EXPECT_GT(axis(0).Speed, 0);
+    ASSERT_TRUE(daemon.Advance(1000));
+    EXPECT_EQ(axis(0).CommandCount, 4500);
+    EXPECT_NE(axis(0).MioStatus & (1u << 5), 0u); // the last direction stays
+}
+
+TEST_F(Daemon, UnitFactorsScaleMovesAndReachTheStatusArea) {
+    ASSERT_EQ(call(0x1000081, Payload().I32(5).F64(10.0)), 0);
+    ASSERT_EQ(call(0x1000085, Payload().I32(5).F64(2.0)), 0);
+    EXPECT_EQ((*status)->UnitDist[5], 10.0);
+    EXPECT_EQ((*status)->UnitSpeed[5], 2.0);
+    std::vector<uint8_t> r;
+    EXPECT_EQ(call(0x1000083, Payload().I32(5), &r), 0);
+    EXPECT_EQ(readF64(r, 0), 10.0);
+    ASSERT_EQ(call(0x1000061, Payload().I32(5).I32(1)), 0);
+    ASSERT_EQ(call(0x10000C5, Payload().I32(5).F64(30.0)), 0); // to position 30 units
+    ASSERT_TRUE(daemon.Advance(2000));
+    EXPECT_EQ(axis(5).CommandCount, 300);
+}
+
+TEST_F(Daemon, SyncCountsRiseOncePerTickAndWrapPastZero) {
+    uint8_t expect1 = (*status)->NodeSyncCount[1], expect2 = (*status)->NodeSyncCount[2];
+    const uint8_t idle = (*status)->NodeSyncCount[3];
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(tick());
+        expect1 = nextSync(expect1);
+        expect2 = nextSync(expect2);
+        ASSERT_EQ((*status)->NodeSyncCount[1], expect1) << i;
+        ASSERT_EQ((*status)->NodeSyncCount[2], expect2) << i;
+    }
+    EXPECT_EQ((*status)->NodeSyncCount[3], idle); // a node that is not active keeps its count
+    std::vector<uint8_t> r;
+    EXPECT_EQ(call(0x100016F, Payload().I32(1), &r), 0);
+    EXPECT_EQ(readI32(r, 0), expect1);
+
+    ASSERT_EQ(call(0x1000061, Payload().I32(1).I32(1)), 0);
+    ASSERT_EQ(call(0x10000C1, Payload().I32(1).F64(100.0)), 0);
+    EXPECT_EQ((*status)->NodeSyncTarget[1], nextSync((*status)->NodeSyncCount[1]));
+}
+
+TEST_F(Daemon, UserDataSyncWaitAndEmergency) {
+    char text[32] = "hello";
+    ASSERT_EQ(call(0x1000163, Payload().I32(1).I32(5).Bytes(text, 32)), 0);
+    std::vector<uint8_t> r;
+    ASSERT_EQ(call(0x1000165, Payload().I32(1), &r), 0);
+    ASSERT_EQ(r.size(), 40u);
+    EXPECT_EQ(readI32(r, 0), 5);
+    char back[32];
+    std::memcpy(back, r.data() + 4, 32);
+    EXPECT_EQ(std::memcmp(back, "hello\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32), 0);
+
+    // The sync wait answers after the node's next tick, and only then.
+    ASSERT_TRUE(client.Send(77, 0x1000173, Payload().I32(1).I32(0)));
+    EXPECT_TRUE(client.Receive(200).empty());
+    ASSERT_TRUE(tick());
+    const auto frame = client.Receive();
+    ASSERT_EQ(frame.size(), 16u);
+    EXPECT_EQ(readI32(frame, 4), 77);
+    EXPECT_EQ(readI32(frame, 12), 0);
+
+    // Emergency stops the node's axes at once and shows STP.
+    ASSERT_EQ(call(0x1000061, Payload().I32(2).I32(1)), 0);
+    ASSERT_EQ(call(0x10000C9, Payload().I32(2).I32(1)), 0);
+    ASSERT_TRUE(daemon.Advance(50));
+    ASSERT_GT(axis(2).MotionState, 0);
+    ASSERT_EQ(call(0x100000D, Payload().I32(1).I32(1)), 0);
+    EXPECT_EQ(axis(2).MotionState, 0);
+    EXPECT_NE(axis(2).MioStatus & (1u << 13), 0u);
+    EXPECT_EQ(call(0x100000F, Payload().I32(1), &r), 0);
+    EXPECT_EQ(readI32(r, 0), 1);
+    EXPECT_EQ(call(0x10000C1, Payload().I32(2).F64(10.0)), -20103);
+    ASSERT_EQ(call(0x100000D, Payload().I32(1).I32(0)), 0);
+    EXPECT_EQ(axis(2).MioStatus & (1u << 13), 0u);
+    EXPECT_EQ(call(0x10000C1, Payload().I32(2).F64(10.0)), 0);
+}
+
+TEST_F(Daemon, AlarmResetNodeResetStopAndWaitDone) {
+    ASSERT_TRUE(daemon.Control().Ok("mio 3 1 1"));
+    EXPECT_NE(axis(3).MioStatus & 2u, 0u);
+    ASSERT_EQ(call(0x1000061, Payload().I32(3).I32(1)), 0);
+    EXPECT_EQ(call(0x10000C1, Payload().I32(3).F64(10.0)), -20102);
+    ASSERT_EQ(call(0x1000011, Payload().I32(3).I32(1)), 0);
+    EXPECT_EQ(axis(3).MioStatus & 2u, 0u);
+
+    // A decelerating stop that waits answers once the axis stands.
+    ASSERT_EQ(call(0x10000C9, Payload().I32(3).I32(0)), 0);
+    ASSERT_TRUE(daemon.Advance(200));
+    ASSERT_TRUE(client.Send(9, 0x10000CB, Payload().I32(3).I32(1).I32(1)));
+    EXPECT_TRUE(client.Receive(150).empty());
+    ASSERT_TRUE(daemon.Advance(1000));
+    EXPECT_EQ(client.Receive().size(), 16u);
+    EXPECT_EQ(axis(3).MotionState, 0);
+    EXPECT_LT(axis(3).CommandCount, 0); // direction 0 runs towards minus
+
+    // Node reset stops the node's axes and clears its digital channels.
+    ASSERT_TRUE(daemon.Control().Ok("input 20 1"));
+    EXPECT_EQ((*status)->DioWords[0], 1u << 20);
+    ASSERT_EQ(call(0x10000C9, Payload().I32(3).I32(1)), 0);
+    ASSERT_TRUE(daemon.Advance(50));
+    ASSERT_EQ(call(0x100000B, Payload().I32(1).I32(0)), 0);
+    EXPECT_EQ((*status)->DioWords[0], 0u);
+    EXPECT_EQ(axis(3).MotionState, 0);
+}
+
+TEST_F(Daemon, ControlSetsChannelsAndFlags) {
+    ASSERT_TRUE(daemon.Control().Ok("analog 7 -1234"));
+    ASSERT_TRUE(daemon.Control().Ok("counter 2 99"));
+    ASSERT_TRUE(daemon.Control().Ok("active 9 1"));
+    ASSERT_TRUE(daemon.Control().Ok("flags 4"));
+    ASSERT_TRUE(daemon.Control().Ok("mio 7 4 1"));
+    EXPECT_EQ((*status)->AiValues[7], -1234);
+    EXPECT_EQ((*status)->CounterValues[2], 99);
+    EXPECT_EQ((*status)->NodeActive[9], 1);
+    EXPECT_EQ((*status)->DaemonFlags, 4u);
+    EXPECT_NE(axis(7).MioStatus & (1u << 4), 0u);
+    // Malformed lines and channels beyond the topology are refused, the line named.
+    for (const char* line : {"analog 8 1", "input 80 1", "mio 8 0 1", "counter x 1", "advance", "fault delay",
+                             "frobnicate", "active 255 1"}) {
+        const std::string s = daemon.Control().Status(line);
+        EXPECT_EQ(s.rfind("error \"" + std::string(line) + "\"", 0), 0u) << s;
+    }
+}
+
+// ---- Faults -------------------------------------------------------------------------
+
+TEST_F(Daemon, RefusedAndScriptedReplies) {
+    ASSERT_EQ(call(0x1000061, Payload().I32(0).I32(1)), 0);
+    ASSERT_TRUE(daemon.Fault("refuse 0x10000C1 -7"));
+    EXPECT_EQ(call(0x10000C1, Payload().I32(0).F64(100.0)), -7);
+    ASSERT_TRUE(daemon.Advance(500));
+    EXPECT_EQ(axis(0).CommandCount, 0); // nothing moved
+    EXPECT_EQ(call(0x10000C1, Payload().I32(0).F64(100.0)), 0); // only the next one
+
+    ASSERT_TRUE(daemon.Fault("script 0x1000015 0500000006000000ffffffff 2"));
+    for (int i = 0; i < 2; ++i) {
+        std::vector<uint8_t> r;
+        EXPECT_EQ(call(0x1000015, {}, &r), -1);
+        EXPECT_EQ(readI32(r, 0), 5);
+        EXPECT_EQ(readI32(r, 4), 6);
+    }
+    EXPECT_EQ(call(0x1000015, {}), 0);
+}
+
+TEST_F(Daemon, DelayedAndSplitReplies) {
+    ASSERT_TRUE(daemon.Fault("delay 50"));
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(client.Call(kNodeInfo, Payload().I32(1)).size(), 764u);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));
+
+    ASSERT_TRUE(daemon.Fault("split 20"));
+    ASSERT_TRUE(client.Send(3, kNodeInfo, Payload().I32(1)));
+    const auto first = client.ReceiveAvailable();
+    t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(first.size(), 388u);
+    std::vector<uint8_t> rest;
+    while (first.size() + rest.size() < 776) {
+        const auto more = client.ReceiveAvailable();
+        ASSERT_FALSE(more.empty());
+        rest.insert(rest.end(), more.begin(), more.end());
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(15));
+    EXPECT_EQ(readI32(first, 0), 776);
+}
+
+TEST_F(Daemon, BadLengthsLateSilentDropAndBadNodeRecords) {
+    ASSERT_TRUE(daemon.Fault("badlength 4"));
+    std::set<int32_t> lengths;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(client.Send(uint32_t(i + 1), 0x1000169, Payload().I32(1)));
+        const auto got = client.ReceiveAvailable();
+        ASSERT_EQ(got.size(), 20u);
+        lengths.insert(readI32(got, 0));
+    }
+    EXPECT_EQ(lengths, (std::set<int32_t>{0, 1025}));
+    EXPECT_EQ(call(0x1000169, Payload().I32(1)), 0);
+
+    // Late: held until the next request, then both answers in order.
+    ASSERT_TRUE(daemon.Fault("late"));
+    ASSERT_TRUE(client.Send(20, 0x1000169, Payload().I32(1)));
+    EXPECT_TRUE(client.Receive(150).empty());
+    ASSERT_TRUE(client.Send(21, 0x1000169, Payload().I32(1)));
+    EXPECT_EQ(readI32(client.Receive(), 4), 20);
+    EXPECT_EQ(readI32(client.Receive(), 4), 21);
+
+    // Silent: no answer at all, the next request is served.
+    ASSERT_TRUE(daemon.Fault("silent"));
+    ASSERT_TRUE(client.Send(30, 0x1000169, Payload().I32(1)));
+    EXPECT_TRUE(client.Receive(150).empty());
+    ASSERT_TRUE(client.Send(31, 0x1000169, Payload().I32(1)));
+    EXPECT_EQ(readI32(client.Receive(), 4), 31);
+
+    ASSERT_TRUE(daemon.Fault("badnodes"));
+    std::vector<uint8_t> r;
+    EXPECT_EQ(call(kNodeInfo, Payload().I32(1), &r), 0);
+    EXPECT_EQ(readI32(r, 16), 11);
+    EXPECT_EQ(call(kNodeInfo, Payload().I32(1), &r), 0);
+    EXPECT_EQ(readI32(r, 16), 3);
+
+    ASSERT_TRUE(daemon.Fault("drop"));
+    ASSERT_TRUE(client.Send(40, 0x1000169, Payload().I32(1)));
+    EXPECT_TRUE(client.WaitClosed());
+    NwRawClient again;
+    ASSERT_TRUE(again.Connect(daemon.Port()));
+    EXPECT_EQ(again.Call(0x1000169, Payload().I32(1)).size(), 8u);
+}
+
+// ---- Shut-down and refusals -------------------------------------------------------------
+
+TEST(DaemonProgram, SigtermRemovesEventAndControlSocketAndKeepsTheStatusArea) {
+    NwDaemonProcess d;
+    ASSERT_TRUE(d.Start({})) << d.Output();
+    const std::string event = "/dev/shm/sem.DAEMON_ACTIVE_EVENT" + d.Suffix();
+    const std::string area = "/dev/shm/_QNSDK_SHARED_MEMORY_" + d.Suffix();
+    ASSERT_TRUE(std::filesystem::exists(event));
+    ASSERT_TRUE(std::filesystem::exists(d.ControlPath()));
+    // The real clock ticks by itself.
+    StatusView status(d.Suffix());
+    const uint8_t before = status->NodeSyncCount[1];
+    EXPECT_TRUE(waitUntil([&] { return status->NodeSyncCount[1] != before; }));
+    EXPECT_EQ(d.Control().Status("advance 10").rfind("error", 0), 0u);
+
+    ASSERT_EQ(axtest::stopProcess(d.Pid()), 0);
+    EXPECT_FALSE(std::filesystem::exists(event));
+    EXPECT_FALSE(std::filesystem::exists(d.ControlPath()));
+    EXPECT_TRUE(std::filesystem::exists(area));
+    d.RemoveIpcObjects();
+}
+
+TEST(DaemonProgram, RefusesAForeignStatusAreaASecondDaemonAndBadArguments) {
+    const std::string suffix = uniqueIpcSuffix();
+    const std::string area = "/_QNSDK_SHARED_MEMORY_" + suffix;
+    const int fd = ::shm_open(area.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 4096), 0);
+    ::close(fd);
+    NwDaemonProcess wrong;
+    ASSERT_TRUE(wrong.Launch({"--port", "0", "--ipc-suffix", suffix}));
+    EXPECT_EQ(wrong.Wait(), 1);
+    EXPECT_NE(wrong.Output().find(area), std::string::npos) << wrong.Output();
+    ::shm_unlink(area.c_str());
+
+    NwDaemonProcess first;
+    ASSERT_TRUE(first.Start({}, false)) << first.Output();
+    NwDaemonProcess second;
+    ASSERT_TRUE(second.Launch({"--port", "0", "--ipc-suffix", first.Suffix()}));
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_NE(second.Output().find("already runs"), std::string::npos) << second.Output();
+    EXPECT_EQ(first.Stop(), 0);
+
+    for (std::vector<std::string> args : {std::vector<std::string>{"--port", "70000"}, {"--ipc-suffix", "a/b"},
+                                          {"--tick-us", "5"}, {"--bogus"}, {"--topology", "/nonexistent/topo"}}) {
+        NwDaemonProcess bad;
+        args.insert(args.begin(), {"--ipc-suffix", uniqueIpcSuffix()});
+        ASSERT_TRUE(bad.Launch(args));
+        EXPECT_NE(bad.Wait(), 0) << args.back();
+    }
+}
+
+TEST(DaemonProgram, RefusesAControlClientOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as nobody";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    // A folder and socket others may reach, so that only the peer check stands.
+    std::string dir = (std::filesystem::temp_directory_path() / "axiora-nwctl-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    ::chmod(dir.c_str(), 0755);
+    const std::string path = dir + "/control";
+    NwDaemonProcess d;
+    ASSERT_TRUE(d.Start({"--control", path}, false)) << d.Output();
+    ::chmod(path.c_str(), 0666);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(3);
+        nwdaemon::ControlClient c;
+        // Connect checks the daemon's uid too; talk to the socket directly.
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strcpy(a.sun_path, path.c_str());
+        if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(4);
+        (void)!::write(s, "stats\n", 6);
+        char b[64];
+        const long n = ::read(s, b, sizeof b); // the daemon closes without an answer
+        ::_exit(n <= 0 ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    nwdaemon::ControlClient mine(path);
+    const std::string stats = mine.Status("stats");
+    EXPECT_NE(stats.find("refused=1"), std::string::npos) << stats;
+    EXPECT_EQ(d.Stop(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+// ---- Topology -------------------------------------------------------------------------
+
+TEST(DaemonTopology, ParsesNodesAndRefusesBadLinesByName) {
+    nwdaemon::Topology t;
+    std::string error;
+    ASSERT_TRUE(nwdaemon::ParseTopology("# two nodes\nnode 3 dio:0:32 motion:2:2\n\nnode 7 cnt:7:8 # counters\n", &t,
+                                        &error))
+        << error;
+    ASSERT_EQ(t.nodes.size(), 2u);
+    EXPECT_EQ(t.nodes[0].id, 3);
+    EXPECT_EQ(t.nodes[0].modules.size(), 2u);
+    EXPECT_EQ(t.nodes[1].modules[0].channels, 8);
+
+    struct Case {
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {"node 1 dio:0:32\nnodes 2\n", "line 2"},
+        {"node 0 dio:0:32\n", "line 1"},
+        {"node 255\n", "line 1"},
+        {"node 1 pump:0:1\n", "pump:0:1"},
+        {"node 1 dio:0\n", "dio:0"},
+        {"node 1 dio:0:x\n", "dio:0:x"},
+        {"node 2\nnode 1\n", "node 1"},
+        {"node 1 motion:2:33 motion:2:32\n", "64 per node"},
+        {"node 1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1\n",
+         "more than 10"},
+    };
+    for (const auto& c : cases) {
+        error.clear();
+        EXPECT_FALSE(nwdaemon::ParseTopology(c.text, &t, &error)) << c.text;
+        EXPECT_NE(error.find(c.named), std::string::npos) << c.text << " -> " << error;
+    }
+    // 72 nodes of 64 axes: more than the status area holds.
+    std::string big;
+    for (int n = 1; n <= 72; ++n) big += "node " + std::to_string(n) + " motion:2:32 motion:2:32\n";
+    EXPECT_FALSE(nwdaemon::ParseTopology(big, &t, &error));
+    EXPECT_NE(error.find("4554"), std::string::npos) << error;
+}
+
+TEST(DaemonProgram, ServesATopologyFromAFile) {
+    std::string dir = (std::filesystem::temp_directory_path() / "axiora-nwtopo-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::string file = dir + "/topology";
+    std::ofstream(file) << "node 4 motion:2:2 dio:0:32\nnode 9 motion:2:2 motion:2:2 ai:3:8\n";
+    NwDaemonProcess d;
+    ASSERT_TRUE(d.Start({"--virtual-clock", "--topology", file})) << d.Output();
+    StatusView status(d.Suffix());
+    EXPECT_EQ(status->NodeActive[4], 1);
+    EXPECT_EQ(status->NodeActive[9], 1);
+    EXPECT_EQ(status->NodeActive[1], 0);
+    NwRawClient c;
+    ASSERT_TRUE(c.Connect(d.Port()));
+    auto r = c.Call(kNodeInfo, Payload().I32(9));
+    ASSERT_EQ(r.size(), 764u);
+    EXPECT_EQ(readI32(r, 20), 2); // motion modules
+    EXPECT_EQ(readI32(r, 24), 1); // AI modules
+    // Node 9 holds axes 2 to 5; axis 6 is beyond.
+    r = c.Call(0x1000061, Payload().I32(5).I32(1));
+    EXPECT_EQ(readI32(r, 0), 0);
+    r = c.Call(0x1000061, Payload().I32(6).I32(1));
+    EXPECT_EQ(readI32(r, 0), -20011);
+    EXPECT_EQ(d.Stop(), 0);
+    std::filesystem::remove_all(dir);
+}
