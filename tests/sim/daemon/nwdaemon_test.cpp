@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -624,4 +625,34 @@ TEST(DaemonProgram, ServesATopologyFromAFile) {
     EXPECT_EQ(readI32(r, 0), -20011);
     EXPECT_EQ(d.Stop(), 0);
     std::filesystem::remove_all(dir);
+}
+
+// ---- The library against the daemon ---------------------------------------------------------
+
+TEST_F(Daemon, TheNetworkedSdkLoadsAndTalksToIt) {
+    void* lib = ::dlopen((std::string(AXIORA_OUT_DIR) + "/libnwSDKDLL.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << ::dlerror();
+    auto fn = [&](const char* name) { return ::dlsym(lib, name); };
+    auto load = reinterpret_cast<int (*)()>(fn("nwGnLoad"));
+    auto unload = reinterpret_cast<int (*)()>(fn("nwGnUnload"));
+    auto totalNode = reinterpret_cast<int (*)(int*)>(fn("nwGnTotalNode"));
+    auto totalAxes = reinterpret_cast<int (*)(int*)>(fn("nwGnTotalMotionChannel"));
+    auto setData = reinterpret_cast<int (*)(int, int, const char*)>(fn("nwutlUserData_Set"));
+    auto getData = reinterpret_cast<int (*)(int, int*, char*)>(fn("nwutlUserData_Get"));
+    ASSERT_TRUE(load && unload && totalNode && totalAxes && setData && getData);
+    ASSERT_EQ(load(), 0) << daemon.Output();
+    int n = 0;
+    EXPECT_EQ(totalNode(&n), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(totalAxes(&n), 0);
+    EXPECT_EQ(n, 8);
+    char text[32] = "axis";
+    EXPECT_EQ(setData(2, 4, text), 0);
+    char back[33] = {};
+    int bytes = 0;
+    EXPECT_EQ(getData(2, &bytes, back), 0);
+    EXPECT_EQ(bytes, 4);
+    EXPECT_STREQ(back, "axis");
+    EXPECT_EQ(unload(), 0);
+    ::dlclose(lib);
 }
