@@ -3,10 +3,13 @@
 #include "P2PForm.h"
 #include "PageIndex.h"
 #include "PageSections.h"
+#include "ReturnToHomeForm.h"
 #include "WorkPageRegistry.h"
 
 void RegisterPages() {
     WorkPageRegistry& r = PageRegistry();
     r.pages[PageP2P] = &MakeP2PPage;
     r.pageReset[PageP2P] = &ResetP2PWorkData;
+    r.pages[PageHomeReturn] = &MakeHomeReturnPage;
+    r.pageReset[PageHomeReturn] = &ResetHomeReturnWorkData;
 }
