@@ -79,7 +79,6 @@ QString floatText(double v) { return QString::number(v, 'g', 15); }
 
 TP2PForm::TP2PForm(QWidget* owner) : TMotionPageBase(PageP2P, owner) {
     setObjectName(QStringLiteral("TP2PForm"));
-    setFixedSize(388, 676);
     buildControls();
     tmrMoveDone = new QTimer(this);
     tmrMoveDone->setInterval(10);
@@ -104,23 +103,23 @@ void TP2PForm::buildControls() {
 
     pnlP2P_SelAxesSx = new QWidget(this);
     pnlP2P_SelAxesSx->setObjectName(QStringLiteral("pnlP2P_SelAxesSx"));
-    pnlP2P_SelAxesSx->setGeometry(10, 54, 367, 158);
+    pnlP2P_SelAxesSx->setGeometry(10, 52, 367, 120);
     pnlP2P_SelAxesMx = new QWidget(this);
     pnlP2P_SelAxesMx->setObjectName(QStringLiteral("pnlP2P_SelAxesMx"));
-    pnlP2P_SelAxesMx->setGeometry(10, 54, 367, 158);
+    pnlP2P_SelAxesMx->setGeometry(10, 52, 367, 120);
     pnlP2P_SelAxesMx->hide();
 
-    Label2 = label(this, "Label2", "Selected Axis : ", {10, 216, 95, 16});
+    Label2 = label(this, "Label2", "Selected Axis : ", {10, 177, 95, 16});
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setGeometry(122, 216, 150, 16);
+    Panel3->setGeometry(122, 177, 150, 16);
     lblP2P_MoveAxesSelInfo = label(Panel3, "lblP2P_MoveAxesSelInfo", "NONE", {0, 0, 150, 16});
-    BuildAxesShift(this, lblP2P_MoveAxesSelInfo, {105, 213}, {273, 213});
-    Label3 = label(this, "Label3", "Configuration : ", {10, 236, 110, 16});
-    lblP2P_MoveAxisCfgInfo = label(this, "lblP2P_MoveAxisCfgInfo", "", {120, 236, 150, 16});
+    BuildAxesShift(this, lblP2P_MoveAxesSelInfo, {105, 174}, {273, 174});
+    Label3 = label(this, "Label3", "Configuration : ", {10, 195, 110, 16});
+    lblP2P_MoveAxisCfgInfo = label(this, "lblP2P_MoveAxisCfgInfo", "", {122, 195, 150, 16});
     imgMoveAxisSelect = new PageImage(this, "imgMoveAxisSelect", 0, LoadStrip("BMP_MOVEAXIS_SEL"), {97, 25});
-    imgMoveAxisSelect->move(280, 222);
-    lblMoveAxisSelect = label(this, "lblMoveAxisSelect", "Add Axis", {280, 222, 97, 25});
+    imgMoveAxisSelect->move(290, 184);
+    lblMoveAxisSelect = label(this, "lblMoveAxisSelect", "Add Axis", {290, 184, 97, 25});
     lblMoveAxisSelect->setAlignment(Qt::AlignCenter);
     lblMoveAxisSelect->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto selectedNow = [this] { return SelMx && validAxis(CurrentAxis) && SelMx->IsSelected(CurrentAxis); };
@@ -137,7 +136,7 @@ void TP2PForm::buildControls() {
     tabs->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
     pgcP2PSettings = tabs;
     pgcP2PSettings->setObjectName(QStringLiteral("pgcP2PSettings"));
-    pgcP2PSettings->setGeometry(6, 254, 376, 300);
+    pgcP2PSettings->setGeometry(6, 214, 376, 284);
     tabP2PSettings_WorkDist = new QWidget;
     tabP2PSettings_WorkDist->setObjectName(QStringLiteral("tabP2PSettings_WorkDist"));
     tabP2PSettings_WorkSpeed = new QWidget;
@@ -187,26 +186,26 @@ void TP2PForm::buildControls() {
     csedtP2P_Acc = spin(t1, "csedtP2P_Acc", 13, {150, 164, 150, 22}, 0, 0, 3);
     lblP2P_Dec = label(t1, "lblP2P_Dec", "Deceleration", {8, 192, 140, 18});
     csedtP2P_Dec = spin(t1, "csedtP2P_Dec", 14, {150, 190, 150, 22}, 0, 0, 3);
-    chkP2P_AccDecSync = new QCheckBox(QStringLiteral("Synchronous Change for Accel & Decel"), t1);
+    chkP2P_AccDecSync = new QCheckBox(QStringLiteral("Synchronous Change for Accel && Decel"), t1);
     chkP2P_AccDecSync->setObjectName(QStringLiteral("chkP2P_AccDecSync"));
-    chkP2P_AccDecSync->setGeometry(8, 218, 300, 20);
+    chkP2P_AccDecSync->setGeometry(8, 216, 268, 20);
     btnP2P_SpdSet = new QPushButton(QStringLiteral("Apply"), t1);
     btnP2P_SpdSet->setObjectName(QStringLiteral("btnP2P_SpdSet"));
-    btnP2P_SpdSet->setGeometry(270, 244, 80, 24);
+    btnP2P_SpdSet->setGeometry(282, 226, 80, 24);
 
     chkP2P_ConfigSelectAll = new QCheckBox(QStringLiteral("Apply changes to all"), this);
     chkP2P_ConfigSelectAll->setObjectName(QStringLiteral("chkP2P_ConfigSelectAll"));
-    chkP2P_ConfigSelectAll->setGeometry(10, 558, 180, 20);
+    chkP2P_ConfigSelectAll->setGeometry(10, 502, 180, 20);
     chkP2P_AutoRestart = new QCheckBox(QStringLiteral("Repeat transfer"), this);
     chkP2P_AutoRestart->setObjectName(QStringLiteral("chkP2P_AutoRestart"));
-    chkP2P_AutoRestart->setGeometry(200, 558, 180, 20);
-    lblP2P_AutoRestartInterval = label(this, "lblP2P_AutoRestartInterval", "Repeat cycle(sec)", {200, 582, 110, 18});
-    csedtP2P_AutoRestartInterval = spin(this, "csedtP2P_AutoRestartInterval", 0, {310, 580, 70, 22}, 0.1, 100, 1);
+    chkP2P_AutoRestart->setGeometry(200, 502, 180, 20);
+    lblP2P_AutoRestartInterval = label(this, "lblP2P_AutoRestartInterval", "Repeat cycle(sec)", {200, 526, 110, 18});
+    csedtP2P_AutoRestartInterval = spin(this, "csedtP2P_AutoRestartInterval", 0, {310, 524, 70, 22}, 0.1, 100, 1);
     csedtP2P_AutoRestartInterval->SetValue(1.0);
 
-    BuildMoveButtons(this, 2, {10, 610}, {88, 610}, {230, 610}, {308, 610});
-    Label8 = label(this, "Label8", "Moving : ", {10, 654, 70, 18});
-    lblP2P_MoveModeInfo = label(this, "lblP2P_MoveModeInfo", "", {80, 654, 300, 18});
+    BuildMoveButtons(this, 2, {10, 550}, {88, 550}, {230, 550}, {308, 550});
+    Label8 = label(this, "Label8", "Moving : ", {10, 594, 70, 18});
+    lblP2P_MoveModeInfo = label(this, "lblP2P_MoveModeInfo", "", {80, 594, 300, 18});
 
     const QStringList speedModes = {QStringLiteral("0: Constant"), QStringLiteral("1: Trapezoidal"),
                                     QStringLiteral("2: S-Curve")};
@@ -375,6 +374,9 @@ void TP2PForm::FormShow() {
         SelMx->SelectedLo = 1;
         SelMx->SetCurrentAxis(0, PageP2P);
     }
+    // The selection shown is the selector's, also when it was already made.
+    if (validAxis(CurrentAxis))
+        selectedInfo();
     if (modified == 0)
         WorkDataModified = 0;
 }
