@@ -20,6 +20,7 @@
 #include <clocale>
 #include <thread>
 
+using axtest::FrameTest;
 using axtest::PageTest;
 
 namespace {
@@ -425,6 +426,43 @@ TEST_F(P2PTest, AJogReleaseDuringTheWaitingMoveStopsIt) {
     double pos = 0;
     CKrxLibBase::cmStPosition_Get(0, 0, &pos);
     EXPECT_GT(pos, -100000.0);
+}
+
+} // namespace
+
+// The page in the main window: made by the registry, docked into its sheet,
+// driven by its selectors through the frame, freed by the shut-down.
+#include "AppForms.h"
+#include "MainForm.h"
+#include "RegisterPages.h"
+
+namespace {
+
+TEST_F(FrameTest, ThePointToPointPageLivesInTheMainWindow) {
+    RegisterPages();
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    ASSERT_EQ(AxisCount.load(), 8);
+    m.OpenWorkPage(PageP2P);
+    auto* page = dynamic_cast<TP2PForm*>(m.Page(PageP2P));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->parentWidget(), m.sheet(PageP2P));
+    EXPECT_TRUE(page->isVisible());
+    ASSERT_NE(page->SelSx, nullptr);
+    EXPECT_EQ(page->SelSx->ButtonCount, 8);
+    // A single-selector click saves the old axis's settings and shows the new one's.
+    page->csedtP2P_Pos1->SetValue(123);
+    QTest::mouseClick(page->SelSx->lblAxis[3], Qt::LeftButton);
+    EXPECT_EQ(page->CurrentAxis, 3);
+    EXPECT_EQ(page->lblP2P_MoveAxisCfgInfo->text(), QStringLiteral("Axis 3"));
+    EXPECT_EQ(p2pdata::Record(0, 0, 0).f64(p2pdata::Distance), 123.0);
+    EXPECT_EQ(page->lblP2P_MoveAxesSelInfo->text(), QStringLiteral("3"));
+    // The frame's stop of column 5 is this page's emergency stop.
+    EXPECT_EQ(page->frameStopKind(), StopKind::Emergency);
+    // A reset of the work data reaches the page's defaults.
+    p2pdata::Record(0, 5, 1).setF64(p2pdata::VelRatio, 1.0);
+    EXPECT_TRUE(RunPageReset(PageP2P));
+    EXPECT_EQ(p2pdata::Record(0, 5, 1).f64(p2pdata::VelRatio), 100.0);
 }
 
 } // namespace
