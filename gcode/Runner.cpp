@@ -85,9 +85,16 @@ void Runner::SetRunError(int code) {
 // --- Run control ---
 
 void Runner::CloseProgramFile() {
+    code_.Detach();
     if (programFd_ >= 0)
         ::close(programFd_);
     programFd_ = -1;
+}
+
+void Runner::SetProgram(const ProgramHeader& header, ProgramTables&& tables) {
+    header_ = header;
+    program_ = std::move(tables);
+    code_.Attach(programFd_, header.CodeSize);
 }
 
 bool Runner::LoadProgram(int startLine) {
@@ -117,6 +124,15 @@ bool Runner::LoadProgram(int startLine) {
     }
     SetRunCommand(kCmdRun);
     SetStatusBits(status::kResumed | status::kEndedByM30, false);
+    if (!LoadProgramFile(*this)) {
+        CloseProgramFile();
+        return false;
+    }
+    for (int i = 0; i < kGlobalFloats; ++i)
+        globalFloat_[i] = 0.0f;
+    for (int i = 0; i < kGlobalInts; ++i)
+        globalInt_[i] = 0;
+    currentContext_ = nullptr;
     for (int a = 0; a < kSettingsAxes; ++a) {
         for (int which = 0; which < 3; ++which)
             device_.SetSpeedRatio(a, which, 100.0f);
@@ -141,6 +157,8 @@ void Runner::EndRun() {
     SetRunState(kIdle);
     userToolOffset_ = 0.0f;
     blockSearchLine_ = 0;
+    currentContext_ = nullptr;
+    program_ = ProgramTables{};
     CloseProgramFile();
 }
 
@@ -384,24 +402,24 @@ int Runner::IsExitByM30() {
 }
 
 int Runner::GetVar_i(int number) {
-    (void)(number & 0xFFFF);
-    return 0;
+    std::lock_guard g(*this);
+    return GetVarInt(*this, number & 0xFFFF);
 }
 
 double Runner::GetVar_f(int number) {
-    (void)(number & 0xFFFF);
-    return 0.0;
+    std::lock_guard g(*this);
+    return GetVarReal(*this, number & 0xFFFF);
 }
 
 int Runner::SetVar_i(int number, int value) {
-    (void)(number & 0xFFFF);
-    (void)value;
+    std::lock_guard g(*this);
+    SetVar(*this, number & 0xFFFF, static_cast<uint32_t>(value), false);
     return 0;
 }
 
 int Runner::SetVar_f(int number, float value) {
-    (void)(number & 0xFFFF);
-    (void)value;
+    std::lock_guard g(*this);
+    SetVar(*this, number & 0xFFFF, FloatToBits(value), true);
     return 0;
 }
 

@@ -10,6 +10,9 @@
 // before the executor's next pass.
 #include "DeviceBinding.h"
 #include "DeviceLayer.h"
+#include "ExecContext.h"
+#include "ProgramFile.h"
+#include "Variables.h"
 #include "KadrunTypes.h"
 #include "SysConfig.h"
 
@@ -121,6 +124,31 @@ public:
     DeviceBinding& Binding() { return binding_; }
     DeviceLayer& Device() { return device_; }
     MachineTables& Tables() { return tables_; }
+    // The loaded program: header, tables and the code reader.
+    const ProgramHeader& Header() const { return header_; }
+    const ProgramTables& Program() const { return program_; }
+    CodeReader& Code() { return code_; }
+    void SetProgram(const ProgramHeader& header, ProgramTables&& tables);
+
+    // The context whose turn it is (none while idle); contexts come with the executor.
+    ExecContext* CurrentContext() const { return currentContext_; }
+    void SetCurrentContext(ExecContext* c) { currentContext_ = c; }
+    float GlobalFloat(int i) const { return i >= 0 && i < kGlobalFloats ? globalFloat_[i] : 0.0f; }
+    int32_t GlobalInt(int i) const { return i >= 0 && i < kGlobalInts ? globalInt_[i] : 0; }
+    void SetGlobalFloat(int i, float v) {
+        if (i >= 0 && i < kGlobalFloats)
+            globalFloat_[i] = v;
+    }
+    void SetGlobalInt(int i, int32_t v) {
+        if (i >= 0 && i < kGlobalInts)
+            globalInt_[i] = v;
+    }
+    // Program-axis position; the program-axis moves fill it in.
+    double GetAxisPosition(ExecContext* c, int axis, int source, int flag) {
+        (void)c, (void)axis, (void)source, (void)flag;
+        return 0.0;
+    }
+
     // "<data folder>/SysConfig", fixed when the runner is made.
     const std::string& SysConfigDir() const { return sysConfigDir_; }
     float CommandedPosition(int axis) const {
@@ -156,6 +184,12 @@ private:
     DeviceLayer device_{*this};
     MachineTables tables_;
     float commandedPosition_[kCommandedAxes] = {};
+    ProgramHeader header_;
+    ProgramTables program_;
+    CodeReader code_;
+    ExecContext* currentContext_ = nullptr;
+    float globalFloat_[kGlobalFloats] = {};
+    int32_t globalInt_[kGlobalInts] = {};
 
     // The lock and the executor's wake-up.
     std::mutex m_;

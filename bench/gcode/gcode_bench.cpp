@@ -1,6 +1,7 @@
 // The runner's costs: an idle library, the start of a run, configuration reads.
 #include "Ini.h"
 #include "IniDocument.h"
+#include "ProgramFileWriter.h"
 #include "Runner.h"
 #include "SysConfig.h"
 
@@ -68,7 +69,11 @@ BENCHMARK(BM_IdleLibraryCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 // From a start command to the executor's first pass over the loaded program.
 void BM_StartToFirstPass(benchmark::State& state) {
     DataFolder data;
-    std::ofstream(data.dir / "g_code.bin", std::ios::binary) << "x";
+    {
+        axtest::ProgramFileWriter w;
+        w.add(axtest::ProgramKind::Task, 1, {});
+        w.write((data.dir / "g_code.bin").string());
+    }
     fs::create_directories(data.dir / "SysConfig");
     std::ofstream(data.dir / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
     void* dev = ::dlopen(GCODE_BENCH_DEVICE, RTLD_NOW);

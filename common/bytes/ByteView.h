@@ -34,6 +34,7 @@ public:
     uint16_t u16(size_t off) const { return get<uint16_t>(off); }
     int32_t i32(size_t off) const { return get<int32_t>(off); }
     uint32_t u32(size_t off) const { return get<uint32_t>(off); }
+    float f32(size_t off) const { return get<float>(off); }
     double f64(size_t off) const { return get<double>(off); }
 
     void setI8(size_t off, int8_t v) const { put(off, v); }
@@ -42,6 +43,7 @@ public:
     void setU16(size_t off, uint16_t v) const { put(off, v); }
     void setI32(size_t off, int32_t v) const { put(off, v); }
     void setU32(size_t off, uint32_t v) const { put(off, v); }
+    void setF32(size_t off, float v) const { put(off, v); }
     void setF64(size_t off, double v) const { put(off, v); }
 
     // Bit n of the 32-bit word at off.

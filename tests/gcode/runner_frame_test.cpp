@@ -3,6 +3,7 @@
 #include "RunClock.h"
 #include "RunErrors.h"
 #include "Runner.h"
+#include "ProgramFileWriter.h"
 #include "TempDirs.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,12 @@ protected:
     Runner& runner = *owned;
 
     std::string programPath() const { return (dirs.data() / "g_code.bin").string(); }
-    void makeProgramFile() { std::ofstream(programPath(), std::ios::binary) << "x"; }
+    // One active task without blocks.
+    void makeProgramFile() {
+        axtest::ProgramFileWriter w;
+        w.add(axtest::ProgramKind::Task, 1, {});
+        ASSERT_TRUE(w.write(programPath()));
+    }
 };
 
 TEST_F(RunnerFrame, StartsIdleWithDefaults) {

@@ -1,6 +1,7 @@
 // libKadrun.so as a host sees it: a private copy loaded with dlopen, its
 // exported names, its one executor thread and a clean unload.
 #include "KadrunExports.h"
+#include "ProgramFileWriter.h"
 #include "TempDirs.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,12 @@ std::set<std::string> definedDynamicNames(const fs::path& file) {
     return names;
 }
 
+void emptyTask(const fs::path& file) {
+    axtest::ProgramFileWriter w;
+    w.add(axtest::ProgramKind::Task, 1, {});
+    w.write(file.string());
+}
+
 #define KADRUN_NAME_(R, Stem, Params, Args) "gcd" #Stem,
 const std::set<std::string> kExportNames = {KADRUN_EXPORTS(KADRUN_NAME_)};
 #undef KADRUN_NAME_
@@ -119,7 +126,7 @@ TEST_F(RunnerLibrary, LoadRunsOneThreadAndUnloadEndsIt) {
 }
 
 TEST_F(RunnerLibrary, RunsAProgramFileThroughTheExports) {
-    std::ofstream(dirs.data() / "g_code.bin", std::ios::binary) << "x";
+    emptyTask(dirs.data() / "g_code.bin");
     // Beside the deliverables it binds the simulated PCI SDK (platform 0 by default).
     void* h = ::dlopen((fs::path(AXIORA_OUT_DIR) / "libKadrun.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr);
@@ -177,7 +184,7 @@ protected:
 
 // The box comes at the load's configuration read and again at the start's.
 TEST_F(RunnerHost, NoLibraryFound) {
-    std::ofstream(dirs.data() / "g_code.bin") << "x";
+    emptyTask(dirs.data() / "g_code.bin");
     const auto lines = runHost(folder(), dirs.data(), "start");
     EXPECT_EQ(lines, (std::vector<std::string>{"debug:\\n The QX610SDK DLL not found",
                                                "debug:\\n The QX640SDK DLL not found",
@@ -191,7 +198,7 @@ TEST_F(RunnerHost, AllLibrariesBound) {
         fs::copy_file(fs::path(KRX_STUB_DIR) / "libkrx_stub_device.so", f / name);
     for (const char* name : {"libPmxSDK.so", "libPmxSim.so"})
         fs::copy_file(fs::path(AXIORA_OUT_DIR) / name, f / name);
-    std::ofstream(dirs.data() / "g_code.bin") << "x";
+    emptyTask(dirs.data() / "g_code.bin");
     const auto lines = runHost(f, dirs.data(), "start");
     std::vector<std::string> expected;
     for (const char* model : {"QX610", "QX640"})
