@@ -90,7 +90,14 @@ bool CodeReader::Read(uint64_t offset, void* out, size_t count) {
     }
     if (count > window_.size())
         return readAt(fd_, kHeaderSize + offset, out, count);
-    // Refill from this offset: as much of the code area as the window holds.
+    if (!Refill(offset) || windowLength_ < count)
+        return false;
+    std::memcpy(out, window_.data(), count);
+    return true;
+}
+
+// Loads the window from a code offset: as much of the code area as it holds.
+bool CodeReader::Refill(uint64_t offset) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(window_.size(), codeSize_ - offset));
     size_t got = 0;
     while (got < want) {
@@ -103,12 +110,15 @@ bool CodeReader::Read(uint64_t offset, void* out, size_t count) {
     }
     windowStart_ = offset;
     windowLength_ = got;
-    if (got < count) {
-        windowLength_ = 0;
-        return false;
-    }
-    std::memcpy(out, window_.data(), count);
-    return true;
+    return got > 0;
+}
+
+const uint8_t* CodeReader::PeekSlow(uint64_t offset, size_t count) {
+    if (fd_ < 0 || offset > codeSize_ || count > codeSize_ - offset || count > 64)
+        return nullptr;
+    if (!Refill(offset) || windowLength_ < count)
+        return nullptr;
+    return window_.data();
 }
 
 // --- Loading ---
@@ -199,7 +209,11 @@ uint8_t ReadCodeByte(Runner& r, uint32_t offset) {
 }
 
 uint32_t ReadBlockHeader(Runner& r, uint32_t offset, uint32_t* header) {
-    const uint32_t h = ReadCodeU32(r, offset);
+    uint32_t h = 0;
+    if (const uint8_t* p = r.Code().Peek(offset, 4))
+        std::memcpy(&h, p, 4);
+    else
+        h = ReadCodeU32(r, offset);
     if (header)
         *header = h;
     return offset + 4;
@@ -207,13 +221,24 @@ uint32_t ReadBlockHeader(Runner& r, uint32_t offset, uint32_t* header) {
 
 uint32_t ReadWord(Runner& r, uint32_t offset, CodeWord* word) {
     CodeWord w;
-    w.Tag = ReadCodeU16(r, offset);
-    if (w.Kind() == 2 || w.Kind() == 3) {
-        w.Operand = ReadCodeU16(r, offset + 2);
-        offset += 4;
+    CodeReader& code = r.Code();
+    if (const uint8_t* p = code.Peek(offset, 4)) {
+        std::memcpy(&w.Tag, p, 2);
+        if (w.Kind() == 2 || w.Kind() == 3) {
+            uint16_t v;
+            std::memcpy(&v, p + 2, 2);
+            w.Operand = v;
+            offset += 4;
+        } else if (const uint8_t* q = code.Peek(offset, 6)) {
+            std::memcpy(&w.Operand, q + 2, 4);
+            offset += 6;
+        } else {
+            w.Operand = ReadCodeU32(r, offset + 2);
+            offset += 6;
+        }
     } else {
-        w.Operand = ReadCodeU32(r, offset + 2);
-        offset += 6;
+        w.Tag = ReadCodeU16(r, offset);
+        offset += w.Kind() == 2 || w.Kind() == 3 ? 4 : 6;
     }
     if (word)
         *word = w;

@@ -64,8 +64,18 @@ public:
     // Copies count bytes at a code offset; false when any of them lies
     // outside the code area or cannot be read.
     bool Read(uint64_t offset, void* out, size_t count);
+    // The count bytes at a code offset inside the window (refilled when
+    // needed), or null outside the code area. count is at most 64.
+    const uint8_t* Peek(uint64_t offset, size_t count) {
+        if (offset >= windowStart_ && offset + count <= windowStart_ + windowLength_)
+            return window_.data() + (offset - windowStart_);
+        return PeekSlow(offset, count);
+    }
 
 private:
+    const uint8_t* PeekSlow(uint64_t offset, size_t count);
+    bool Refill(uint64_t offset);
+
     int fd_ = -1;
     uint32_t codeSize_ = 0;
     std::vector<uint8_t> window_;

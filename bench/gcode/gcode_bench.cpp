@@ -2,12 +2,16 @@
 #include "Ini.h"
 #include "IniDocument.h"
 #include "ProgramFileWriter.h"
+#include "Evaluator.h"
+#include "ProgramFile.h"
 #include "Runner.h"
 #include "SysConfig.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -236,5 +240,109 @@ void BM_LoadSystemConfig(benchmark::State& state) {
     ::dlclose(dev);
 }
 BENCHMARK(BM_LoadSystemConfig)->Unit(benchmark::kMicrosecond);
+
+// A runner on the bench device holding a loaded program.
+struct LoadedProgram {
+    DataFolder data;
+    void* dev = nullptr;
+    std::unique_ptr<kadrun::Runner> runner;
+    explicit LoadedProgram(const axtest::ProgramFileWriter& w) {
+        w.write((data.dir / "g_code.bin").string());
+        fs::create_directories(data.dir / "SysConfig");
+        std::ofstream(data.dir / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
+        dev = ::dlopen(GCODE_BENCH_DEVICE, RTLD_NOW);
+        reinterpret_cast<void (*)(int)>(::dlsym(dev, "stubCountOnly"))(1);
+        kadrun::Runner::Options o;
+        o.startThread = false;
+        o.testDeviceFile = GCODE_BENCH_DEVICE;
+        runner = std::make_unique<kadrun::Runner>(o);
+        runner->SetRunSts(1, 0);
+    }
+    ~LoadedProgram() {
+        runner.reset();
+        ::dlclose(dev);
+    }
+};
+
+// Every block and word of a 16 MiB code area through the reader, against
+// decoding the same bytes from memory.
+void BM_CodeReader(benchmark::State& state) {
+    axtest::BlockBuilder block(1);
+    block.g(1).real('X', 1.5f).real('Y', 2.5f).real('Z', -1.0f).real('F', 100.0f);
+    const std::vector<uint8_t> one = block.encoded();
+    std::vector<uint8_t> code;
+    while (code.size() + one.size() <= (16u << 20))
+        code.insert(code.end(), one.begin(), one.end());
+    axtest::ProgramFileWriter w;
+    w.rawCode(code);
+    w.entry(axtest::ProgramKind::Task, 1u | 1u << 10, 0, static_cast<uint32_t>(code.size()));
+    LoadedProgram p(w);
+    kadrun::Runner& r = *p.runner;
+    if (r.GetLastError() != 0) {
+        state.SkipWithError("program not loaded");
+        return;
+    }
+    const uint32_t size = static_cast<uint32_t>(code.size());
+    using clock = std::chrono::steady_clock;
+    double fileNs = 0, memNs = 0;
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        const auto t0 = clock::now();
+        for (uint32_t at = 0; at < size;) {
+            uint32_t header = 0;
+            at = kadrun::ReadBlockHeader(r, at, &header);
+            const uint32_t end = at + kadrun::BlockLength(header);
+            while (at + 4 <= end) {
+                kadrun::CodeWord word;
+                at = kadrun::ReadWord(r, at, &word);
+                sum += word.Operand;
+            }
+        }
+        const auto t1 = clock::now();
+        for (uint32_t at = 0; at < size;) {
+            uint32_t header;
+            std::memcpy(&header, code.data() + at, 4);
+            at += 4;
+            const uint32_t end = at + (header >> 24);
+            while (at + 4 <= end) {
+                uint16_t tag;
+                std::memcpy(&tag, code.data() + at, 2);
+                const int kind = (tag >> 9) & 7;
+                uint32_t operand = 0;
+                if (kind == 2 || kind == 3) {
+                    uint16_t v;
+                    std::memcpy(&v, code.data() + at + 2, 2);
+                    operand = v;
+                    at += 4;
+                } else {
+                    std::memcpy(&operand, code.data() + at + 2, 4);
+                    at += 6;
+                }
+                sum += operand;
+            }
+        }
+        const auto t2 = clock::now();
+        benchmark::DoNotOptimize(sum);
+        fileNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        memNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    state.counters["ratio_to_memory"] = fileNs / memNs;
+}
+BENCHMARK(BM_CodeReader)->Unit(benchmark::kMillisecond);
+
+// The two expressions of a program loop: one condition, one assignment.
+void BM_Evaluate(benchmark::State& state) {
+    axtest::ProgramFileWriter w;
+    w.add(axtest::ProgramKind::Task, 1, {});
+    LoadedProgram p(w);
+    kadrun::ExecContext ctx;
+    p.runner->SetCurrentContext(&ctx);
+    const std::string text = state.range(0) == 0 ? "#2000<100000" : "#2000+1";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kadrun::Evaluate(*p.runner, text.data(), static_cast<int>(text.size()), nullptr));
+    state.SetItemsProcessed(state.iterations());
+    p.runner->SetCurrentContext(nullptr);
+}
+BENCHMARK(BM_Evaluate)->Arg(0)->Arg(1);
 
 } // namespace
