@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionTab>
 
 // --- image control -----------------------------------------------------------
@@ -120,7 +121,8 @@ PageTabWidget::PageTabWidget(QWidget* parent) : QTabWidget(parent), Bar(new Page
 
 TMotionPageBase::TMotionPageBase(int pageIndex, QWidget* owner)
     : TPlatformBaseForm(owner, false), pageIndex_(pageIndex) {
-    setFixedSize(388, 614);
+    setFixedWidth(388);
+    resize(388, 614);
     WorkBackground = LoadStrip("BMP_WORK_BG");
 }
 
@@ -412,3 +414,28 @@ void TMotionPageBase::tmrAxesShiftTimer() {
 }
 
 QString TMotionPageBase::ChineseTitle(const char* key) { return LanguageFileCaptions[key]; }
+
+void TMotionPageBase::BuildOpScrollBar(const char* name) {
+    OpScrollBar = new QScrollBar(Qt::Vertical, this);
+    OpScrollBar->setObjectName(QString::fromLatin1(name));
+    OpScrollBar->setGeometry(width() - 17, 0, 17, height());
+    FormResize();
+}
+
+void TMotionPageBase::resizeEvent(QResizeEvent* e) {
+    TPlatformBaseForm::resizeEvent(e);
+    FormResize();
+}
+
+void TMotionPageBase::FormResize() {
+    if (!OpScrollBar)
+        return;
+    if (height() > 608) {
+        OpScrollBar->setValue(0);
+        OpScrollBar->hide();
+        return;
+    }
+    OpScrollBar->setGeometry(width() - OpScrollBar->width(), 0, OpScrollBar->width(), height());
+    OpScrollBar->setMaximum(609 - height());
+    OpScrollBar->show();
+}

@@ -21,6 +21,7 @@
 
 class QAction;
 class QComboBox;
+class QScrollBar;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -128,6 +129,12 @@ public:
     void SetMoveLock(bool locked, const std::vector<int>& axes);
     virtual void EnableSettingControls(bool enable) { (void)enable; }
 
+    // The operation scroll bar at the right edge: shown only while the page
+    // is 608 pixels high or less; its position changes nothing.
+    QScrollBar* OpScrollBar = nullptr;
+    void BuildOpScrollBar(const char* name);
+    void FormResize();
+
     // The axes sub-title bar's arrows scroll a long selected-axes label.
     QTimer* tmrAxesShift = nullptr;
     QLabel* AxesShiftLabel = nullptr;
@@ -158,6 +165,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void closeEvent(QCloseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
     int pageIndex_;
     bool closed_ = false;

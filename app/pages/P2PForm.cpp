@@ -204,6 +204,7 @@ void TP2PForm::buildControls() {
     csedtP2P_AutoRestartInterval->SetValue(1.0);
 
     BuildMoveButtons(this, 2, {10, 550}, {88, 550}, {230, 550}, {308, 550});
+    BuildOpScrollBar("sbP2P_OpScrollBar");
     Label8 = label(this, "Label8", "Moving : ", {10, 594, 70, 18});
     lblP2P_MoveModeInfo = label(this, "lblP2P_MoveModeInfo", "", {80, 594, 300, 18});
 

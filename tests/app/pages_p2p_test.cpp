@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <clocale>
@@ -463,6 +464,23 @@ TEST_F(FrameTest, ThePointToPointPageLivesInTheMainWindow) {
     p2pdata::Record(0, 5, 1).setF64(p2pdata::VelRatio, 1.0);
     EXPECT_TRUE(RunPageReset(PageP2P));
     EXPECT_EQ(p2pdata::Record(0, 5, 1).f64(p2pdata::VelRatio), 100.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(P2PTest, TheOperationScrollBarShowsOnlyOnAShortPage) {
+    open(0, 2);
+    EXPECT_FALSE(page->OpScrollBar->isVisible());
+    page->resize(388, 500);
+    EXPECT_TRUE(page->OpScrollBar->isVisible());
+    EXPECT_EQ(page->OpScrollBar->height(), 500);
+    EXPECT_EQ(page->OpScrollBar->maximum(), 109);
+    page->OpScrollBar->setValue(50);
+    page->resize(388, 614);
+    EXPECT_FALSE(page->OpScrollBar->isVisible());
+    EXPECT_EQ(page->OpScrollBar->value(), 0);
 }
 
 } // namespace
