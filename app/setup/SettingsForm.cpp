@@ -2,6 +2,7 @@
 
 #include "DataPaths.h"
 #include "MotDevMapForm.h"
+#include "MotSetAdvForm.h"
 #include "MotSetBasicForm.h"
 #include "MotSetEventForm.h"
 #include "MotSetGenForm.h"
@@ -674,6 +675,9 @@ void TSettingsForm::FormClose() {
 }
 
 void RegisterSettingsPage() {
+    TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::Advanced)] = [](TSettingsForm* s, QWidget* parent) {
+        return new TMotSetAdvForm(s, parent);
+    };
     TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::Basic)] = [](TSettingsForm* s, QWidget* parent) {
         return new TMotSetBasicForm(s, parent);
     };

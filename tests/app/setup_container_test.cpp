@@ -2,6 +2,7 @@
 // device map and titles pages, Default, From File and To File, and the
 // setup-page protocol on a page of the test's own.
 #include "MotDevMapForm.h"
+#include "MotSetAdvForm.h"
 #include "MotSetBasicForm.h"
 #include "MotSetEventForm.h"
 #include "MotSetGenForm.h"
@@ -24,6 +25,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -804,6 +807,140 @@ TEST_F(BasicPageTest, NetworkedUnitsGoToTheChannelScale) {
     EXPECT_EQ(nw.channelScale(5, 3).UnitDistance(), 1.0);
     AxisNodeMap[0] = {0, 0, 0};
     AxisNodeMap[1] = {0, 0, 0};
+}
+
+// The advanced page.
+class AdvancedPageTest : public BasicPageTest {
+protected:
+    void open(std::vector<std::pair<int, int>> boards) {
+        bindBoards(boards);
+        choose(form->cbtnSettings_MotSetMenu, 2, 2);
+        ASSERT_NE(adv(), nullptr);
+        ASSERT_TRUE(adv()->isVisible());
+    }
+    TMotSetAdvForm* adv() { return static_cast<TMotSetAdvForm*>(form->page(SetupSlot::Advanced)); }
+    PciAxisRecord rec(int axis) { return PciConfigImage(imageOf(0)).record(axis); }
+};
+
+TEST_F(AdvancedPageTest, PulseWidthShownByRangesAndStoredCoded) {
+    open({{0xB240, 8}});
+    QComboBox* width = adv()->list(TMotSetAdvForm::CmpWidth);
+    struct Case {
+        int stored, position;
+    };
+    for (const Case& c : {Case{0, 0}, Case{5, 1}, Case{650, 6}, Case{4000, 7}}) {
+        rec(1).setCmpWidth(c.stored);
+        select(0);
+        select(1);
+        EXPECT_EQ(width->currentIndex(), c.position) << c.stored;
+    }
+    EXPECT_EQ(width->itemText(0), " 0: Same as command pulse");
+    chooseItem(width, 4);
+    EXPECT_EQ(rec(1).CmpWidth(), 100);
+    // Property 23 reading 3: black for a stored 20 and for a stored 25.
+    ASSERT_EQ(CKrxLibBase::cmCfgMioProperty_Set(1, 23, 3), 0);
+    for (int stored : {20, 25}) {
+        rec(1).setCmpWidth(stored);
+        adv()->RefreshColours();
+        EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::CmpWidth)), 0) << stored;
+    }
+}
+
+TEST_F(AdvancedPageTest, CounterBoxesColourBitByBit) {
+    open({{0xB240, 8}});
+    rec(0).setClrCounters(5);
+    ASSERT_EQ(CKrxLibBase::cmCfgMioProperty_Set(0, 21, 7), 0);
+    adv()->tsMotAdv_SetupMenu->setCurrentIndex(1);
+    for (int b = 0; b < 4; ++b) EXPECT_EQ(SetupPage::Colour(adv()->ClrCounterBoxes[size_t(b)]), b == 1 ? 255 : 0) << b;
+    EXPECT_EQ(adv()->ClrCounterBoxes[1]->text(), "Feedback Counter");
+}
+
+TEST_F(AdvancedPageTest, LtcApplyWithToAllStopsAtTheFailureAndStoresEverywhere) {
+    open({{0xB240, 8}});
+    form->chkSettings_ApplyToAll->setChecked(true);
+    pmxsimJournalEnable(1);
+    pmxsimJournalClear();
+    pmxsimFailCall("pmxCfgSetMioProperty", 3, -2203);
+    adv()->list(TMotSetAdvForm::LtcLogic)->setCurrentIndex(1);
+    adv()->bbtnMotAdv_LtcLogicApplyClick();
+    for (int a = 0; a < 8; ++a) {
+        EXPECT_EQ(pmxsimJournalCountOf(("pmxCfgSetMioProperty(" + std::to_string(a) + ",11,1)").c_str()), a <= 3 ? 1 : 0) << a;
+        EXPECT_EQ(rec(a).LtcLogic(), 1) << a;
+    }
+    EXPECT_EQ(pmxsimJournalCountOf("pmxErrShowLast"), 1);
+}
+
+TEST_F(AdvancedPageTest, ErcTestWithToAllEndsAtTheFailingReset) {
+    open({{0xB240, 8}});
+    form->chkSettings_ApplyToAll->setChecked(true);
+    adv()->list(TMotSetAdvForm::ErcLogic)->setCurrentIndex(1);
+    pmxsimJournalEnable(1);
+    pmxsimJournalClear();
+    pmxsimFailCall("pmxAdvErcReset", 3, -2203);
+    adv()->bbtnMotAdv_ErcOutputTestClick();
+    for (int a = 0; a < 8; ++a) {
+        const std::string ax = std::to_string(a);
+        EXPECT_EQ(pmxsimJournalCountOf(("pmxCfgSetMioProperty(" + ax + ",6,1)").c_str()), a <= 3 ? 1 : 0) << a;
+        EXPECT_EQ(pmxsimJournalCountOf(("pmxCfgSetMioProperty(" + ax + ",24,6)").c_str()), a <= 3 ? 1 : 0) << a;
+        EXPECT_EQ(pmxsimJournalCountOf(("pmxAdvErcReset(" + ax + ")").c_str()), a <= 3 ? 1 : 0) << a;
+        EXPECT_EQ(pmxsimJournalCountOf(("pmxAdvErcOut(" + ax + ",0)").c_str()), a <= 2 ? 1 : 0) << a;
+        EXPECT_EQ(rec(a).ErcLogic(), 1) << a;
+    }
+    EXPECT_EQ(pmxsimJournalCountOf("pmxErrShowLast"), 1);
+}
+
+TEST_F(AdvancedPageTest, TabChangeRecoloursTheSubPageBroughtForward) {
+    open({{0xB240, 8}});
+    rec(0).setDrLogic(1);
+    rec(0).setSdMode(1);
+    adv()->LoadConfig();
+    EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::DrLogic)), 0);  // not compared yet
+    adv()->tsMotAdv_SetupMenu->setCurrentIndex(2);
+    EXPECT_EQ(adv()->pnlMotAdv_SubPages->currentIndex(), 2);
+    EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::DrLogic)), 255);
+    EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::SdMode)), 255);
+    EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::SdLogic)), 0);
+}
+
+TEST_F(AdvancedPageTest, NetworkedLimitStoresTheTruncatedInteger) {
+    const NwioConfigImage nw(imageOf(1));
+    nw.setNodeCount(1);
+    nw.node(0).setNodeId(5);
+    AxisNodeMap[0] = {5, 1, 0};
+    bind(1, 1);
+    choose(form->cbtnSettings_MotSetMenu_NWIO, 0, 2);
+    ASSERT_NE(adv(), nullptr);
+    select(0);
+    adv()->number(TMotSetAdvForm::SwLimitNeg)->SetValue(-1000.75);
+    EXPECT_EQ(nw.channelConfig(5, 1).SoftLimitNeg(), -1000);
+    EXPECT_EQ(imageOf(1).i32(8 + 592 + 112 + 72), -1000);
+    AxisNodeMap[0] = {0, 0, 0};
+}
+
+TEST_F(AdvancedPageTest, RtexSetsOnlyTheSoftLimits) {
+    DevicePlatform.store(2);
+    ASSERT_EQ(GetSelLib()->Create(2), 1);
+    int servos = 0;
+    CCxLib::xGnLoadDevice(0, &servos);
+    AxisCount.store(servos);
+    form = std::make_unique<TSettingsForm>();
+    form->show();
+    choose(form->cbtnSettings_MotSetMenu, 2, 2);
+    ASSERT_NE(adv(), nullptr);
+    for (auto row : {TMotSetAdvForm::LtcLogic, TMotSetAdvForm::CmpWidth, TMotSetAdvForm::ClrSignalType,
+                     TMotSetAdvForm::ErcLogic, TMotSetAdvForm::DrLogic, TMotSetAdvForm::SdEnable, TMotSetAdvForm::SdLogic,
+                     TMotSetAdvForm::StaMode, TMotSetAdvForm::StpMode, TMotSetAdvForm::SvonLogic, TMotSetAdvForm::PlsrFilter})
+        EXPECT_FALSE(adv()->Controls[size_t(row)]->isEnabled()) << row;
+    EXPECT_TRUE(adv()->number(TMotSetAdvForm::SwLimitNeg)->isEnabled());
+    select(0);
+    adv()->number(TMotSetAdvForm::SwLimitPos)->SetValue(5000);
+    EXPECT_EQ(RtexConfigImage(imageOf(2)).record(0).SoftLimitPos(), 5000.0);
+    EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::SwLimitPos)), 255);
+    ASSERT_EQ(::xCfgSetSoftLimit(0, 0, -99999999.0, 5000.0), 0);
+    adv()->RefreshColours();  // tab 0 in front: limits keep their colour
+    EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::SwLimitPos)), 255);
+    adv()->tsMotAdv_SetupMenu->setCurrentIndex(4);
+    EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::SwLimitPos)), 0);
 }
 
 } // namespace
