@@ -176,6 +176,14 @@ TraceArgs& TraceArgs::OutText(const char* name, const char* text) {
     add(format8("*%s = %8s", name, text ? text : ""));
     return *this;
 }
+TraceArgs& TraceArgs::OutPlain(const char* name, const int32_t* p) { add(format8("%s = %08d", name, p ? *p : 0)); return *this; }
+TraceArgs& TraceArgs::OutPlain(const char* name, const uint32_t* p) {
+    add(format8("%s = %08d", name, p ? int32_t(*p) : 0));
+    return *this;
+}
+TraceArgs& TraceArgs::OutPlain(const char* name, const double* p) { add(format8("%s = %08f", name, p ? *p : 0.0)); return *this; }
+TraceArgs& TraceArgs::List(const char* name, const int32_t* p) { add(format8("*%s = %08d", name, p ? p[0] : 0)); return *this; }
+TraceArgs& TraceArgs::List(const char* name, const double* p) { add(format8("*%s = %08f", name, p ? p[0] : 0.0)); return *this; }
 TraceArgs& TraceArgs::Raw(const std::string& item) { add(item); return *this; }
 
 std::string TraceEntry(const char* name, const TraceArgs& args) {

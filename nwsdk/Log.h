@@ -90,6 +90,13 @@ public:
     TraceArgs& Out(const char* name, const uint32_t* p);
     TraceArgs& Out(const char* name, const double* p);
     TraceArgs& OutText(const char* name, const char* text);
+    // An output without its asterisk, as some families show it.
+    TraceArgs& OutPlain(const char* name, const int32_t* p);
+    TraceArgs& OutPlain(const char* name, const uint32_t* p);
+    TraceArgs& OutPlain(const char* name, const double* p);
+    // A list by its first element, "*Name = ...".
+    TraceArgs& List(const char* name, const int32_t* p);
+    TraceArgs& List(const char* name, const double* p);
     TraceArgs& Raw(const std::string& item);
     const std::string& Text() const { return list_; }
     bool Empty() const { return list_.empty(); }

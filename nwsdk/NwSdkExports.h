@@ -10,6 +10,7 @@
 extern "C" {
 #define NWSDK_DECLARE_(R, Name, Params, Args) AXIORA_EXPORT R Name Params;
 NWSDK_ALL(NWSDK_DECLARE_)
+NWSDK_EXTRA(NWSDK_DECLARE_)
 #undef NWSDK_DECLARE_
 }
 

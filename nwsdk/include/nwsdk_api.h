@@ -123,8 +123,11 @@
   X(int, nwmSxStopEmg, (int Axis), (Axis)) \
   X(int, nwmSxIsDone, (int Axis, int* IsDone), (Axis, IsDone)) \
   X(int, nwmSxWaitDone, (int Axis, int IsBlocking), (Axis, IsBlocking)) \
+  X(int, nwmSxTargetPos_Get, (int Channel, double* Position), (Channel, Position)) \
   X(int, nwmSxOptIniSpeed_Set, (int Axis, double IniSpeed), (Axis, IniSpeed)) \
   X(int, nwmSxOptIniSpeed_Get, (int Axis, double* IniSpeed), (Axis, IniSpeed)) \
+  X(int, nwmSxOptRdpOffset_Set, (int Axis, double OffsetDist), (Axis, OffsetDist)) \
+  X(int, nwmSxOptRdpOffset_Get, (int Axis, double* OffsetDist), (Axis, OffsetDist)) \
   X(int, nwmSxMoveStart2V, (int Axis, double Distance, double Vel2), (Axis, Distance, Vel2)) \
   X(int, nwmSxMoveToStart2V, (int Axis, double Position, double Vel2), (Axis, Position, Vel2)) \
   X(int, nwmIxMapAxes, (int MapIndex, int NodeID, int MapMask1, int MapMask2), (MapIndex, NodeID, MapMask1, MapMask2)) \
@@ -192,6 +195,43 @@
   X(int, nwmDoMulti_Put, (int IniChannel, int NumChannels, int OutStates), (IniChannel, NumChannels, OutStates)) \
   X(int, nwmDoMulti_Get, (int IniChannel, int NumChannels, int* OutStates), (IniChannel, NumChannels, OutStates))
 
+// Interlock, counters, analog inputs and outputs.
+#define NWSDK_IO(X) \
+  X(int, nwil_Set, (int NodeID, int Interlock_Type, int bEnable), (NodeID, Interlock_Type, bEnable)) \
+  X(int, nwil_Get, (int NodeID, int Interlock_Type, int* bIsEnabled), (NodeID, Interlock_Type, bIsEnabled)) \
+  X(int, nwilDisconnectTimeout_Set, (int NodeID, int Interlock_Type, int dwTimeOut), (NodeID, Interlock_Type, dwTimeOut)) \
+  X(int, nwilDisconnectTimeout_Get, (int NodeID, int Interlock_Type, int* pdwTimeOut), (NodeID, Interlock_Type, pdwTimeOut)) \
+  X(int, nwilActionModeOne_Set, (int NodeID, int ModuleType, int Channel, int ActionMode), (NodeID, ModuleType, Channel, ActionMode)) \
+  X(int, nwilActionModeOne_Get, (int NodeID, int ModuleType, int Channel, int* pdwActionMode), (NodeID, ModuleType, Channel, pdwActionMode)) \
+  X(int, nwilActionModeMulti_Set, (int NodeID, int ModuleType, int IniChan, int NumChan, int ActionModes), (NodeID, ModuleType, IniChan, NumChan, ActionModes)) \
+  X(int, nwilActionModeMulti_Get, (int NodeID, int ModuleType, int IniChan, int NumChan, int* pdwActionModes), (NodeID, ModuleType, IniChan, NumChan, pdwActionModes)) \
+  X(int, nwcEdgeOne_Set, (int Channel, int EdgeMode), (Channel, EdgeMode)) \
+  X(int, nwcEdgeOne_Get, (int Channel, int* EdgeMode), (Channel, EdgeMode)) \
+  X(int, nwcEdgeMulti_Set, (int IniChannel, int NumChannels, int EdgeModeMask), (IniChannel, NumChannels, EdgeModeMask)) \
+  X(int, nwcEdgeMulti_Get, (int IniChannel, int NumChannels, int* EdgeModeMask), (IniChannel, NumChannels, EdgeModeMask)) \
+  X(int, nwcClearOne, (int Channel), (Channel)) \
+  X(int, nwcClearMulti, (int IniChannel, int NumChannels), (IniChannel, NumChannels)) \
+  X(int, nwcClearAll, (int NodeID), (NodeID)) \
+  X(int, nwcEnableOne_Set, (int Channel, int Enable), (Channel, Enable)) \
+  X(int, nwcEnableOne_Get, (int Channel, int* IsEnabled), (Channel, IsEnabled)) \
+  X(int, nwcEnableMulti_Set, (int IniChannel, int NumChannels, int EnableMask), (IniChannel, NumChannels, EnableMask)) \
+  X(int, nwcEnableMulti_Get, (int IniChannel, int NumChannels, int* EnabledMask), (IniChannel, NumChannels, EnabledMask)) \
+  X(int, nwcOverflowFlagGetOne, (int Channel, int* OverflowStatus), (Channel, OverflowStatus)) \
+  X(int, nwcOverflowFlagGetMulti, (int IniChannel, int NumChannels, int* OverflowStates), (IniChannel, NumChannels, OverflowStates)) \
+  X(int, nwcOverflowFlagClearOne, (int Channel), (Channel)) \
+  X(int, nwcOverflowFlagClearMulti, (int IniChannel, int NumChannels), (IniChannel, NumChannels)) \
+  X(int, nwcOverflowFlagClearAll, (int NodeID), (NodeID)) \
+  X(int, nwcFilterFreq_Set, (int Channel, int FilterFreq), (Channel, FilterFreq)) \
+  X(int, nwcFilterFreq_Get, (int Channel, int* FilterFreq), (Channel, FilterFreq)) \
+  X(int, nwaiVoltRangeMode_Set, (int Channel, int RangeMode), (Channel, RangeMode)) \
+  X(int, nwaiVoltRangeMode_Get, (int Channel, int* RangeMode), (Channel, RangeMode)) \
+  X(int, nwaiRangeDigit_Get, (int Channel, int* DigitMin, int* DigitMax), (Channel, DigitMin, DigitMax)) \
+  X(int, nwaiVolt_Get, (int Channel, double* fVolt), (Channel, fVolt)) \
+  X(int, nwaiCurrent_Get, (int Channel, double* fCurrent), (Channel, fCurrent)) \
+  X(int, nwaoDigit_Out, (int Channel, int Digit), (Channel, Digit)) \
+  X(int, nwaoVolt_Out, (int Channel, double fVolt), (Channel, fVolt)) \
+  X(int, nwaoCurrent_Out, (int Channel, double fCurrent), (Channel, fCurrent))
+
 // Digital I/O modules.
 #define NWSDK_DIO(X) \
   X(int, nwdioMode_Set, (int Channel, int InOutMode), (Channel, InOutMode)) \
@@ -226,6 +266,41 @@
   X(int, nwutlSyncWait, (int NodeID, int IsBlocking), (NodeID, IsBlocking)) \
   X(int, nwutlTimeStamp_Get, (int NodeID, int* pTimeStamp), (NodeID, pTimeStamp))
 
+// Exported but not bound by the motion library: actual-speed check and
+// velocity correction, the multi-axis family, input-only and output-only
+// digital modules.
+#define NWSDK_EXTRA(X) \
+  X(int, nwmCfgActSpdCheck_Set, (int Axis, int IsEnable, int Interval), (Axis, IsEnable, Interval)) \
+  X(int, nwmCfgActSpdCheck_Get, (int Axis, int* IsEnable, int* Interval), (Axis, IsEnable, Interval)) \
+  X(int, nwmCfgVelCorrRatio_Set, (int Axis, double fCorrRatio), (Axis, fCorrRatio)) \
+  X(int, nwmCfgVelCorrRatio_Get, (int Axis, double* fCorrRatio), (Axis, fCorrRatio)) \
+  X(int, nwmMxVMoveStart, (int NumAxes, const int* AxisList, const int* DirList), (NumAxes, AxisList, DirList)) \
+  X(int, nwmMxMoveStart, (int NumAxes, const int* AxisList, const double* DistList), (NumAxes, AxisList, DistList)) \
+  X(int, nwmMxMoveTo, (int NumAxes, const int* AxisList, const double* PosList, int IsBlocking), (NumAxes, AxisList, PosList, IsBlocking)) \
+  X(int, nwmMxMoveToStart, (int NumAxes, const int* AxisList, const double* PosList), (NumAxes, AxisList, PosList)) \
+  X(int, nwmMxStop, (int NumAxes, const int* AxisList, int IsWaitComplete, int IsBlocking), (NumAxes, AxisList, IsWaitComplete, IsBlocking)) \
+  X(int, nwmMxStopEmg, (int NumAxes, const int* AxisList), (NumAxes, AxisList)) \
+  X(int, nwmMxIsDone, (int NumAxes, const int* AxisList, int* IsDone), (NumAxes, AxisList, IsDone)) \
+  X(int, nwmMxWaitDone, (int NumAxes, const int* AxisList, int IsBlocking), (NumAxes, AxisList, IsBlocking)) \
+  X(int, nwdiLogicOne_Set, (int Channel, int InputLogic), (Channel, InputLogic)) \
+  X(int, nwdiLogicOne_Get, (int Channel, int* InputLogic), (Channel, InputLogic)) \
+  X(int, nwdiLogicMulti_Set, (int IniChan, int NumChan, int LogicMask), (IniChan, NumChan, LogicMask)) \
+  X(int, nwdiLogicMulti_Get, (int IniChan, int NumChan, int* LogicMask), (IniChan, NumChan, LogicMask)) \
+  X(int, nwdiOne_Get, (int Channel, int* InputState), (Channel, InputState)) \
+  X(int, nwdiMulti_Get, (int IniChan, int NumChan, int* InputStates), (IniChan, NumChan, InputStates)) \
+  X(int, nwdiOneF_Get, (int Channel, int CutoffTime_us, int* InputState), (Channel, CutoffTime_us, InputState)) \
+  X(int, nwdiMultiF_Get, (int IniChan, int NumChan, int CutoffTime_us, int* InputStates), (IniChan, NumChan, CutoffTime_us, InputStates)) \
+  X(int, nwdoLogicOne_Set, (int Channel, int OutputLogic), (Channel, OutputLogic)) \
+  X(int, nwdoLogicOne_Get, (int Channel, int* OutputLogic), (Channel, OutputLogic)) \
+  X(int, nwdoLogicMulti_Set, (int IniChan, int NumChan, int LogicMask), (IniChan, NumChan, LogicMask)) \
+  X(int, nwdoLogicMulti_Get, (int IniChan, int NumChan, int* LogicMask), (IniChan, NumChan, LogicMask)) \
+  X(int, nwdoOne_Put, (int Channel, int OutState), (Channel, OutState)) \
+  X(int, nwdoOne_Get, (int Channel, int* OutState), (Channel, OutState)) \
+  X(int, nwdoMulti_Put, (int IniChan, int NumChan, int OutStates), (IniChan, NumChan, OutStates)) \
+  X(int, nwdoMulti_Get, (int IniChan, int NumChan, int* OutStates), (IniChan, NumChan, OutStates)) \
+  X(int, nwdoPulseOne, (int Channel, int IsOnPulse, int Duration, int IsWaitPulseEnd), (Channel, IsOnPulse, Duration, IsWaitPulseEnd)) \
+  X(int, nwdoPulseMulti, (int IniChan, int NumChan, int OutStates, int Duration, int IsWaitPulseEnd), (IniChan, NumChan, OutStates, Duration, IsWaitPulseEnd))
+
 // Named in the binding table but not exported by the networked SDK: their
 // slots stay empty, and the cm members that need them fail.
 #define NWSDK_UNEXPORTED(X) \
@@ -236,6 +311,7 @@
 #define NWSDK_ALL(X) \
   NWSDK_GN(X) \
   NWSDK_MOTION(X) \
+  NWSDK_IO(X) \
   NWSDK_DIO(X) \
   NWSDK_UTL(X)
 
@@ -247,6 +323,7 @@ namespace nwsdk {
 namespace sig {
 #define NWSDK_SIG_(R, Name, Params, Args) using Name = R Params;
 NWSDK_ALL(NWSDK_SIG_)
+NWSDK_EXTRA(NWSDK_SIG_)
 NWSDK_UNEXPORTED(NWSDK_SIG_)
 #undef NWSDK_SIG_
 }  // namespace sig

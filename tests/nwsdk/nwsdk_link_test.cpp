@@ -1,6 +1,7 @@
 // The daemon link against a scripted daemon process: load and unload, the
 // transaction's refusals, time-outs and repairs, the general and utility
 // exports.
+#include "CommandCodecs.h"
 #include "DaemonLink.h"
 #include "NwSDKDLLApp.h"
 #include "NwSdkExports.h"
@@ -413,6 +414,145 @@ TEST_F(DaemonLinkTest, AHolderThatDiedDoesNotBlockTheNextRequest) {
     int v = 0;
     EXPECT_EQ(nwutlSyncCount_Get(1, &v), 0);
     EXPECT_EQ(v, 17);
+}
+
+// Argument values made from a row: ints 1 (a valid node and map), doubles
+// 2.5, lists of 32, outputs into locals.
+struct Args {
+    int32_t ints[32];
+    double doubles[32];
+    int out = 5;
+    unsigned int outU = 5;
+    double outD = 5.5;
+    Args() {
+        for (int i = 0; i < 32; ++i) {
+            ints[i] = i + 1;
+            doubles[i] = i + 0.5;
+        }
+    }
+};
+
+template <typename F, typename... V>
+int invoke(F* f, V... v) {
+    return f(v...);
+}
+
+#define ARGV_(Dir, T, N, F, S) ARGV_##Dir##_##T
+#define ARGV_In_I32 , 1
+#define ARGV_In_U32 , 1u
+#define ARGV_In_F64 , 2.5
+#define ARGV_List_I32A , static_cast<const int*>(a.ints)
+#define ARGV_List_F64A , static_cast<const double*>(a.doubles)
+#define ARGV_Out_I32 , &a.out
+#define ARGV_Out_U32 , &a.outU
+#define ARGV_Out_F64 , &a.outD
+
+struct GeneratedCall {
+    const char* name;
+    uint32_t id;
+    int (*call)(Args&);
+};
+
+#define NWSDK_EXPORT_Hook(Ex, Id)
+#define NWSDK_EXPORT_NoHook(Ex, Id) {#Ex, Id, []([[maybe_unused]] Args& a) { return invoke(&::Ex NWSDK_ARGS_##Ex(ARGV_)); }},
+#define NWSDK_EXPORT(Ex, Id, Lvl, Chk, ChkArg, Shape, Hook, WS, RS, Waits, Params) NWSDK_EXPORT_##Hook(Ex, Id)
+const GeneratedCall kGenerated[] = {
+#include "ExportTable.def"
+};
+#undef NWSDK_EXPORT
+
+TEST_F(DaemonLinkTest, EveryGeneratedExportSendsItsCommand) {
+    EXPECT_EQ(std::size(kGenerated), 175u);
+    Args a;
+    for (const auto& g : kGenerated) EXPECT_EQ(g.call(a), -20003) << g.name;
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    for (const auto& g : kGenerated) {
+        SCOPED_TRACE(g.name);
+        EXPECT_EQ(g.call(a), 0);
+        const auto last = journal().back();
+        char want[64];
+        std::snprintf(want, sizeof want, "req %#x ", g.id);
+        EXPECT_EQ(last.rfind(want, 0), 0u) << last;
+        const int bytes = std::stoi(last.substr(std::strlen(want)).substr(last.substr(std::strlen(want)).find(' ') + 1));
+        EXPECT_EQ(bytes, FindCommand(g.id)->requestBytes) << last;
+    }
+    // Ids from the slave registration to the override run without a gap.
+    std::vector<uint32_t> ids;
+    for (const auto& g : kGenerated)
+        if (g.id >= 0x1000123 && g.id <= 0x1000143) ids.push_back(g.id);
+    ASSERT_EQ(ids.size(), 17u);
+    for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(ids[i], ids[i - 1] + 2);
+}
+
+TEST_F(DaemonLinkTest, GeneratedFrameLinesChecksAndOutputs) {
+    g_Log.SetLevel(5);
+    g_Log.SetMode(1);
+    EXPECT_EQ(nwmGnAlarmReset(3, 1), -20003);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[0].find("{[     nwmGnAlarmReset],[Axis = 00000003, IsReset = 00000001] ++}"), std::string::npos);
+    EXPECT_NE(debug[1].find("{[     nwmGnAlarmReset],[Axis = 00000003, IsReset = 00000001, ReturnValue = -0020003] --}"),
+              std::string::npos);
+    double p = 0;
+    debug.clear();
+    EXPECT_EQ(nwmLtcReadLatch(0, 1, &p), -20003);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[1].find("{[     nwmLtcReadLatch],[ReturnValue = -0020003] --}"), std::string::npos);
+
+    start({"--return", "0x1000081=1234", "--return", "0x1000097=-5", "--return", "0x1000141=3"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    g_Log.SetLevel(8);
+    EXPECT_EQ(nwmCfgUnitDist_Set(7, 2.5), 1234);
+    EXPECT_NE(journal().back().find("req 0x1000081 "), std::string::npos);
+    int en = 9;
+    double n = 9, pp = 9;
+    EXPECT_EQ(nwmCfgSoftLimit_Get(0, &en, &n, &pp), -5);
+    EXPECT_EQ(en, 0);
+    EXPECT_EQ(n, 0.0);
+    int seq = 9;
+    EXPECT_EQ(nwmCfgSeqMode_Get(&seq), 0);
+    EXPECT_EQ(seq, 0);
+    EXPECT_NE(journal().back().find("req 0x10000a3 "), std::string::npos);
+    EXPECT_NE(journal().back().find(" 0 0"), std::string::npos);
+    int applied = 7;
+    EXPECT_EQ(nwmOverrideMove(0, 1.0, 0, &applied), 3);
+    EXPECT_EQ(applied, 0);
+
+    const std::size_t sent = journal().size();
+    int v = 4;
+    EXPECT_EQ(nwil_Get(0, 1, &v), -20008);
+    EXPECT_EQ(nwil_Get(255, 1, &v), -20008);
+    EXPECT_EQ(nwcClearAll(0), -20008);
+    EXPECT_EQ(nwcOverflowFlagClearAll(255), -20008);
+    EXPECT_EQ(nwmCfgFilter_Get(0, nullptr), -100);
+    EXPECT_EQ(v, 4);
+    debug.clear();
+    EXPECT_EQ(nwmIxUnMap(64), -20009);
+    EXPECT_EQ(journal().size(), sent);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[1].find("{[          nwmIxUnMap],[MapIndex = 00000064, ReturnValue = -0020009] --}"), std::string::npos);
+    EXPECT_EQ(nwil_Get(254, 1, &v), 0);
+    EXPECT_NE(journal().back().find("req 0x10001bb "), std::string::npos);
+
+    debug.clear();
+    int gain = 0, div = 0;
+    EXPECT_EQ(nwmPlsrGain_Get(1, &gain, &div), 0);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[1].find("[     nwmPlsrGain_Get],[Channel = 00000001, GainFactor = 00000000, DivFactor = 00000000, ReturnValue = 00000000] --"),
+              std::string::npos)
+        << debug[1];
+    // Level filter: the I/O families need 6, the interlock 8.
+    g_Log.SetLevel(5);
+    debug.clear();
+    nwmDoOne_Get(0, &v);
+    nwdioMode_Set(0, 1);
+    nwil_Set(1, 1, 1);
+    EXPECT_EQ(debug.size(), 2u);
+    g_Log.SetLevel(6);
+    debug.clear();
+    nwdioMode_Set(0, 1);
+    nwil_Set(1, 1, 1);
+    EXPECT_EQ(debug.size(), 2u);
 }
 
 } // namespace

@@ -254,6 +254,7 @@ TEST(ExportList, TheLibraryExportsExactlyItsBuiltRows) {
         found += has;                                                                  \
     }
     NWSDK_ALL(ROW_)
+    NWSDK_EXTRA(ROW_)
 #undef ROW_
     EXPECT_EQ(found, int(built.size()));
     EXPECT_EQ(dlsym(lib, "_ZN6nwsdk5g_LogE"), nullptr);

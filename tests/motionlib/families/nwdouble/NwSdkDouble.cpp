@@ -103,6 +103,7 @@ extern "C" {
 #define NWDOUBLE_DEFINE_(R, Name, Params, Args) \
   AXIORA_EXPORT R Name Params { return record(#Name, std::make_tuple Args); }
 NWSDK_ALL(NWDOUBLE_DEFINE_)
+NWSDK_EXTRA(NWDOUBLE_DEFINE_)
 #undef NWDOUBLE_DEFINE_
 
 AXIORA_EXPORT int nwdoubleJournalCount() {

@@ -1,0 +1,105 @@
+// The remote exports of the motion and I/O families, generated from
+// ExportTable.def and the command table: each is the one remote frame
+// around its command's writer and reader. Rows with a family step of their
+// own (Hook) are defined by their family.
+#include "CommandCodecs.h"
+#include "DaemonLink.h"
+#include "NwSdkExports.h"
+#include "RemoteExport.h"
+
+#include "AxioraHost.h"
+
+#include <string>
+
+using namespace nwsdk;
+
+namespace {
+
+struct GeneratedSpec {
+    const char* name;
+    int level;
+    uint32_t id;
+    CommandCheck check;
+    bool shortShape;
+};
+
+template <typename Reply>
+int runGenerated(const GeneratedSpec& s, const std::function<TraceArgs()>& items, bool nullOutput, int checked,
+                 bool noLimit, const std::function<int(void*)>& write, Reply& data,
+                 const std::function<void(const Reply&)>& store) {
+    const bool traced = g_Log.Passes(s.level);
+    if (traced) TraceLine(s.level, TraceEntry(s.name, items()));
+    if (!g_pClientSession) {
+        if (traced) TraceLine(s.level, TraceExit(s.name, s.shortShape ? TraceArgs() : items(), ER_NOT_LOADED, false));
+        return ER_NOT_LOADED;
+    }
+    if (nullOutput) return ER_INVALID_ARGUMENT;
+    if ((s.check == CommandCheck::Node || s.check == CommandCheck::NodeMap) && BadNode(checked)) return ER_INVALID_NODE_ID;
+    if (s.check == CommandCheck::Map && (checked < 0 || checked > 63)) {
+        if (traced) TraceLine(s.level, TraceExit(s.name, items(), ER_INVALID_MAP_INDEX, false));
+        return ER_INVALID_MAP_INDEX;
+    }
+    const CommandInfo* row = FindCommand(s.id);
+    const int r = DaemonTransaction(s.id, write, [&](const void* p) { row->readReply(p, &data); }, noLimit);
+    if (r != 0) return r;
+    store(data);
+    if (traced) TraceLine(s.level, TraceExit(s.name, items(), data.ReturnValue, !s.shortShape));
+    return data.ReturnValue;
+}
+
+int exportFailed(const char* name) {
+    std::string text = std::string("[nwSDKDLL] ") + name + ": unexpected failure\n";
+    axHostDebugOutput(text.c_str());
+    return ER_INVALID_ARGUMENT;
+}
+
+} // namespace
+
+#define NWSDK_ITEM(Dir, T, N, F, S) NWSDK_ITEM_##Dir##_##T(N, S)
+#define NWSDK_ITEM_In_I32(N, S) t.In(#N, int32_t(N));
+#define NWSDK_ITEM_In_U32(N, S) t.In(#N, uint32_t(N));
+#define NWSDK_ITEM_In_F64(N, S) t.In(#N, double(N));
+#define NWSDK_ITEM_List_I32A(N, S) t.List(#N, N);
+#define NWSDK_ITEM_List_F64A(N, S) t.List(#N, N);
+#define NWSDK_ITEM_Out_I32(N, S) S ? t.Out(#N, N) : t.OutPlain(#N, N);
+#define NWSDK_ITEM_Out_U32(N, S) S ? t.Out(#N, N) : t.OutPlain(#N, N);
+#define NWSDK_ITEM_Out_F64(N, S) S ? t.Out(#N, N) : t.OutPlain(#N, N);
+
+#define NWSDK_NULLOUT(Dir, T, N, F, S) NWSDK_NULLOUT_##Dir(N)
+#define NWSDK_NULLOUT_In(N)
+#define NWSDK_NULLOUT_List(N)
+#define NWSDK_NULLOUT_Out(N) || N == nullptr
+
+#define NWSDK_REQARG(Dir, T, N, F, S) NWSDK_REQARG_##Dir(N)
+#define NWSDK_REQARG_In(N) , N
+#define NWSDK_REQARG_List(N) , N
+#define NWSDK_REQARG_Out(N)
+
+#define NWSDK_STORE(Dir, T, N, F, S) NWSDK_STORE_##Dir(N, F)
+#define NWSDK_STORE_In(N, F)
+#define NWSDK_STORE_List(N, F)
+#define NWSDK_STORE_Out(N, F) *N = d.F;
+
+#define NWSDK_EXPORT_Hook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params)
+#define NWSDK_EXPORT_NoHook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params)                             \
+    NWSDK_CHECK_SIGNATURE(Ex);                                                                                   \
+    extern "C" int Ex Params {                                                                                   \
+        try {                                                                                                    \
+            static const GeneratedSpec spec {#Ex, Lvl, Id, CommandCheck::Chk, std::string(#Shape) == "Short"};  \
+            const auto items = [&] {                                                                             \
+                TraceArgs t;                                                                                     \
+                NWSDK_ARGS_##Ex(NWSDK_ITEM) return t;                                                            \
+            };                                                                                                   \
+            RS##Reply data {};                                                                                   \
+            return runGenerated<RS##Reply>(                                                                      \
+                spec, items, false NWSDK_ARGS_##Ex(NWSDK_NULLOUT), int(ChkArg), Waits,                          \
+                [&](void* b) { return Write##WS##Request(b NWSDK_ARGS_##Ex(NWSDK_REQARG)); }, data,              \
+                [&]([[maybe_unused]] const RS##Reply& d) { NWSDK_ARGS_##Ex(NWSDK_STORE) });                      \
+        } catch (...) {                                                                                          \
+            return exportFailed(#Ex);                                                                            \
+        }                                                                                                        \
+    }
+#define NWSDK_EXPORT(Ex, Id, Lvl, Chk, ChkArg, Shape, Hook, WS, RS, Waits, Params) \
+    NWSDK_EXPORT_##Hook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params)
+#include "ExportTable.def"
+#undef NWSDK_EXPORT
