@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 #include <QLabel>
 
 #include <cstring>
