@@ -484,3 +484,16 @@ TEST_F(P2PTest, TheOperationScrollBarShowsOnlyOnAShortPage) {
 }
 
 } // namespace
+
+#include "LanguageFiles.h"
+
+namespace {
+
+TEST(PageCaptions, TheChineseTitleComesFromTheCaptionFile) {
+    LanguageFileCaptions.assign({{"Op1LinearIntp", QString::fromUtf8("直線補間")}});
+    EXPECT_EQ(TMotionPageBase::ChineseTitle("Op1LinearIntp"), QString::fromUtf8("直線補間"));
+    EXPECT_EQ(TMotionPageBase::ChineseTitle("Op1HomeReturn"), QString());
+    LanguageFileCaptions.clear();
+}
+
+} // namespace
