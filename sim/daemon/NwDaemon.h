@@ -176,8 +176,11 @@ public:
     void InitStatus();
     // Advances every engine by dt and publishes the status.
     void Tick(double dtSeconds);
-    // Writes every axis record, the channels and the sync bytes.
+    // Reads every axis from its engine and writes its record.
     void Publish();
+    // The per-tick store: every staged axis record, then the sync counter
+    // of every active node.
+    void PublishTick();
 
     // Runs one request: reply payload into `reply` (its row's layout), its
     // length as the result. `wait` says when the reply may go.
@@ -204,6 +207,8 @@ private:
     int32_t dispatch(uint32_t id, const void* request, void* reply, ReplyWait* wait);
     void markChanged(NodeState* node);
     void publishAxis(const NodeState& node, int local);
+    void stageAxis(const NodeState& node, int local);
+    void storeAxis(int global);
     int16_t motionState(const NodeState& node, int local) const;
     void stopNode(NodeState& node);
     int32_t startMove(int axis, int how, double value);
@@ -211,6 +216,7 @@ private:
     nwsdk::_SHARED_STATUS* status_;
     std::vector<std::unique_ptr<NodeState>> nodes_;
     std::vector<AxisRef> axes_;
+    std::vector<nwsdk::_AXIS_STATUS> staged_; // per global axis, as the next store writes it
     std::vector<uint32_t> dirBits_;         // last direction per global axis
     std::vector<MioOverride> mioOverride_;  // per global axis
     uint32_t flags_;

@@ -176,6 +176,7 @@ NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, 
     }
     std::copy(std::begin(bases), std::end(bases), std::begin(totals_));
     dirBits_.assign(axes_.size(), 0);
+    staged_.assign(axes_.size(), {});
     mioOverride_.assign(axes_.size(), {});
 }
 
@@ -234,7 +235,7 @@ int16_t NodeSystem::motionState(const NodeState& node, int local) const {
     return kStateStop;
 }
 
-void NodeSystem::publishAxis(const NodeState& node, int local) {
+void NodeSystem::stageAxis(const NodeState& node, int local) {
     const int g = node.firstAxis + local;
     const MotionEngine& e = *node.engine;
     const auto st = e.status(local);
@@ -254,30 +255,53 @@ void NodeSystem::publishAxis(const NodeState& node, int local) {
     const MioOverride& o = mioOverride_[std::size_t(g)];
     mio = (mio | o.set) & ~o.clear;
 
-    nwsdk::_AXIS_STATUS& r = status_->AxisStatus[g];
-    put(r.CommandCount, low32(e.commandPosition(local)));
-    put(r.FeedbackCount, low32(e.feedbackPosition(local)));
-    put(r.Speed, int32_t(std::lround(std::min(std::fabs(v), 2.0e9))));
-    put(r.MioStatus, mio);
-    put(r.MotionState, motionState(node, local));
-    put(r.HomeFlags, int16_t(e.homeSuccess(local) ? 1 : 0));
-    put(r.Count5, low32(e.generalCounter(local)));
+    nwsdk::_AXIS_STATUS& r = staged_[std::size_t(g)];
+    r.CommandCount = low32(e.commandPosition(local));
+    r.FeedbackCount = low32(e.feedbackPosition(local));
+    r.Speed = int32_t(std::lround(std::min(std::fabs(v), 2.0e9)));
+    r.MioStatus = mio;
+    r.MotionState = motionState(node, local);
+    r.HomeFlags = int16_t(e.homeSuccess(local) ? 1 : 0);
+    r.Count5 = low32(e.generalCounter(local));
+}
+
+void NodeSystem::storeAxis(int g) {
+    const nwsdk::_AXIS_STATUS& r = staged_[std::size_t(g)];
+    nwsdk::_AXIS_STATUS& out = status_->AxisStatus[g];
+    put(out.CommandCount, r.CommandCount);
+    put(out.FeedbackCount, r.FeedbackCount);
+    put(out.Speed, r.Speed);
+    put(out.MioStatus, r.MioStatus);
+    put(out.MotionState, r.MotionState);
+    put(out.HomeFlags, r.HomeFlags);
+    put(out.Count5, r.Count5);
+}
+
+void NodeSystem::publishAxis(const NodeState& node, int local) {
+    stageAxis(node, local);
+    storeAxis(node.firstAxis + local);
 }
 
 void NodeSystem::Publish() {
     for (auto& n : nodes_)
-        for (int a = 0; a < n->axisCount; ++a) publishAxis(*n, a);
+        for (int a = 0; a < n->axisCount; ++a) stageAxis(*n, a);
+    for (int g = 0; g < AxisCount(); ++g) storeAxis(g);
+}
+
+void NodeSystem::PublishTick() {
+    for (int g = 0; g < AxisCount(); ++g) storeAxis(g);
+    for (int i = 0; i < nwsdk::kNodeSlots; ++i)
+        if (get(status_->NodeActive[i]) != 0) put(status_->NodeSyncCount[i], nextSync(get(status_->NodeSyncCount[i])));
 }
 
 void NodeSystem::Tick(double dt) {
     for (auto& n : nodes_) {
         n->engine->advance(dt);
         ++n->ticks;
+        for (int a = 0; a < n->axisCount; ++a) stageAxis(*n, a);
     }
     ++ticks_;
-    Publish();
-    for (int i = 0; i < nwsdk::kNodeSlots; ++i)
-        if (get(status_->NodeActive[i]) != 0) put(status_->NodeSyncCount[i], nextSync(get(status_->NodeSyncCount[i])));
+    PublishTick();
 }
 
 void NodeSystem::markChanged(NodeState* node) {

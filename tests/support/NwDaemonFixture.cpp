@@ -55,6 +55,9 @@ NwDaemonProcess::~NwDaemonProcess() {
 
 bool NwDaemonProcess::Launch(const std::vector<std::string>& args) {
     if (output_.empty()) output_ = outputFile();
+    owns_ = false;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--ipc-suffix") suffix_ = args[i + 1];
     std::vector<std::string> argv{"nwSDKDaemon"};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = spawnProgram(nwDaemonProgram(), argv, output_);
@@ -92,6 +95,7 @@ bool NwDaemonProcess::Start(const std::vector<std::string>& extraArgs, bool setE
         return false;
     }
     port_ = uint16_t(std::strtoul(Output().c_str() + at + marker.size(), nullptr, 10));
+    owns_ = true;
     if (setEnvironment) {
         ::setenv("AXIORA_NWSDK_PORT", std::to_string(port_).c_str(), 1);
         ::setenv("AXIORA_NWSDK_IPC_SUFFIX", suffix_.c_str(), 1);
@@ -100,14 +104,20 @@ bool NwDaemonProcess::Start(const std::vector<std::string>& extraArgs, bool setE
     return port_ != 0;
 }
 
-int NwDaemonProcess::Stop() {
+int NwDaemonProcess::Terminate() {
     control_.reset();
     int code = -1;
     if (pid_ > 0) {
         code = stopProcess(pid_);
         pid_ = -1;
     }
-    if (!suffix_.empty()) RemoveIpcObjects();
+    return code;
+}
+
+int NwDaemonProcess::Stop() {
+    const int code = Terminate();
+    if (owns_ && !suffix_.empty()) RemoveIpcObjects();
+    owns_ = false;
     if (envSet_) {
         ::unsetenv("AXIORA_NWSDK_PORT");
         ::unsetenv("AXIORA_NWSDK_IPC_SUFFIX");

@@ -33,11 +33,14 @@ public:
     // two AXIORA_NWSDK_ variables name it until Stop.
     bool Start(const std::vector<std::string>& extraArgs = {}, bool setEnvironment = true);
     // Starts it without waiting for readiness (for start-up refusals); Wait
-    // then returns its exit code.
+    // then returns its exit code. Its objects stay unless RemoveIpcObjects.
     bool Launch(const std::vector<std::string>& args);
     int Wait();
-    // SIGTERM, reaped; its exit code. Removes the IPC objects of the suffix.
+    // SIGTERM, reaped; its exit code. After Start, removes the IPC objects of
+    // the suffix.
     int Stop();
+    // SIGTERM, reaped; its exit code; every object stays.
+    int Terminate();
     // Removes the suffix's IPC objects (status area, mutexes, event).
     void RemoveIpcObjects();
 
@@ -61,6 +64,7 @@ private:
     std::string suffix_;
     std::string output_;
     bool envSet_ = false;
+    bool owns_ = false;
     std::unique_ptr<nwdaemon::ControlClient> control_;
 };
 

@@ -486,7 +486,7 @@ TEST(DaemonProgram, SigtermRemovesEventAndControlSocketAndKeepsTheStatusArea) {
     EXPECT_TRUE(waitUntil([&] { return status->NodeSyncCount[1] != before; }));
     EXPECT_EQ(d.Control().Status("advance 10").rfind("error", 0), 0u);
 
-    ASSERT_EQ(axtest::stopProcess(d.Pid()), 0);
+    ASSERT_EQ(d.Terminate(), 0);
     EXPECT_FALSE(std::filesystem::exists(event));
     EXPECT_FALSE(std::filesystem::exists(d.ControlPath()));
     EXPECT_TRUE(std::filesystem::exists(area));
@@ -504,14 +504,19 @@ TEST(DaemonProgram, RefusesAForeignStatusAreaASecondDaemonAndBadArguments) {
     ASSERT_TRUE(wrong.Launch({"--port", "0", "--ipc-suffix", suffix}));
     EXPECT_EQ(wrong.Wait(), 1);
     EXPECT_NE(wrong.Output().find(area), std::string::npos) << wrong.Output();
+    struct stat st {};
+    EXPECT_EQ(::stat(("/dev/shm" + area).c_str(), &st), 0); // left as it was
+    EXPECT_EQ(st.st_size, 4096);
     ::shm_unlink(area.c_str());
 
     NwDaemonProcess first;
     ASSERT_TRUE(first.Start({}, false)) << first.Output();
-    NwDaemonProcess second;
-    ASSERT_TRUE(second.Launch({"--port", "0", "--ipc-suffix", first.Suffix()}));
-    EXPECT_EQ(second.Wait(), 1);
-    EXPECT_NE(second.Output().find("already runs"), std::string::npos) << second.Output();
+    {
+        NwDaemonProcess second;
+        ASSERT_TRUE(second.Launch({"--port", "0", "--ipc-suffix", first.Suffix()}));
+        EXPECT_EQ(second.Wait(), 1);
+        EXPECT_NE(second.Output().find("already runs"), std::string::npos) << second.Output();
+    }
     EXPECT_EQ(first.Stop(), 0);
 
     for (std::vector<std::string> args : {std::vector<std::string>{"--port", "70000"}, {"--ipc-suffix", "a/b"},
@@ -535,6 +540,7 @@ TEST(DaemonProgram, RefusesAControlClientOfAnotherUser) {
     NwDaemonProcess d;
     ASSERT_TRUE(d.Start({"--control", path}, false)) << d.Output();
     ::chmod(path.c_str(), 0666);
+    const uint16_t port = d.Port();
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(3);
@@ -545,10 +551,15 @@ TEST(DaemonProgram, RefusesAControlClientOfAnotherUser) {
         a.sun_family = AF_UNIX;
         std::strcpy(a.sun_path, path.c_str());
         if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(4);
-        (void)!::write(s, "stats\n", 6);
+        (void)!::send(s, "stats\n", 6, MSG_NOSIGNAL); // the daemon may have closed already
         char b[64];
         const long n = ::read(s, b, sizeof b); // the daemon closes without an answer
-        ::_exit(n <= 0 ? 0 : 5);
+        if (n > 0) ::_exit(5);
+        // The TCP service closes on a client of another user too.
+        NwRawClient tcp;
+        if (!tcp.Connect(port)) ::_exit(6);
+        tcp.Send(1, 0x1000159, Payload().I32(1));
+        ::_exit(tcp.WaitClosed() ? 0 : 7);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -556,7 +567,7 @@ TEST(DaemonProgram, RefusesAControlClientOfAnotherUser) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     nwdaemon::ControlClient mine(path);
     const std::string stats = mine.Status("stats");
-    EXPECT_NE(stats.find("refused=1"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("refused=2"), std::string::npos) << stats;
     EXPECT_EQ(d.Stop(), 0);
     std::filesystem::remove_all(dir);
 }
@@ -655,4 +666,26 @@ TEST_F(Daemon, TheNetworkedSdkLoadsAndTalksToIt) {
     EXPECT_STREQ(back, "axis");
     EXPECT_EQ(unload(), 0);
     ::dlclose(lib);
+}
+
+TEST(DaemonProgram, HoldReadyNoListenVersionTextAndFlags) {
+    NwDaemonProcess d;
+    ASSERT_TRUE(d.Launch({"--port", "0", "--ipc-suffix", uniqueIpcSuffix(), "--hold-ready", "--no-listen",
+                          "--version-text", "09.08.07.06", "--flags", "4"}));
+    EXPECT_TRUE(waitUntil([&] { return d.Output().find("nwSDKDaemon ready 127.0.0.1:0\n") != std::string::npos; }))
+        << d.Output();
+    EXPECT_EQ(d.Stop(), 0);
+    d.RemoveIpcObjects();
+
+    NwDaemonProcess held;
+    ASSERT_TRUE(held.Start({"--hold-ready", "--version-text", "09.08.07.06", "--flags", "4"})) << held.Output();
+    StatusView status(held.Suffix());
+    EXPECT_STREQ(status->DaemonVersion, "09.08.07.06");
+    EXPECT_EQ(status->DaemonFlags, 4u);
+    nwos::NamedEvent event;
+    ASSERT_TRUE(event.Open("/DAEMON_ACTIVE_EVENT" + held.Suffix()));
+    EXPECT_EQ(event.Wait(100), 0);
+    ASSERT_TRUE(held.Control().Ok("ready"));
+    EXPECT_EQ(event.Wait(5000), 1);
+    EXPECT_EQ(held.Stop(), 0);
 }
