@@ -398,7 +398,7 @@ void TP2PForm::rdoP2P_MoveModeClick(QRadioButton* sender) {
     layoutRows();
     const ByteView c = commons();
     const size_t m = ModeSet(MultiAxisMode);
-    chkP2P_AutoRestart->setChecked(c.i32(m + Repeat) != 0);
+    setCheck(chkP2P_AutoRestart, c.i32(m + Repeat) != 0);
     csedtP2P_AutoRestartInterval->SetValue(c.f64(m + Interval));
     OnMoveModeSetClick(c.i32(m + p2pdata::ButtonMode) != 0 ? smnBtnMode1 : smnBtnMode0);
     OnMoveModeSetClick(c.i32(m + p2pdata::ParamMode) == 2 ? smnParamMode0 : smnParamMode1);
@@ -459,7 +459,7 @@ void TP2PForm::LoadWorkData() {
     const int op = r.i32(p2pdata::OpMode);
     cmbP2P_OpMode->setCurrentIndex(op >= 0 && op <= 2 ? op : 0);
     cmbP2P_OpModeChange(false);
-    chkP2P_AccDecSync->setChecked(r.i32(AccDecSync) != 0);
+    setCheck(chkP2P_AccDecSync, r.i32(AccDecSync) != 0);
     const int rm = r.i32(RatioSpeedMode);
     cmbP2P_SpdModeR->setCurrentIndex(rm >= 0 && rm <= 2 ? rm : 0);
     csedtP2P_VelR->SetValue(r.f64(VelRatio));
@@ -645,6 +645,17 @@ void TP2PForm::csedtP2P_AutoRestartIntervalChange() {
 }
 
 void TP2PForm::P2P_WorkDataModified() { WorkDataModified = 1; }
+
+void TP2PForm::setCheck(QCheckBox* box, bool on) {
+    // A check box set by code runs its click handler when its state changes.
+    if (box->isChecked() == on)
+        return;
+    box->setChecked(on);
+    if (box == chkP2P_AutoRestart)
+        chkP2P_AutoRestartClick();
+    else if (box == chkP2P_AccDecSync)
+        P2P_WorkDataModified();
+}
 
 // --- speed settings --------------------------------------------------------------------
 
@@ -848,11 +859,11 @@ void TP2PForm::pgcP2PSettingsChange() {
     double work, acc, dec, ini;
     readDevicePattern(CurrentAxis, &mode, &work, &acc, &dec, &ini);
     const bool sync = chkP2P_AccDecSync->isChecked();
-    chkP2P_AccDecSync->setChecked(false);
+    setCheck(chkP2P_AccDecSync, false);
     csedtP2P_Vel->SetValue(work);
     csedtP2P_Acc->SetValue(acc);
     csedtP2P_Dec->SetValue(dec);
-    chkP2P_AccDecSync->setChecked(sync);
+    setCheck(chkP2P_AccDecSync, sync);
 }
 
 // --- moves ----------------------------------------------------------------------------

@@ -174,6 +174,7 @@ private:
     void checkMoveDone();
     void selectedInfo();
     void setSelectedText(const QString& text);
+    void setCheck(QCheckBox* box, bool on);
 
     std::vector<int> lockedAxes_;
     std::atomic<int> intervalMs_{1000};
