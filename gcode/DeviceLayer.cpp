@@ -624,7 +624,7 @@ void DeviceLayer::SetDigitalOutputs(int startChannel, int count, uint32_t word) 
 void DeviceLayer::LoadOutputImage() {
     withoutSearch(r_, [&] {
         for (int w = 0; w < 8; ++w)
-            outputImage_[w] = GetDigitalOutputs(32 * w, 32);
+            searchStart_[w] = outputImage_[w] = GetDigitalOutputs(32 * w, 32);
     });
 }
 

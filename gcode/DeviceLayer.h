@@ -69,6 +69,8 @@ public:
     void LoadOutputImage();
     void StoreOutputImage();
     uint32_t OutputImageWord(int w) const { return w >= 0 && w < 8 ? outputImage_[w] : 0; }
+    // The image as the last LoadOutputImage read it (a search's start).
+    uint32_t SearchStartWord(int w) const { return w >= 0 && w < 8 ? searchStart_[w] : 0; }
 
     // Errors.
     int MapDeviceError(int code);
@@ -111,6 +113,7 @@ private:
     uint8_t deviceLoaded_[4] = {};
     int axisCount_ = 0;
     uint32_t outputImage_[8] = {};
+    uint32_t searchStart_[8] = {};
 };
 
 } // namespace kadrun

@@ -4,6 +4,7 @@
 #include "SysConfig.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kadrun {
 
@@ -32,6 +33,18 @@ constexpr uint32_t kForNext = 1u << 4;
 constexpr uint32_t kContinueBlock = 1u << 6;
 } // namespace ctxflag
 
+// An entry of a context's block stack (If and Elif).
+struct BlockRecord {
+    uint32_t Word = 0; // bits 0-15 id, bit 16 continuation, bits 17-18 branch state
+    uint32_t NextTarget = 0;
+    uint32_t EndTarget = 0;
+    uint16_t Id() const { return static_cast<uint16_t>(Word); }
+    uint32_t State() const { return (Word >> 17) & 3; }
+    void SetState(uint32_t s) { Word = (Word & ~(3u << 17)) | (s & 3) << 17; }
+};
+
+constexpr uint32_t kWaitingBit = 1u << 8;
+
 struct ExecContext {
     uint16_t ProgramNumber = 0;
     uint16_t ProgramKind = 0;
@@ -52,9 +65,15 @@ struct ExecContext {
     uint32_t SavedBlockHeader = 0;
     ModalRecord Modal;
     uint32_t ContextFlags = 0;
+    std::vector<BlockRecord> BlockStack; // the newest entry is BlockTop
     uint32_t WaitState = 0;
     int32_t WaitArg = 0;
     uint32_t WaitStart = 0;
+    int CallDepth = 0; // callers above this context
+
+    bool Has(uint32_t flag) const { return ContextFlags & flag; }
+    void Set(uint32_t flag, bool on) { ContextFlags = on ? ContextFlags | flag : ContextFlags & ~flag; }
+    bool Waiting() const { return WaitState & kWaitingBit; }
 };
 
 } // namespace kadrun

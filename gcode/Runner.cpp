@@ -1,6 +1,7 @@
 #include "Runner.h"
 
 #include "AxioraHost.h"
+#include "Executor.h"
 #include "RunConvert.h"
 #include "RunErrors.h"
 
@@ -16,6 +17,7 @@ Runner::Runner() : Runner(Options{}) {}
 
 Runner::Runner(Options options) {
     // Load order: state, device binding, configuration, then the thread.
+    RegisterFlowHandlers();
     InitState();
     BindDevices(options);
     LoadConfig();
@@ -133,6 +135,20 @@ bool Runner::LoadProgram(int startLine) {
     for (int i = 0; i < kGlobalInts; ++i)
         globalInt_[i] = 0;
     currentContext_ = nullptr;
+    mainTask_ = nullptr;
+    RemoveAllContexts();
+    for (size_t i = 0; i < program_.Tasks.size(); ++i) {
+        const ProgramEntry& e = program_.Tasks[i];
+        if (!e.Active())
+            continue;
+        ExecContext* c = CreateContext(nullptr, static_cast<int>(i));
+        c->ProgramNumber = static_cast<uint16_t>(e.Number());
+        c->ProgramKind = 0;
+        c->Set(ctxflag::kRepeat, e.Repeat());
+        c->CodeBase = e.Start;
+        c->CodeEnd = e.End;
+        mainTask_ = c;
+    }
     for (int a = 0; a < kSettingsAxes; ++a) {
         for (int which = 0; which < 3; ++which)
             device_.SetSpeedRatio(a, which, 100.0f);
@@ -152,12 +168,15 @@ void Runner::StopRun() {
 }
 
 void Runner::EndRun() {
-    for (int a = 0; a < kSettingsAxes; ++a)
+    // Every device axis, also those a program mapped beyond axis 7.
+    for (int a = 0; a < device_.GetAxisCount(); ++a)
         device_.StopAxis(a);
     SetRunState(kIdle);
     userToolOffset_ = 0.0f;
     blockSearchLine_ = 0;
     currentContext_ = nullptr;
+    mainTask_ = nullptr;
+    RemoveAllContexts();
     program_ = ProgramTables{};
     CloseProgramFile();
 }
@@ -172,22 +191,6 @@ void Runner::SingleBlock() {
 
 void Runner::PauseRun() { SetRunCommand(kCmdPause); }
 
-void Runner::HaltRun() { SetRunState(kHalted); }
-
-void Runner::ResumeRun() {
-    SetRunCommand(kCmdRun);
-    SetRunState(kRunning);
-    SetStatusBits(status::kResumed, true);
-}
-
-void Runner::ExecutorPass() {
-    if (RunState() != kRunning)
-        return;
-    passes_.fetch_add(1, std::memory_order_acq_rel);
-    // Each context gets its turn here; with none left the program has finished.
-    EndRun();
-    SetStatusBits(status::kResumed, false);
-}
 
 // --- Lock ---
 
@@ -320,13 +323,22 @@ int Runner::GetRunSts() { return static_cast<int>(RunState()); }
 
 int Runner::GetRunStsEx(RunStatusEx* status) {
     std::lock_guard g(*this);
+    int mainLine = 0, number = 0, kind = 0, line = 0;
+    const int state = GetRunPosition(&mainLine, &number, &kind, &line);
     if (status) {
-        // No context is current until the executor runs programs.
         RunStatusEx s{};
+        s.ProgramNumber = static_cast<uint16_t>(number);
+        s.ProgramKind = static_cast<uint16_t>(kind);
         s.LastError = GetRunError();
+        if (device_.IsPciListActive()) {
+            s.MainLine = s.Line = device_.GetListItemId(1);
+        } else {
+            s.MainLine = mainLine;
+            s.Line = line;
+        }
         std::memcpy(status, &s, sizeof s);
     }
-    return static_cast<int>(RunState());
+    return state;
 }
 
 double Runner::GetRunProgress() { return 1.0; }
@@ -370,7 +382,10 @@ double Runner::GetSpinSpeed() {
     return device_.GetSpinSpeed();
 }
 
-double Runner::GetFeedSpeed() { return 0.0; }
+double Runner::GetFeedSpeed() {
+    std::lock_guard g(*this);
+    return RunState() != kIdle && currentContext_ ? currentContext_->F : 0.0;
+}
 
 void Runner::SetUserToolOfs(double offset) {
     std::lock_guard g(*this);

@@ -17,6 +17,8 @@
 #include "SysConfig.h"
 
 #include <atomic>
+#include <list>
+#include <memory>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -130,7 +132,16 @@ public:
     CodeReader& Code() { return code_; }
     void SetProgram(const ProgramHeader& header, ProgramTables&& tables);
 
-    // The context whose turn it is (none while idle); contexts come with the executor.
+    // Contexts, in creation order.
+    ExecContext* CreateContext(ExecContext* caller, int taskIndex);
+    void RemoveContext(ExecContext* c);
+    void RemoveAllContexts();
+    const std::list<std::unique_ptr<ExecContext>>& Contexts() const { return contexts_; }
+    ExecContext* MainTaskContext() const { return mainTask_; }
+    int GetRunPosition(int* mainLine, int* number, int* kind, int* line);
+    void EndBlockSearch();
+
+    // The context whose turn it is (none while idle).
     ExecContext* CurrentContext() const { return currentContext_; }
     void SetCurrentContext(ExecContext* c) { currentContext_ = c; }
     float GlobalFloat(int i) const { return i >= 0 && i < kGlobalFloats ? globalFloat_[i] : 0.0f; }
@@ -188,6 +199,8 @@ private:
     ProgramTables program_;
     CodeReader code_;
     ExecContext* currentContext_ = nullptr;
+    ExecContext* mainTask_ = nullptr;
+    std::list<std::unique_ptr<ExecContext>> contexts_;
     float globalFloat_[kGlobalFloats] = {};
     int32_t globalInt_[kGlobalInts] = {};
 

@@ -75,7 +75,7 @@ void BM_StartToFirstPass(benchmark::State& state) {
     DataFolder data;
     {
         axtest::ProgramFileWriter w;
-        w.add(axtest::ProgramKind::Task, 1, {});
+        w.add(axtest::ProgramKind::Task, 1, {axtest::BlockBuilder(1).m(513)});
         w.write((data.dir / "g_code.bin").string());
     }
     fs::create_directories(data.dir / "SysConfig");

@@ -34,10 +34,10 @@ protected:
     Runner& runner = *owned;
 
     std::string programPath() const { return (dirs.data() / "g_code.bin").string(); }
-    // One active task without blocks.
+    // One active task that ends at once.
     void makeProgramFile() {
         axtest::ProgramFileWriter w;
-        w.add(axtest::ProgramKind::Task, 1, {});
+        w.add(axtest::ProgramKind::Task, 1, {axtest::BlockBuilder(1).m(513)});
         ASSERT_TRUE(w.write(programPath()));
     }
 };

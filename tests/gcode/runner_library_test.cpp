@@ -69,7 +69,7 @@ std::set<std::string> definedDynamicNames(const fs::path& file) {
 
 void emptyTask(const fs::path& file) {
     axtest::ProgramFileWriter w;
-    w.add(axtest::ProgramKind::Task, 1, {});
+    w.add(axtest::ProgramKind::Task, 1, {axtest::BlockBuilder(1).m(513)});
     w.write(file.string());
 }
 

@@ -1,0 +1,418 @@
+// The executor on programs from the test-side writer: contexts, passes,
+// run control, single block, block search, and the flow-control and call
+// instructions, on the recording device (platform 2) with the simulated PCI SDK.
+#include "ExecContext.h"
+#include "Executor.h"
+#include "ProgramFileWriter.h"
+#include "Runner.h"
+#include "TempDirs.h"
+#include "pmxsim.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using axtest::BlockBuilder;
+using axtest::ProgramFileWriter;
+using axtest::ProgramKind;
+using kadrun::Runner;
+
+using Blocks = std::vector<BlockBuilder>;
+
+// Code offsets of each block (and of the end) of a program.
+std::vector<uint32_t> offsetsOf(const Blocks& blocks) {
+    std::vector<uint32_t> at{0};
+    for (const auto& b : blocks)
+        at.push_back(at.back() + static_cast<uint32_t>(b.encoded().size()));
+    return at;
+}
+
+// Builds a program whose blocks refer to their own offsets: the offsets never
+// depend on the targets' values, so two passes fix them.
+Blocks withTargets(const std::function<Blocks(const std::vector<uint32_t>&)>& make) {
+    const Blocks first = make(std::vector<uint32_t>(256, 0));
+    return make(offsetsOf(first));
+}
+
+BlockBuilder assign(uint32_t line, int var, const char* text) {
+    return BlockBuilder(line).m(522).integer('#', var).text(text);
+}
+BlockBuilder output(uint32_t line, int channel, const char* text) {
+    return BlockBuilder(line).m(522).integer('Y', channel).text(text);
+}
+BlockBuilder endTask(uint32_t line) { return BlockBuilder(line).m(513); }
+
+class ExecutorTest : public axtest::TempDirsTest {
+protected:
+    ExecutorTest() {
+        fs::create_directories(dirs.data() / "SysConfig");
+        std::ofstream(dirs.data() / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
+        stub = ::dlopen(KRX_STUB_DIR "/libkrx_stub_device.so", RTLD_NOW);
+        reinterpret_cast<void (*)()>(::dlsym(stub, "stubReset"))();
+        reinterpret_cast<void (*)(int)>(::dlsym(stub, "stubSetServoCount"))(12);
+        Runner::Options o;
+        o.startThread = false;
+        o.bindDevices = false;
+        o.testDeviceFile = KRX_STUB_DIR "/libkrx_stub_device.so";
+        runner = std::make_unique<Runner>(o);
+        runner->Binding().BindFileForTest(0, AXIORA_OUT_DIR "/libPmxSDK.so");
+        runner->Binding().Pci().GnDeviceLoad(0, &boards);
+    }
+    ~ExecutorTest() override {
+        runner.reset();
+        ::dlclose(stub);
+    }
+    // Ends what runs, then starts the program from idle.
+    int start(const ProgramFileWriter& w, int command = 1, int line = 0) {
+        runner->SetRunSts(0, 0);
+        if (runner->GetRunSts() != 0)
+            runner->ExecutorPass();
+        EXPECT_TRUE(w.write((dirs.data() / "g_code.bin").string()));
+        runner->SetRunSts(command, line);
+        return runner->GetLastError();
+    }
+    // Passes until the run is no longer running, at most max.
+    int runPasses(int max = 10000) {
+        int n = 0;
+        while (runner->GetRunSts() == 1 && n < max) {
+            runner->ExecutorPass();
+            ++n;
+        }
+        return n;
+    }
+    int var(int n) { return runner->GetVar_i(n); }
+    std::vector<std::string> stubCalls(const std::string& prefix) {
+        auto get = reinterpret_cast<int (*)(char*, int)>(::dlsym(stub, "stubJournal"));
+        std::string text(static_cast<size_t>(get(nullptr, 0)) + 1, '\0');
+        get(text.data(), static_cast<int>(text.size()));
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind(prefix, 0) == 0)
+                out.push_back(l);
+        return out;
+    }
+
+    void* stub = nullptr;
+    int boards = 0;
+    std::unique_ptr<Runner> runner;
+};
+
+// Globals are cleared at every load and read only with a context: keep one.
+struct Watch {
+    Runner& r;
+    kadrun::ExecContext idle;
+    int operator()(int n) {
+        kadrun::ExecContext* saved = r.CurrentContext();
+        if (!saved)
+            r.SetCurrentContext(&idle);
+        const int v = r.GetVar_i(n);
+        r.SetCurrentContext(saved);
+        return v;
+    }
+};
+
+TEST_F(ExecutorTest, TwoTasksAlternate) {
+    ProgramFileWriter w;
+    auto loop = [](int var) {
+        return withTargets([var](const std::vector<uint32_t>& at) {
+            const std::string text = "#" + std::to_string(var) + "+1";
+            return Blocks{assign(1, var, text.c_str()), BlockBuilder(2).m(507).u32(at[0])};
+        });
+    };
+    w.add(ProgramKind::Task, 1, loop(2000));
+    w.add(ProgramKind::Task, 2, loop(2001));
+    ASSERT_EQ(start(w), 0);
+    Watch watch{*runner};
+    for (int pass = 0; pass < 50; ++pass) {
+        runner->ExecutorPass();
+        ASSERT_LE(std::abs(watch(2000) - watch(2001)), 1);
+    }
+    EXPECT_EQ(watch(2000), 25);
+    EXPECT_EQ(runner->GetRunSts(), 1);
+    const size_t stops = stubCalls("SxStop(").size();
+    runner->SetRunSts(0, 0);
+    runner->ExecutorPass();
+    EXPECT_EQ(runner->GetRunSts(), 0);
+    // Every device axis stops, not only 0 to 7.
+    EXPECT_EQ(stubCalls("SxStop(").size() - stops, 12u);
+    EXPECT_EQ(stubCalls("SxStop(").back(), "SxStop(11)");
+}
+
+TEST_F(ExecutorTest, NoActiveTaskAndEndlessTask) {
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, {endTask(1)}, false);
+    w.add(ProgramKind::Task, 2, {endTask(1)}, false);
+    ASSERT_EQ(start(w), 0);
+    runner->ExecutorPass();
+    EXPECT_EQ(runner->GetRunSts(), 0);
+    EXPECT_EQ(runner->GetLastError(), 0);
+
+    ProgramFileWriter endless;
+    endless.add(ProgramKind::Task, 1, {BlockBuilder(1).g(4)});
+    ASSERT_EQ(start(endless), 0);
+    EXPECT_EQ(runPasses(100), 100);
+    EXPECT_EQ(runner->GetRunSts(), 1);
+    runner->SetRunSts(0, 0);
+    runPasses();
+    EXPECT_EQ(runner->GetRunSts(), 0);
+}
+
+TEST_F(ExecutorTest, ForLoopsAndWhile) {
+    struct Case {
+        int s, e, d;
+        std::vector<int> values;
+    } cases[] = {{1, 3, 1, {1, 2, 3}}, {3, 1, -1, {3, 2, 1}}, {5, 3, 1, {}}};
+    for (const Case& c : cases) {
+        // For #30 S.. E.. D..; #2000 := #2000*10 + #30; Next; end.
+        ProgramFileWriter w;
+        w.add(ProgramKind::Task, 1, withTargets([&](const std::vector<uint32_t>& at) {
+                  return Blocks{BlockBuilder(1).m(504).u32(at[3]).integer('#', 30).integer('S', c.s).integer('E', c.e).integer('D', c.d),
+                                assign(2, 2000, "#2000*10+#30"), BlockBuilder(3).m(505).u32(at[0]),
+                                assign(4, 2001, "#2000"), endTask(5)};
+              }));
+        ASSERT_EQ(start(w), 0);
+        Watch watch{*runner};
+        int expected = 0;
+        for (int v : c.values)
+            expected = expected * 10 + v;
+        int seen = 0;
+        while (runner->GetRunSts() == 1) {
+            runner->ExecutorPass();
+            if (runner->GetRunSts() == 1)
+                seen = watch(2001);
+        }
+        EXPECT_EQ(seen, expected) << c.s << " " << c.e;
+    }
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, withTargets([](const std::vector<uint32_t>& at) {
+              return Blocks{BlockBuilder(1).m(506).u32(at[3]).text("#2000<10"), assign(2, 2000, "#2000+1"),
+                            BlockBuilder(3).m(507).u32(at[0]), assign(4, 2001, "#2000"), BlockBuilder(5).m(2)};
+          }));
+    ASSERT_EQ(start(w), 0);
+    runPasses();
+    EXPECT_EQ(var(2001), 10);
+}
+
+TEST_F(ExecutorTest, IfElifElse) {
+    struct Case {
+        const char* ifText;
+        const char* elifText;
+        int expected;
+    } cases[] = {{"-1", "0", 3}, {"0.5", "1", 1}, {"1", "1", 1}, {"0", "1", 2}};
+    for (const Case& c : cases) {
+        ProgramFileWriter w;
+        w.add(ProgramKind::Task, 1, withTargets([&](const std::vector<uint32_t>& at) {
+                  return Blocks{BlockBuilder(1).m(500).u32(at[2]).u32(at[6]).text(c.ifText),
+                                assign(2, 2000, "1"),
+                                BlockBuilder(3).m(501).u32(at[4]).text(c.elifText),
+                                assign(4, 2000, "2"),
+                                BlockBuilder(5).m(502),
+                                assign(6, 2000, "3"),
+                                BlockBuilder(7).m(503),
+                                BlockBuilder(8).m(2)};
+              }));
+        ASSERT_EQ(start(w), 0);
+        runPasses();
+        EXPECT_EQ(var(2000), c.expected) << c.ifText;
+        EXPECT_EQ(runner->GetLastError(), 0);
+    }
+    // If false without Elif or Else: straight to the end target.
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, withTargets([](const std::vector<uint32_t>& at) {
+              return Blocks{BlockBuilder(1).m(500).u32(0).u32(at[2]).text("0"), assign(2, 2000, "1"),
+                            BlockBuilder(3).m(503), BlockBuilder(4).m(2)};
+          }));
+    ASSERT_EQ(start(w), 0);
+    runPasses();
+    EXPECT_EQ(var(2000), 0);
+}
+
+TEST_F(ExecutorTest, ErrorsHaltAndRetry) {
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 7, {assign(10, 2000, "1"), BlockBuilder(20).m(503), endTask(30)});
+    ASSERT_EQ(start(w), 0);
+    runPasses();
+    EXPECT_EQ(runner->GetRunSts(), 2);
+    kadrun::RunStatusEx s{};
+    runner->GetRunStsEx(&s);
+    EXPECT_EQ(s.LastError, -1130);
+    EXPECT_EQ(s.Line, 20);
+    EXPECT_EQ(s.MainLine, 20);
+    EXPECT_EQ(s.ProgramNumber, 7);
+    runner->SetRunSts(1, 0);
+    EXPECT_EQ(runner->GetLastError(), 0);
+    runPasses();
+    EXPECT_EQ(runner->GetLastError(), -1130);
+
+    ProgramFileWriter ret;
+    ret.add(ProgramKind::Task, 1, {BlockBuilder(1).m(99)});
+    ret.add(ProgramKind::Task, 2, {BlockBuilder(1).g(4)});
+    ASSERT_EQ(start(ret), 0);
+    runner->ExecutorPass();
+    EXPECT_EQ(runner->GetLastError(), -1200);
+    EXPECT_EQ(runner->Contexts().size(), 1u);
+}
+
+TEST_F(ExecutorTest, CallsAndReturns) {
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(1).m(98).integer('P', 9999), BlockBuilder(2).real('F', 50).real('E', 7),
+           BlockBuilder(3).m(98).integer('P', 4), BlockBuilder(4).g(65).integer('P', 10).real('A', 1.5f).integer('B', 2).integer('L', 3),
+           BlockBuilder(5).m(2), endTask(6)});
+    w.add(ProgramKind::SubProgram, 4, {assign(1, 2000, "#2000+1"), assign(2, 2001, "#9"), BlockBuilder(3).real('F', 75), BlockBuilder(4).m(99)});
+    w.add(ProgramKind::Macro, 10, {assign(1, 2002, "#2002+1"), assign(2, 2003, "#1*10"), assign(3, 2004, "#2"), BlockBuilder(4).m(99)});
+    ASSERT_EQ(start(w), 0);
+    runPasses();
+    EXPECT_EQ(runner->GetRunSts(), 2);  // halted at M02
+    EXPECT_EQ(var(2000), 1);
+    EXPECT_EQ(var(2002), 1);
+    EXPECT_EQ(var(2003), 15);
+    EXPECT_EQ(var(2004), 2);
+    EXPECT_EQ(runner->GetFeedSpeed(), 75.0);
+    // E and D start at 0 in the sub-program: its locals too.
+    EXPECT_EQ(var(2001), 0);
+}
+
+TEST_F(ExecutorTest, MacroMissingAndNesting) {
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, {BlockBuilder(1).g(65).integer('P', 77).real('A', 1), assign(2, 2000, "5"), BlockBuilder(3).m(2)});
+    ASSERT_EQ(start(w), 0);
+    runPasses();
+    EXPECT_EQ(var(2000), 5);
+    EXPECT_EQ(runner->Contexts().size(), 1u);
+
+    ProgramFileWriter self;
+    self.add(ProgramKind::Task, 1, {BlockBuilder(1).m(98).integer('P', 1), endTask(2)});
+    self.add(ProgramKind::SubProgram, 1, {BlockBuilder(1).m(98).integer('P', 1)});
+    ASSERT_EQ(start(self), 0);
+    runPasses(5000);
+    EXPECT_EQ(runner->GetLastError(), -1160);
+    EXPECT_EQ(runner->Contexts().size(), 1001u);
+}
+
+TEST_F(ExecutorTest, M30) {
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, {BlockBuilder(1).m(30), assign(2, 2000, "1"), BlockBuilder(3).g(4)});
+    w.add(ProgramKind::MCode, 30, {BlockBuilder(1).m(519)});
+    runner->SetEnableM30(0);
+    ASSERT_EQ(start(w), 0);
+    runPasses(10);
+    EXPECT_EQ(var(2000), 1);
+    runner->SetRunSts(0, 0);
+    runPasses();
+
+    runner->SetEnableM30(1);
+    ASSERT_EQ(start(w), 0);
+    int passes = 0;
+    while (runner->GetRunSts() == 1 && passes < 10) {
+        EXPECT_EQ(runner->IsExitByM30(), 0);
+        runner->ExecutorPass();
+        ++passes;
+    }
+    EXPECT_EQ(runner->GetRunSts(), 0);
+    EXPECT_EQ(runner->IsExitByM30(), 1);
+    ASSERT_EQ(start(w), 0);
+    EXPECT_EQ(runner->IsExitByM30(), 0);
+}
+
+TEST_F(ExecutorTest, SingleBlock) {
+    auto& pci = runner->Binding().Pci();
+    pci.DoPutOne(1, 0);
+    pci.DoPutOne(2, 0);
+    runner->SetEnableM01(0);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, {output(1, 1, "1"), assign(2, 2000, "5"), BlockBuilder(3).m(1), output(4, 2, "1"), BlockBuilder(5).g(4)});
+    EXPECT_TRUE(w.write((dirs.data() / "g_code.bin").string()));
+    runner->SetRunSts(3, 0);
+    runPasses();
+    EXPECT_EQ(runner->GetRunSts(), 2);
+    EXPECT_TRUE(runner->Device().GetDigitalOutput(1));
+    EXPECT_FALSE(runner->Device().GetDigitalOutput(2));
+    EXPECT_EQ(var(2000), 5);
+    runner->SetRunSts(3, 0);
+    runPasses();
+    EXPECT_EQ(runner->GetRunSts(), 2);
+    EXPECT_TRUE(runner->Device().GetDigitalOutput(2));
+    pci.DoPutOne(1, 0);
+    pci.DoPutOne(2, 0);
+}
+
+TEST_F(ExecutorTest, BlockSearchWritesBackItsOutputs) {
+    auto& pci = runner->Binding().Pci();
+    pci.DoPutOne(1, 0);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, {output(10, 1, "1"), output(50, 3, "1"), BlockBuilder(60).m(2)});
+    ASSERT_EQ(start(w, 1, 50), 0);
+    runner->ExecutorPass();  // line 10: into the image only
+    int on = -1;
+    pci.DoGetOne(1, &on);
+    EXPECT_EQ(on, 0);
+    runner->ExecutorPass();  // line 50 ends the search: the image goes out
+    pci.DoGetOne(1, &on);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(runner->BlockSearchLine(), 0);
+    pci.DoGetOne(3, &on);
+    EXPECT_EQ(on, 0);
+    runner->ExecutorPass();  // line 50 runs live
+    pci.DoGetOne(3, &on);
+    EXPECT_EQ(on, 1);
+    pci.DoPutOne(1, 0);
+    pci.DoPutOne(3, 0);
+}
+
+TEST_F(ExecutorTest, OddCodes) {
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, {BlockBuilder(1).g(1005), BlockBuilder(2).g(150).m(522).integer('#', 2001).text("9"), BlockBuilder(3).m(2)});
+    w.add(ProgramKind::MCode, 5, {assign(1, 2000, "3"), BlockBuilder(2).m(519)});
+    ASSERT_EQ(start(w), 0);
+    runPasses();
+    EXPECT_EQ(var(2000), 3);
+    EXPECT_EQ(var(2001), 0);
+}
+
+TEST_F(ExecutorTest, TaskBeyondTheMapRows) {
+    ProgramFileWriter w;
+    for (int i = 0; i < 61; ++i)
+        w.add(ProgramKind::Task, i, {BlockBuilder(1).g(4)}, i == 60);
+    ASSERT_EQ(start(w), 0);
+    runner->ExecutorPass();
+    ASSERT_EQ(runner->Contexts().size(), 1u);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(var(5000 + k), k);
+}
+
+TEST_F(ExecutorTest, BadTargetsAndTexts) {
+    const std::string longText(1100, '1');
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, {BlockBuilder(1).m(522).integer('Q', 1).text("1")});
+    ASSERT_EQ(start(w), 0);
+    runPasses();
+    EXPECT_EQ(runner->GetLastError(), -1120);
+    ProgramFileWriter jump;
+    jump.add(ProgramKind::Task, 1, {BlockBuilder(1).m(507).u32(100000), BlockBuilder(2).m(510), BlockBuilder(3).m(500)});
+    ASSERT_EQ(start(jump), 0);
+    EXPECT_EQ(runPasses(100), 100);  // runs off its end and stays loaded
+    runner->SetRunSts(0, 0);
+    runPasses();
+    ProgramFileWriter cut;
+    cut.add(ProgramKind::Task, 1, {BlockBuilder(1).m(510), BlockBuilder(2).m(504), BlockBuilder(3).m(500), BlockBuilder(4).m(2)});
+    ASSERT_EQ(start(cut), 0);
+    runPasses(100);  // data cut at the block end: jumps where the words say, no crash
+    runner->SetRunSts(0, 0);
+    runPasses();
+    EXPECT_EQ(runner->GetRunSts(), 0);
+}
+
+} // namespace
