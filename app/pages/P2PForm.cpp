@@ -73,6 +73,31 @@ QString joinAxes(const std::vector<int>& axes) {
 // FloatToStr: up to 15 significant digits, C locale.
 QString floatText(double v) { return QString::number(v, 'g', 15); }
 
+// A sub-title bar: its left, middle (stretched) and right pictures behind a caption.
+void subTitleBar(QWidget* parent, int number, QRect r, bool ends) {
+    const QPixmap left = TMotionPageBase::LoadStrip("BMP_SUBTITLE_L");
+    const QPixmap middle = TMotionPageBase::LoadStrip("BMP_SUBTITLE_M");
+    const QPixmap right = TMotionPageBase::LoadStrip("BMP_SUBTITLE_R");
+    auto piece = [parent](const QString& name, const QPixmap& pic, QRect at) {
+        if (at.width() <= 0)
+            return;
+        auto* l = new QLabel(parent);
+        l->setObjectName(name);
+        l->setGeometry(at);
+        l->setPixmap(pic);
+        l->setScaledContents(true);
+        l->lower();
+    };
+    const QString n = QString::number(number);
+    if (ends) {
+        piece(QStringLiteral("imgSubTitle_L") + n, left, {r.x(), r.y(), 15, r.height()});
+        piece(QStringLiteral("imgSubTitle_R") + n, right, {r.right() - 14, r.y(), 15, r.height()});
+        piece(QStringLiteral("imgSubTitle_M") + n, middle, r.adjusted(15, 0, -15, 0));
+    } else {
+        piece(QStringLiteral("imgSubTitle_M") + n, middle, r);
+    }
+}
+
 } // namespace
 
 // --- construction --------------------------------------------------------------
@@ -115,6 +140,7 @@ void TP2PForm::buildControls() {
     Panel3->setGeometry(122, 177, 150, 16);
     lblP2P_MoveAxesSelInfo = label(Panel3, "lblP2P_MoveAxesSelInfo", "NONE", {0, 0, 150, 16});
     BuildAxesShift(this, lblP2P_MoveAxesSelInfo, {105, 174}, {273, 174});
+    subTitleBar(this, 0, {120, 174, 153, 21}, false);
     Label3 = label(this, "Label3", "Configuration : ", {10, 195, 110, 16});
     lblP2P_MoveAxisCfgInfo = label(this, "lblP2P_MoveAxisCfgInfo", "", {122, 195, 150, 16});
     imgMoveAxisSelect = new PageImage(this, "imgMoveAxisSelect", 0, LoadStrip("BMP_MOVEAXIS_SEL"), {97, 25});
@@ -146,10 +172,12 @@ void TP2PForm::buildControls() {
     connect(pgcP2PSettings, &QTabWidget::currentChanged, this, [this] { pgcP2PSettingsChange(); });
 
     QWidget* t0 = tabP2PSettings_WorkDist;
-    Label4 = label(t0, "Label4", "Common Config", {8, 6, 200, 16});
+    subTitleBar(t0, 1, {4, 4, 360, 21}, true);
+    Label4 = label(t0, "Label4", "Common Config", {22, 6, 200, 16});
     lblP2P_OpMode = label(t0, "lblP2P_OpMode", "Moving Mode", {8, 28, 130, 18});
     cmbP2P_OpMode = combo(t0, "cmbP2P_OpMode", 0, {150, 26, 200, 22});
-    Label5 = label(t0, "Label5", "Individual Config", {8, 52, 200, 16});
+    subTitleBar(t0, 2, {4, 50, 360, 21}, true);
+    Label5 = label(t0, "Label5", "Individual Config", {22, 52, 200, 16});
     lblP2P_SpdModeR = label(t0, "lblP2P_SpdModeR", "Speed Mode", {8, 74, 130, 18});
     cmbP2P_SpdModeR = combo(t0, "cmbP2P_SpdModeR", 0, {150, 72, 200, 22});
     lblP2P_VelR = label(t0, "lblP2P_VelR", "Workspeed Ratio", {8, 104, 130, 18});
@@ -165,6 +193,13 @@ void TP2PForm::buildControls() {
     csedtP2P_Pos1 = spin(t0, "csedtP2P_Pos1", 0, {150, 209, 150, 22}, 0, 0, 3);
     lblP2P_Pos2 = label(t0, "lblP2P_Pos2", "Position 2", {8, 236, 130, 18});
     csedtP2P_Pos2 = spin(t0, "csedtP2P_Pos2", 1, {150, 232, 150, 22}, 0, 0, 3);
+
+    // Captions on the sub-title bars are light.
+    for (QLabel* l : {Label4, Label5, lblP2P_MoveAxesSelInfo}) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
+    }
 
     QWidget* t1 = tabP2PSettings_WorkSpeed;
     lblP2P_MaxPPS = label(t1, "lblP2P_MaxPPS", "Motion Max Speed", {8, 10, 140, 18});
