@@ -6,6 +6,7 @@
 #include "MotSetBasicForm.h"
 #include "MotSetEventForm.h"
 #include "MotSetGenForm.h"
+#include "MotSetHomeForm.h"
 #include "MotionConfig.h"
 #include "MotionConfigFile.h"
 #include "MainForm.h"
@@ -675,6 +676,9 @@ void TSettingsForm::FormClose() {
 }
 
 void RegisterSettingsPage() {
+    TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::Home)] = [](TSettingsForm* s, QWidget* parent) {
+        return new TMotSetHomeForm(s, parent);
+    };
     TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::Advanced)] = [](TSettingsForm* s, QWidget* parent) {
         return new TMotSetAdvForm(s, parent);
     };

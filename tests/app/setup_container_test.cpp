@@ -6,6 +6,7 @@
 #include "MotSetBasicForm.h"
 #include "MotSetEventForm.h"
 #include "MotSetGenForm.h"
+#include "MotSetHomeForm.h"
 #include "MotionConfig.h"
 #include "MsgBox.h"
 #include "PlatformValues.h"
@@ -941,6 +942,115 @@ TEST_F(AdvancedPageTest, RtexSetsOnlyTheSoftLimits) {
     EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::SwLimitPos)), 255);
     adv()->tsMotAdv_SetupMenu->setCurrentIndex(4);
     EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::SwLimitPos)), 0);
+}
+
+// The home page.
+class HomePageTest : public AdvancedPageTest {
+protected:
+    void openHome(std::vector<std::pair<int, int>> boards) {
+        bindBoards(boards);
+        choose(form->cbtnSettings_MotSetMenu, 2, 3);
+        ASSERT_NE(home(), nullptr);
+        ASSERT_TRUE(home()->isVisible());
+    }
+    TMotSetHomeForm* home() { return static_cast<TMotSetHomeForm*>(form->page(SetupSlot::Home)); }
+};
+
+TEST_F(HomePageTest, ModesClearModeAndLayoutOnPci) {
+    openHome({{0xB240, 8}});
+    QComboBox* modes = home()->list(TMotSetHomeForm::HomeMode);
+    ASSERT_EQ(modes->count(), 13);
+    EXPECT_EQ(modes->itemText(0), " 0 : ORG ON > Stop");
+    EXPECT_EQ(modes->itemText(12), "12 : MODE8 > Operate till dev. counter 0");
+    chooseItem(home()->list(TMotSetHomeForm::Hpcm), 3);
+    EXPECT_EQ(imageOf(0).i32(848 + 328), 3);
+    EXPECT_FALSE(home()->Controls[TMotSetHomeForm::Direction]->isVisible());
+    EXPECT_EQ(home()->Panel1->y(), 124);
+    EXPECT_EQ(home()->grpMotHome_Speed->y(), 299);
+}
+
+TEST_F(HomePageTest, SynchronousRatesStoreBothOnce) {
+    openHome({{0xB240, 8}});
+    TMotSetHomeForm* h = home();
+    form->chkSettings_ApplyToAll->setChecked(true);
+    h->number(TMotSetHomeForm::Acceleration)->SetValue(50000);
+    for (int a = 0; a < 8; ++a) {
+        EXPECT_EQ(rec(a).HomeAccel(), 50000.0) << a;
+        EXPECT_EQ(rec(a).HomeDecel(), 50000.0) << a;
+    }
+    EXPECT_EQ(SetupPage::Colour(h->colourElement(TMotSetHomeForm::Acceleration)), 255);
+    EXPECT_EQ(SetupPage::Colour(h->colourElement(TMotSetHomeForm::Deceleration)), 255);
+    form->chkSettings_ApplyToAll->setChecked(false);
+    h->chkMotHome_AccDecSync->setChecked(false);
+    h->number(TMotSetHomeForm::Acceleration)->SetValue(70000);
+    EXPECT_EQ(rec(0).HomeAccel(), 70000.0);
+    EXPECT_EQ(rec(0).HomeDecel(), 50000.0);
+}
+
+TEST_F(HomePageTest, OrgApplyWithToAllStopsAtTheFailure) {
+    openHome({{0xB240, 8}});
+    form->chkSettings_ApplyToAll->setChecked(true);
+    pmxsimJournalEnable(1);
+    pmxsimJournalClear();
+    pmxsimFailCall("pmxCfgSetMioProperty", 3, -2203);
+    home()->list(TMotSetHomeForm::OrgLogic)->setCurrentIndex(1);
+    home()->btnMotHome_OrgLogicApplyClick();
+    for (int a = 0; a < 8; ++a)
+        EXPECT_EQ(pmxsimJournalCountOf(("pmxCfgSetMioProperty(" + std::to_string(a) + ",13,1)").c_str()), a <= 3 ? 1 : 0) << a;
+    EXPECT_EQ(pmxsimJournalCountOf("pmxErrShowLast"), 1);
+    EXPECT_EQ(rec(7).OrgLogic(), 1);
+}
+
+TEST_F(HomePageTest, NetworkedIntegersAndLayout) {
+    const NwioConfigImage nw(imageOf(1));
+    nw.setNodeCount(1);
+    nw.node(0).setNodeId(5);
+    AxisNodeMap[0] = {5, 0, 0};
+    bind(1, 1);
+    choose(form->cbtnSettings_MotSetMenu_NWIO, 0, 3);
+    ASSERT_NE(home(), nullptr);
+    select(0);
+    EXPECT_TRUE(home()->Controls[TMotSetHomeForm::Direction]->isVisible());
+    EXPECT_EQ(home()->Panel1->y(), 134);
+    EXPECT_EQ(home()->grpMotHome_Speed->y(), 304);
+    home()->number(TMotSetHomeForm::EscDist)->SetValue(12.7);
+    home()->number(TMotSetHomeForm::Offset)->SetValue(-3.5);
+    EXPECT_EQ(imageOf(1).u32(8 + 592 + 20), 12u);
+    EXPECT_EQ(imageOf(1).i32(8 + 592 + 24), -3);
+    chooseItem(home()->list(TMotSetHomeForm::Hpcm), 3);
+    EXPECT_EQ(nw.channelConfig(5, 0).HomePosClrMode(), 3);
+    AxisNodeMap[0] = {0, 0, 0};
+}
+
+TEST_F(HomePageTest, RtexDistancesAndOrgApply) {
+    DevicePlatform.store(2);
+    ASSERT_EQ(GetSelLib()->Create(2), 1);
+    int servos = 0;
+    CCxLib::xGnLoadDevice(0, &servos);
+    AxisCount.store(servos);
+    form = std::make_unique<TSettingsForm>();
+    form->show();
+    choose(form->cbtnSettings_MotSetMenu, 2, 3);
+    ASSERT_NE(home(), nullptr);
+    select(0);
+    TMotSetHomeForm* h = home();
+    h->number(TMotSetHomeForm::EscDist)->SetValue(12.7);
+    h->number(TMotSetHomeForm::Offset)->SetValue(12.7);
+    EXPECT_EQ(imageOf(2).i32(848 + 232), 12);
+    EXPECT_EQ(imageOf(2).f64(848 + 240), 12.7);
+    chooseItem(h->list(TMotSetHomeForm::Hpcm), 3);
+    EXPECT_EQ(imageOf(2).i32(848 + 336), 3);
+    RtexConfigImage(imageOf(2)).record(0).setEzLogic(1);
+    h->RefreshColours();
+    EXPECT_EQ(SetupPage::Colour(h->colourElement(TMotSetHomeForm::EzLogic)), 0);
+    EXPECT_EQ(SetupPage::Colour(h->colourElement(TMotSetHomeForm::ErcOut)), 0);
+    EXPECT_FALSE(h->btnMotHome_EzLogicApply->isEnabled());
+    h->list(TMotSetHomeForm::OrgLogic)->setCurrentIndex(1);
+    h->btnMotHome_OrgLogicApplyClick();
+    int org = -1;
+    CCxLib::xCfgGetMioProperty(0, 2, &org);
+    EXPECT_EQ(org, 1);
+    EXPECT_EQ(SetupPage::Colour(h->colourElement(TMotSetHomeForm::OrgLogic)), 0);
 }
 
 } // namespace
