@@ -1,5 +1,6 @@
 #include "RegisterPages.h"
 
+#include "ManualPulsarForm.h"
 #include "P2PForm.h"
 #include "PageIndex.h"
 #include "PageSections.h"
@@ -12,4 +13,5 @@ void RegisterPages() {
     r.pageReset[PageP2P] = &ResetP2PWorkData;
     r.pages[PageHomeReturn] = &MakeHomeReturnPage;
     r.pageReset[PageHomeReturn] = &ResetHomeReturnWorkData;
+    r.pages[PageManualPulsar] = &MakeManualPulsarPage;
 }

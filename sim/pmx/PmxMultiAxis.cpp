@@ -48,6 +48,8 @@ int Sdk::MxStop(int NumAxes, const int* AxisList, int IsWaitComplete, int IsBloc
     Lock lk = enter();
     uint64_t mask = 0;
     if (int rc = axisListMask(NumAxes, AxisList, mask)) return rc;
+    for (int a = 0; a < 64; ++a)
+      if (mask >> a & 1) endPulser(a);
     if (int rc = motionCode(eng_->stopGroup(mask, false), AxisList[0])) return rc;
   }
   return IsWaitComplete != 0 ? MxWaitDone(NumAxes, AxisList, IsBlocking) : 0;
@@ -57,6 +59,8 @@ int Sdk::MxStopEmg(int NumAxes, const int* AxisList) {
   Lock lk = enter();
   uint64_t mask = 0;
   if (int rc = axisListMask(NumAxes, AxisList, mask)) return rc;
+  for (int a = 0; a < 64; ++a)
+    if (mask >> a & 1) endPulser(a);
   return motionCode(eng_->stopGroup(mask, true), AxisList[0]);
 }
 

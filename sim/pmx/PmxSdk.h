@@ -75,6 +75,7 @@ class Sdk final : public Device {
   int setLimit(int axis, bool plusSide, bool active) override;
   int latch(int axis) override;
   int forceInput(int channel, int state) override;
+  int pulserFeed(int axis, long long pulses) override;
 
   void noteResult(int code) {
     if (code < 0) lastCode_.store(code, std::memory_order_relaxed);
@@ -142,6 +143,17 @@ class Sdk final : public Device {
   int HomeSetSuccess(int Axis, int IsSuccess);
   int HomeIsBusy(int Axis, int* IsBusy);
   int HomeWaitDone(int Axis, int IsBlocking);
+
+  // Manual pulse generator and master/slave.
+  int PlsrHomeMoveStart(int Channel, int HomeType);
+  int PlsrVMoveStart(int Channel);
+  int PlsrMoveStart(int Channel, double Distance);
+  int PlsrMoveToStart(int Channel, double Position);
+  int PlsrIsActive(int Channel, int* IsActive);
+  int MsRegisterSlave(int Axis, double MaxSpeed, int IsInverse);
+  int MsUnregisterSlave(int Axis);
+  int MsCheckSlaveState(int SlaveAxis, int* SlaveState);
+  int MsGetMasterAxis(int SlaveAxis, int* MasterAxis);
 
   // Single axis.
   int SxSetSpeedRatio(int Axis, int SpeedMode, double VelRatio, double AccRatio, double DecRatio);
@@ -319,6 +331,10 @@ class Sdk final : public Device {
   int waitFor(int IsBlocking, const std::function<int(bool&)>& probe);
   int axisListMask(int NumAxes, const int* AxisList, uint64_t& mask) const;
   int motionState(int axis) const;
+  int startPulser(int axis, int mode, double target);
+  void endPulser(int axis);
+  void followMasters(double dt);
+  int masterOf(int slave) const;
   int mioStatus(int axis) const;
   void onEvent(const axiora::sim::MotionEvent& e);
   void resetDevice();

@@ -48,6 +48,16 @@ struct Sdk::AxisCfg {
   int errorStatus = 0;
   bool latched = false;
   double latch[4] = {};
+  // Pulser move: 0 home, 1 unlimited, 2 relative, 3 absolute; relative and
+  // absolute end at their goal.
+  bool pulser = false;
+  int pulserMode = 0;
+  int64_t pulserGoal = 0;
+  // Master/slave: a registered slave follows its master's command position.
+  bool slave = false;
+  int slaveInverse = 0;
+  double slaveMaxSpeed = 0.0;
+  int64_t masterLast = 0;
 };
 
 struct Sdk::MapCfg {

@@ -282,6 +282,10 @@ int pmxsimForceInput(int channel, int state) {
   return pmxsim::withDevice([&](pmxsim::Device& d) { return d.forceInput(channel, state); });
 }
 
+int pmxsimPulserFeed(int axis, long long pulses) {
+  return pmxsim::withDevice([&](pmxsim::Device& d) { return d.pulserFeed(axis, pulses); });
+}
+
 int pmxsimSetLimit(int axis, int plusSide, int active) {
   return pmxsim::withDevice(
       [&](pmxsim::Device& d) { return d.setLimit(axis, plusSide != 0, active != 0); });

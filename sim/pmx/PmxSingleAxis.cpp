@@ -68,6 +68,7 @@ int Sdk::SxStop(int Axis, int IsWaitComplete, int IsBlocking) {
   {
     Lock lk = enter();
     if (int rc = checkAxis(Axis)) return rc;
+    endPulser(Axis);
     if (int rc = motionCode(eng_->stop(Axis), Axis)) return rc;
   }
   return IsWaitComplete != 0 ? SxWaitDone(Axis, IsBlocking) : 0;
@@ -76,6 +77,7 @@ int Sdk::SxStop(int Axis, int IsWaitComplete, int IsBlocking) {
 int Sdk::SxStopEmg(int Axis) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
+  endPulser(Axis);
   return motionCode(eng_->emergencyStop(Axis), Axis);
 }
 

@@ -64,6 +64,10 @@ AXIORA_EXPORT int pmxsimLatch(int axis);
 /* Digital input channel forced on (1) or off (0); -1 lets it follow its
  * output again (inputs loop the outputs back otherwise). */
 AXIORA_EXPORT int pmxsimForceInput(int channel, int state);
+/* Pulses fed to the axis's manual-pulse-generator input: while a pulser
+ * move runs they move the axis by pulses x gain / divide (negated when the
+ * input is inverted); otherwise nothing moves. */
+AXIORA_EXPORT int pmxsimPulserFeed(int axis, long long pulses);
 
 /* Settings back to their defaults, journal cleared, faults dropped. */
 AXIORA_EXPORT void pmxsimReset(void);
