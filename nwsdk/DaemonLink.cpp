@@ -31,6 +31,14 @@ DaemonConfig g_Config;
 namespace {
 
 nwos::NamedMutex g_RequestMutex;
+// Guards the socket number against a look from a waiting thread while the
+// link closes or replaces it.
+std::mutex g_SocketGuard;
+
+void closeSocket() {
+    std::lock_guard guard(g_SocketGuard);
+    nwos::CloseSocket(g_DaemonSocket);
+}
 
 // What the link keeps between transactions, touched only under the request mutex.
 struct LinkState {
@@ -72,7 +80,7 @@ int responseWait() {
 }
 
 void closeLink() {
-    nwos::CloseSocket(g_DaemonSocket);
+    closeSocket();
     g_Link = LinkState();
     g_Link.broken = true;
 }
@@ -218,6 +226,14 @@ int DaemonTransaction(uint32_t commandId, const std::function<int(void*)>& write
     return ER_NO_VALID_REPLY;
 }
 
+bool DaemonLinkAlive() {
+    std::lock_guard guard(g_SocketGuard);
+    if (g_DaemonSocket < 0) return false;
+    pollfd p {g_DaemonSocket, POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) < 0) return false;
+    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
 RequestLock::RequestLock() : held_(g_RequestMutex.Lock()) {}
 RequestLock::~RequestLock() {
     if (held_) g_RequestMutex.Unlock();
@@ -238,7 +254,7 @@ int RefreshNodeTable() {
 namespace {
 
 void teardown() {
-    nwos::CloseSocket(g_DaemonSocket);
+    closeSocket();
     if (g_pClientSession) {
         g_pClientSession->End();
         delete g_pClientSession;
@@ -311,16 +327,19 @@ int load() {
         g_Log.Write(0, "Socket handle was invalid. WSAGetLastError=[%08d]", nwos::WsaError(-fd));
         return ER_SOCKET_CONNECT_ERROR;
     }
-    g_DaemonSocket = fd;
+    {
+        std::lock_guard guard(g_SocketGuard);
+        g_DaemonSocket = fd;
+    }
     if (const int r = nwos::ConnectTo(g_DaemonSocket, "127.0.0.1", daemonPort()); r != 0) {
         g_Log.Write(0, "Connect to nwSDKDaemon.exe was failed. WSAGetLastError=[%08d]", nwos::WsaError(-r));
-        nwos::CloseSocket(g_DaemonSocket);
+        closeSocket();
         return ER_SOCKET_CONNECT_ERROR;
     }
     // Only a daemon of our own user may answer us.
     if (nwos::LoopbackPeerUid(g_DaemonSocket) != long(geteuid())) {
         g_Log.Write(0, "Connect to nwSDKDaemon.exe was failed. WSAGetLastError=[%08d]", kWsaAccess);
-        nwos::CloseSocket(g_DaemonSocket);
+        closeSocket();
         return ER_SOCKET_CONNECT_ERROR;
     }
     nwos::SetNoDelay(g_DaemonSocket);
@@ -330,7 +349,7 @@ int load() {
         delete g_pClientSession;
         g_pClientSession = nullptr;
         g_Log.Write(0, "FATAL Error : Library Mutex open has been failed. GetLastError=[%08d]", 5);
-        nwos::CloseSocket(g_DaemonSocket);
+        closeSocket();
         return ER_MUTEX_OPEN_ERROR;
     }
     if (g_RequestMutex.Existed()) g_Log.Write(0, "Get Mutex [ERROR_ALREADY_EXISTS] [_NWSDK_MUTEX_]");

@@ -59,6 +59,10 @@ private:
     bool held_;
 };
 
+// Whether the daemon connection is still open (a non-consuming look at the
+// socket); waits ask it now and then so a vanished daemon ends them.
+bool DaemonLinkAlive();
+
 // Refreshes g_NodeInfoTable from the daemon (a scratch copy published whole).
 int RefreshNodeTable();
 

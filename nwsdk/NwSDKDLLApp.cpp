@@ -3,12 +3,14 @@
 #include "AxioraHost.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace nwsdk {
 
 _NODE_INFO_TABLE g_NodeInfoTable;
 std::shared_mutex g_NodeInfoLock;
+std::shared_mutex g_StatusLock;
 _SHARED_STATUS* g_pSharedStatus = nullptr;
 CNwSDKDLLApp theApp;
 
@@ -22,6 +24,7 @@ int CNwSDKDLLApp::MapSharedStatus() {
     std::string why;
     const nwos::ShmOpen r = mapping_.OpenOrCreate(name, kSharedStatusSize, &why);
     if (r == nwos::ShmOpen::Opened || r == nwos::ShmOpen::Created) {
+        std::unique_lock lock(g_StatusLock);
         g_pSharedStatus = static_cast<_SHARED_STATUS*>(mapping_.Data());
         SharedStatusMapped = 1;
     } else {
@@ -32,6 +35,7 @@ int CNwSDKDLLApp::MapSharedStatus() {
 }
 
 int CNwSDKDLLApp::UnmapSharedStatus() {
+    std::unique_lock lock(g_StatusLock);
     if (g_pSharedStatus) {
         mapping_.Unmap();
         g_pSharedStatus = nullptr;

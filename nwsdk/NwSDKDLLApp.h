@@ -32,5 +32,8 @@ extern _NODE_INFO_TABLE g_NodeInfoTable;
 // Queries read the table under this lock; a refresh publishes a whole new
 // table under it exclusively.
 extern std::shared_mutex g_NodeInfoLock;
+// Readers of the status view hold this shared; unmapping takes it
+// exclusively, so no reader is left on unmapped memory.
+extern std::shared_mutex g_StatusLock;
 
 } // namespace nwsdk

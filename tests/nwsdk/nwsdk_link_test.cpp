@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -553,6 +555,199 @@ TEST_F(DaemonLinkTest, GeneratedFrameLinesChecksAndOutputs) {
     nwdioMode_Set(0, 1);
     nwil_Set(1, 1, 1);
     EXPECT_EQ(debug.size(), 2u);
+}
+
+TEST_F(DaemonLinkTest, StatusReadsFromTheSharedArea) {
+    int done = 7;
+    EXPECT_EQ(nwmSxIsDone(0, &done), -20005);
+    EXPECT_EQ(nwmSxIsDone(-1, nullptr), -20005);
+    int ok = 9;
+    EXPECT_EQ(nwmHomeSuccess_Get(0, &ok), -20003);
+    EXPECT_EQ(ok, 9);
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    _SHARED_STATUS* s = g_pSharedStatus;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(nwmSxIsDone(-1, &done), -20011);
+    EXPECT_EQ(nwmSxIsDone(4554, &done), -20011);
+    EXPECT_EQ(nwmSxIsDone(4553, nullptr), -20012);
+    s->AxisStatus[4553].MotionState = -1;
+    EXPECT_EQ(nwmSxIsDone(4553, &done), 0);
+    EXPECT_EQ(done, 1);
+    s->AxisStatus[4553].MotionState = 3;
+    EXPECT_EQ(nwmSxIsDone(4553, &done), 0);
+    EXPECT_EQ(done, 0);
+
+    auto& a = s->AxisStatus[2];
+    a.CommandCount = 100;
+    a.FeedbackCount = 250;
+    a.Count5 = 77;
+    a.Speed = 40;
+    a.MotionState = int16_t(0xFFFF);
+    a.MioStatus = 0x10001;
+    s->UnitDist[2] = 4.0;
+    s->UnitSpeed[2] = 8.0;
+    const struct {
+        int source;
+        int result;
+        int count;
+    } counts[] = {{0, 0, 100}, {1, 0, 250}, {2, 0, -150}, {3, 0, 77}, {4, 0, 5}, {-1, 0, 5}};
+    for (const auto& c : counts) {
+        int count = 5;
+        EXPECT_EQ(nwmStCount_Get(2, c.source, &count), c.result) << c.source;
+        EXPECT_EQ(count, c.count) << c.source;
+    }
+    double p = 1.5;
+    EXPECT_EQ(nwmStPosition_Get(2, 0, &p), 0);
+    EXPECT_EQ(p, 25.0);
+    p = 1.5;
+    EXPECT_EQ(nwmStPosition_Get(2, 3, &p), 0);
+    EXPECT_EQ(p, 1.5);
+    double v = 1.5;
+    EXPECT_EQ(nwmStSpeed_Get(2, 0, &v), 0);
+    EXPECT_EQ(v, 5.0);
+    EXPECT_EQ(nwmStSpeed_Get(2, 1, &v), 0);
+    EXPECT_EQ(v, 0.0);
+    int state = 0, mio = 0;
+    EXPECT_EQ(nwmStReadMotionState(2, &state), 0);
+    EXPECT_EQ(state, -1);
+    EXPECT_EQ(nwmStReadMioStatuses(2, &mio), 0);
+    EXPECT_EQ(mio, 0x10001);
+    EXPECT_EQ(nwmStCount_Get(4554, 0, &state), -20011);
+    s->UnitDist[2] = 0.0;
+    EXPECT_EQ(nwmStPosition_Get(2, 0, &p), 0);
+    EXPECT_EQ(p, 0.0);
+
+    a.HomeFlags = int16_t(0xFFFF);
+    EXPECT_EQ(nwmHomeSuccess_Get(2, &ok), 0);
+    EXPECT_EQ(ok, 1);
+    a.MotionState = 16;
+    int busy = 0;
+    EXPECT_EQ(nwmHomeIsBusy(2, &busy), 0);
+    EXPECT_EQ(busy, 1);
+    a.MotionState = 0;
+    EXPECT_EQ(nwmHomeIsBusy(2, &busy), 0);
+    EXPECT_EQ(busy, 0);
+}
+
+TEST_F(DaemonLinkTest, StateAndStopTexts) {
+    char buf[64];
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(nwmStGetMstString(14, buf, 64), -20003);
+    EXPECT_EQ(buf[0], 'x');
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    g_Log.SetLevel(5);
+    g_Log.SetMode(1);
+    const struct {
+        int code;
+        int len;
+        const char* text;
+    } cases[] = {{14, 64, "Wait INP"}, {16, 64, ""}, {100, 64, ""}, {-5007, 64, "Abnormally stopped by (+) external limit"},
+                 {-5002, 10, "Abnormall"}, {-5001, 64, ""}, {-5000, 64, ""}, {-6000, 64, ""},
+                 {-5015, 64, " An overflow occurred in the PA/PB input buffer"}};
+    for (const auto& c : cases) {
+        std::memset(buf, 'x', sizeof buf);
+        debug.clear();
+        EXPECT_EQ(nwmStGetMstString(c.code, buf, c.len), 0) << c.code;
+        EXPECT_STREQ(buf, c.text) << c.code;
+    }
+    debug.clear();
+    EXPECT_EQ(nwmStGetMstString(100, buf, 64), 0);
+    ASSERT_FALSE(debug.empty());
+    EXPECT_NE(debug.back().find("MstCode = 00000015"), std::string::npos) << debug.back();
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(nwmStGetMstString(-5002, buf, 41), 0);
+    EXPECT_EQ(std::strlen(buf), 40u);
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(nwmStGetMstString(14, buf, 0), -100);
+    EXPECT_EQ(buf[0], 'x');
+}
+
+TEST_F(DaemonLinkTest, TheSingleAxisWaitFollowsSyncAndStillness) {
+    start({"--return", "0x10000C5=-7"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    _SHARED_STATUS* s = g_pSharedStatus;
+    // Axis 0 lies on node 1.
+    s->NodeSyncCount[1] = 3;
+    s->NodeSyncTarget[1] = 4;
+    s->AxisStatus[0].CommandCount = 500;
+    std::atomic<bool> ended {false};
+    std::atomic<int> result {99};
+    const auto t0 = std::chrono::steady_clock::now();
+    std::thread waiter([&] {
+        result = nwmSxWaitDone(0, 1);
+        ended = true;
+    });
+    EXPECT_FALSE(waitUntil([&] { return ended.load(); }, std::chrono::milliseconds(150)));
+    std::atomic_ref<uint8_t>(s->NodeSyncCount[1]).store(4);
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }));
+    waiter.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
+
+    // 255 with target 1 waits for the wrap; 255 with 2 goes on.
+    s->NodeSyncCount[1] = 255;
+    s->NodeSyncTarget[1] = 1;
+    ended = false;
+    std::thread wrap([&] {
+        result = nwmSxWaitDone(0, 1);
+        ended = true;
+    });
+    EXPECT_FALSE(waitUntil([&] { return ended.load(); }, std::chrono::milliseconds(150)));
+    std::atomic_ref<uint8_t>(s->NodeSyncCount[1]).store(1);
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }));
+    wrap.join();
+    s->NodeSyncCount[1] = 255;
+    s->NodeSyncTarget[1] = 2;
+    EXPECT_EQ(nwmSxWaitDone(0, 1), 0);
+
+    // A refused start is returned at once; an accepted one waits.
+    EXPECT_EQ(nwmSxMoveTo(0, 10.0, 1), -7);
+    EXPECT_EQ(nwmSxMove(0, 10.0, 1), 0);
+    EXPECT_EQ(nwmSxWaitDone(4554, 1), -20011);
+    const auto s0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(nwmSxStop(0, 2, 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - s0, std::chrono::milliseconds(100));
+    EXPECT_EQ(nwmSxStop(0, 1, 1), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - s0, std::chrono::milliseconds(100));
+}
+
+TEST_F(DaemonLinkTest, AWaitEndsWhenTheDaemonVanishesOrTheLibraryUnloads) {
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    g_pSharedStatus->NodeSyncCount[1] = 3;
+    g_pSharedStatus->NodeSyncTarget[1] = 4;
+    std::atomic<bool> ended {false};
+    std::atomic<int> result {99};
+    std::thread waiter([&] {
+        result = nwmSxWaitDone(0, 1);
+        ended = true;
+    });
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }, std::chrono::seconds(2)));
+    waiter.join();
+    EXPECT_EQ(result.load(), -20000);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    nwGnUnload();
+
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    g_pSharedStatus->NodeSyncCount[1] = 3;
+    g_pSharedStatus->NodeSyncTarget[1] = 4;
+    ended = false;
+    std::thread second([&] {
+        result = nwmSxWaitDone(0, 1);
+        ended = true;
+    });
+    EXPECT_FALSE(waitUntil([&] { return ended.load(); }, std::chrono::milliseconds(50)));
+    EXPECT_EQ(nwGnUnload(), 0);
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }));
+    second.join();
+    EXPECT_EQ(result.load(), -20003);
 }
 
 } // namespace

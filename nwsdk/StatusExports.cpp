@@ -1,0 +1,326 @@
+// The motion exports answered from the shared status area: done tests and
+// the single-axis wait, the status reads, the home-state reads and the
+// state texts; the single-axis composites and the stop's local wait.
+#include "DaemonLink.h"
+#include "NodeTableQueries.h"
+#include "NwSDKDLLApp.h"
+#include "NwSdkExports.h"
+#include "RemoteExport.h"
+#include "Timeout.h"
+
+#include "AxioraHost.h"
+
+#include <cstring>
+#include <mutex>
+#include <sched.h>
+#include <shared_mutex>
+
+using namespace nwsdk;
+
+namespace {
+
+bool badAxis(int axis) { return axis < 0 || axis >= kMaxGlobalAxes; }
+
+// The node of a global axis from the cached table (0 when unknown).
+int nodeOfAxis(int axis) {
+    int ip = 0, node = 0, nodeChannel = 0, moduleIndex = 0, moduleChannel = 0;
+    std::shared_lock lock(g_NodeInfoLock);
+    LocalOfGlobal(g_NodeInfoTable, ChannelKind::Motion, axis, &ip, &node, &nodeChannel, &moduleIndex, &moduleChannel);
+    return node;
+}
+
+// One poll of the wait: the view held for the poll only, so an unload can
+// unmap between polls.
+enum class Poll { Ok, Unmapped };
+
+template <typename F>
+Poll withStatus(F&& f) {
+    std::shared_lock lock(g_StatusLock);
+    if (!g_pSharedStatus) return Poll::Unmapped;
+    f(SharedStatusReader(g_pSharedStatus));
+    return Poll::Ok;
+}
+
+// The single-axis wait: the node's sync, then the axis still for over 100 ms.
+// It yields between polls, and a closed daemon link or an unload ends it.
+int waitDone(int axis, int isBlocking) {
+    if (!g_pClientSession) return ER_NOT_LOADED;
+    if (badAxis(axis)) return ER_INVALID_AXIS;
+    const int node = nodeOfAxis(axis);
+    uint32_t lastAliveCheck = CTimeout::Now();
+    auto pump = [&] {
+        if (isBlocking == 0) axHostPumpMessages(1);
+    };
+    auto linkGone = [&] {
+        const uint32_t now = CTimeout::Now();
+        if (uint32_t(now - lastAliveCheck) < 100) return false;
+        lastAliveCheck = now;
+        return !DaemonLinkAlive();
+    };
+
+    // Synchronisation phase.
+    bool awaitWrap = false, first = true;
+    for (;;) {
+        sched_yield();
+        pump();
+        bool reached = false;
+        if (withStatus([&](const SharedStatusReader& r) {
+                const uint8_t count = r.NodeSyncCount(node), target = r.NodeSyncTarget(node);
+                if (first) awaitWrap = count == 255 && target == 1;
+                first = false;
+                reached = awaitWrap ? count == 1 : count >= target;
+            }) == Poll::Unmapped)
+            return ER_NOT_LOADED;
+        if (reached) break;
+        if (linkGone()) return ER_SOCKET_CLOSED;
+    }
+
+    // Stability phase.
+    int32_t remembered = 0;
+    uint32_t lastChange = 0;
+    int still = 0;
+    for (;;) {
+        pump();
+        int16_t state = 0;
+        int32_t count = 0, again = 0;
+        if (withStatus([&](const SharedStatusReader& r) {
+                state = r.MotionState(axis);
+                count = r.CommandCount(axis);
+                again = r.CommandCount(axis);
+            }) == Poll::Unmapped)
+            return ER_NOT_LOADED;
+        still = state > 0 ? 0 : still + 1;
+        if (count != remembered) {
+            lastChange = CTimeout::Now();
+            remembered = again;
+        } else if (again == remembered && uint32_t(CTimeout::Now() - lastChange) > 100 && still > 10) {
+            int16_t last = state;
+            withStatus([&](const SharedStatusReader& r) { last = r.MotionState(axis); });
+            return int(last);
+        }
+        if (linkGone()) return ER_SOCKET_CLOSED;
+        sched_yield();
+    }
+}
+
+// A status read: entry line, loaded and axis checks, the read, exit line.
+int statusRead(const char* name, bool shortShape, int axis, const std::function<TraceArgs()>& items,
+               const std::function<void(const SharedStatusReader&)>& read, bool nullOutput) {
+    const bool traced = g_Log.Passes(kTraceMotion);
+    if (traced) TraceLine(kTraceMotion, TraceEntry(name, items()));
+    if (!g_pClientSession) {
+        if (traced) TraceLine(kTraceMotion, TraceExit(name, shortShape ? TraceArgs() : items(), ER_NOT_LOADED, false));
+        return ER_NOT_LOADED;
+    }
+    if (badAxis(axis)) return ER_INVALID_AXIS;
+    if (nullOutput) return ER_INVALID_ARGUMENT;
+    if (withStatus(read) == Poll::Unmapped) return ER_SHARED_MEMORY_OPEN_ERROR;
+    if (traced) TraceLine(kTraceMotion, TraceExit(name, items(), 0, false));
+    return 0;
+}
+
+const char* const kStateTexts[16] = {"Stop", "Wait DR", "Wait STA", "Wait INSYNC", "Wait other axis", "Wait ERC",
+                                     "Wait DIR", "Correcting Backlash", "Wait PA/PB", "On reverse speed",
+                                     "On initial speed", "On acceleration", "On work speed", "On deceleration",
+                                     "Wait INP", ""};
+const char* const kStopTexts[20] = {
+    "",
+    "Abnormally stopped by positive soft limit",
+    "Abnormally stopped by negative soft limit",
+    "Abnormally stopped by comparator 3",
+    "Abnormally stopped by comparator 4",
+    "Abnormally stopped by comparator 5",
+    "Abnormally stopped by (+) external limit",
+    "Abnormally stopped by (-) external limit",
+    "Abnormally stopped by alarm input signal",
+    "Abnormally stopped by CSTP input signal",
+    "Abnormally stopped by CEMG input signal",
+    "Abnormally stopped by SD input signal",
+    "Abnormally stopped by operation data error",
+    "Abnormally stopped by other axis error during interpolation",
+    " An overflow occurred in the PA/PB input buffer",
+    "Out of range position counter during interpolation",
+    "An EA/EB input error occurred (does not stop)",
+    " An PA/PB input error occurred (does not stop)",
+    " Abnormally stopped because slave axis has been stopped",
+    " Abnormally stopped by software emergency setting",
+};
+
+int moveAndWait(const char* name, const char* valueName, int axis, double value, int isBlocking,
+                int (*start)(int, double)) {
+    auto items = [&] { return TraceArgs().In("Axis", axis).In(valueName, value).In("IsBlocking", isBlocking); };
+    if (g_Log.Passes(kTraceMotion)) TraceLine(kTraceMotion, TraceEntry(name, items()));
+    // A refused start is reported, not waited for.
+    int result = start(axis, value);
+    if (result == 0) result = waitDone(axis, isBlocking);
+    if (g_Log.Passes(kTraceMotion)) TraceLine(kTraceMotion, TraceExit(name, items(), result, false));
+    return result;
+}
+
+} // namespace
+
+NWSDK_CHECK_SIGNATURE(nwmSxIsDone);
+NWSDK_CHECK_SIGNATURE(nwmSxWaitDone);
+NWSDK_CHECK_SIGNATURE(nwmSxMove);
+NWSDK_CHECK_SIGNATURE(nwmSxMoveTo);
+NWSDK_CHECK_SIGNATURE(nwmSxStop);
+NWSDK_CHECK_SIGNATURE(nwmStCount_Get);
+NWSDK_CHECK_SIGNATURE(nwmStPosition_Get);
+NWSDK_CHECK_SIGNATURE(nwmStSpeed_Get);
+NWSDK_CHECK_SIGNATURE(nwmStReadMotionState);
+NWSDK_CHECK_SIGNATURE(nwmStReadMioStatuses);
+NWSDK_CHECK_SIGNATURE(nwmStGetMstString);
+NWSDK_CHECK_SIGNATURE(nwmHomeSuccess_Get);
+NWSDK_CHECK_SIGNATURE(nwmHomeIsBusy);
+
+extern "C" {
+
+int nwmSxIsDone(int Axis, int* IsDone) {
+    return RunExport([&] {
+        std::shared_lock lock(g_StatusLock);
+        if (!g_pSharedStatus) return int(ER_SHARED_MEMORY_OPEN_ERROR);
+        if (badAxis(Axis)) return int(ER_INVALID_AXIS);
+        if (!IsDone) return int(ER_NULL_POINTER);
+        *IsDone = SharedStatusReader(g_pSharedStatus).IsDone(Axis) ? 1 : 0;
+        return 0;
+    });
+}
+
+int nwmSxWaitDone(int Axis, int IsBlocking) {
+    return RunExport([&] { return waitDone(Axis, IsBlocking); });
+}
+
+int nwmSxMove(int Axis, double Distance, int IsBlocking) {
+    return RunExport([&] { return moveAndWait("nwmSxMove", "Distance", Axis, Distance, IsBlocking, nwmSxMoveStart); });
+}
+
+int nwmSxMoveTo(int Axis, double Position, int IsBlocking) {
+    return RunExport([&] { return moveAndWait("nwmSxMoveTo", "Position", Axis, Position, IsBlocking, nwmSxMoveToStart); });
+}
+
+int nwmSxStop(int Axis, int IsWaitComplete, int IsBlocking) {
+    return RunExport([&] {
+        RemoteSpec spec {"nwmSxStop", kTraceMotion, 0x10000CB, [&] {
+                             return TraceArgs().In("Axis", Axis).In("IsWaitComplete", IsWaitComplete).In("IsBlocking", IsBlocking);
+                         }};
+        spec.noLimit = IsWaitComplete != 0 || IsBlocking != 0;
+        MSxStopReply data {};
+        return RunRemote<MSxStopReply>(
+            spec, [&](void* b) { return WriteMSxStopRequest(b, Axis, IsWaitComplete, IsBlocking); }, data, {},
+            [&] {
+                // The wait runs after the mutex is released; its result is not the export's.
+                if (IsWaitComplete == 1) waitDone(Axis, IsBlocking);
+            });
+    });
+}
+
+int nwmStCount_Get(int Axis, int Source, int* Count) {
+    return RunExport([&] {
+        return statusRead("nwmStCount_Get", false, Axis,
+                          [&] { return TraceArgs().In("Axis", Axis).In("Source", Source).Out("Count", Count); },
+                          [&](const SharedStatusReader& r) {
+                              if (unsigned(Source) <= 3u) *Count = r.RawCount(Axis, Source);
+                          },
+                          Count == nullptr);
+    });
+}
+
+int nwmStPosition_Get(int Axis, int Source, double* Position) {
+    return RunExport([&] {
+        return statusRead("nwmStPosition_Get", true, Axis,
+                          [&] { return TraceArgs().In("Axis", Axis).In("Source", Source).OutPlain("Position", Position); },
+                          [&](const SharedStatusReader& r) {
+                              if (unsigned(Source) <= 2u) *Position = r.Position(Axis, Source);
+                          },
+                          Position == nullptr);
+    });
+}
+
+int nwmStSpeed_Get(int Axis, int Source, double* Speed) {
+    return RunExport([&] {
+        return statusRead("nwmStSpeed_Get", true, Axis,
+                          [&] { return TraceArgs().In("Axis", Axis).In("Source", Source).OutPlain("Speed", Speed); },
+                          [&](const SharedStatusReader& r) {
+                              if (Source == 0) *Speed = r.Speed(Axis);
+                              if (Source == 1) *Speed = 0.0;
+                          },
+                          Speed == nullptr);
+    });
+}
+
+int nwmStReadMotionState(int Axis, int* MotStates) {
+    return RunExport([&] {
+        return statusRead("nwmStReadMotionState", true, Axis,
+                          [&] { return TraceArgs().In("Axis", Axis).OutPlain("MotStates", MotStates); },
+                          [&](const SharedStatusReader& r) { *MotStates = r.MotionState(Axis); }, MotStates == nullptr);
+    });
+}
+
+int nwmStReadMioStatuses(int Axis, int* MioStates) {
+    return RunExport([&] {
+        return statusRead("nwmStReadMioStatuses", true, Axis,
+                          [&] { return TraceArgs().In("Axis", Axis).OutPlain("MioStates", MioStates); },
+                          [&](const SharedStatusReader& r) { *MioStates = int(r.MioStatus(Axis)); },
+                          MioStates == nullptr);
+    });
+}
+
+int nwmStGetMstString(int MstCode, char* Buffer, int BufferLen) {
+    return RunExport([&] {
+        const char* name = "nwmStGetMstString";
+        const bool traced = g_Log.Passes(kTraceMotion);
+        if (traced)
+            g_Log.Write(kTraceMotion, "[%20s],[MstCode = %08d, Buffer = %20d, BufferLen = %08d] ++", name, MstCode,
+                        int32_t(uint32_t(reinterpret_cast<uintptr_t>(Buffer))), BufferLen);
+        if (!g_pClientSession) {
+            if (traced) g_Log.Write(kTraceMotion, "[%20s],[ReturnValue = %08d] --", name, int(ER_NOT_LOADED));
+            return int(ER_NOT_LOADED);
+        }
+        if (!Buffer || BufferLen <= 0) return int(ER_INVALID_ARGUMENT);
+        const char* text = "";
+        int code = MstCode;
+        if (code < 0) {
+            if (code <= -5001 && code >= -5020) text = kStopTexts[-5001 - code];
+        } else {
+            if (code > 15) code = 15;
+            text = kStateTexts[code];
+        }
+        const std::size_t length = std::strlen(text);
+        if (length < std::size_t(BufferLen)) {
+            std::memcpy(Buffer, text, length + 1);
+        } else {
+            std::memcpy(Buffer, text, std::size_t(BufferLen - 1));
+            Buffer[BufferLen - 1] = 0;
+        }
+        if (traced)
+            g_Log.Write(kTraceMotion, "[%20s],[MstCode = %08d, Buffer = %20s, BufferLen = %08d, ReturnValue = %08d] --",
+                        name, code, Buffer, BufferLen, 0);
+        return 0;
+    });
+}
+
+int nwmHomeSuccess_Get(int Axis, int* IsSuccess) {
+    return RunExport([&] {
+        return statusRead("nwmHomeSuccess_Get", false, Axis,
+                          [&] { return TraceArgs().In("Axis", Axis).Out("IsSuccess", IsSuccess); },
+                          [&](const SharedStatusReader& r) { *IsSuccess = r.HomeSucceeded(Axis) ? 1 : 0; },
+                          IsSuccess == nullptr);
+    });
+}
+
+int nwmHomeIsBusy(int Axis, int* IsBusy) {
+    return RunExport([&] {
+        const bool traced = g_Log.Passes(kTraceMotion);
+        auto items = [&] { return TraceArgs().In("Axis", Axis).Out("IsBusy", IsBusy); };
+        if (traced) TraceLine(kTraceMotion, TraceEntry("nwmHomeIsBusy", items()));
+        if (!g_pClientSession) return int(ER_NOT_LOADED);
+        if (badAxis(Axis)) return int(ER_INVALID_AXIS);
+        if (!IsBusy) return int(ER_INVALID_ARGUMENT);
+        if (withStatus([&](const SharedStatusReader& r) { *IsBusy = r.IsHomeBusy(Axis) ? 1 : 0; }) == Poll::Unmapped)
+            return int(ER_NOT_LOADED);
+        if (traced) TraceLine(kTraceMotion, TraceExit("nwmHomeIsBusy", items(), 0, false));
+        return 0;
+    });
+}
+
+} // extern "C"
