@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTimer>
 #include <QMenu>
@@ -438,4 +439,17 @@ void TMotionPageBase::FormResize() {
     OpScrollBar->setGeometry(width() - OpScrollBar->width(), 0, OpScrollBar->width(), height());
     OpScrollBar->setMaximum(609 - height());
     OpScrollBar->show();
+}
+
+TMotionPageBase::FileDialogFn& TMotionPageBase::FileDialog() {
+    static FileDialogFn hook;
+    return hook;
+}
+
+QString TMotionPageBase::AskFileName(const QString& caption, const QString& folder, const QString& filter,
+                                     bool save) {
+    if (FileDialog())
+        return FileDialog()(this, caption, folder, filter, save);
+    return save ? QFileDialog::getSaveFileName(this, caption, folder, filter)
+                : QFileDialog::getOpenFileName(this, caption, folder, filter);
 }

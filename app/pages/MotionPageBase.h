@@ -143,6 +143,13 @@ public:
     void ChkAxesListShiftMouseUp();
     void tmrAxesShiftTimer();
 
+    // Open and save dialogs of the pages (list and point files): the hook
+    // when a test set one, else the system's dialog; "" when cancelled.
+    using FileDialogFn = std::function<QString(QWidget* owner, const QString& caption, const QString& folder,
+                                               const QString& filter, bool save)>;
+    static FileDialogFn& FileDialog();
+    QString AskFileName(const QString& caption, const QString& folder, const QString& filter, bool save);
+
     // The page title of the Chinese caption file (its key in section MainForm).
     static QString ChineseTitle(const char* key);
 

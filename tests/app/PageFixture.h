@@ -5,6 +5,7 @@
 // every axis ready, the page made as the main window makes it and shown.
 #include "FrameFixture.h"
 #include "KeypadBinding.h"
+#include "MotionPageBase.h"
 #include "MsgBox.h"
 #include "NwSdkDouble.h"
 #include "ProgramHost.h"
@@ -38,6 +39,7 @@ protected:
         InstallProgramHost(*qApp);
     }
     void TearDown() override {
+        TMotionPageBase::FileDialog() = nullptr;
         RemoveProgramHost(*qApp);
         if (DevicePlatform.load() == 2)
             ::xGnUnloadDevice();
@@ -46,6 +48,16 @@ protected:
         axSimBoardReset(0);
         DeleteMsgBox();
     }
+    // Answers the pages' file dialogs with this path, recording what was asked.
+    void answerFileDialogs(const QString& path) {
+        TMotionPageBase::FileDialog() = [this, path](QWidget*, const QString& caption, const QString&,
+                                                     const QString&, bool save) {
+            fileDialogs.push_back((save ? "save: " : "open: ") + caption.toStdString());
+            return path;
+        };
+    }
+    std::vector<std::string> fileDialogs;
+
     // Binds a platform (0 PCI, 1 NWIO, 2 RTEX) with that many axes, all ready.
     void bind(int platform, int axes) {
         static const int kinds[] = {1, 0, 2, 3};

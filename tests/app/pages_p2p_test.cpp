@@ -435,6 +435,7 @@ TEST_F(P2PTest, AJogReleaseDuringTheWaitingMoveStopsIt) {
 // driven by its selectors through the frame, freed by the shut-down.
 #include "AppForms.h"
 #include "MainForm.h"
+#include "PlatformSelectForm.h"
 #include "RegisterPages.h"
 
 namespace {
@@ -494,6 +495,67 @@ TEST(PageCaptions, TheChineseTitleComesFromTheCaptionFile) {
     EXPECT_EQ(TMotionPageBase::ChineseTitle("Op1LinearIntp"), QString::fromUtf8("直線補間"));
     EXPECT_EQ(TMotionPageBase::ChineseTitle("Op1HomeReturn"), QString());
     LanguageFileCaptions.clear();
+}
+
+} // namespace
+
+namespace {
+
+// A platform switch while a default-button run holds RTEX axis 0: the frame
+// stops the page with its emergency stop before the library is replaced.
+TEST_F(FrameTest, APlatformSwitchStopsARunningPointToPointMove) {
+    RegisterPages();
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    axSimBoardReset(0);
+    axSimBoardUseVirtualClock(0, 0.001);
+    ASSERT_EQ(CreateDeviceLib(2), 1);
+    int servos = 0;
+    ::xGnLoadDevice(0, &servos);
+    DevicePlatform.store(2);
+    AxisCount.store(4);
+    for (int a = 0; a < 4; ++a) {
+        CCxLib::xGnSetServoOn(a, 1);
+        AxisStatusSnapshot.Ready[a].store(1);
+    }
+    ResetP2PWorkData();
+    m.OpenWorkPage(PageP2P);
+    auto* page = dynamic_cast<TP2PForm*>(m.Page(PageP2P));
+    ASSERT_NE(page, nullptr);
+    page->InitPlatformAxes(4, true);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+    ASSERT_EQ(AxisInUse[0].load(), 1);
+    ASSERT_EQ(MoveFlag(2, 0, MovePointToPoint), 1);
+    axSimBoardSetJournal(0, 1);
+    axSimBoardJournalClear(0);
+    {
+        Prompts p({"OK", "OK", "Cancel"});
+        PlatformSelectForm->PlatformSelect(0);
+    }
+    int emergency = 0;
+    AxSimBoardRequest r{};
+    for (int i = 0; i < axSimBoardJournalCount(0); ++i)
+        if (axSimBoardJournalEntry(0, i, &r) && r.code == 0x406 && r.words[0] == 0)
+            ++emergency;
+    EXPECT_EQ(emergency, 1);
+    EXPECT_EQ(MoveFlag(2, 0, MovePointToPoint), 0);
+    forms.reset();
+    ::xGnUnloadDevice();
+    ReleaseDeviceLibs();
+    axSimBoardReset(0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(P2PTest, FileDialogsOfThePagesGoThroughTheSeam) {
+    open(0, 2);
+    answerFileDialogs(QStringLiteral("/tmp/points.txt"));
+    EXPECT_EQ(page->AskFileName(QStringLiteral("Open Points"), {}, QStringLiteral("*.txt"), false),
+              QStringLiteral("/tmp/points.txt"));
+    EXPECT_EQ(fileDialogs, (std::vector<std::string>{"open: Open Points"}));
 }
 
 } // namespace
