@@ -345,4 +345,68 @@ void BM_Evaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_Evaluate)->Arg(0)->Arg(1);
 
+// While #2000<N / #2000=#2000+1 / jump back, run by the executor thread.
+void BM_WhileLoop(benchmark::State& state) {
+    constexpr int kTurns = 200000;
+    // Offsets: While at 0, the assignment behind it, the jump, then M02.
+    auto make = [](uint32_t assignAt, uint32_t jumpAt, uint32_t endAt) {
+        std::vector<axtest::BlockBuilder> b;
+        b.push_back(axtest::BlockBuilder(1).m(506).u32(endAt).text("#2000<" + std::to_string(kTurns)));
+        b.push_back(axtest::BlockBuilder(2).m(522).integer('#', 2000).text("#2000+1"));
+        b.push_back(axtest::BlockBuilder(3).m(507).u32(0));
+        b.push_back(axtest::BlockBuilder(4).m(2));
+        (void)assignAt, (void)jumpAt;
+        return b;
+    };
+    auto first = make(0, 0, 0);
+    uint32_t at = 0;
+    std::vector<uint32_t> offsets;
+    for (auto& b : first) {
+        offsets.push_back(at);
+        at += static_cast<uint32_t>(b.encoded().size());
+    }
+    axtest::ProgramFileWriter w;
+    w.add(axtest::ProgramKind::Task, 1, make(offsets[1], offsets[2], offsets[3]));
+    DataFolder data;
+    w.write((data.dir / "g_code.bin").string());
+    fs::create_directories(data.dir / "SysConfig");
+    std::ofstream(data.dir / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
+    void* dev = ::dlopen(GCODE_BENCH_DEVICE, RTLD_NOW);
+    reinterpret_cast<void (*)(int)>(::dlsym(dev, "stubCountOnly"))(1);
+    kadrun::Runner::Options o;
+    o.testDeviceFile = GCODE_BENCH_DEVICE;
+    kadrun::Runner runner(o);
+    double seconds = 0;
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        runner.SetRunSts(1, 0);
+        while (runner.GetRunSts() == 1) {
+            const auto q0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(runner.GetVar_f(2000));
+            latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - q0).count());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        runner.SetRunSts(0, 0);
+    }
+    const double rate = kTurns * static_cast<double>(state.iterations()) / seconds;
+    state.counters["iterations_per_s"] = rate;
+    state.counters["ratio_to_reference"] = rate / 93000.0;
+    std::sort(latencies.begin(), latencies.end());
+    if (!latencies.empty()) {
+        state.counters["getvar_median_us"] = latencies[latencies.size() / 2];
+        state.counters["getvar_p99_us"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    }
+    // A halted program (at M02) costs nothing while it waits.
+    runner.SetRunSts(1, 0);
+    while (runner.GetRunSts() == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double cpu0 = processCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    state.counters["halted_cpu_percent"] = 100.0 * (processCpuSeconds() - cpu0) / 2.0;
+    ::dlclose(dev);
+}
+BENCHMARK(BM_WhileLoop)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
