@@ -70,6 +70,7 @@ struct ExecContext {
     int32_t WaitArg = 0;
     uint32_t WaitStart = 0;
     int CallDepth = 0; // callers above this context
+    uint8_t SpeedMode[kProgramAxes] = {2, 2, 2, 2, 2, 2, 2, 2, 2};
 
     bool Has(uint32_t flag) const { return ContextFlags & flag; }
     void Set(uint32_t flag, bool on) { ContextFlags = on ? ContextFlags | flag : ContextFlags & ~flag; }

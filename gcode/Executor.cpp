@@ -214,6 +214,7 @@ ExecContext* Runner::CreateContext(ExecContext* caller, int taskIndex) {
     }
     c.F = c.E = c.D = 100.0;
     c.S = 1000;
+    c.ContextFlags |= 2u << 9;
     c.Modal.RapidSpeed = c.Modal.RapidAccel = c.Modal.RapidDecel = 100.0f;
     c.Modal.VectorSpeed = c.Modal.AxisSpeedSet = 5.0f;
     c.Modal.VectorAccel = c.Modal.VectorDecel = c.Modal.AxisAccelSet = c.Modal.AxisDecelSet = 100.0f;

@@ -34,6 +34,10 @@ void ClearBlocks(ExecContext& c);
 
 // Registers the flow-control and call handlers (once per process).
 void RegisterFlowHandlers();
+// Registers the modal and setting handlers (once per process).
+void RegisterModalHandlers();
+uint32_t SpeedModeHandler(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd);
+uint32_t ContextModeHandler(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd);
 
 // Waits: the motion handlers install the poller of their waits.
 using WaitPoller = void (*)(Runner& r, ExecContext& c);

@@ -18,6 +18,7 @@ Runner::Runner() : Runner(Options{}) {}
 Runner::Runner(Options options) {
     // Load order: state, device binding, configuration, then the thread.
     RegisterFlowHandlers();
+    RegisterModalHandlers();
     InitState();
     BindDevices(options);
     LoadConfig();

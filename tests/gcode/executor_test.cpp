@@ -415,4 +415,54 @@ TEST_F(ExecutorTest, BadTargetsAndTexts) {
     EXPECT_EQ(runner->GetRunSts(), 0);
 }
 
+// Modal handlers act on the executing context; words they do not take go on.
+TEST_F(ExecutorTest, ModalAndSettingCodes) {
+    std::ofstream(dirs.data() / "SysConfig" / "Sys_WCoord.ini") << "[WORK_COORD]\nW02=1,2,3,4,5,6,7,8,9\n";
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(1).g(54).integer('P', 2).real('X', 5).real('F', 33), BlockBuilder(2).m(2),
+           BlockBuilder(3).g(54).integer('P', 81), BlockBuilder(4).m(2), BlockBuilder(5).g(54).integer('P', 0),
+           BlockBuilder(6).m(2), BlockBuilder(7).g(18).g(91).g(94).g(97).g(59).integer('X', 3),
+           BlockBuilder(8).g(101).real('Y', 250).g(102).real('Y', 12).g(103).real('Z', 7), BlockBuilder(9).m(2),
+           BlockBuilder(10).g(110).integer('X', 1).integer('Y', 0), BlockBuilder(11).m(2),
+           BlockBuilder(12).g(53).g(17).g(90).g(95).g(96), BlockBuilder(13).m(2)});
+    ASSERT_EQ(start(w), 0);
+    runPasses();
+    const kadrun::ExecContext* c = runner->Contexts().front().get();
+    EXPECT_EQ(c->WorkOffset[0], 5.0);
+    EXPECT_EQ(c->WorkOffset[1], 2.0);
+    EXPECT_EQ(c->WorkOffset[8], 9.0);
+    EXPECT_EQ(c->F, 33.0);
+    runner->SetRunSts(1, 0);
+    runPasses();
+    EXPECT_EQ(c->WorkOffset[1], 2.0);  // P81 ignored
+    runner->SetRunSts(1, 0);
+    runPasses();
+    EXPECT_EQ(c->WorkOffset[0], 0.0);  // P0 clears
+    runner->SetRunSts(1, 0);
+    runPasses();
+    EXPECT_EQ(c->Modal.Plane, 1);
+    EXPECT_EQ(c->Modal.ModeBits, 7u);
+    EXPECT_EQ(c->Modal.AxisMap[0].PhysAxis, 3);
+    EXPECT_EQ(c->Modal.AxisMap[1].AxisSpeed, 250.0f);
+    EXPECT_EQ(c->Modal.AxisMap[1].AxisAccel, 12.0f);
+    EXPECT_EQ(c->Modal.AxisMap[2].AxisDecel, 7.0f);
+    runner->SetRunSts(1, 0);
+    runPasses();
+    EXPECT_EQ(stubCalls("GnSetServoOn"), (std::vector<std::string>{"GnSetServoOn(3,1)", "GnSetServoOn(1,0)"}));
+    runner->SetRunSts(1, 0);
+    runPasses();
+    EXPECT_EQ(c->WorkOffset[1], 0.0);
+    EXPECT_EQ(c->Modal.Plane, 0);
+    EXPECT_EQ(c->Modal.ModeBits, 0u);
+    EXPECT_EQ(runner->GetLastError(), 0);
+
+    // A servo word on an axis at or beyond the count: -100010.
+    ProgramFileWriter far;
+    far.add(ProgramKind::Task, 1, {BlockBuilder(1).g(59).integer('X', 40), BlockBuilder(2).g(110).integer('X', 1)});
+    ASSERT_EQ(start(far), 0);
+    runPasses();
+    EXPECT_EQ(runner->GetLastError(), -100010);
+}
+
 } // namespace
