@@ -1,6 +1,7 @@
 #include "RegisterPages.h"
 
 #include "ManualPulsarForm.h"
+#include "MasterSlaveForm.h"
 #include "P2PForm.h"
 #include "PageIndex.h"
 #include "PageSections.h"
@@ -14,4 +15,6 @@ void RegisterPages() {
     r.pages[PageHomeReturn] = &MakeHomeReturnPage;
     r.pageReset[PageHomeReturn] = &ResetHomeReturnWorkData;
     r.pages[PageManualPulsar] = &MakeManualPulsarPage;
+    r.pages[PageMasterSlave] = &MakeMasterSlavePage;
+    r.pageReset[PageMasterSlave] = &ResetMasterSlaveWorkData;
 }

@@ -394,6 +394,7 @@ int main(int argc, char** argv) {
         {"BMP_MOVE_HOME", buttonStrip(4, 73, 39, QColor(0, 130, 180), "⌂")},
         {"BMP_MOVE_NO", buttonStrip(3, 73, 39, QColor(0, 130, 180), "▶")},
         {"BMP_BTN_7025", buttonStrip(3, 70, 25, QColor(90, 110, 130), "")},
+        {"BMP_MS_PICTURE", buttonStrip(1, 358, 196, QColor(225, 230, 236), "M ⇒ S")},
         {"BMP_STOP_BTN0", buttonStrip(4, 73, 39, QColor(200, 120, 40), "■")},
         {"BMP_STOP_BTN1", buttonStrip(4, 73, 39, QColor(190, 40, 40), "■")},
         {"BMP_MOVEAXIS_SEL", buttonStrip(5, 97, 25, QColor(90, 110, 130), "")},

@@ -282,3 +282,196 @@ TEST_F(PageTest, SimulatedSlaveFollowsItsMasterInverted) {
 }
 
 } // namespace
+
+// The master/slave page.
+#include "MasterSlaveForm.h"
+#include "AxioraHost.h"
+
+namespace {
+
+class MasterSlaveTest : public PageTest {
+protected:
+    void open(int platform, int axes) {
+        if (platform == 0)
+            pmxsimSetAxisCount(axes);
+        bind(platform, axes);
+        ResetMasterSlaveWorkData();
+        page.reset(static_cast<TMasterSlaveForm*>(MakeMasterSlavePage(nullptr).release()));
+        page->InitAxisList(axes);
+        page->show();
+        pmxsimJournalClear();
+        nwdoubleReset();
+    }
+    void TearDown() override {
+        page.reset();
+        axHostSetMessageHook(nullptr, nullptr);
+        PageTest::TearDown();
+    }
+    void choose(int axis) {
+        page->cmbMS_SlaveAxisSelect->setCurrentIndex(axis);
+        page->cmbMS_SlaveAxisSelectChange();
+    }
+    void click(PageImage* img) { QTest::mouseClick(img, Qt::LeftButton); }
+    std::unique_ptr<TMasterSlaveForm> page;
+};
+
+TEST_F(PageTest, MasterSlaveResetWritesPciRecordsAndTheSlaveAxis) {
+    DevicePlatform.store(0);
+    const ByteView block = WorkDataBlock(0);
+    block.setI32(89576 + 12, 0x55);
+    block.setI32(89576 + 2192 * 63 + 20, 0x66);
+    ResetMasterSlaveWorkData();
+    for (int a : {0, 31, 63}) {
+        const size_t at = 89576 + 2192 * size_t(a);
+        EXPECT_EQ(block.f64(at), 655350.0);
+        EXPECT_EQ(block.i32(at + 8), 0);
+        EXPECT_EQ(block.i32(at + 16), 2);
+        EXPECT_EQ(block.f64(at + 24), 655350.0);
+        EXPECT_EQ(block.f64(at + 32), 0.0);
+        EXPECT_EQ(block.f64(at + 40), 10000.0);
+        EXPECT_EQ(block.f64(at + 48), 100000.0);
+        EXPECT_EQ(block.f64(at + 56), 100000.0);
+        EXPECT_EQ(block.i32(at + 64), 1);
+    }
+    EXPECT_EQ(block.i32(89576 + 12), 0x55);
+    EXPECT_EQ(block.i32(89576 + 2192 * 63 + 20), 0x66);
+    EXPECT_EQ(block.i32(230064), 1);
+    // Nothing of this page on the boards' blocks.
+    DevicePlatform.store(2);
+    const std::vector<uint8_t> before(WorkDataBlock(2).data(), WorkDataBlock(2).data() + WorkDataBlock(2).size());
+    ResetMasterSlaveWorkData();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), WorkDataBlock(2).data()));
+}
+
+TEST_F(MasterSlaveTest, RegisterReleaseAndRefusals) {
+    open(0, 4);
+    EXPECT_EQ(page->cmbMS_SlaveAxisSelect->currentIndex(), 1);
+    EXPECT_EQ(page->lblMS_ChkMasterAxis->text(), QStringLiteral("Axis 0"));
+    page->cmbMS_MasterCmdMode->setCurrentIndex(2);
+    page->chkMS_SlaveInverse->setChecked(true);
+    page->chkMS_SlaveInverseClick();
+    click(page->imgMoveBtn[0]);
+    EXPECT_EQ(pciCalls({"pmxCfgSetOutMode", "pmxMsRegisterSlave"}),
+              (std::vector<std::string>{"pmxCfgSetOutMode(0,2)", "pmxMsRegisterSlave(1,655350,1)"}));
+    EXPECT_EQ(page->lblMS_ChkSlaveState->text(), QStringLiteral("Registration"));
+    page->SetLanguage(0);
+    EXPECT_EQ(page->lblMS_ChkSlaveState->text(), QString::fromUtf8("등록"));
+    page->SetLanguage(1);
+
+    // A refused release leaves the registration shown.
+    pmxsimFailNext("pmxMsUnregisterSlave", -5);
+    click(page->imgStopBtn[0]);
+    EXPECT_EQ(page->lblMS_ChkSlaveState->text(), QStringLiteral("Registration"));
+    click(page->imgStopBtn[0]);
+    EXPECT_EQ(page->lblMS_ChkSlaveState->text(), QStringLiteral("Unregistered"));
+
+    // A refused registration: the SDK shows its last error.
+    std::vector<std::string> boxes;
+    axHostSetMessageHook(
+        [](void* u, const char* text, const char*, unsigned) {
+            static_cast<std::vector<std::string>*>(u)->push_back(text);
+            return 1;
+        },
+        &boxes);
+    pmxsimJournalClear();
+    pmxsimFailNext("pmxMsRegisterSlave", -5);
+    click(page->imgMoveBtn[0]);
+    EXPECT_EQ(pciCalls({"pmxErrShowLast"}).size(), 1u);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(page->lblMS_ChkSlaveState->text(), QStringLiteral("Unregistered"));
+}
+
+TEST_F(MasterSlaveTest, NwioRefusedRegistrationShowsNothing) {
+    open(1, 4);
+    nwdoubleSetResult("nwmMsRegisterSlave", -3);
+    std::vector<std::string> boxes;
+    axHostSetMessageHook(
+        [](void* u, const char* text, const char*, unsigned) {
+            static_cast<std::vector<std::string>*>(u)->push_back(text);
+            return 1;
+        },
+        &boxes);
+    click(page->imgMoveBtn[0]);
+    EXPECT_EQ(nwCalls({"nwmMsRegisterSlave"}).size(), 1u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MasterSlaveTest, ApplyWritesTheMasterSpeedsInOrder) {
+    ExpertMode = 1;
+    open(0, 4);
+    choose(3);
+    ASSERT_EQ(page->MasterAxis, 2);
+    page->csedtMS_MaxPPS->SetValue(1000);
+    EXPECT_EQ(page->edtMS_MinPPS->text(), QStringLiteral("0.02"));
+    page->csedtMS_MaxPPS->SetValue(655350);
+    EXPECT_EQ(page->edtMS_MinPPS->text(), QStringLiteral("10.00"));
+    page->csedtMS_Vel->SetValue(20000);
+    page->csedtMS_Acc->SetValue(5000);
+    EXPECT_EQ(page->csedtMS_Dec->GetValue(), 5000.0);
+    EXPECT_EQ(page->MasterDecel, 5000.0);
+    page->cmbMS_SpdMode->setCurrentIndex(1);
+    page->cmbMS_SpdModeChange();
+    pmxsimJournalClear();
+    click(page->imgCfgBtn0);
+    std::vector<std::string> names;
+    char line[256];
+    for (int i = 0; i < pmxsimJournalCount(); ++i) {
+        pmxsimJournalLine(i, line, sizeof line);
+        names.push_back(line);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"pmxCfgSetSpeedRange(2,655350)", "pmxCfgGetSpeedRange(2,ptr,ptr)",
+                                               "pmxSxOptSetIniSpeed(2,0)",
+                                               "pmxCfgSetSpeedPattern(2,1,20000,5000,5000)",
+                                               "pmxSxSetSpeedRatio(2,1,0,0,0)"}));
+    int mode = 0;
+    double vel = 0, acc = 0, dec = 0;
+    ASSERT_EQ(CKrxLibBase::cmCfgSpeedPattern_Get(2, &mode, &vel, &acc, &dec), 0);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(vel, 20000.0);
+    EXPECT_EQ(acc, 5000.0);
+    ExpertMode = 0;
+}
+
+TEST_F(MasterSlaveTest, ShowSelectsAxisOneAndTheMaxSpeedColourFollowsTheRange) {
+    open(0, 4);
+    page->hide();
+    page->show();
+    EXPECT_EQ(page->cmbMS_SlaveAxisSelect->count(), 4);
+    EXPECT_EQ(page->cmbMS_SlaveAxisSelect->currentIndex(), 1);
+    double lo = 0, hi = 0;
+    ASSERT_EQ(CKrxLibBase::cmCfgSpeedRange_Get(1, &lo, &hi), 0);
+    page->csedtMS_SlaveMaxSpd->SetValue(hi);
+    EXPECT_EQ(page->lblMS_SlaveMaxSpd->palette().color(QPalette::WindowText), QColor(Qt::black));
+    page->csedtMS_SlaveMaxSpd->SetValue(hi - 1);
+    EXPECT_EQ(page->lblMS_SlaveMaxSpd->palette().color(QPalette::WindowText), QColor(Qt::red));
+    // The slave's settings follow it.
+    choose(2);
+    EXPECT_EQ(msdata::Record(0, 1).f64(msdata::SlaveMaxSpeed), hi - 1);
+    EXPECT_EQ(page->csedtMS_SlaveMaxSpd->GetValue(), 655350.0);
+    // An unknown language code changes no caption but reloads.
+    page->SetLanguage(1);
+    msdata::Record(0, 2).setF64(msdata::SlaveMaxSpeed, 1234);
+    page->SetLanguage(7);
+    EXPECT_EQ(page->csedtMS_SlaveMaxSpd->GetValue(), 1234.0);
+    EXPECT_EQ(page->Label2->text(), QStringLiteral("Slave Select & Config"));
+}
+
+TEST_F(MasterSlaveTest, OneAxisSelectsAxisZeroAndBoardsTouchNoData) {
+    open(0, 1);
+    EXPECT_EQ(page->cmbMS_SlaveAxisSelect->currentIndex(), 0);
+    EXPECT_EQ(page->SlaveAxis, 0);
+    page.reset();
+    PageTest::TearDown();
+    PageTest::SetUp();
+    open(2, 4);
+    EXPECT_EQ(page->cmbMS_SlaveAxisSelect->currentIndex(), 1);  // the show picks axis 1
+    page->InitAxisList(4);
+    EXPECT_EQ(page->cmbMS_SlaveAxisSelect->currentIndex(), -1);
+    const std::vector<uint8_t> before(WorkDataBlock(2).data(), WorkDataBlock(2).data() + WorkDataBlock(2).size());
+    choose(2);
+    page->SaveWorkData();
+    page->csedtMS_SlaveMaxSpd->SetValue(77);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), WorkDataBlock(2).data()));
+}
+
+} // namespace
