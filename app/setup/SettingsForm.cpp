@@ -7,6 +7,7 @@
 #include "MotSetEventForm.h"
 #include "MotSetGenForm.h"
 #include "MotSetHomeForm.h"
+#include "MotSetSpeedForm.h"
 #include "MotionConfig.h"
 #include "MotionConfigFile.h"
 #include "MainForm.h"
@@ -676,6 +677,9 @@ void TSettingsForm::FormClose() {
 }
 
 void RegisterSettingsPage() {
+    TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::Speed)] = [](TSettingsForm* s, QWidget* parent) {
+        return new TMotSetSpeedForm(s, parent);
+    };
     TSettingsForm::PageFactories()[static_cast<size_t>(SetupSlot::Home)] = [](TSettingsForm* s, QWidget* parent) {
         return new TMotSetHomeForm(s, parent);
     };

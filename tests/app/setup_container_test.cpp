@@ -7,6 +7,7 @@
 #include "MotSetEventForm.h"
 #include "MotSetGenForm.h"
 #include "MotSetHomeForm.h"
+#include "MotSetSpeedForm.h"
 #include "MotionConfig.h"
 #include "MsgBox.h"
 #include "PlatformValues.h"
@@ -1051,6 +1052,131 @@ TEST_F(HomePageTest, RtexDistancesAndOrgApply) {
     CCxLib::xCfgGetMioProperty(0, 2, &org);
     EXPECT_EQ(org, 1);
     EXPECT_EQ(SetupPage::Colour(h->colourElement(TMotSetHomeForm::OrgLogic)), 0);
+}
+
+// The speed page.
+class SpeedPageTest : public HomePageTest {
+protected:
+    void openSpeed(std::vector<std::pair<int, int>> boards) {
+        bindBoards(boards);
+        choose(form->cbtnSettings_MotSetMenu, 2, 4);
+        ASSERT_NE(speed(), nullptr);
+        ASSERT_TRUE(speed()->isVisible());
+    }
+    TMotSetSpeedForm* speed() { return static_cast<TMotSetSpeedForm*>(form->page(SetupSlot::Speed)); }
+    void unit(int tag, int pos) {
+        QComboBox* c = speed()->UnitLists[size_t(tag)];
+        c->setCurrentIndex(pos);
+        emit c->activated(pos);
+    }
+};
+
+TEST_F(SpeedPageTest, MinimumSpeedFollowsALoad) {
+    openSpeed({{0xB240, 8}});
+    struct Case {
+        double max;
+        const char* min;
+    };
+    for (const Case& c : {Case{655350, "10.00"}, Case{6553.5, "0.10"}, Case{100, "0.00"}}) {
+        rec(1).setMaxPPS(c.max);
+        select(0);
+        select(1);
+        EXPECT_EQ(speed()->edtMotSpd_MinPPS->text(), c.min) << c.max;
+    }
+}
+
+TEST_F(SpeedPageTest, RatesAndTimesOnPci) {
+    openSpeed({{0xB240, 8}});
+    TMotSetSpeedForm* s = speed();
+    select(0);
+    ASSERT_EQ(rec(0).Velocity(), 10000.0);
+    ASSERT_EQ(rec(0).Accel(), 100000.0);
+    unit(0, 1);
+    EXPECT_TRUE(s->TimesInFront());
+    EXPECT_EQ(s->TimeFields[0]->text(), "100");
+    EXPECT_EQ(s->UnitLists[1]->currentIndex(), 1);
+    s->TimeFields[0]->SetValue(250);
+    EXPECT_EQ(s->TimeFields[1]->text(), "250");
+    EXPECT_EQ(imageOf(0).f64(848 + 312), 40000.0);
+    EXPECT_EQ(imageOf(0).f64(848 + 320), 40000.0);
+
+    // Back to rates with times 100 and 200, the synchronous box cleared.
+    s->chkMotSpd_AccDecSync->setChecked(false);
+    s->TimeFields[0]->SetValue(100);
+    s->TimeFields[1]->SetValue(200);
+    unit(1, 0);
+    EXPECT_FALSE(s->TimesInFront());
+    EXPECT_EQ(rec(0).Accel(), 100000.0);
+    EXPECT_EQ(rec(0).Decel(), 50000.0);
+
+    // Values pass through the fields' text: 333 ms from 30000.
+    s->chkMotSpd_AccDecSync->setChecked(true);
+    s->number(TMotSetSpeedForm::Acceleration)->SetValue(30000);
+    unit(0, 1);
+    EXPECT_EQ(s->TimeFields[0]->text(), "333");
+    EXPECT_EQ(rec(0).Accel(), 30030.03);
+    EXPECT_EQ(rec(0).Decel(), 30030.03);
+    EXPECT_EQ(s->AccDecUnitMode[0], 1);
+}
+
+TEST_F(SpeedPageTest, LoadingTimesLeavesTheRecord) {
+    openSpeed({{0xB240, 8}});
+    TMotSetSpeedForm* s = speed();
+    rec(2).setAccel(50000);
+    s->AccDecUnitMode[2] = 1;
+    const std::vector<uint8_t> before(imageOf(0).data(), imageOf(0).data() + imageOf(0).size());
+    select(2);
+    EXPECT_EQ(0, std::memcmp(before.data(), imageOf(0).data(), before.size()));
+    EXPECT_TRUE(s->TimesInFront());
+    EXPECT_EQ(s->TimeFields[0]->text(), "200");
+    EXPECT_EQ(s->TimeFields[1]->text(), "100");
+}
+
+TEST_F(SpeedPageTest, ZeroDivisorsGiveZero) {
+    EXPECT_EQ(TMotSetSpeedForm::TimeFromRate(10000, 0), 0.0);
+    EXPECT_EQ(TMotSetSpeedForm::RateFromTime(10000, 0), 0.0);
+    EXPECT_EQ(TMotSetSpeedForm::RateFromTime(1e308, 1e-10), 0.0);
+    EXPECT_EQ(TMotSetSpeedForm::TimeFromRate(10000, 100000), 100.0);
+}
+
+TEST_F(SpeedPageTest, NetworkedVelocityTruncatesAndTimesHide) {
+    const NwioConfigImage nw(imageOf(1));
+    nw.setNodeCount(1);
+    nw.node(0).setNodeId(5);
+    AxisNodeMap[0] = {5, 0, 0};
+    bind(1, 1);
+    choose(form->cbtnSettings_MotSetMenu_NWIO, 0, 4);
+    ASSERT_NE(speed(), nullptr);
+    select(0);
+    EXPECT_FALSE(speed()->TimeFields[0]->isVisible());
+    speed()->number(TMotSetSpeedForm::Velocity)->SetValue(1234.9);
+    EXPECT_EQ(imageOf(1).u32(8 + 592 + 4), 1234u);
+    unit(0, 1);
+    EXPECT_FALSE(speed()->TimesInFront());
+    AxisNodeMap[0] = {0, 0, 0};
+}
+
+TEST_F(SpeedPageTest, RtexComparesWithItsSpeedPattern) {
+    DevicePlatform.store(2);
+    ASSERT_EQ(GetSelLib()->Create(2), 1);
+    int servos = 0;
+    CCxLib::xGnLoadDevice(0, &servos);
+    AxisCount.store(servos);
+    form = std::make_unique<TSettingsForm>();
+    form->show();
+    choose(form->cbtnSettings_MotSetMenu, 2, 4);
+    ASSERT_NE(speed(), nullptr);
+    select(0);
+    const RtexAxisRecord r = RtexConfigImage(imageOf(2)).record(0);
+    ASSERT_EQ(::xCfgSetSpeedPattern(0, r.SpeedMode(), r.Velocity(), r.Accel(), r.Decel(), r.InitialSpeed(), 0), 0);
+    speed()->RefreshColours();
+    for (auto row : {TMotSetSpeedForm::VelocityMode, TMotSetSpeedForm::Velocity, TMotSetSpeedForm::Acceleration,
+                     TMotSetSpeedForm::Deceleration, TMotSetSpeedForm::InitialSpeed, TMotSetSpeedForm::MaxPps})
+        EXPECT_EQ(SetupPage::Colour(speed()->Labels[size_t(row)]), 0) << row;
+    ASSERT_EQ(::xCfgSetSpeedPattern(0, r.SpeedMode(), r.Velocity() + 1, r.Accel(), r.Decel(), r.InitialSpeed(), 0), 0);
+    speed()->RefreshColours();
+    for (auto row : {TMotSetSpeedForm::VelocityMode, TMotSetSpeedForm::Velocity, TMotSetSpeedForm::Acceleration})
+        EXPECT_EQ(SetupPage::Colour(speed()->Labels[size_t(row)]), row == TMotSetSpeedForm::Velocity ? 255 : 0) << row;
 }
 
 } // namespace
