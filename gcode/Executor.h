@@ -36,6 +36,14 @@ void ClearBlocks(ExecContext& c);
 void RegisterFlowHandlers();
 // Registers the modal and setting handlers (once per process).
 void RegisterModalHandlers();
+// Registers G04, G37 and the wait pollers (once per process).
+void RegisterMotionHandlers();
+
+// Time base: elapsed milliseconds of the runner's clock (unsigned, wrapping),
+// and a high-resolution counter with its elapsed time (unit 0 us, 1 ms, else s).
+bool TimeoutElapsed(uint32_t start, uint32_t timeout);
+uint64_t ReadPerfCounter();
+uint64_t PerfElapsed(uint64_t start, int unit);
 uint32_t SpeedModeHandler(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd);
 uint32_t ContextModeHandler(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd);
 

@@ -19,6 +19,7 @@ Runner::Runner(Options options) {
     // Load order: state, device binding, configuration, then the thread.
     RegisterFlowHandlers();
     RegisterModalHandlers();
+    RegisterMotionHandlers();
     InitState();
     BindDevices(options);
     LoadConfig();

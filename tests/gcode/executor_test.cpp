@@ -6,6 +6,7 @@
 #include "ProgramFileWriter.h"
 #include "Runner.h"
 #include "TempDirs.h"
+#include "RunClock.h"
 #include "pmxsim.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -463,6 +466,79 @@ TEST_F(ExecutorTest, ModalAndSettingCodes) {
     ASSERT_EQ(start(far), 0);
     runPasses();
     EXPECT_EQ(runner->GetLastError(), -100010);
+}
+
+// Dwells on the test clock: not done one millisecond early, done on time.
+TEST_F(ExecutorTest, DwellsOnTheTestClock) {
+    struct Case {
+        BlockBuilder block;
+        uint32_t ms;
+    } cases[] = {{BlockBuilder(1).g(4).real('X', 1.5f), 2000},
+                 {BlockBuilder(1).g(4).real('P', 2.7f), 3},
+                 {BlockBuilder(1).g(4).integer('P', 500).integer('X', 1), 1000}};
+    for (const Case& c : cases) {
+        ProgramFileWriter w;
+        w.add(ProgramKind::Task, 1, {c.block, BlockBuilder(2).m(2)});
+        kadrun::testclock::UseVirtual(5000);
+        ASSERT_EQ(start(w), 0);
+        runner->ExecutorPass();  // the dwell starts
+        kadrun::testclock::Advance(c.ms - 1);
+        runner->ExecutorPass();
+        EXPECT_TRUE(runner->Contexts().front()->Waiting()) << c.ms;
+        kadrun::testclock::Advance(1);
+        runner->ExecutorPass();
+        EXPECT_FALSE(runner->Contexts().front()->Waiting()) << c.ms;
+        runPasses();
+        EXPECT_EQ(runner->GetRunSts(), 2);
+    }
+    // In a block search every wait ends at its first poll.
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, {BlockBuilder(1).g(4).integer('P', 100000), BlockBuilder(2).g(37).real('F', 20),
+                                 BlockBuilder(50).m(2)});
+    ASSERT_EQ(start(w, 1, 50), 0);
+    runPasses(10);
+    EXPECT_EQ(runner->GetRunSts(), 2);
+    EXPECT_EQ(runner->Contexts().front()->CurrentLine, 50u);
+    kadrun::testclock::UseReal();
+}
+
+// The host's threads and the executor thread together: runs started, paused,
+// resumed and stopped while another thread reads and sets state.
+TEST_F(ExecutorTest, HostThreadsBesideTheExecutor) {
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, withTargets([](const std::vector<uint32_t>& at) {
+              return Blocks{assign(1, 2000, "#2000+1"), BlockBuilder(2).m(507).u32(at[0])};
+          }));
+    ASSERT_TRUE(w.write((dirs.data() / "g_code.bin").string()));
+    Runner::Options o;
+    o.testDeviceFile = KRX_STUB_DIR "/libkrx_stub_device.so";
+    Runner threaded(o);
+    std::atomic<bool> done{false};
+    std::atomic<int> lost{0};
+    std::thread host([&] {
+        for (int i = 0; !done.load(); ++i) {
+            kadrun::RunStatusEx s;
+            threaded.GetRunStsEx(&s);
+            threaded.GetVar_f(2000);
+            threaded.GetFeedSpeed();
+            const int flag = i & 1;
+            threaded.SetEnableM01(flag);
+            if (threaded.GetEnableM01() != flag)
+                ++lost;
+        }
+    });
+    for (int round = 0; round < 1000; ++round) {
+        threaded.SetRunSts(1, 0);
+        threaded.SetRunSts(2, 0);
+        threaded.SetRunSts(1, 0);
+        threaded.SetRunSts(0, 0);
+    }
+    threaded.SetRunSts(0, 0);
+    done = true;
+    host.join();
+    EXPECT_EQ(lost.load(), 0);
+    threaded.StopExecutor();
+    EXPECT_NE(threaded.GetLastError(), -1020);
 }
 
 } // namespace
