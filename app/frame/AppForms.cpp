@@ -16,6 +16,7 @@ QWidget* StartupForm = nullptr;
 QWidget* DebugCenterForm = nullptr;
 QWidget* InterruptMonitorForm = nullptr;
 QWidget* SpeedGraphForm = nullptr;
+QPointer<QWidget> Emulator3DConfigForm;
 
 std::function<std::unique_ptr<QWidget>()> AppForms::MakeBasePage;
 

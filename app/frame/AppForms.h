@@ -5,6 +5,7 @@
 #include "StatusStripWindow.h"
 #include "WorkMenuWindow.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,9 @@ extern QWidget* StartupForm;
 extern QWidget* DebugCenterForm;
 extern QWidget* InterruptMonitorForm;
 extern QWidget* SpeedGraphForm;
+// The 3D view's range dialog: made on demand by the view's "Configuration"
+// and by the settings command, null until then and after its Close.
+extern QPointer<QWidget> Emulator3DConfigForm;
 
 // Before any form: the message box, the motion-state texts, the move flags.
 void InitMainUnit();

@@ -339,10 +339,10 @@ void TMainForm::wireFiles() {
         return p != nullptr;
     };
     h.Show3dConfig = [this] {
-        static QPointer<QWidget> dialog;
-        if (!dialog)
-            dialog = MakeToolWindow(ToolWindow::Emulator3DConfig, nullptr).release();
-        if (dialog) {
+        // One dialog with the 3D view's "Configuration".
+        if (!Emulator3DConfigForm)
+            Emulator3DConfigForm = MakeToolWindow(ToolWindow::Emulator3DConfig, nullptr).release();
+        if (QWidget* dialog = Emulator3DConfigForm.data()) {
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->show();
             dialog->raise();

@@ -6,11 +6,15 @@
 // refresh with every cell changed, the repaint of the visible rows included
 // (target at most 0.05 of 55 ms); (d) one refresh with nothing changed
 // (at most 0.005, no repaint). Motion I/O: (e) a refresh with unchanged
-// words paints no LED. Medians.
+// words paints no LED. 3D view: (f) one 16 ms UpdateView with 2000 path
+// points, the scene's repaint included (target at most 0.25 of 16 ms).
+// Medians.
 #include "AxesStatusPannelForm.h"
 #include "AppForms.h"
 #include "MainForm.h"
+#include "MotStatus3D.h"
 #include "MotStatusMotionIO.h"
+#include "ORBVIEW.h"
 #include "MotStatusMotionInfo.h"
 #include "MotStatusWholePosVel.h"
 #include "MotionStatusForm.h"
@@ -30,6 +34,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -190,9 +195,40 @@ void BM_MotionIoUnchanged(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void BM_View3DUpdate(benchmark::State& state) {
+    Windows w;
+    if (!w.make()) {
+        state.SkipWithError("64 simulated PCI axes are not available");
+        return;
+    }
+    w.main->DockedMotionStatusForm->SwitchMonitor(0);
+    auto* view = static_cast<TMotStatus3DForm*>(w.main->DockedMotionStatusForm->Monitor(0));
+    view->SetTimerEnabled(false);
+    QApplication::processEvents();
+    SetMaxElem(2000);
+    view->mnTaceViewMenuClick(0);  // path on
+    double t = 0;
+    auto step = [&] {
+        t += 0.01;
+        AxisStatusSnapshot.CmdPos[0].store(10000 * std::cos(t));
+        AxisStatusSnapshot.CmdPos[1].store(10000 * std::sin(t));
+        AxisStatusSnapshot.CmdPos[2].store(1000 * t);
+        view->UpdateView();
+    };
+    for (int i = 0; i < 2000; ++i)
+        step();
+    for (auto _ : state) {
+        step();
+        view->pnl3DEmulator->repaint();
+    }
+    state.counters["update_per_period"] = benchmark::Counter(double(state.iterations()) * 16e-3,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(BM_IdleRefresh);
+BENCHMARK(BM_View3DUpdate);
 BENCHMARK(BM_GridAllChanged);
 BENCHMARK(BM_GridUnchanged);
 BENCHMARK(BM_MotionIoUnchanged);

@@ -124,7 +124,7 @@ TEST_F(ContainerTest, BindWhileMotionIoIsChosen) {
     ClearPlaceholderCalls();
     container->InitPlatform();
     const auto calls = PlaceholderCalls();
-    EXPECT_EQ(calls, (std::vector<std::string>{"TMotStatus3DForm.InitAxes()"}));
+    EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(monitor(2)->isVisibleTo(container));
     EXPECT_TRUE(info()->TimerEnabled());
     EXPECT_TRUE(monitor(1)->isVisibleTo(container));
