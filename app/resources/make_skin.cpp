@@ -342,6 +342,18 @@ QImage workBackground() {
     return img;
 }
 
+// The right part of the configuration page, beside the work background.
+QImage motBackground() {
+    QImage img = blank(555, 614);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 614);
+    g.setColorAt(0, QColor(250, 250, 253));
+    g.setColorAt(1, QColor(232, 235, 240));
+    p.fillRect(img.rect(), g);
+    p.fillRect(QRect(0, 0, 555, 30), kSlate);
+    return img;
+}
+
 QImage subtitle(int part) {
     QImage img = blank(15, 21, kSlateLight);
     QPainter p(&img);
@@ -400,6 +412,7 @@ int main(int argc, char** argv) {
         {"BMP_MOVEAXIS_SEL", buttonStrip(5, 97, 25, QColor(90, 110, 130), "")},
         {"BMP_MOVEMODE_SEL", buttonStrip(2, 24, 24, QColor(90, 110, 130), "≡")},
         {"BMP_WORK_BG", workBackground()},
+        {"BMP_MOT_BG", motBackground()},
         {"BMP_SUBTITLE_L", subtitle(0)},
         {"BMP_SUBTITLE_M", subtitle(1)},
         {"BMP_SUBTITLE_R", subtitle(2)},

@@ -213,6 +213,26 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QWidget(owner), Lib(GetSelLib()) 
     sbSettings_OpScrollBar->setObjectName(QStringLiteral("sbSettings_OpScrollBar"));
     sbSettings_OpScrollBar->hide();
 
+    // The four subtitle bars: left, middle and right pieces, found by name.
+    const QPixmap pieces[3] = {LoadSkinPicture(QStringLiteral("BMP_SUBTITLE_L")),
+                               LoadSkinPicture(QStringLiteral("BMP_SUBTITLE_M")),
+                               LoadSkinPicture(QStringLiteral("BMP_SUBTITLE_R"))};
+    QWidget* const bars[4] = {pnlPciNodeInfo, pnlNwioNodeInfo, pnlNwioNodeInfo, pnlWebBrowser};
+    const int barTop[4] = {0, 0, 326, 0};
+    const char* const kinds[3] = {"L", "M", "R"};
+    for (int k = 0; k < 4; ++k) {
+        const int w = bars[k]->width();
+        for (int part = 0; part < 3; ++part) {
+            auto* img = new QLabel(bars[k]);
+            img->setObjectName(QStringLiteral("imgSubTitle_%1%2").arg(QLatin1String(kinds[part])).arg(k));
+            img->setPixmap(pieces[part]);
+            img->setScaledContents(true);
+            const int x = part == 0 ? 0 : (part == 1 ? 15 : w - 15);
+            img->setGeometry(x, barTop[k], part == 1 ? w - 30 : 15, 21);
+            img->lower();
+        }
+    }
+
     connect(cbtnSettings_MotSetMenu, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!initialising_) cbtnSettings_MotSetMenuSelectedItemChange();
     });

@@ -31,6 +31,7 @@
 #include <QTabBar>
 #include <QLineEdit>
 #include <QLabel>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -466,6 +467,23 @@ TEST_F(SettingsTest, NetworkedFilesRoundTripAndMechDoesNothing) {
     form->btnSettings_FileExportClick(nullptr);
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(0, std::memcmp(mech.data(), imageOf(3).data(), mech.size()));
+}
+
+TEST_F(SettingsTest, SkinPiecesAndScrollBar) {
+    bind(0, 8);
+    for (const char* name : {"imgSubTitle_L0", "imgSubTitle_M2", "imgSubTitle_R3"}) {
+        auto* img = form->findChild<QLabel*>(name);
+        ASSERT_NE(img, nullptr) << name;
+        EXPECT_FALSE(img->pixmap().isNull()) << name;
+    }
+    form->resize(966, 500);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->sbSettings_OpScrollBar->isVisible());
+    EXPECT_EQ(form->sbSettings_OpScrollBar->maximum(), 109);
+    form->resize(966, 614);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->sbSettings_OpScrollBar->isVisible());
+    form->repaint();  // both backgrounds drawn
 }
 
 TEST_F(SettingsTest, SaveClearsTheModifiedFlag) {
