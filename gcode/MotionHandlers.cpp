@@ -1,6 +1,7 @@
 // Time-based instructions and the wait pollers: G04 dwell, G37's wait, and
 // the poller that ends dwell, motion and measurement waits. The moves
 // themselves (G00 to G03) come with the program-axis motion commands.
+#include "AxisMoves.h"
 #include "ExecContext.h"
 #include "Executor.h"
 #include "ProgramFile.h"
@@ -57,21 +58,6 @@ uint32_t toolMeasure(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockE
     return offset;
 }
 
-// Motion done over the mapped device axes of a program-axis mask; axes at or
-// beyond the device's count take no part.
-bool motionDone(Runner& r, const ExecContext& c, uint32_t mask) {
-    int axes[kProgramAxes];
-    int n = 0;
-    for (int i = 0; i < kProgramAxes; ++i) {
-        if (!(mask & (1u << i)))
-            continue;
-        const int phys = static_cast<uint16_t>(c.Modal.AxisMap[i].PhysAxis);
-        if (phys < r.Device().GetAxisCount())
-            axes[n++] = phys;
-    }
-    return r.Device().MultiAxisDone(n, axes);
-}
-
 void pollWait(Runner& r, ExecContext& c) {
     const bool searching = r.BlockSearchLine() >= 2;
     switch (c.WaitState & 0xFF) {
@@ -82,7 +68,7 @@ void pollWait(Runner& r, ExecContext& c) {
         }
         break;
     case kMotion:
-        if (searching || motionDone(r, c, static_cast<uint32_t>(c.WaitArg)))
+        if (searching || MotionDone(r, c, static_cast<uint32_t>(c.WaitArg)))
             endWait(c);
         break;
     case kMeasure:
@@ -93,8 +79,125 @@ void pollWait(Runner& r, ExecContext& c) {
     }
 }
 
+// Program axis of a G00/G01 axis letter (C is no axis word here), or -1.
+int moveAxisOf(char letter) {
+    switch (letter) {
+    case 'X': return 0;
+    case 'Y': return 1;
+    case 'Z': return 2;
+    case 'U': return 3;
+    case 'V': return 4;
+    case 'W': return 5;
+    case 'A': return 6;
+    case 'B': return 7;
+    default: return -1;
+    }
+}
+
+struct MoveWords {
+    uint32_t mask = 0;
+    double targets[9] = {};
+    uint32_t next = 0;
+};
+
+// Axis words, E and D; corner words when corners are given; the rest goes
+// to the word interpreter.
+MoveWords readMoveWords(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd, bool corners) {
+    MoveWords m;
+    while (offset + 4 <= blockEnd) {
+        CodeWord w;
+        const uint32_t next = ReadWord(r, offset, &w);
+        const int axis = moveAxisOf(w.Letter());
+        if (axis >= 0) {
+            m.mask |= 1u << axis;
+            m.targets[axis] = WordValueReal(r, w);
+            offset = next;
+        } else if (w.Letter() == 'E') {
+            c.E = WordValueReal(r, w);
+            offset = next;
+        } else if (w.Letter() == 'D') {
+            c.D = WordValueReal(r, w);
+            offset = next;
+        } else if (corners && (w.Letter() == 'C' || w.Letter() == 'R')) {
+            offset = next;
+        } else {
+            offset = DecodeWord(r, c, w.Tag, w.Operand, next, blockEnd);
+        }
+    }
+    m.next = offset;
+    return m;
+}
+
+void tagItem(Runner& r, ExecContext& c) {
+    const ExecContext* main = r.MainTaskContext();
+    r.Device().TagNextListItem(main ? main->CurrentLine : c.CurrentLine, c.Pc);
+}
+
+uint32_t rapid(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd) {
+    MoveWords m = readMoveWords(r, c, offset, blockEnd, false);
+    if (!m.mask)
+        return m.next;
+    const double override = r.Tables().FeedOverride;
+    c.Modal.RapidSpeedAbsolute = (c.Modal.ModeBits >> 1) & 1;
+    c.Modal.RapidSpeed = ToFloat(override * c.F);
+    c.Modal.RapidAccel = ToFloat(override * c.E);
+    c.Modal.RapidDecel = ToFloat(override * c.D);
+    tagItem(r, c);
+    RapidMove(r, &c, m.mask, m.targets, !(c.Modal.ModeBits & 1));
+    startWait(c, kMotion, static_cast<int32_t>(m.mask), 0);
+    return m.next;
+}
+
+void setInterpolationSpeeds(Runner& r, ExecContext& c) {
+    const double override = r.Tables().FeedOverride;
+    const float speed = ToFloat(override * c.F), accel = ToFloat(override * c.E), decel = ToFloat(override * c.D);
+    if (c.Modal.ModeBits & (1u << 2)) {
+        c.Modal.VectorSpeed = speed;
+        c.Modal.VectorAccel = accel;
+        c.Modal.VectorDecel = decel;
+    } else {
+        c.Modal.AxisSpeedSet = speed;
+        c.Modal.AxisAccelSet = accel;
+        c.Modal.AxisDecelSet = decel;
+    }
+}
+
+// G01 without its corners: every G01 is a move of its own, retried while
+// its axes are busy.
+uint32_t line(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd) {
+    MoveWords m = readMoveWords(r, c, offset, blockEnd, true);
+    if (!m.mask)
+        return m.next;
+    const bool incremental = c.Modal.ModeBits & 1;
+    const bool resumed = r.HasStatusBits(status::kResumed);
+    for (int i = 0; i < kProgramAxes; ++i) {
+        if (!(m.mask & (1u << i)))
+            m.targets[i] = incremental ? 0.0 : ProgramPosition(r, c, i);
+        const int a = DeviceAxisOf(c, i);
+        if (!incremental || a < 0 || a >= r.Device().GetAxisCount())
+            continue;
+        if (resumed)
+            m.targets[i] -= MachineToProgram(r, &c, i, static_cast<float>(r.Device().DevicePosition(a, 0))) -
+                            c.Modal.AxisMap[i].MoveStartPos;
+        else
+            c.Modal.AxisMap[i].MoveStartPos = static_cast<float>(ProgramPosition(r, c, i));
+    }
+    setInterpolationSpeeds(r, c);
+    if (!AxesDone(r, c, m.mask, 1)) {
+        c.Set(ctxflag::kHoldPc, true);
+        return m.next;
+    }
+    tagItem(r, c);
+    LineMove(r, &c, 0, m.mask, m.targets, !incremental);
+    c.CornerStep = 0;
+    startWait(c, kMotion, static_cast<int32_t>(m.mask), 0);
+    return m.next;
+}
+
 struct Registration {
     Registration() {
+        RegisterHandler(0, rapid);
+        RegisterHandler(1, line);
         RegisterHandler(4, dwell);
         RegisterHandler(37, toolMeasure);
         SetWaitPoller(pollWait);

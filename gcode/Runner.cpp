@@ -1,6 +1,7 @@
 #include "Runner.h"
 
 #include "AxioraHost.h"
+#include "AxisMoves.h"
 #include "Executor.h"
 #include "RunConvert.h"
 #include "RunErrors.h"
@@ -348,10 +349,12 @@ double Runner::GetRunProgress() { return 1.0; }
 int Runner::SetOrigin(int axisMask) { return axisMask; }
 
 double Runner::GetPosition(int axis, int source, int coordinate) {
-    (void)(axis & 0xFFFF);
-    (void)(source & 0xFFFF);
-    (void)(coordinate & 0xFFFF);
-    return 0.0;
+    std::lock_guard g(*this);
+    return GetAxisPosition(currentContext_, axis & 0xFFFF, source & 0xFFFF, coordinate & 0xFFFF);
+}
+
+double Runner::GetAxisPosition(ExecContext* c, int axis, int source, int flag) {
+    return kadrun::GetAxisPosition(*this, c, axis, source, flag);
 }
 
 void Runner::SetFeedRate(double percent) {

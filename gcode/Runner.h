@@ -154,11 +154,9 @@ public:
         if (i >= 0 && i < kGlobalInts)
             globalInt_[i] = v;
     }
-    // Program-axis position; the program-axis moves fill it in.
-    double GetAxisPosition(ExecContext* c, int axis, int source, int flag) {
-        (void)c, (void)axis, (void)source, (void)flag;
-        return 0.0;
-    }
+    // Program-axis position (command or feedback), in program coordinates or not.
+    double GetAxisPosition(ExecContext* c, int axis, int source, int flag);
+    float UserToolOffsetValue() const { return userToolOffset_; }
 
     // "<data folder>/SysConfig", fixed when the runner is made.
     const std::string& SysConfigDir() const { return sysConfigDir_; }

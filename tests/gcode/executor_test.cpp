@@ -63,7 +63,12 @@ protected:
         std::ofstream(dirs.data() / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
         stub = ::dlopen(KRX_STUB_DIR "/libkrx_stub_device.so", RTLD_NOW);
         reinterpret_cast<void (*)()>(::dlsym(stub, "stubReset"))();
-        reinterpret_cast<void (*)(int)>(::dlsym(stub, "stubSetServoCount"))(12);
+        make(12);
+    }
+    // A runner on a recording device with that many servos.
+    void make(int servos) {
+        runner.reset();
+        reinterpret_cast<void (*)(int)>(::dlsym(stub, "stubSetServoCount"))(servos);
         Runner::Options o;
         o.startThread = false;
         o.bindDevices = false;
@@ -106,6 +111,15 @@ protected:
                 out.push_back(l);
         return out;
     }
+
+    template <typename F>
+    F* fn(const char* name) {
+        return reinterpret_cast<F*>(::dlsym(stub, name));
+    }
+    void stubReset() { fn<void()>("stubReset")(); }
+    void done(int axis, int d) { fn<void(int, int)>("stubSetDone")(axis, d); }
+    void position(int axis, double v) { fn<void(int, int, double)>("stubSetPosition")(axis, 0, v); }
+    std::vector<std::string> stubAll() { return stubCalls(""); }
 
     void* stub = nullptr;
     int boards = 0;
@@ -539,6 +553,103 @@ TEST_F(ExecutorTest, HostThreadsBesideTheExecutor) {
     EXPECT_EQ(lost.load(), 0);
     threaded.StopExecutor();
     EXPECT_NE(threaded.GetLastError(), -1020);
+}
+
+std::string hex(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%a", v);
+    return b;
+}
+
+TEST_F(ExecutorTest, LinearMoveOnTheRecordingDevice) {
+    std::ofstream(dirs.data() / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\nVEL_SCALE=0.5\n";
+    make(4);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, {BlockBuilder(1).g(1).real('X', 10).real('Y', 0).real('F', 50), BlockBuilder(2).m(2)});
+    ASSERT_EQ(start(w), 0);
+    stubReset();
+    done(-1, 1);
+    runner->ExecutorPass();
+    const auto all = stubAll();
+    std::vector<std::string> moves;
+    for (const auto& l : all)
+        if (l.rfind("Ix", 0) == 0)
+            moves.push_back(l);
+    EXPECT_EQ(moves, (std::vector<std::string>{"IxMapAxes(0,3,0)",
+                                               "IxSetSpeedPattern(0,0,2," + hex(0) + "," + hex(0) + "," + hex(25) + "," +
+                                                   hex(50) + "," + hex(50) + ")",
+                                               "IxLineToStart(0,{" + hex(10) + "," + hex(0) + "})"}));
+    EXPECT_EQ(stubCalls("CfgSetSpeedPattern(").size(), 12u);  // three values for each of axes 0 to 3
+    runner->ExecutorPass();
+    EXPECT_EQ(stubCalls("MxIsDone(2,{0,1})").size(), 1u);
+    runPasses();
+    EXPECT_EQ(runner->GetRunSts(), 2);
+}
+
+TEST_F(ExecutorTest, IncrementalRapidIgnoresTheWorkOffset) {
+    make(4);
+    position(0, 5.0);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(1).g(54).real('X', 5), BlockBuilder(2).g(91).g(0).real('X', 10), BlockBuilder(3).m(2)});
+    ASSERT_EQ(start(w), 0);
+    done(-1, 1);
+    runPasses();
+    EXPECT_EQ(stubCalls("MxMoveStart("), std::vector<std::string>{"MxMoveStart(1,{0},{" + hex(10) + "})"});
+    EXPECT_EQ(runner->CommandedPosition(0), 15.0f);
+}
+
+TEST_F(ExecutorTest, MappedAxesGoInDeviceOrder) {
+    make(4);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(1).g(59).integer('X', 2).integer('Y', 0), BlockBuilder(2).g(1).real('X', 1).real('Y', 2),
+           BlockBuilder(3).m(2)});
+    ASSERT_EQ(start(w), 0);
+    done(-1, 1);
+    runPasses();
+    EXPECT_EQ(stubCalls("IxMapAxes"), std::vector<std::string>{"IxMapAxes(0,5,0)"});
+    EXPECT_EQ(stubCalls("IxLineToStart"), std::vector<std::string>{"IxLineToStart(0,{" + hex(2) + "," + hex(1) + "})"});
+}
+
+TEST_F(ExecutorTest, ResumedIncrementalLineGoesTheRest) {
+    make(4);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, {BlockBuilder(1).g(91).g(1).real('X', 10), BlockBuilder(2).m(2)});
+    ASSERT_EQ(start(w), 0);
+    done(-1, 1);
+    done(0, 1);
+    runner->ExecutorPass();  // the move starts
+    EXPECT_EQ(stubCalls("IxLineStart"), std::vector<std::string>{"IxLineStart(0,{" + hex(10) + "})"});
+    done(0, 0);
+    runner->ExecutorPass();  // waiting
+    runner->SetRunSts(2, 0);
+    runner->ExecutorPass();  // halted: the axes stop
+    EXPECT_EQ(runner->GetRunSts(), 2);
+    position(0, 4.0);
+    done(0, 1);
+    runner->SetRunSts(1, 0);
+    runner->ExecutorPass();
+    EXPECT_EQ(stubCalls("IxLineStart").back(), "IxLineStart(0,{" + hex(6) + "})");
+    EXPECT_EQ(runner->CommandedPosition(0), 10.0f);
+}
+
+TEST_F(ExecutorTest, SearchFollowsEveryMoveWithoutMoving) {
+    make(4);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(10).g(0).real('X', 3), BlockBuilder(20).g(1).real('Y', 4), BlockBuilder(30).g(1).real('X', 7),
+           BlockBuilder(40).m(2)});
+    ASSERT_EQ(start(w, 1, 30), 0);
+    done(-1, 1);
+    for (int pass = 0; pass < 4; ++pass)  // each move, then its wait's first poll
+        runner->ExecutorPass();
+    EXPECT_TRUE(stubCalls("Ix").empty());
+    EXPECT_TRUE(stubCalls("Mx").empty() || stubCalls("MxMove").empty());
+    EXPECT_EQ(runner->CommandedPosition(0), 3.0f);
+    EXPECT_EQ(runner->CommandedPosition(1), 4.0f);
+    runPasses();
+    EXPECT_EQ(stubCalls("IxLineToStart"), std::vector<std::string>{"IxLineToStart(0,{" + hex(7) + "})"});
 }
 
 } // namespace

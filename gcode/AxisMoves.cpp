@@ -1,0 +1,234 @@
+#include "AxisMoves.h"
+
+#include "DeviceBinding.h"
+#include "ExecContext.h"
+#include "RunConvert.h"
+#include "Runner.h"
+#include "Variables.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace kadrun {
+
+float AddWorkOffset(const ExecContext* c, int axis, float value) {
+    return c && axis >= 0 && axis < kProgramAxes ? value + static_cast<float>(c->WorkOffset[axis]) : value;
+}
+
+namespace {
+bool toolTermApplies(Runner& r, int axis) {
+    const int tool = r.Tables().CurrentTool;
+    return axis == 2 && r.HasStatusBits(status::kToolLengthComp) && tool >= 0 && tool <= 8;
+}
+} // namespace
+
+float ApplyToolLength(Runner& r, int axis, float value) {
+    if (!toolTermApplies(r, axis))
+        return value;
+    value = value + ToolLengthDelta(r);
+    return value - r.UserToolOffsetValue();
+}
+
+float RemoveToolLength(Runner& r, int axis, float value) {
+    if (!toolTermApplies(r, axis))
+        return value;
+    value = value - ToolLengthDelta(r);
+    return value + r.UserToolOffsetValue();
+}
+
+float ProgramToMachine(Runner& r, const ExecContext* c, int axis, float value) {
+    return ApplyToolLength(r, axis, AddWorkOffset(c, axis, value));
+}
+
+float MachineToProgram(Runner& r, const ExecContext* c, int axis, float value) {
+    const float v = RemoveToolLength(r, axis, value);
+    return c && axis >= 0 && axis < kProgramAxes ? v - static_cast<float>(c->WorkOffset[axis]) : v;
+}
+
+int DeviceAxisOf(const ExecContext& c, int axis) {
+    const int a = static_cast<uint16_t>(c.Modal.AxisMap[axis].PhysAxis);
+    return a < kCommandedAxes ? a : -1;
+}
+
+double ProgramPosition(Runner& r, const ExecContext& c, int axis) {
+    const int a = DeviceAxisOf(c, axis);
+    return MachineToProgram(r, &c, axis, a < 0 ? 0.0f : r.CommandedPosition(a));
+}
+
+double GetAxisPosition(Runner& r, const ExecContext* c, int axis, int source, int inProgram) {
+    if (axis < 0 || axis >= kProgramAxes)
+        return 0.0;
+    const int device = c ? static_cast<uint16_t>(c->Modal.AxisMap[axis].PhysAxis)
+                         : static_cast<uint16_t>(r.Tables().TaskAxisMap[0][axis]);
+    const float d = static_cast<float>(r.Device().DevicePosition(device, source));
+    if (c && inProgram)
+        return MachineToProgram(r, c, axis, d);
+    return RemoveToolLength(r, axis, d);
+}
+
+double GetAxisSpeedSetting(Runner& r, int deviceAxis, int which) {
+    if (deviceAxis < 0 || deviceAxis >= r.Device().GetAxisCount())
+        return 0.0;
+    const AxisSetting& s = r.Tables().Axis(deviceAxis);
+    return which == 0 ? s.Speed : which == 1 ? s.Accel : which == 2 ? s.Decel : 0.0;
+}
+
+bool AxesDone(Runner& r, const ExecContext& c, uint32_t mask, int useRegister) {
+    uint32_t devices = 0;
+    for (int i = 0; i < kProgramAxes; ++i) {
+        const int a = DeviceAxisOf(c, i);
+        if ((mask & (1u << i)) && a >= 0 && a < r.Device().GetAxisCount())
+            devices |= 1u << a;
+    }
+    return r.Device().AxisMaskDone(devices, useRegister);
+}
+
+bool MotionDone(Runner& r, const ExecContext& c, uint32_t mask) {
+    int axes[kProgramAxes];
+    int n = 0;
+    for (int i = 0; i < kProgramAxes; ++i) {
+        const int a = DeviceAxisOf(c, i);
+        if ((mask & (1u << i)) && a >= 0 && a < r.Device().GetAxisCount())
+            axes[n++] = a;
+    }
+    return r.Device().MultiAxisDone(n, axes);
+}
+
+bool ApplyRapidSpeeds(Runner& r, const ExecContext& c, int axis) {
+    const AxisMapEntry& m = c.Modal.AxisMap[axis];
+    const double speed = c.Modal.RapidSpeedAbsolute ? c.Modal.RapidSpeed : c.Modal.RapidSpeed / 100.0 * m.AxisSpeed;
+    const double accel = c.Modal.RapidAccel / 100.0 * m.AxisAccel;
+    const double decel = c.Modal.RapidDecel / 100.0 * m.AxisDecel;
+    const int a = static_cast<uint16_t>(m.PhysAxis);
+    r.Device().SetSpeedValue(a, 0, speed);
+    r.Device().SetSpeedValue(a, 1, accel);
+    r.Device().SetSpeedValue(a, 2, decel);
+    return true;
+}
+
+bool RapidMove(Runner& r, ExecContext* c, uint32_t mask, const double values[9], bool isAbsolute) {
+    if (!c)
+        return false;
+    std::vector<int> axes;
+    std::vector<double> targets;
+    const bool resumed = r.HasStatusBits(status::kResumed);
+    for (int i = 0; i < kProgramAxes; ++i) {
+        const int a = DeviceAxisOf(*c, i);
+        if (!(mask & (1u << i)) || a < 0 || a >= r.Device().GetAxisCount())
+            continue;
+        ApplyRapidSpeeds(r, *c, i);
+        double v = values[i];
+        if (!isAbsolute) {
+            // An increment goes to the device as it is (the translations cancel);
+            // after a resume only the distance still to go.
+            if (resumed)
+                v -= MachineToProgram(r, c, i, static_cast<float>(r.Device().DevicePosition(a, 0))) -
+                     c->Modal.AxisMap[i].MoveStartPos;
+            else
+                c->Modal.AxisMap[i].MoveStartPos = static_cast<float>(ProgramPosition(r, *c, i));
+        } else {
+            v = ProgramToMachine(r, c, i, static_cast<float>(v));
+        }
+        axes.push_back(a);
+        targets.push_back(v);
+    }
+    // A resumed increment was counted in full when it first started: the
+    // record stays start plus increment.
+    for (size_t k = 0; k < axes.size(); ++k) {
+        if (isAbsolute)
+            r.SetCommandedPosition(axes[k], targets[k]);
+        else if (!resumed)
+            r.SetCommandedPosition(axes[k], r.CommandedPosition(axes[k]) + targets[k]);
+    }
+    if (r.BlockSearchLine() > 1)
+        return true;
+    int result = 0;
+    const int n = static_cast<int>(axes.size());
+    if (r.Binding().IsLibraryBound(0) && r.Device().GetPlatform() == 0) {
+        const PciSdkFns& p = r.Binding().Pci();
+        auto fn = isAbsolute ? p.MxMoveToStart : p.MxMoveStart;
+        if (fn)
+            result = fn(n, axes.data(), targets.data());
+    } else if ((r.Device().GetPlatform() == 2 || r.Device().GetPlatform() == 3) &&
+               r.Binding().IsLibraryBound(r.Device().GetPlatform())) {
+        const DeviceLibraryFns& d = r.Binding().Device(r.Device().GetPlatform());
+        auto fn = isAbsolute ? d.MxMoveToStart : d.MxMoveStart;
+        if (fn)
+            result = fn(n, axes.data(), targets.data());
+    }
+    if (result != 0) {
+        r.Device().ReportDeviceError(result);
+        return false;
+    }
+    return true;
+}
+
+bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double values[9], bool isAbsolute) {
+    if (!c)
+        return false;
+    // Device axes in ascending order; equal ones keep program order.
+    std::vector<std::pair<int, double>> pairs;
+    uint32_t devices = 0;
+    for (int i = 0; i < kProgramAxes; ++i) {
+        const int a = DeviceAxisOf(*c, i);
+        if (!(mask & (1u << i)) || a < 0)
+            continue;
+        devices |= 1u << a;
+        const double v = isAbsolute ? ProgramToMachine(r, c, i, static_cast<float>(values[i])) : values[i];
+        pairs.emplace_back(a, v);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    const int count = r.Device().GetAxisCount();
+    // The record of where each axis was sent, also during a search.
+    const bool resumed = r.HasStatusBits(status::kResumed);
+    for (const auto& [a, v] : pairs)
+        if (a < count && (isAbsolute || !resumed))
+            r.SetCommandedPosition(a, isAbsolute ? v : r.CommandedPosition(a) + v);
+    if (r.BlockSearchLine() > 1)
+        return true;
+    for (int i = 0; i < kProgramAxes; ++i) {
+        const int a = DeviceAxisOf(*c, i);
+        if (a < 0 || a >= count)
+            continue;
+        const AxisMapEntry& m = c->Modal.AxisMap[i];
+        r.Device().SetSpeedValue(a, 0, m.AxisSpeed);
+        r.Device().SetSpeedValue(a, 1, m.AxisAccel);
+        r.Device().SetSpeedValue(a, 2, m.AxisDecel);
+    }
+    const bool vector = c->Modal.ModeBits & (1u << 2);
+    const double vel = vector ? c->Modal.VectorSpeed : c->Modal.AxisSpeedSet;
+    const double acc = vector ? c->Modal.VectorAccel : c->Modal.AxisAccelSet;
+    const double dec = vector ? c->Modal.VectorDecel : c->Modal.AxisDecelSet;
+    std::vector<double> ordered;
+    for (const auto& p : pairs)
+        ordered.push_back(p.second);
+    int result = 0;
+    const int platform = r.Device().GetPlatform();
+    if (platform == 0 && r.Binding().IsLibraryBound(0)) {
+        const PciSdkFns& p = r.Binding().Pci();
+        if (p.IxMapAxes)
+            p.IxMapAxes(map, static_cast<int>(devices), 0);
+        if (p.IxSetSpeedPattern)
+            p.IxSetSpeedPattern(map, vector ? 1 : 0, 2, vel, acc, dec);
+        auto fn = isAbsolute ? p.IxLineToStart : p.IxLineStart;
+        if (fn)
+            result = fn(map, ordered.data());
+    } else if ((platform == 2 || platform == 3) && r.Binding().IsLibraryBound(platform)) {
+        const DeviceLibraryFns& d = r.Binding().Device(platform);
+        if (d.IxMapAxes)
+            d.IxMapAxes(map, static_cast<int>(devices), 0);
+        if (d.IxSetSpeedPattern)
+            d.IxSetSpeedPattern(map, vector ? 1 : 0, 2, 0.0, 0.0, vel, acc, dec);
+        auto fn = isAbsolute ? d.IxLineToStart : d.IxLineStart;
+        if (fn)
+            result = fn(map, ordered.data());
+    }
+    if (result != 0) {
+        r.Device().ReportDeviceError(result);
+        return false;
+    }
+    return true;
+}
+
+} // namespace kadrun

@@ -1,0 +1,31 @@
+#pragma once
+// Program-axis motion: program and device coordinates, the runner's record
+// of commanded positions, done tests and the moves that G00 and G01 start.
+#include <cstdint>
+
+namespace kadrun {
+
+class Runner;
+struct ExecContext;
+
+// Coordinate transforms, in single precision.
+float AddWorkOffset(const ExecContext* c, int axis, float value);
+float ApplyToolLength(Runner& r, int axis, float value);
+float RemoveToolLength(Runner& r, int axis, float value);
+float ProgramToMachine(Runner& r, const ExecContext* c, int axis, float value);
+float MachineToProgram(Runner& r, const ExecContext* c, int axis, float value);
+
+// The device axis of a program axis, or -1 when it lies outside the
+// runner's 32 commanded axes.
+int DeviceAxisOf(const ExecContext& c, int axis);
+
+double ProgramPosition(Runner& r, const ExecContext& c, int axis);
+double GetAxisPosition(Runner& r, const ExecContext* c, int axis, int source, int inProgram);
+double GetAxisSpeedSetting(Runner& r, int deviceAxis, int which);
+bool AxesDone(Runner& r, const ExecContext& c, uint32_t mask, int useRegister);
+bool MotionDone(Runner& r, const ExecContext& c, uint32_t mask);
+bool ApplyRapidSpeeds(Runner& r, const ExecContext& c, int axis);
+bool RapidMove(Runner& r, ExecContext* c, uint32_t mask, const double values[9], bool isAbsolute);
+bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double values[9], bool isAbsolute);
+
+} // namespace kadrun
