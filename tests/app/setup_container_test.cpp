@@ -10,6 +10,7 @@
 #include "MotSetSpeedForm.h"
 #include "MotionConfig.h"
 #include "MsgBox.h"
+#include "NwSdkDouble.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "Prompts.h"
@@ -37,6 +38,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -85,6 +87,7 @@ protected:
         static void* pinned = dlopen(AXIORA_OUT_DIR "/libPmxSDK.so", RTLD_NOW | RTLD_NODELETE);
         ASSERT_NE(pinned, nullptr) << dlerror();
         pmxsimReset();
+        nwdoubleReset();
         std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
         for (int p = 0; p < 4; ++p) DefaultConfig(p, imageOf(p));
         LanguageKOR = LanguageJPN = LanguageCHN = 0;
@@ -117,9 +120,9 @@ protected:
     void bind(int platform, int axes) {
         DevicePlatform.store(platform);
         const int kinds[4] = {1, 0, 2, 3};
-        if (platform != 1) {
-            ASSERT_EQ(GetSelLib()->Create(kinds[platform]), 1);
-        }
+        form.reset();
+        GetSelLib()->Clear();
+        ASSERT_EQ(GetSelLib()->Create(kinds[platform]), 1);
         AxisCount.store(axes);
         form = std::make_unique<TSettingsForm>();
         form->show();
@@ -931,9 +934,25 @@ TEST_F(AdvancedPageTest, NetworkedLimitStoresTheTruncatedInteger) {
     choose(form->cbtnSettings_MotSetMenu_NWIO, 0, 2);
     ASSERT_NE(adv(), nullptr);
     select(0);
+    nwdoubleSetOutput("nwmCfgSoftLimit_Get", 0, 1, -1000.0);
+    adv()->tsMotAdv_SetupMenu->setCurrentIndex(4);
     adv()->number(TMotSetAdvForm::SwLimitNeg)->SetValue(-1000.75);
     EXPECT_EQ(nw.channelConfig(5, 1).SoftLimitNeg(), -1000);
     EXPECT_EQ(imageOf(1).i32(8 + 592 + 112 + 72), -1000);
+    EXPECT_EQ(SetupPage::Colour(adv()->colourElement(TMotSetAdvForm::SwLimitNeg)), 0);
+    // The ERC test makes all four calls without checking them.
+    nwdoubleSetResult("nwmAdvErcReset", -5);
+    const int before = nwdoubleJournalCount();
+    adv()->bbtnMotAdv_ErcOutputTestClick();
+    std::vector<std::string> calls;
+    for (int i = before; i < nwdoubleJournalCount(); ++i) calls.push_back(nwdoubleJournalLine(i));
+    auto has = [&](const std::string& prefix) {
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("nwmCfgMioProperty_Set(0,6,"));
+    EXPECT_TRUE(has("nwmCfgMioProperty_Set(0,24,"));
+    EXPECT_TRUE(has("nwmAdvErcReset(0)"));
+    EXPECT_TRUE(has("nwmAdvErcOut(0)"));
     AxisNodeMap[0] = {0, 0, 0};
 }
 
@@ -1035,6 +1054,11 @@ TEST_F(HomePageTest, NetworkedIntegersAndLayout) {
     home()->number(TMotSetHomeForm::EscDist)->SetValue(12.7);
     home()->number(TMotSetHomeForm::Offset)->SetValue(-3.5);
     EXPECT_EQ(imageOf(1).u32(8 + 592 + 20), 12u);
+    for (double device : {12.0, 12.99, 13.0}) {
+        nwdoubleSetOutput("nwmHomeConfig_Get", 0, 3, device);
+        home()->RefreshColours();
+        EXPECT_EQ(SetupPage::Colour(home()->colourElement(TMotSetHomeForm::EscDist)), device < 13 ? 0 : 255) << device;
+    }
     EXPECT_EQ(imageOf(1).i32(8 + 592 + 24), -3);
     chooseItem(home()->list(TMotSetHomeForm::Hpcm), 3);
     EXPECT_EQ(nw.channelConfig(5, 0).HomePosClrMode(), 3);
@@ -1169,6 +1193,11 @@ TEST_F(SpeedPageTest, NetworkedVelocityTruncatesAndTimesHide) {
     EXPECT_FALSE(speed()->TimeFields[0]->isVisible());
     speed()->number(TMotSetSpeedForm::Velocity)->SetValue(1234.9);
     EXPECT_EQ(imageOf(1).u32(8 + 592 + 4), 1234u);
+    for (double device : {1234.0, 1234.7, 1235.0}) {
+        nwdoubleSetOutput("nwmCfgSpeedPattern_Get", 0, 1, device);
+        speed()->RefreshColours();
+        EXPECT_EQ(SetupPage::Colour(speed()->Labels[TMotSetSpeedForm::Velocity]), device < 1235 ? 0 : 255) << device;
+    }
     unit(0, 1);
     EXPECT_FALSE(speed()->TimesInFront());
     AxisNodeMap[0] = {0, 0, 0};
