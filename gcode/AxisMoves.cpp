@@ -7,6 +7,7 @@
 #include "Variables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -223,6 +224,90 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
         auto fn = isAbsolute ? d.IxLineToStart : d.IxLineStart;
         if (fn)
             result = fn(map, ordered.data());
+    }
+    if (result != 0) {
+        r.Device().ReportDeviceError(result);
+        return false;
+    }
+    return true;
+}
+
+void PlaneAxes(int plane, int* first, int* second) {
+    *first = plane == 2 ? 1 : 0;
+    *second = plane == 0 ? 1 : 2;
+}
+
+void FitArcEndPoint(Runner& r, int first, int second, double xCent, double yCent, double* endX, double* endY) {
+    const double sx = r.CommandedPosition(first), sy = r.CommandedPosition(second);
+    const double radius = std::hypot(sx - xCent, sy - yCent);
+    const double h = radius * radius - (*endX - xCent) * (*endX - xCent);
+    if (h < 0)
+        return;
+    const double root = std::sqrt(h);
+    const double low = yCent - root, high = yCent + root;
+    const double pick = std::fabs(low - *endY) <= std::fabs(high - *endY) ? low : high;
+    if (std::fabs(pick - *endY) >= 1e-6)
+        *endY = pick;
+}
+
+bool ArcMove(Runner& r, ExecContext* c, int map, double xCent, double yCent, double xEnd, double yEnd, int direction) {
+    if (!c)
+        return false;
+    const int count = r.Device().GetAxisCount();
+    for (int i = 0; i < kProgramAxes; ++i) {
+        const int a = DeviceAxisOf(*c, i);
+        if (a < 0 || a >= count)
+            continue;
+        const AxisMapEntry& m = c->Modal.AxisMap[i];
+        r.Device().SetSpeedValue(a, 0, m.AxisSpeed);
+        r.Device().SetSpeedValue(a, 1, m.AxisAccel);
+        r.Device().SetSpeedValue(a, 2, m.AxisDecel);
+    }
+    int p1 = 0, p2 = 1;
+    PlaneAxes(c->Modal.Plane, &p1, &p2);
+    const int first = DeviceAxisOf(*c, p1), second = DeviceAxisOf(*c, p2);
+    // A plane axis beyond the 32 commanded axes takes part in no move.
+    if (first < 0 || second < 0)
+        return true;
+    const uint32_t mask = (1u << first) | (1u << second);
+    xCent = ProgramToMachine(r, c, p1, static_cast<float>(xCent));
+    xEnd = ProgramToMachine(r, c, p1, static_cast<float>(xEnd));
+    yCent = ProgramToMachine(r, c, p2, static_cast<float>(yCent));
+    yEnd = ProgramToMachine(r, c, p2, static_cast<float>(yEnd));
+    FitArcEndPoint(r, first, second, xCent, yCent, &xEnd, &yEnd);
+    const bool vector = c->Modal.ModeBits & (1u << 2);
+    const double vel = vector ? c->Modal.VectorSpeed : c->Modal.AxisSpeedSet;
+    const double acc = vector ? c->Modal.VectorAccel : c->Modal.AxisAccelSet;
+    const double dec = vector ? c->Modal.VectorDecel : c->Modal.AxisDecelSet;
+    const int platform = r.Device().GetPlatform();
+    const bool pci = platform == 0 && r.Binding().IsLibraryBound(0);
+    const bool dev = (platform == 2 || platform == 3) && r.Binding().IsLibraryBound(platform);
+    if (!pci && !dev)
+        return true;
+    if (pci) {
+        const PciSdkFns& p = r.Binding().Pci();
+        if (p.IxMapAxes)
+            p.IxMapAxes(map, static_cast<int>(mask), 0);
+        if (p.IxSetSpeedPattern)
+            p.IxSetSpeedPattern(map, vector ? 1 : 0, -1, vel, acc, dec);
+    } else {
+        const DeviceLibraryFns& d = r.Binding().Device(platform);
+        if (d.IxMapAxes)
+            d.IxMapAxes(map, static_cast<int>(mask), 1);
+        // The device libraries refuse mode -1: arcs run S-curve as lines do.
+        if (d.IxSetSpeedPattern)
+            d.IxSetSpeedPattern(map, vector ? 1 : 0, 2, 0.0, 0.0, vel, acc, dec);
+    }
+    r.SetCommandedPosition(first, xEnd);
+    r.SetCommandedPosition(second, yEnd);
+    if (r.BlockSearchLine() > 1)
+        return true;
+    int result = 0;
+    if (pci) {
+        if (auto fn = r.Binding().Pci().IxArcPToStart)
+            result = fn(map, xCent, yCent, xEnd, yEnd, direction);
+    } else if (auto fn = r.Binding().Device(platform).IxArcPToStart) {
+        result = fn(map, xCent, yCent, xEnd, yEnd, direction);
     }
     if (result != 0) {
         r.Device().ReportDeviceError(result);

@@ -27,5 +27,10 @@ bool MotionDone(Runner& r, const ExecContext& c, uint32_t mask);
 bool ApplyRapidSpeeds(Runner& r, const ExecContext& c, int axis);
 bool RapidMove(Runner& r, ExecContext* c, uint32_t mask, const double values[9], bool isAbsolute);
 bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double values[9], bool isAbsolute);
+// Circular move on the context's plane, centre and end in program coordinates.
+bool ArcMove(Runner& r, ExecContext* c, int map, double xCent, double yCent, double xEnd, double yEnd, int direction);
+void FitArcEndPoint(Runner& r, int first, int second, double xCent, double yCent, double* endX, double* endY);
+// The program axes of a plane: XY, XZ, YZ.
+void PlaneAxes(int plane, int* first, int* second);
 
 } // namespace kadrun

@@ -3,6 +3,7 @@
 // themselves (G00 to G03) come with the program-axis motion commands.
 #include "AxisMoves.h"
 #include "ExecContext.h"
+#include "Geometry.h"
 #include "Executor.h"
 #include "ProgramFile.h"
 #include "RunClock.h"
@@ -98,6 +99,8 @@ struct MoveWords {
     uint32_t mask = 0;
     double targets[9] = {};
     uint32_t next = 0;
+    char corner = 0; // 'C' chamfer, 'R' rounding
+    double cornerSize = 0;
 };
 
 // Axis words, E and D; corner words when corners are given; the rest goes
@@ -119,6 +122,8 @@ MoveWords readMoveWords(Runner& r, ExecContext& c, uint32_t offset, uint32_t blo
             c.D = WordValueReal(r, w);
             offset = next;
         } else if (corners && (w.Letter() == 'C' || w.Letter() == 'R')) {
+            m.corner = w.Letter();
+            m.cornerSize = WordValueReal(r, w);
             offset = next;
         } else {
             offset = DecodeWord(r, c, w.Tag, w.Operand, next, blockEnd);
@@ -162,8 +167,85 @@ void setInterpolationSpeeds(Runner& r, ExecContext& c) {
     }
 }
 
-// G01 without its corners: every G01 is a move of its own, retried while
-// its axes are busy.
+// A G01 corner, chamfer or rounding, in two steps of the same block. The
+// next segment comes from the next G01 with axis words in four blocks.
+uint32_t corner(Runner& r, ExecContext& c, MoveWords& m, uint32_t blockEnd) {
+    double ahead[8] = {};
+    for (int i = 0; i < 8; ++i)
+        ahead[i] = m.targets[i];
+    const uint32_t found = ScanNextLineBlock(r, blockEnd, 4, ahead);
+    auto plainMove = [&](int useRegister) {
+        if (!AxesDone(r, c, m.mask, useRegister)) {
+            c.Set(ctxflag::kHoldPc, true);
+            return m.next;
+        }
+        LineMove(r, &c, 0, m.mask, m.targets, true);
+        c.CornerStep = 0;
+        startWait(c, kMotion, static_cast<int32_t>(m.mask), 0);
+        return m.next;
+    };
+    if (!found)
+        return plainMove(1);
+    int a1 = 0, a2 = 1;
+    PlaneAxes(c.Modal.Plane, &a1, &a2);
+    const Point2 p0{c.CornerStep == 0 ? ProgramPosition(r, c, a1) : c.Modal.AxisMap[a1].MoveStartPos,
+                    c.CornerStep == 0 ? ProgramPosition(r, c, a2) : c.Modal.AxisMap[a2].MoveStartPos};
+    const Point2 p1{m.targets[a1], m.targets[a2]};
+    const Point2 p2{ahead[a1], ahead[a2]};
+    Point2 first, second, centre;
+    int direction = 0;
+    if (m.corner == 'C') {
+        double dx, dy;
+        PolarOffset(m.cornerSize, SegmentAngle(p0, p1), &dx, &dy);
+        first = {p1.x - dx, p1.y - dy};
+        PolarOffset(m.cornerSize, SegmentAngle(p1, p2), &dx, &dy);
+        second = {p1.x + dx, p1.y + dy};
+    } else {
+        if (!FilletCentre(p0, p1, p2, m.cornerSize, &centre))
+            return plainMove(0);
+        first = FootOfPerpendicular(p0, p1, centre);
+        second = FootOfPerpendicular(p1, p2, centre);
+        double turn = SegmentAngle(p1, p2) - SegmentAngle(p0, p1);
+        if (turn < 0)
+            turn += 6.283184;
+        direction = turn <= 3.141592 ? 1 : 0;
+    }
+    if (c.CornerStep == 0) {
+        if (AxesDone(r, c, m.mask, 0)) {
+            // The segment's start stays known for the second step.
+            c.Modal.AxisMap[a1].MoveStartPos = static_cast<float>(p0.x);
+            c.Modal.AxisMap[a2].MoveStartPos = static_cast<float>(p0.y);
+            double t[9];
+            for (int i = 0; i < 9; ++i)
+                t[i] = m.targets[i];
+            t[a1] = first.x;
+            t[a2] = first.y;
+            LineMove(r, &c, 0, m.mask, t, true);
+            c.CornerStep = 1;
+        }
+        c.Set(ctxflag::kHoldPc, true);
+        return m.next;
+    }
+    if (!AxesDone(r, c, m.mask, 0)) {
+        c.Set(ctxflag::kHoldPc, true);
+        return m.next;
+    }
+    if (m.corner == 'C') {
+        double t[9];
+        for (int i = 0; i < 9; ++i)
+            t[i] = m.targets[i];
+        t[a1] = second.x;
+        t[a2] = second.y;
+        LineMove(r, &c, 0, m.mask, t, true);
+    } else {
+        ArcMove(r, &c, 0, centre.x, centre.y, second.x, second.y, direction);
+    }
+    c.CornerStep = 0;
+    startWait(c, kMotion, static_cast<int32_t>(m.mask), 0);
+    return m.next;
+}
+
+// G01: every G01 is a move of its own, retried while its axes are busy.
 uint32_t line(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd) {
     MoveWords m = readMoveWords(r, c, offset, blockEnd, true);
     if (!m.mask)
@@ -183,6 +265,8 @@ uint32_t line(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd) {
             c.Modal.AxisMap[i].MoveStartPos = static_cast<float>(ProgramPosition(r, c, i));
     }
     setInterpolationSpeeds(r, c);
+    if (m.corner && !incremental)
+        return corner(r, c, m, blockEnd);
     if (!AxesDone(r, c, m.mask, 1)) {
         c.Set(ctxflag::kHoldPc, true);
         return m.next;
@@ -194,10 +278,62 @@ uint32_t line(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd) {
     return m.next;
 }
 
+uint32_t arc(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd, int direction) {
+    double centre[2] = {0, 0}, end[2] = {0, 0};
+    uint32_t words = 0;
+    const bool xy = c.Modal.Plane == 0;
+    while (offset + 4 <= blockEnd) {
+        CodeWord w;
+        const uint32_t next = ReadWord(r, offset, &w);
+        const double v = WordValueReal(r, w);
+        const double x0 = ProgramPosition(r, c, 0), y0 = ProgramPosition(r, c, 1), z0 = ProgramPosition(r, c, 2);
+        bool taken = true;
+        switch (w.Letter()) {
+        case 'I': words |= 0x10; centre[0] = x0 + v; break;
+        case 'J': words |= 0x20; centre[xy ? 1 : 0] = y0 + v; break;
+        case 'K': words |= 0x40; centre[1] = z0 + v; break;
+        case 'R': words |= 0x70; break;
+        case 'X': words |= 0x01; end[0] = v; break;
+        case 'Y': words |= 0x02; end[xy ? 1 : 0] = v; break;
+        case 'Z': words |= 0x04; end[1] = v; break;
+        case 'U': words |= 0x01; end[0] = x0 + v; break;
+        case 'V': words |= 0x02; end[xy ? 1 : 0] = y0 + v; break;
+        case 'W': words |= 0x04; end[1] = z0 + v; break;
+        default: taken = false; break;
+        }
+        offset = taken ? next : DecodeWord(r, c, w.Tag, w.Operand, next, blockEnd);
+    }
+    // Every plane follows the XY rules: a missing end coordinate is the
+    // current position, a missing centre word an error.
+    int p1 = 0, p2 = 1;
+    PlaneAxes(c.Modal.Plane, &p1, &p2);
+    const uint32_t endBits[3][2] = {{0x01, 0x02}, {0x01, 0x04}, {0x02, 0x04}};
+    const uint32_t centreBits[3] = {0x30, 0x50, 0x60};
+    const int plane = c.Modal.Plane <= 2 ? c.Modal.Plane : 1;
+    if (!(words & endBits[plane][0]))
+        end[0] = ProgramPosition(r, c, p1);
+    if (!(words & endBits[plane][1]))
+        end[1] = ProgramPosition(r, c, p2);
+    if ((words & centreBits[plane]) != centreBits[plane]) {
+        r.SetRunError(-1220);
+        return offset;
+    }
+    setInterpolationSpeeds(r, c);
+    tagItem(r, c);
+    ArcMove(r, &c, 0, centre[0], centre[1], end[0], end[1], direction);
+    startWait(c, kMotion, static_cast<int32_t>(words), 0);
+    return offset;
+}
+
+uint32_t arcClockwise(Runner& r, ExecContext& c, uint32_t o, uint32_t e) { return arc(r, c, o, e, 0); }
+uint32_t arcCounterClockwise(Runner& r, ExecContext& c, uint32_t o, uint32_t e) { return arc(r, c, o, e, 1); }
+
 struct Registration {
     Registration() {
         RegisterHandler(0, rapid);
         RegisterHandler(1, line);
+        RegisterHandler(2, arcClockwise);
+        RegisterHandler(3, arcCounterClockwise);
         RegisterHandler(4, dwell);
         RegisterHandler(37, toolMeasure);
         SetWaitPoller(pollWait);

@@ -2,7 +2,9 @@
 // run control, single block, block search, and the flow-control and call
 // instructions, on the recording device (platform 2) with the simulated PCI SDK.
 #include "ExecContext.h"
+#include "AxisMoves.h"
 #include "Executor.h"
+#include "Geometry.h"
 #include "ProgramFileWriter.h"
 #include "Runner.h"
 #include "TempDirs.h"
@@ -650,6 +652,111 @@ TEST_F(ExecutorTest, SearchFollowsEveryMoveWithoutMoving) {
     EXPECT_EQ(runner->CommandedPosition(1), 4.0f);
     runPasses();
     EXPECT_EQ(stubCalls("IxLineToStart"), std::vector<std::string>{"IxLineToStart(0,{" + hex(7) + "})"});
+}
+
+TEST(Geometry, CornersAndRamps) {
+    EXPECT_NEAR(kadrun::SegmentAngle({0, 0}, {0, -1}), 4.712388, 1e-6);
+    kadrun::Point2 c;
+    ASSERT_TRUE(kadrun::FilletCentre({0, 0}, {10, 0}, {10, 10}, 2, &c));
+    EXPECT_NEAR(c.x, 8, 1e-9);
+    EXPECT_NEAR(c.y, 2, 1e-9);
+    const kadrun::Point2 t1 = kadrun::FootOfPerpendicular({0, 0}, {10, 0}, c);
+    const kadrun::Point2 t2 = kadrun::FootOfPerpendicular({10, 0}, {10, 10}, c);
+    EXPECT_NEAR(t1.x, 8, 1e-9);
+    EXPECT_NEAR(t1.y, 0, 1e-9);
+    EXPECT_NEAR(t2.x, 10, 1e-9);
+    EXPECT_NEAR(t2.y, 2, 1e-9);
+    EXPECT_FALSE(kadrun::FilletCentre({0, 0}, {5, 0}, {10, 0}, 2, &c));
+    EXPECT_EQ(kadrun::RampDistance(5, 55, 50), 30.0);
+    EXPECT_EQ(kadrun::PeakSpeed(1000, 5, 5, 60, 50, 50, 0, 0.95), 60.0);
+}
+
+TEST_F(ExecutorTest, ProgramAndDeviceCoordinates) {
+    kadrun::ExecContext c;
+    c.WorkOffset[2] = 5;
+    EXPECT_EQ(kadrun::ProgramToMachine(*runner, &c, 2, 10.0f), 15.0f);
+    EXPECT_EQ(kadrun::MachineToProgram(*runner, &c, 2, 15.0f), 10.0f);
+    c.WorkOffset[2] = 0;
+    runner->Tables().ToolTable.Tools[2].MeasLength = 50.5f;
+    runner->Tables().ToolTable.Tools[2].NomLength = 50.0f;
+    runner->SetStatusBits(kadrun::status::kToolLengthComp, true);
+    runner->SetUserToolOfs(0.1);
+    for (int tool : {2, -1, 9}) {
+        runner->Tables().CurrentTool = static_cast<int16_t>(tool);
+        const float expected = tool == 2 ? (10.0f + 0.5f) - 0.1f : 10.0f;
+        EXPECT_EQ(kadrun::ProgramToMachine(*runner, &c, 2, 10.0f), expected) << tool;
+        EXPECT_EQ(kadrun::ProgramToMachine(*runner, &c, 0, 10.0f), 10.0f);
+    }
+}
+
+TEST_F(ExecutorTest, ChamferAndRounding) {
+    make(4);
+    struct Case {
+        char corner;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {'C', {"IxLineToStart(0,{" + hex(8) + "," + hex(0) + "})", "IxLineToStart(0,{" + hex(10) + "," + hex(2) + "})",
+               "IxLineToStart(0,{" + hex(10) + "," + hex(10) + "})"}},
+        {'R', {"IxLineToStart(0,{" + hex(8) + "," + hex(0) + "})",
+               "IxArcPToStart(0," + hex(8) + "," + hex(2) + "," + hex(10) + "," + hex(2) + ",1)",
+               "IxLineToStart(0,{" + hex(10) + "," + hex(10) + "})"}},
+    };
+    for (const Case& k : cases) {
+        ProgramFileWriter w;
+        w.add(ProgramKind::Task, 1,
+              {BlockBuilder(1).g(1).real('X', 10).real('Y', 0).real(k.corner, 2), BlockBuilder(2).g(1).real('X', 10).real('Y', 10),
+               BlockBuilder(3).m(2)});
+        ASSERT_EQ(start(w), 0);
+        stubReset();
+        done(-1, 1);
+        runPasses();
+        std::vector<std::string> moves;
+        for (const auto& l : stubAll())
+            if (l.rfind("IxLineToStart", 0) == 0 || l.rfind("IxArcPToStart", 0) == 0)
+                moves.push_back(l);
+        EXPECT_EQ(moves, k.expected) << k.corner;
+    }
+    // Collinear with the next segment: one plain move.
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(1).g(1).real('X', 10).real('Y', 0).real('R', 2), BlockBuilder(2).g(1).real('X', 20).real('Y', 0),
+           BlockBuilder(3).m(2)});
+    ASSERT_EQ(start(w), 0);
+    stubReset();
+    done(-1, 1);
+    runPasses();
+    EXPECT_EQ(stubCalls("IxLineToStart").front(), "IxLineToStart(0,{" + hex(10) + "," + hex(0) + "})");
+    EXPECT_TRUE(stubCalls("IxArcPToStart").empty());
+}
+
+TEST_F(ExecutorTest, Arcs) {
+    make(4);
+    ProgramFileWriter bad;
+    bad.add(ProgramKind::Task, 1, {BlockBuilder(1).g(17).g(2).real('X', 10).real('Y', 0).real('I', 5)});
+    ASSERT_EQ(start(bad), 0);
+    stubReset();
+    runPasses();
+    EXPECT_EQ(runner->GetLastError(), -1220);
+    EXPECT_TRUE(stubCalls("Ix").empty());
+
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(1).g(2).real('X', 10).real('Y', 0).real('I', 5).real('J', 0),
+           BlockBuilder(2).g(3).real('X', 0).real('Y', 0.002f).real('I', -5).real('J', 0), BlockBuilder(3).m(2)});
+    ASSERT_EQ(start(w), 0);
+    stubReset();
+    done(-1, 1);
+    runPasses();
+    EXPECT_EQ(runner->GetLastError(), 0);
+    const auto maps = stubCalls("IxMapAxes");
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps[0], "IxMapAxes(0,3,1)");
+    EXPECT_EQ(stubCalls("IxSetSpeedPattern(0,0,2,").size(), 2u);
+    const auto arcs = stubCalls("IxArcPToStart");
+    ASSERT_EQ(arcs.size(), 2u);
+    EXPECT_EQ(arcs[0], "IxArcPToStart(0," + hex(5) + "," + hex(0) + "," + hex(10) + "," + hex(0) + ",0)");
+    // 0.002 off the circle: moved onto it.
+    EXPECT_EQ(arcs[1], "IxArcPToStart(0," + hex(5) + "," + hex(0) + "," + hex(0) + "," + hex(0) + ",1)");
 }
 
 } // namespace
