@@ -1,5 +1,6 @@
 #include "Executor.h"
 
+#include "AxisMoves.h"
 #include "ExecContext.h"
 #include "ProgramFile.h"
 #include "RunErrors.h"
@@ -228,6 +229,11 @@ ExecContext* Runner::CreateContext(ExecContext* caller, int taskIndex) {
         m.AxisSpeed = s.Speed;
         m.AxisAccel = s.Accel;
         m.AxisDecel = s.Decel;
+    }
+    for (int i = 0; i < kProgramAxes; ++i) {
+        const int a = DeviceAxisOf(c, i);
+        if (a >= 0 && a < device_.GetAxisCount())
+            ApplyRapidSpeeds(*this, c, i);
     }
     return &c;
 }

@@ -9,6 +9,7 @@
 #include "Runner.h"
 #include "TempDirs.h"
 #include "RunClock.h"
+#include "SimBoardTest.h"
 #include "pmxsim.h"
 
 #include <gtest/gtest.h>
@@ -757,6 +758,36 @@ TEST_F(ExecutorTest, Arcs) {
     EXPECT_EQ(arcs[0], "IxArcPToStart(0," + hex(5) + "," + hex(0) + "," + hex(10) + "," + hex(0) + ",0)");
     // 0.002 off the circle: moved onto it.
     EXPECT_EQ(arcs[1], "IxArcPToStart(0," + hex(5) + "," + hex(0) + "," + hex(0) + "," + hex(0) + ",1)");
+}
+
+// The real RTEX device library on the simulated board: one line to its end.
+TEST_F(ExecutorTest, LineOnTheSimulatedBoard) {
+    axSimBoardReset(2);
+    axSimBoardUseVirtualClock(2, 0.005);
+    Runner::Options o;
+    o.startThread = false;
+    o.bindDevices = false;
+    o.testDeviceFile = AXIORA_OUT_DIR "/libQuenRTEXDll.so";
+    runner = std::make_unique<Runner>(o);
+    ASSERT_EQ(runner->Device().GetAxisCount(), 32);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(1).g(110).integer('X', 1).integer('Y', 1), BlockBuilder(2).g(1).real('X', 10).real('Y', 5).real('F', 500),
+           endTask(3)});
+    ASSERT_EQ(start(w), 0);
+    bool sawMidway = false;  // gcdGetPosition follows the move in program coordinates
+    for (int pass = 0; pass < 200000 && runner->GetRunSts() == 1; ++pass) {
+        runner->ExecutorPass();
+        const double x = runner->GetPosition(0, 0, 1);
+        sawMidway = sawMidway || (x > 0.01 && x < 9.99);
+    }
+    EXPECT_EQ(runner->GetLastError(), 0);
+    EXPECT_EQ(runner->GetRunSts(), 0);
+    EXPECT_TRUE(sawMidway);
+    EXPECT_NEAR(runner->Device().DevicePosition(0, 0), 10.0, 1e-3);
+    EXPECT_NEAR(runner->Device().DevicePosition(1, 0), 5.0, 1e-3);
+    runner.reset();
+    axSimBoardReset(2);
 }
 
 } // namespace
