@@ -2,6 +2,7 @@
 
 #include "AxesStatusPannelForm.h"
 #include "Emul3DConfig.h"
+#include "InterruptMonitorForm.h"
 #include "MotStatus3D.h"
 #include "MotStatusMotionIO.h"
 #include "MotStatusMotionInfo.h"
@@ -17,6 +18,9 @@ void RegisterStatusWindows() {
     r.monitors[0] = [](QWidget* owner) { return std::make_unique<TMotStatus3DForm>(owner); };
     r.tools[static_cast<size_t>(ToolWindow::Emulator3DConfig)] = [](QWidget* owner) -> std::unique_ptr<QWidget> {
         return std::make_unique<Tfrm3dEmulatorConfig>(owner);
+    };
+    r.tools[static_cast<size_t>(ToolWindow::InterruptMonitor)] = [](QWidget* owner) -> std::unique_ptr<QWidget> {
+        return std::make_unique<TInterruptMonitorForm>(owner);
     };
     r.monitors[1] = [](QWidget* owner) { return std::make_unique<TMotStatus_MotionIO>(owner); };
     r.monitors[3] = [](QWidget* owner) { return std::make_unique<TMotStatusWholePosVelForm>(owner); };

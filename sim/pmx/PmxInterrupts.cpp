@@ -79,6 +79,20 @@ void Sdk::intLoop(uint64_t generation) {
 
 // ---- Interrupts -----------------------------------------------------------------------
 
+int Sdk::raiseInterrupt(int axis, int bits, int errorStatus) {
+  Lock lk = enter();
+  if (!loaded_ || checkAxis(axis) != 0) return -1;
+  auto& a = axis_[static_cast<std::size_t>(axis)];
+  a.errorStatus = errorStatus;
+  const int m = a.intMask & bits & 0x7FFFF;
+  if (m == 0) return 0;
+  a.eventStatus |= m;
+  flags_ |= 1ull << axis;
+  ++raised_;
+  cv_.notify_all();
+  return 0;
+}
+
 int Sdk::IntHandlerSetup(int Mode, PmxIntHandler Handler, int Value, void* UserData) {
   Lock lk = enter();
   if (!loaded_) return errorCode(Reason::NotLoaded);

@@ -75,6 +75,7 @@ class Sdk final : public Device {
   int setLimit(int axis, bool plusSide, bool active) override;
   int latch(int axis) override;
   int forceInput(int channel, int state) override;
+  int raiseInterrupt(int axis, int bits, int errorStatus) override;
   int pulserFeed(int axis, long long pulses) override;
 
   void noteResult(int code) {

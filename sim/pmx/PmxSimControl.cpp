@@ -286,6 +286,10 @@ int pmxsimPulserFeed(int axis, long long pulses) {
   return pmxsim::withDevice([&](pmxsim::Device& d) { return d.pulserFeed(axis, pulses); });
 }
 
+int pmxsimRaiseInterrupt(int axis, int bits, int errorStatus) {
+  return pmxsim::withDevice([&](pmxsim::Device& d) { return d.raiseInterrupt(axis, bits, errorStatus); });
+}
+
 int pmxsimSetLimit(int axis, int plusSide, int active) {
   return pmxsim::withDevice(
       [&](pmxsim::Device& d) { return d.setLimit(axis, plusSide != 0, active != 0); });

@@ -27,6 +27,8 @@ class Device {
   virtual int latch(int axis) = 0;
   // Forces a digital input on (1) or off (0), or lets it follow its output (-1).
   virtual int forceInput(int channel, int state) = 0;
+  // Raises interrupt event bits on an axis (those inside its mask) and sets its error status.
+  virtual int raiseInterrupt(int axis, int bits, int errorStatus) = 0;
   // Pulses arriving at an axis's PA/PB input (negative: the other way).
   virtual int pulserFeed(int axis, long long pulses) = 0;
 };

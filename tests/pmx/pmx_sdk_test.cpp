@@ -297,6 +297,25 @@ TEST_F(PmxSdkTest, ForcedInputsAndChannelsUpTo127) {
   EXPECT_EQ(pmxsimForceInput(5, 2), -1);
 }
 
+TEST_F(PmxSdkTest, RaisedInterruptsStayInsideTheMask) {
+  EXPECT_EQ(pmxsimRaiseInterrupt(0, 1, 0), -1);  // no device loaded
+  loadDevice();
+  EXPECT_EQ(pmxsimRaiseInterrupt(8, 1, 0), -1);
+  EXPECT_EQ(api.IntSetMask(1, 0b10011), 0);
+  EXPECT_EQ(pmxsimRaiseInterrupt(1, 0x7FFFF, -1700), 0);
+  unsigned low = 0, high = 0;
+  EXPECT_EQ(api.IntReadFlag(&low, &high), 0);
+  EXPECT_EQ(low, 0b10u);
+  int status = 0;
+  EXPECT_EQ(api.IntReadErrorStatus(1, &status), 0);
+  EXPECT_EQ(status, -1700);
+  EXPECT_EQ(api.IntReadEventStatus(1, &status), 0);
+  EXPECT_EQ(status, 0b10011);
+  EXPECT_EQ(pmxsimRaiseInterrupt(2, 1, 0), 0);  // outside the mask: nothing raised
+  EXPECT_EQ(api.IntReadFlag(&low, &high), 0);
+  EXPECT_EQ(low, 0u);
+}
+
 // Off until a test turns it on; then bounded, keeping the newest lines.
 TEST_F(PmxSdkTest, JournalIsOffByDefaultAndKeepsTheNewestLines) {
   loadDevice();

@@ -64,6 +64,10 @@ AXIORA_EXPORT int pmxsimLatch(int axis);
 /* Digital input channel forced on (1) or off (0); -1 lets it follow its
  * output again (inputs loop the outputs back otherwise). */
 AXIORA_EXPORT int pmxsimForceInput(int channel, int state);
+/* Interrupt event bits 0..18 raised on an axis: those inside its mask make
+ * one interrupt (one handler call while delivery is on); its error status
+ * (pmxIntReadErrorStatus) becomes errorStatus either way. */
+AXIORA_EXPORT int pmxsimRaiseInterrupt(int axis, int bits, int errorStatus);
 /* Pulses fed to the axis's manual-pulse-generator input: while a pulser
  * move runs they move the axis by pulses x gain / divide (negated when the
  * input is inverted); otherwise nothing moves. */
