@@ -760,6 +760,39 @@ TEST_F(ExecutorTest, Arcs) {
     EXPECT_EQ(arcs[1], "IxArcPToStart(0," + hex(5) + "," + hex(0) + "," + hex(0) + "," + hex(0) + ",1)");
 }
 
+// Single block over moves; a pause during a motion wait stops the axes and
+// the next start sends the interrupted move again.
+TEST_F(ExecutorTest, SingleBlockAndPauseOverMoves) {
+    make(4);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(1).g(1).real('X', 10), assign(2, 1, "5"), BlockBuilder(3).g(1).real('X', 20), BlockBuilder(4).m(2)});
+    EXPECT_TRUE(w.write((dirs.data() / "g_code.bin").string()));
+    done(-1, 1);
+    runner->SetRunSts(3, 0);
+    runPasses();
+    EXPECT_EQ(runner->GetRunSts(), 2);
+    EXPECT_EQ(runner->Contexts().front()->CurrentLine, 3u);
+    EXPECT_EQ(stubCalls("IxLineToStart").size(), 1u);
+
+    ProgramFileWriter p;
+    p.add(ProgramKind::Task, 1, {BlockBuilder(1).g(1).real('X', 10), BlockBuilder(2).m(2)});
+    ASSERT_EQ(start(p), 0);
+    stubReset();
+    done(-1, 1);
+    runner->ExecutorPass();  // the line starts
+    done(0, 0);
+    runner->ExecutorPass();  // waiting for it
+    runner->SetRunSts(2, 0);
+    runner->ExecutorPass();
+    EXPECT_EQ(runner->GetRunSts(), 2);
+    EXPECT_FALSE(stubCalls("SxStop(0)").empty());
+    done(0, 1);
+    runner->SetRunSts(1, 0);
+    runner->ExecutorPass();
+    EXPECT_EQ(stubCalls("IxLineToStart").size(), 2u);
+}
+
 // The real RTEX device library on the simulated board: one line to its end.
 TEST_F(ExecutorTest, LineOnTheSimulatedBoard) {
     axSimBoardReset(2);
