@@ -5,6 +5,7 @@
 #include "P2PForm.h"
 #include "PageIndex.h"
 #include "PageSections.h"
+#include "PositionCompareForm.h"
 #include "ReturnToHomeForm.h"
 #include "WorkPageRegistry.h"
 
@@ -17,4 +18,5 @@ void RegisterPages() {
     r.pages[PageManualPulsar] = &MakeManualPulsarPage;
     r.pages[PageMasterSlave] = &MakeMasterSlavePage;
     r.pageReset[PageMasterSlave] = &ResetMasterSlaveWorkData;
+    r.pages[PagePositionCompare] = &MakePositionComparePage;
 }

@@ -172,6 +172,7 @@ void Sdk::sync() {
   if (pendingDt_ <= (virtual_ ? 0.0 : 1e-4)) return;
   eng_->advance(pendingDt_);
   followMasters(pendingDt_);
+  checkComparators();
   pendingDt_ = 0;
   if (!pulses_.empty()) {
     const double now = eng_->time();

@@ -77,6 +77,7 @@ class Sdk final : public Device {
   int forceInput(int channel, int state) override;
   int raiseInterrupt(int axis, int bits, int errorStatus) override;
   int pulserFeed(int axis, long long pulses) override;
+  int compareOutputs(int axis, double* where, int max) override;
 
   void noteResult(int code) {
     if (code < 0) lastCode_.store(code, std::memory_order_relaxed);
@@ -155,6 +156,17 @@ class Sdk final : public Device {
   int MsUnregisterSlave(int Axis);
   int MsCheckSlaveState(int SlaveAxis, int* SlaveState);
   int MsGetMasterAxis(int SlaveAxis, int* MasterAxis);
+
+  // Position compare output.
+  int CmpTrgSetConfig(int Axis, int CmpSource, int CmpMethod);
+  int CmpTrgGetConfig(int Axis, int* CmpSource, int* CmpMethod);
+  int CmpTrgSetOneData(int Axis, double CmpData);
+  int CmpTrgGetCurData(int Axis, double* CmpData);
+  int CmpTrgContRegTable(int Axis, const double* DataList, int NumData);
+  int CmpTrgContBuildTable(int Axis, double StartData, double Interval, int NumData);
+  int CmpTrgContStart(int Axis);
+  int CmpTrgContStop(int Axis);
+  int CmpTrgContIsActive(int Axis, int* IsActive);
 
   // Single axis.
   int SxSetSpeedRatio(int Axis, int SpeedMode, double VelRatio, double AccRatio, double DecRatio);
@@ -335,6 +347,7 @@ class Sdk final : public Device {
   int startPulser(int axis, int mode, double target);
   void endPulser(int axis);
   void followMasters(double dt);
+  void checkComparators();
   int masterOf(int slave) const;
   int mioStatus(int axis) const;
   void onEvent(const axiora::sim::MotionEvent& e);

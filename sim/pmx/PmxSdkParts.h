@@ -58,6 +58,16 @@ struct Sdk::AxisCfg {
   int slaveInverse = 0;
   double slaveMaxSpeed = 0.0;
   int64_t masterLast = 0;
+  // Position compare: one point or a table walked in order.
+  int cmpSource = 0, cmpMethod = 0;
+  bool cmpOneSet = false, cmpCont = false;
+  int64_t cmpOne = 0;
+  std::vector<int64_t> cmpTable;
+  std::size_t cmpNext = 0;
+  bool cmpLastValid = false;
+  int64_t cmpLast = 0;
+  int cmpFired = 0;
+  std::vector<double> cmpWhere;  // at most kCompareKept
 };
 
 struct Sdk::MapCfg {

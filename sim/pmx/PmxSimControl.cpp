@@ -290,6 +290,10 @@ int pmxsimRaiseInterrupt(int axis, int bits, int errorStatus) {
   return pmxsim::withDevice([&](pmxsim::Device& d) { return d.raiseInterrupt(axis, bits, errorStatus); });
 }
 
+int pmxsimCompareOutputs(int axis, double* where, int max) {
+  return pmxsim::withDevice([&](pmxsim::Device& d) { return d.compareOutputs(axis, where, max); });
+}
+
 int pmxsimSetLimit(int axis, int plusSide, int active) {
   return pmxsim::withDevice(
       [&](pmxsim::Device& d) { return d.setLimit(axis, plusSide != 0, active != 0); });

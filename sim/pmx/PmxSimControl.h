@@ -31,6 +31,8 @@ class Device {
   virtual int raiseInterrupt(int axis, int bits, int errorStatus) = 0;
   // Pulses arriving at an axis's PA/PB input (negative: the other way).
   virtual int pulserFeed(int axis, long long pulses) = 0;
+  // Compare outputs fired on an axis since its last compare configuration.
+  virtual int compareOutputs(int axis, double* where, int max) = 0;
 };
 
 // One installed board: device id and axis count.

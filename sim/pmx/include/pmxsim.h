@@ -72,6 +72,11 @@ AXIORA_EXPORT int pmxsimRaiseInterrupt(int axis, int bits, int errorStatus);
  * move runs they move the axis by pulses x gain / divide (negated when the
  * input is inverted); otherwise nothing moves. */
 AXIORA_EXPORT int pmxsimPulserFeed(int axis, long long pulses);
+/* Position-compare outputs the axis fired since its last CmpTrgSetConfig:
+ * returns how many (-1 without a loaded device) and copies the first max
+ * counter values where they fired (user units) into where (may be null).
+ * At most 4096 places are kept; the count goes on. */
+AXIORA_EXPORT int pmxsimCompareOutputs(int axis, double* where, int max);
 
 /* Settings back to their defaults, journal cleared, faults dropped. */
 AXIORA_EXPORT void pmxsimReset(void);

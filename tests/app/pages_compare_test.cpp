@@ -1,0 +1,244 @@
+// The position-compare page on the simulated PCI SDK: restore of axis,
+// counter and mode, starts and stops by mode, the arbitrary table and its
+// point files, the extra settings and captions; the simulated comparator.
+#include "LanguageFiles.h"
+#include "PageFixture.h"
+#include "PositionCompareForm.h"
+#include "Prompts.h"
+#include "QUENSpinEdit.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+using axtest::PageTest;
+
+namespace {
+
+class CompareTest : public PageTest {
+protected:
+    void open(int axes) {
+        pmxsimSetAxisCount(axes);
+        bind(0, axes);
+        for (int a = 0; a < axes; ++a)
+            CKrxLibBase::cmGnServoOn_Set(a, 1);
+        page.reset(static_cast<TPositionCompareForm*>(MakePositionComparePage(nullptr).release()));
+        page->show();
+        pmxsimJournalClear();
+    }
+    void TearDown() override {
+        if (page) {
+            page->OnClose();
+            page.reset();
+        }
+        LanguageFileCaptions.clear();
+        PageTest::TearDown();
+    }
+    void chooseAxis(int axis) {
+        page->cmbCMP_SelectAxis->setCurrentIndex(axis);
+        page->cmbCMP_SelectAxisChange();
+    }
+    void click(PageImage* img) { QTest::mouseClick(img, Qt::LeftButton); }
+    std::vector<std::string> cmpCalls() { return pciCalls({"pmxCmpTrg"}); }
+    QString writeFile(const QByteArray& bytes) {
+        const QString path = dir.path() + QStringLiteral("/points.txt");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QStringList listed() {
+        QStringList out;
+        for (int i = 0; i < page->lstCMP_VoluntaryPointData->count(); ++i)
+            out << page->lstCMP_VoluntaryPointData->item(i)->text();
+        return out;
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TPositionCompareForm> page;
+};
+
+TEST(PointFileTest, LinesParseAsSignedDecimals) {
+    struct Case {
+        const char* line;
+        bool ok;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{"100", true, 100, "100"},          {"200.5", true, 200.5, "200.5"},
+                          {"-300", true, -300, "-300"},        {"12 34", true, 1234, "1234"},
+                          {"", true, 0, "0"},                  {"1,000", true, 1000, "1000"},
+                          {"  -1.25", true, -1.25, "-1.25"},   {"abc", true, 0, "0"},
+                          {"5-3", true, 53, "53"},             {"1.2.3", true, 1.23, "1.23"},
+                          {"2.000", true, 2, "2"},             {"9223372036854775807", true, 9223372036854775807.0, "9223372036854775807"},
+                          {"12345678901234567890", false, 0, ""}, {"9223372036854775808", false, 0, ""}};
+    for (const Case& c : cases) {
+        const ComparePoint p = ParsePointLine(c.line);
+        EXPECT_EQ(p.ok, c.ok) << c.line;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(p.value, c.value) << c.line;
+        EXPECT_EQ(p.text, QString::fromLatin1(c.text)) << c.line;
+    }
+    EXPECT_EQ(PointFileLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(PointFileLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(PointFileLines("\xEF\xBB\xBF" "7\n"), (std::vector<std::string>{"7"}));
+    EXPECT_TRUE(PointFileLines("").empty());
+    // Any bytes: never a crash.
+    std::string noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += char((i * 131) % 256);
+    for (const std::string& l : PointFileLines(noise))
+        (void)ParsePointLine(l);
+}
+
+TEST_F(CompareTest, FreshBlockShowsAxisZeroCommandCounterAndOnePoint) {
+    open(8);
+    EXPECT_EQ(page->cmbCMP_SelectAxis->currentIndex(), 0);
+    EXPECT_EQ(page->cmbCMP_CmpSource->currentIndex(), 0);
+    EXPECT_EQ(page->pgcCMP_Settings->currentIndex(), 0);
+    EXPECT_TRUE(page->rdoCMP_OnePoint->isChecked());
+}
+
+TEST_F(CompareTest, StartsByModeAndTheSimulatedOutputs) {
+    open(8);
+    chooseAxis(1);
+    click(page->imgMoveBtn[0]);
+    EXPECT_EQ(cmpCalls(), (std::vector<std::string>{"pmxCmpTrgSetConfig(1,0,0)", "pmxCmpTrgSetConfig(1,0,1)",
+                                                    "pmxCmpTrgSetOneData(1,1000)"}));
+    page->rdoCMP_RegularPoint->setChecked(true);
+    page->rdoCMP_OutputModeClick(1);
+    pmxsimJournalClear();
+    click(page->imgMoveBtn[0]);
+    EXPECT_EQ(cmpCalls(), (std::vector<std::string>{"pmxCmpTrgContStop(1)", "pmxCmpTrgSetConfig(1,0,1)",
+                                                    "pmxCmpTrgContBuildTable(1,1000,1000,50)",
+                                                    "pmxCmpTrgContStart(1)"}));
+    ASSERT_EQ(CKrxLibBase::cmSxMoveStart(1, 60000), 0);
+    for (int i = 0; i < 400 && pmxsimCompareOutputs(1, nullptr, 0) < 50; ++i)
+        pmxsimAdvance(0.05);
+    std::vector<double> where(64);
+    EXPECT_EQ(pmxsimCompareOutputs(1, where.data(), 64), 50);
+    EXPECT_EQ(where[0], 1000.0);
+    EXPECT_EQ(where[49], 50000.0);
+
+    page->rdoCMP_VoluntaryPoint->setChecked(true);
+    page->rdoCMP_OutputModeClick(2);
+    for (double v : {1000.0, 2500.0, -300.0}) {
+        page->csedtCMP_VoluntaryPointData->SetValue(v);
+        click(page->imgCfgBtn[1]);
+    }
+    EXPECT_EQ(listed(), (QStringList{"1000.000", "2500.000", "-300.000"}));
+    pmxsimJournalClear();
+    click(page->imgMoveBtn[0]);
+    EXPECT_EQ(cmpCalls(), (std::vector<std::string>{"pmxCmpTrgContStop(1)", "pmxCmpTrgSetConfig(1,0,1)",
+                                                    "pmxCmpTrgContRegTable(1,{1000,2500,-300},3)",
+                                                    "pmxCmpTrgContStart(1)"}));
+    // A double click removes the selected item.
+    page->lstCMP_VoluntaryPointData->setCurrentRow(1);
+    page->lstCMP_VoluntaryPointDataDblClick();
+    EXPECT_EQ(listed(), (QStringList{"1000.000", "-300.000"}));
+    // The page's close stops the axis comparing along its table.
+    pmxsimJournalClear();
+    page->OnClose();
+    EXPECT_EQ(cmpCalls(), (std::vector<std::string>{"pmxCmpTrgContStop(1)"}));
+}
+
+TEST_F(CompareTest, PointFilesAppendAndStopAtABadLine) {
+    open(4);
+    page->SetLanguage(1);
+    answerFileDialogs(writeFile("100\r\n200.5\n-300\r12 34\r\n\r\n"));
+    page->csedtCMP_VoluntaryPointData->SetValue(7);
+    click(page->imgCfgBtn[1]);
+    click(page->imgCfgBtn[0]);
+    EXPECT_EQ(listed(), (QStringList{"7.000", "100", "200.5", "-300", "1234", "0"}));
+    EXPECT_EQ(fileDialogs, (std::vector<std::string>{"open: Load Continuous Compare Position"}));
+    page->lstCMP_VoluntaryPointData->clear();
+    const QString text = QStringLiteral("100\r\n200.5\n-300\r12 34\r\n\r\n");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    answerFileDialogs(writeFile(utf16));
+    click(page->imgCfgBtn[0]);
+    EXPECT_EQ(listed(), (QStringList{"100", "200.5", "-300", "1234", "0"}));
+
+    page->lstCMP_VoluntaryPointData->clear();
+    const QString bad = writeFile("1\n2\n12345678901234567890\n4\n");
+    answerFileDialogs(bad);
+    {
+        Prompts p({"OK"});
+        click(page->imgCfgBtn[0]);
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(QString::fromStdString(p.texts[0]), bad + QStringLiteral(" : bad format file"));
+    }
+    EXPECT_EQ(listed(), (QStringList{"1", "2"}));
+    answerFileDialogs(dir.path() + QStringLiteral("/missing.txt"));
+    Prompts p({"OK"});
+    click(page->imgCfgBtn[0]);
+    ASSERT_EQ(p.texts.size(), 1u);
+    EXPECT_EQ(p.texts[0].rfind((dir.path() + QStringLiteral("/missing.txt : ")).toStdString(), 0), 0u);
+}
+
+TEST_F(CompareTest, RegularTabClickStoresTheModeButTheRadioDoesNot) {
+    open(8);
+    chooseAxis(2);
+    EXPECT_EQ(WorkDataBlock(0).i32(230148), 2);
+    page->rdoCMP_VoluntaryPoint->setChecked(true);
+    page->rdoCMP_OutputModeClick(2);
+    EXPECT_EQ(WorkDataBlock(0).i32(89692 + 2192 * 2), 0);
+    page->pgcCMP_Settings->setCurrentIndex(1);
+    page->pgcCMP_SettingsChange();
+    EXPECT_EQ(WorkDataBlock(0).i32(94076), 1);
+    EXPECT_TRUE(page->rdoCMP_RegularPoint->isChecked());
+    page->hide();
+    page->rdoCMP_OnePoint->setChecked(true);
+    page->pgcCMP_Settings->setCurrentIndex(0);
+    WorkDataModified = 0;
+    page->show();
+    EXPECT_EQ(page->cmbCMP_SelectAxis->currentIndex(), 2);
+    EXPECT_EQ(page->pgcCMP_Settings->currentIndex(), 1);
+    EXPECT_TRUE(page->rdoCMP_RegularPoint->isChecked());
+    EXPECT_EQ(WorkDataModified, 1);  // a show marks the work data modified
+}
+
+TEST_F(CompareTest, ExtraApplyWritesEdgeThenWidthAndRecolours) {
+    ExpertMode = 1;
+    open(4);
+    ASSERT_EQ(CKrxLibBase::cmCfgMioProperty_Set(0, 2, 0), 0);
+    page->cmbCMP_OutputEdge->setCurrentIndex(1);
+    page->cmbCMP_OutputEdgeChange();
+    page->cmbCMP_PulseWidth->setCurrentIndex(3);
+    page->cmbCMP_PulseWidthChange();
+    EXPECT_EQ(page->lblCMP_OutputEdge->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(page->lblCMP_PulseWidth->palette().color(QPalette::WindowText), QColor(Qt::red));
+    pmxsimJournalClear();
+    click(page->imgCfgBtn[2]);
+    EXPECT_EQ(pciCalls({"pmxCfgSetMioProperty"}),
+              (std::vector<std::string>{"pmxCfgSetMioProperty(0,2,1)", "pmxCfgSetMioProperty(0,23,3)"}));
+    EXPECT_EQ(page->lblCMP_OutputEdge->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(page->lblCMP_PulseWidth->palette().color(QPalette::WindowText), QColor(Qt::black));
+    ExpertMode = 0;
+}
+
+TEST_F(CompareTest, StoredAxisBeyondTheAxesAndCaptions) {
+    WorkDataBlock(0).setI32(230148, 9);
+    open(8);
+    EXPECT_EQ(page->cmbCMP_SelectAxis->currentIndex(), 0);
+    EXPECT_EQ(page->cmbCMP_CmpSource->currentIndex(), 0);
+    EXPECT_EQ(WorkDataBlock(0).i32(89688), 0);
+    page->cmbCMP_CmpSource->setCurrentIndex(3);
+    page->SetLanguage(0);
+    page->SetLanguage(1);
+    EXPECT_EQ(page->cmbCMP_CmpSource->currentIndex(), 3);
+    EXPECT_EQ(page->cmbCMP_CmpSource->currentText(), QStringLiteral("3: General Counter"));
+    page->SetLanguage(2);
+    EXPECT_EQ(page->cmbCMP_CmpSource->currentText(), QString::fromUtf8("3:  汎 用  カウンタ? ( General Counter )"));
+    LanguageFileCaptions.assign({{"Op1PosCompare", QStringLiteral("ZH-CMP")}});
+    page->SetLanguage(3);
+    EXPECT_EQ(page->Label2->text(), QStringLiteral("ZH-CMP"));
+    EXPECT_EQ(page->Label1->text(), QStringLiteral("   ( DBL_Click : Remove Selected Item )"));
+}
+
+} // namespace
