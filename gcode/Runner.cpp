@@ -378,7 +378,9 @@ double Runner::GetSpindRate() {
 }
 
 int Runner::EnableSpindle(int on) {
-    (void)on;
+    std::lock_guard g(*this);
+    // SpindleOn / SpindleOff: digital output 6; the serial link stays untouched.
+    device_.SetDigitalOutput(6, on ? 1 : 0);
     return 1;
 }
 
