@@ -7,3 +7,4 @@ int NodeSearchCount = 254;
 int NodeSearchTimeout = 1000;
 int ExpertMode = 0;
 AxisNodeEntry AxisNodeMap[64] = {};
+int LocalAxisNodeId = 0;

@@ -27,6 +27,9 @@ struct AxisNodeEntry {
 };
 static_assert(sizeof(AxisNodeEntry) == 12);
 extern AxisNodeEntry AxisNodeMap[64];
+// The node-id output pages hand to eGnLocalAxis_Get (GUI thread only); it
+// carries nothing from one call to the next.
+extern int LocalAxisNodeId;
 
 // The result of eGnLoad when the daemon is not ready.
 inline constexpr int NwioDaemonNotReady = -20006;

@@ -1,5 +1,6 @@
 #include "RegisterPages.h"
 
+#include "LinearInterpolationForm.h"
 #include "ManualPulsarForm.h"
 #include "MasterSlaveForm.h"
 #include "P2PForm.h"
@@ -19,4 +20,6 @@ void RegisterPages() {
     r.pages[PageMasterSlave] = &MakeMasterSlavePage;
     r.pageReset[PageMasterSlave] = &ResetMasterSlaveWorkData;
     r.pages[PagePositionCompare] = &MakePositionComparePage;
+    r.pages[PageLinear] = &MakeLinearInterpolationPage;
+    r.pageReset[PageLinear] = &ResetLinearInterpolationWorkData;
 }

@@ -1,6 +1,6 @@
 // A recording stand-in for the networked SDK, built for tests only: every
 // function of nwsdk_api.h journals "name(arguments)" (doubles exactly,
-// pointers as ptr or null) and returns the result set for its name (0 until
+// pointers as ptr or null; the line calls add their 32-entry list) and returns the result set for its name (0 until
 // one is set). A call that succeeds writes 7 (7.5 for doubles) through each
 // output pointer that is not null unless a test set that output (by function,
 // its first argument and the output's position); a failing call writes none. nwmAdvGetAllNodeInformation copies out the
@@ -90,6 +90,21 @@ int record(const char* name, const std::tuple<A...>& args) {
       },
       args);
   line += ')';
+  // The line lists are read as the SDK reads them: 32 entries.
+  if constexpr (sizeof...(A) == 2) {
+    if constexpr (std::is_same_v<std::tuple_element_t<1, std::tuple<A...>>, const double*>) {
+      const double* list = std::get<1>(args);
+      const std::string n(name);
+      if (list && (n == "nwmIxLineStart" || n == "nwmIxLineToStart")) {
+        line += '[';
+        for (int i = 0; i < 32; ++i) {
+          if (i) line += ',';
+          append(line, list[i]);
+        }
+        line += ']';
+      }
+    }
+  }
   std::lock_guard lk(g_mutex);
   g_journal.push_back(line);
   const auto it = g_results.find(name);
