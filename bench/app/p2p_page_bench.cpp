@@ -1,8 +1,12 @@
 // The point-to-point page's repeat worker, as process CPU time over wall
 // time across 2 s (medians of three runs): (a) the page open, its worker
 // waiting for a run: target at most 0.01; (b) the worker polling a 1 s move
-// on the simulated PCI SDK: target at most 0.05.
+// on the simulated PCI SDK: target at most 0.05; (c) the linear
+// interpolation page's repeat pass waiting for map 0 on the simulated PCI
+// SDK: target at most 0.05.
+#include "AxesSelForm.h"
 #include "AxisStatusSnapshot.h"
+#include "LinearInterpolationForm.h"
 #include "MsgBox.h"
 #include "P2PForm.h"
 #include "PageSections.h"
@@ -30,9 +34,9 @@ double cpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-std::unique_ptr<TP2PForm> openPage() {
+bool bindPci() {
     if (!RecreateDeviceLib(1))
-        return nullptr;
+        return false;
     DevicePlatform.store(0);
     int axes = 0;
     CPmxLib::mmAdvGetNumAvailAxes(&axes);
@@ -43,6 +47,12 @@ std::unique_ptr<TP2PForm> openPage() {
         AxisStatusSnapshot.Ready[a].store(1);
         CKrxLibBase::cmGnServoOn_Set(a, 1);
     }
+    return true;
+}
+
+std::unique_ptr<TP2PForm> openPage() {
+    if (!bindPci())
+        return nullptr;
     ResetP2PWorkData();
     std::unique_ptr<TP2PForm> page(static_cast<TP2PForm*>(MakeP2PPage(nullptr).release()));
     page->show();
@@ -97,8 +107,36 @@ void BM_WorkerPollingAOneSecondMove(benchmark::State& state) {
     ReleaseDeviceLibs();
 }
 
+void BM_LinearRepeatPassWaitingForMapZero(benchmark::State& state) {
+    if (!bindPci()) {
+        state.SkipWithError("the PCI SDK is not available");
+        return;
+    }
+    ResetLinearInterpolationWorkData();
+    std::unique_ptr<TLinearInterpolationForm> page(
+        static_cast<TLinearInterpolationForm*>(MakeLinearInterpolationPage(nullptr).release()));
+    page->show();
+    page->Sel->SetAxisSelected(0, 1);
+    page->Sel->SetAxisSelected(1, 1);
+    // 5000 pulses at half of 10000 PPS: about a second per pass, polled on the worker.
+    page->csedtIxLinear_Pos1->SetValue(5000);
+    page->chkIxLinear_AutoRestart->setChecked(true);
+    page->csedtIxLinear_AutoRestartInterval->SetValue(0.1);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    page->StartMove(1);
+    double share = 0;
+    for (auto _ : state)
+        share = shareOverTwoSeconds();
+    state.counters["cpu_per_wall"] = share;
+    page->StopMove(1);
+    page->OnClose();
+    page.reset();
+    ReleaseDeviceLibs();
+}
+
 BENCHMARK(BM_PageOpenWorkerWaiting)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
 BENCHMARK(BM_WorkerPollingAOneSecondMove)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LinearRepeatPassWaitingForMapZero)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
 
 } // namespace
 

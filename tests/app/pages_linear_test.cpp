@@ -427,3 +427,24 @@ TEST_F(LinearTest, BadStoredValuesStayInsideTheSection) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinearTest, ALibraryThatFailsEveryCallNeverHangsTheRepeat) {
+    open(1, 4);
+    for (const char* name : {"nwmIxMapAxes", "nwmIxSpeedPattern_Set", "nwmIxLineStart", "nwmSxWaitDone",
+                             "nwmIxIsDone", "nwmIxStop", "nwmIxStopEmg", "nwmIxUnMap"})
+        nwdoubleSetResult(name, -1);
+    page->chkIxLinear_AutoRestart->setChecked(true);
+    page->csedtIxLinear_AutoRestartInterval->SetValue(0.1);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    click(page->imgMoveBtn[0]);
+    for (int i = 0; i < 4000 && nwCalls({"nwmIxLineStart"}).size() < 2; ++i)
+        QTest::qWait(2);
+    EXPECT_GE(nwCalls({"nwmIxLineStart"}).size(), 2u);
+    click(page->imgStopBtn[0]);
+    page->WaitUntilIdle();
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+}
+
+} // namespace
