@@ -1,5 +1,6 @@
 #include "RegisterPages.h"
 
+#include "CircularInterpolationForm.h"
 #include "LinearInterpolationForm.h"
 #include "ManualPulsarForm.h"
 #include "MasterSlaveForm.h"
@@ -22,4 +23,5 @@ void RegisterPages() {
     r.pages[PagePositionCompare] = &MakePositionComparePage;
     r.pages[PageLinear] = &MakeLinearInterpolationPage;
     r.pageReset[PageLinear] = &ResetLinearInterpolationWorkData;
+    r.pageReset[PageCircular] = &ResetCircularInterpolationWorkData;
 }
