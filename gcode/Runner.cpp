@@ -3,6 +3,7 @@
 #include "AxioraHost.h"
 #include "AxisMoves.h"
 #include "Executor.h"
+#include "Ini.h"
 #include "RunConvert.h"
 #include "RunErrors.h"
 
@@ -24,11 +25,14 @@ Runner::Runner(Options options) {
     InitState();
     BindDevices(options);
     LoadConfig();
+    encoder_ = std::make_unique<EncoderLink>(*this);
+    StartEncoderLinkIfSupported();
     if (options.startThread)
         StartExecutor();
 }
 
 Runner::~Runner() {
+    encoder_->StopEncoderThread();
     StopExecutor();
     CloseProgramFile();
 }
@@ -53,6 +57,19 @@ void Runner::BindDevices(const Options& options) {
 }
 
 void Runner::LoadConfig() { kadrun::LoadSystemConfig(*this); }
+
+// The encoder link runs only where Sys_AbsEnc.ini asks for it.
+void Runner::StartEncoderLinkIfSupported() {
+    const std::string path = encoder_->AbsEncFilePath();
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return;
+    if (IniFile(path.c_str()).ReadInt("ORIGIN", "ABS_ENC_SUPPORT", 1, 10) == 0)
+        return;
+    encoder_->ResetEncoderLink();
+    encoder_->LoadOrigins();
+    encoder_->StartEncoderThread();
+}
 
 // --- Status word ---
 
@@ -346,7 +363,7 @@ int Runner::GetRunStsEx(RunStatusEx* status) {
 
 double Runner::GetRunProgress() { return 1.0; }
 
-int Runner::SetOrigin(int axisMask) { return axisMask; }
+int Runner::SetOrigin(int axisMask) { return encoder_->RequestOriginCapture(static_cast<uint32_t>(axisMask)); }
 
 double Runner::GetPosition(int axis, int source, int coordinate) {
     std::lock_guard g(*this);

@@ -10,6 +10,7 @@
 // before the executor's next pass.
 #include "DeviceBinding.h"
 #include "DeviceLayer.h"
+#include "EncoderLink.h"
 #include "ExecContext.h"
 #include "ProgramFile.h"
 #include "Variables.h"
@@ -125,6 +126,7 @@ public:
     // Devices and tables (under the runner lock once the thread runs).
     DeviceBinding& Binding() { return binding_; }
     DeviceLayer& Device() { return device_; }
+    EncoderLink& Encoder() { return *encoder_; }
     MachineTables& Tables() { return tables_; }
     // The loaded program: header, tables and the code reader.
     const ProgramHeader& Header() const { return header_; }
@@ -173,6 +175,7 @@ private:
     void InitState();
     void BindDevices(const Options& options);
     void LoadConfig();
+    void StartEncoderLinkIfSupported();
     void CloseProgramFile();
     void ExecutorLoop();
     template <typename F>
@@ -191,6 +194,7 @@ private:
     int blockSearchLine_ = 0;
     DeviceBinding binding_;
     DeviceLayer device_{*this};
+    std::unique_ptr<EncoderLink> encoder_;
     MachineTables tables_;
     float commandedPosition_[kCommandedAxes] = {};
     ProgramHeader header_;

@@ -63,7 +63,9 @@ bool SerialPort::Open(int port, int baud, int dataBits, int parity) {
 int SerialPort::Close() {
     if (fd_ < 0)
         return 0;
-    ::tcflush(fd_, TCIOFLUSH);
+    // Pending input is dropped; output already written still goes out (dropping
+    // it lost the answer byte that ends an exchange).
+    ::tcflush(fd_, TCIFLUSH);
     const int r = ::close(fd_);
     fd_ = -1;
     return r == 0 ? 1 : 0;
@@ -117,6 +119,13 @@ int SerialPort::Read(void* buffer, int count, int ms) {
         hungUp_ = true;
         return 0;
     }
+}
+
+void SerialPort::DrainOutput(int ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    int queued = 0;
+    while (fd_ >= 0 && ::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && Clock::now() < deadline)
+        ::usleep(200);
 }
 
 int SerialPort::PurgeInput() {

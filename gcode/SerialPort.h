@@ -19,7 +19,7 @@ public:
     // Opens COM port (1 to 9) exclusively: raw, the baud rate (38400 or
     // 19200), 8 or 7 data bits, parity 0 none, 1 odd, 2 even, one stop bit.
     bool Open(int port, int baud, int dataBits, int parity);
-    // Discards pending input and output and closes; the close result.
+    // Discards pending input and closes; the close result.
     int Close();
     int CloseIfOpen() { return fd_ >= 0 ? Close() : 0; }
     bool IsOpen() const { return fd_ >= 0; }
@@ -30,6 +30,8 @@ public:
     // closed, on failure, on a hang-up or on time-out.
     int Read(void* buffer, int count, int ms);
     int PurgeInput();
+    // Waits at most ms for written bytes to leave the port.
+    void DrainOutput(int ms);
     // Single bytes until expected arrives (true), max bytes are stored or
     // limitMs pass (false).
     bool ReadUntil(uint8_t expected, uint8_t* buffer, int max, int* received, int limitMs);

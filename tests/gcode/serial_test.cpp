@@ -1,6 +1,7 @@
 // The serial port over a pseudo-terminal and the spindle controller link.
 #include "RunClock.h"
 #include "Runner.h"
+#include "EncoderLink.h"
 #include "SerialPort.h"
 #include "SpindleLink.h"
 #include "TempDirs.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -173,6 +175,170 @@ TEST(SpindleLinkTest, EnableSpindleSwitchesOutputSix) {
     EXPECT_TRUE(pty.take(1, 50).empty());
     runner.EnableSpindle(0);
     pmxsimJournalEnable(0);
+}
+
+// The amplifier's side of one exchange; returns the bytes the runner sent.
+std::vector<uint8_t> amplifier(Pty& pty, uint8_t command, const std::vector<uint8_t>& data, int checksumOffset = 0) {
+    std::vector<uint8_t> seen;
+    auto take = [&](size_t n) {
+        auto b = pty.take(n);
+        seen.insert(seen.end(), b.begin(), b.end());
+        return b.size() == n;
+    };
+    if (!take(1))
+        return seen;
+    pty.answer(0x04);
+    if (!take(4))
+        return seen;
+    pty.answer(0x06);
+    pty.answer(0x05);
+    if (!take(1))
+        return seen;
+    std::vector<uint8_t> reply{static_cast<uint8_t>(data.size()), seen[2], command};
+    reply.insert(reply.end(), data.begin(), data.end());
+    unsigned sum = 0;
+    for (uint8_t b : reply)
+        sum += b;
+    reply.push_back(static_cast<uint8_t>(0x100 - (sum & 0xFF) + checksumOffset));
+    for (uint8_t b : reply)
+        pty.answer(b);
+    take(1);
+    return seen;
+}
+
+class EncoderTest : public axtest::TempDirsTest {
+protected:
+    EncoderTest() {
+        std::filesystem::create_directories(dirs.data() / "SysConfig");
+        std::ofstream(dirs.data() / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
+        stub = ::dlopen(KRX_STUB_DIR "/libkrx_stub_device.so", RTLD_NOW);
+        reinterpret_cast<void (*)()>(::dlsym(stub, "stubReset"))();
+        reinterpret_cast<void (*)(int)>(::dlsym(stub, "stubSetServoCount"))(4);
+        kadrun::Runner::Options o;
+        o.startThread = false;
+        o.bindDevices = false;
+        o.testDeviceFile = KRX_STUB_DIR "/libkrx_stub_device.so";
+        runner = std::make_unique<kadrun::Runner>(o);
+    }
+    ~EncoderTest() override {
+        runner.reset();
+        ::dlclose(stub);
+    }
+    std::vector<std::string> calls(const std::string& prefix) {
+        auto get = reinterpret_cast<int (*)(char*, int)>(::dlsym(stub, "stubJournal"));
+        std::string text(static_cast<size_t>(get(nullptr, 0)) + 1, '\0');
+        get(text.data(), static_cast<int>(text.size()));
+        std::vector<std::string> out;
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t nl = text.find('\n', at);
+            if (nl == std::string::npos)
+                break;
+            const std::string l = text.substr(at, nl - at);
+            if (l.rfind(prefix, 0) == 0)
+                out.push_back(l);
+            at = nl + 1;
+        }
+        return out;
+    }
+    void* stub = nullptr;
+    std::unique_ptr<kadrun::Runner> runner;
+};
+
+// D2 reply data: status A at 2, single-turn at 4-6, multi-turn at 7-8, status B at 10.
+std::vector<uint8_t> absolute(uint32_t single, uint16_t multi, uint8_t a = 0, uint8_t b = 0) {
+    return {0, 0, a, 0, static_cast<uint8_t>(single), static_cast<uint8_t>(single >> 8), static_cast<uint8_t>(single >> 16),
+            static_cast<uint8_t>(multi), static_cast<uint8_t>(multi >> 8), 0, b};
+}
+
+TEST_F(EncoderTest, ReadAbsoluteOverThePty) {
+    Pty pty(1);
+    kadrun::EncoderLink& link = runner->Encoder();
+    int32_t single = 0, multi = 0;
+    std::vector<uint8_t> seen;
+    std::thread peer([&] { seen = amplifier(pty, 0xD2, absolute(0x123456, 0xFFFF)); });
+    EXPECT_TRUE(link.ServoReadAbsolute(1, 3, &single, &multi));
+    peer.join();
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0x05, 0x00, 0x03, 0xD2, 0x2B, 0x04, 0x06}));
+    EXPECT_EQ(single, 0x123456);
+    EXPECT_EQ(multi, -1);
+    EXPECT_FALSE(link.Port_ForTest().IsOpen());
+
+    std::thread bad([&] { seen = amplifier(pty, 0xD2, absolute(1, 1), 1); });
+    EXPECT_FALSE(link.ServoReadAbsolute(1, 3, &single, &multi));
+    bad.join();
+    EXPECT_EQ(seen.back(), 0x15);
+
+    struct Case {
+        uint8_t a, b;
+        bool ok;
+    } cases[] = {{0x04, 0, false}, {0, 0x80, false}, {0, 0, true}};
+    for (const Case& c : cases) {
+        std::thread t([&] { amplifier(pty, 0xD2, absolute(7, 2, c.a, c.b)); });
+        EXPECT_EQ(link.ServoReadAbsolute(1, 0, &single, &multi), c.ok);
+        t.join();
+        EXPECT_EQ(single, 7);
+        EXPECT_EQ(multi, 2);
+    }
+    int32_t v = 0;
+    std::thread l([&] { amplifier(pty, 0x72, {1, 0, 0, 0, 0x80}); });
+    EXPECT_FALSE(link.ServoReadLong(1, 0, &v));
+    l.join();
+    std::thread b([&] { amplifier(pty, 0x09, {0x81}); });
+    EXPECT_TRUE(link.ServoReadByte(1, 0, &v));
+    b.join();
+    EXPECT_EQ(v, -1);
+}
+
+TEST_F(EncoderTest, RestoreAndCapture) {
+    Pty pty(1);
+    kadrun::EncoderLink& link = runner->Encoder();
+    link.ResetEncoderLink();
+    EXPECT_TRUE(link.CaptureOrigin(4));  // axis 4 is at the count: no exchange
+    std::thread cap([&] { amplifier(pty, 0xB9, {}); amplifier(pty, 0xD2, absolute(0, 0)); });
+    EXPECT_TRUE(link.CaptureOrigin(0));
+    cap.join();
+    EXPECT_TRUE(link.OriginOf(0).valid);
+    ASSERT_EQ(calls("StSetPosition(0,").size(), 2u);
+    EXPECT_EQ(calls("StSetPosition(0,")[0].rfind("StSetPosition(0,0,", 0), 0u);
+    EXPECT_EQ(calls("StSetPosition(0,")[1].rfind("StSetPosition(0,1,", 0), 0u);
+    // Half a revolution past the origin.
+    std::thread half([&] { amplifier(pty, 0xD2, absolute(65536, 0)); });
+    EXPECT_TRUE(link.RestorePosition(0, false));
+    half.join();
+    EXPECT_EQ(calls("StSetCount(0,"), (std::vector<std::string>{"StSetCount(0,0,50000)", "StSetCount(0,1,50000)"}));
+    std::thread rev([&] { amplifier(pty, 0xD2, absolute(0, 1)); });
+    EXPECT_TRUE(link.RestorePosition(2, true));
+    rev.join();
+    EXPECT_EQ(calls("StSetCount(2,").front(), "StSetCount(2,0,-100000)");
+}
+
+TEST_F(EncoderTest, RequestsAndOriginsFile) {
+    kadrun::EncoderLink& link = runner->Encoder();
+    link.RequestOriginCapture(0x3);
+    link.RequestOriginCapture(0x4);
+    EXPECT_EQ(link.CaptureMask(), 0x3u);
+    link.RequestPositionRestore(0x4);
+    EXPECT_EQ(link.RequestState(), 2);
+    EXPECT_EQ(runner->SetOrigin(5), 5);
+    link.LoadOrigins();
+    EXPECT_EQ(link.AbsEncSupport(), 1);
+    std::ofstream(dirs.data() / "SysConfig" / "Sys_AbsEnc.ini")
+        << "[ORIGIN]\nX_SINGLE=1\nX_MULTI=2\nY_SINGLE=3\nY_MULTI=4\nZ_SINGLE=5\nZ_MULTI=6\nA_SINGLE=7\nA_MULTI=8\nB_SINGLE=9\nB_MULTI=junk\n";
+    link.LoadOrigins();
+    EXPECT_EQ(link.OriginOf(3).single, 7);
+    EXPECT_EQ(link.OriginOf(4).single, 9);
+    EXPECT_EQ(link.OriginOf(4).multi, 0);
+    link.StoreOrigins();
+    const std::string text = axtest::readFile(dirs.data() / "SysConfig" / "Sys_AbsEnc.ini");
+    EXPECT_NE(text.find("A_SINGLE=7"), std::string::npos);
+    EXPECT_NE(text.find("B_MULTI=0"), std::string::npos);
+    // Support 0: the thread ends at once and a stop returns.
+    std::ofstream(dirs.data() / "SysConfig" / "Sys_AbsEnc.ini") << "[ORIGIN]\nABS_ENC_SUPPORT=0\n";
+    link.LoadOrigins();
+    link.StartEncoderThread();
+    link.StopEncoderThread();
+    EXPECT_FALSE(link.ThreadAlive());
 }
 
 } // namespace
