@@ -1,6 +1,7 @@
 #include "RegisterPages.h"
 
 #include "CircularInterpolationForm.h"
+#include "ExternalSwitchForm.h"
 #include "LinearInterpolationForm.h"
 #include "ManualPulsarForm.h"
 #include "MasterSlaveForm.h"
@@ -24,4 +25,5 @@ void RegisterPages() {
     r.pages[PageLinear] = &MakeLinearInterpolationPage;
     r.pageReset[PageLinear] = &ResetLinearInterpolationWorkData;
     r.pageReset[PageCircular] = &ResetCircularInterpolationWorkData;
+    r.pages[PageExternalSwitch] = &MakeExternalSwitchPage;
 }

@@ -1,4 +1,4 @@
-// Manual pulse generator and master/slave coupling.
+// Manual pulse generator, master/slave coupling and external-switch moves.
 //
 // A pulser move (home, unlimited, relative, absolute) makes the axis take
 // the pulses fed to its PA/PB input (pmxsimPulserFeed) times gain / divide,
@@ -11,6 +11,10 @@
 // 3, and so on. A registered slave standing still follows its master's
 // command position at each step of the clock, negated when inverse, at most
 // its maximum speed.
+//
+// An external-switch move waits in motion state 1 ("Wait DR", not done)
+// until the axis's DR input rises (pmxsimSetDrInput), then runs as the
+// relative, absolute or velocity (plus) move it was; a stop ends the wait.
 #include "PmxSdkParts.h"
 
 namespace pmxsim {
@@ -46,7 +50,47 @@ int Sdk::startPulser(int axis, int mode, double target) {
 }
 
 void Sdk::endPulser(int axis) {
-  if (axis >= 0 && axis < static_cast<int>(axis_.size())) axis_[static_cast<std::size_t>(axis)].pulser = false;
+  // A stop also ends an external-switch move still waiting for its input.
+  if (axis >= 0 && axis < static_cast<int>(axis_.size())) {
+    axis_[static_cast<std::size_t>(axis)].pulser = false;
+    axis_[static_cast<std::size_t>(axis)].exWaiting = false;
+  }
+}
+
+int Sdk::startSwitchWait(int axis, int mode, double value) {
+  Lock lk = enter();
+  if (int rc = checkAxis(axis)) return rc;
+  if (!eng_->isDone(axis)) return errorCode(Reason::Busy, axis);
+  AxisCfg& a = axis_[static_cast<std::size_t>(axis)];
+  a.exWaiting = true;
+  a.exMode = mode;
+  a.exValue = value;
+  return 0;
+}
+
+int Sdk::ExVMoveStart(int Axis) { return startSwitchWait(Axis, 2, 0.0); }
+
+int Sdk::ExMoveStart(int Axis, double Distance) { return startSwitchWait(Axis, 0, Distance); }
+
+int Sdk::ExMoveToStart(int Axis, double Position) { return startSwitchWait(Axis, 1, Position); }
+
+int Sdk::setDrInput(int axis, bool on) {
+  int mode = 0;
+  double value = 0;
+  {
+    Lock lk = enter();
+    if (!loaded_ || checkAxis(axis) != 0) return -1;
+    AxisCfg& a = axis_[static_cast<std::size_t>(axis)];
+    const bool rise = on && !a.drInput;
+    a.drInput = on;
+    if (!rise || !a.exWaiting) return 0;
+    a.exWaiting = false;
+    mode = a.exMode;
+    value = a.exValue;
+  }
+  if (mode == 2) return SxVMoveStart(axis, 1) == 0 ? 0 : -1;
+  const int rc = mode == 1 ? SxMoveToStart(axis, value) : SxMoveStart(axis, value);
+  return rc == 0 ? 0 : -1;
 }
 
 int Sdk::PlsrHomeMoveStart(int Channel, int HomeType) {

@@ -322,6 +322,7 @@ int Sdk::waitFor(int IsBlocking, const std::function<int(bool&)>& probe) {
 }
 
 int Sdk::motionState(int axis) const {
+  if (axis_[static_cast<std::size_t>(axis)].exWaiting) return 1;  // Wait DR
   if (eng_->homeState(axis) == HomeState::Searching) return kStateHoming;
   const auto mode = eng_->mode(axis);
   const MotionPhase ph = mode.kind == axiora::sim::AxisModeKind::InMap ? eng_->mapPhase(mode.map)

@@ -78,6 +78,7 @@ class Sdk final : public Device {
   int raiseInterrupt(int axis, int bits, int errorStatus) override;
   int pulserFeed(int axis, long long pulses) override;
   int compareOutputs(int axis, double* where, int max) override;
+  int setDrInput(int axis, bool on) override;
 
   void noteResult(int code) {
     if (code < 0) lastCode_.store(code, std::memory_order_relaxed);
@@ -167,6 +168,11 @@ class Sdk final : public Device {
   int CmpTrgContStart(int Axis);
   int CmpTrgContStop(int Axis);
   int CmpTrgContIsActive(int Axis, int* IsActive);
+
+  // External-switch moves: the axis waits for its DR input.
+  int ExVMoveStart(int Axis);
+  int ExMoveStart(int Axis, double Distance);
+  int ExMoveToStart(int Axis, double Position);
 
   // Single axis.
   int SxSetSpeedRatio(int Axis, int SpeedMode, double VelRatio, double AccRatio, double DecRatio);
@@ -348,6 +354,7 @@ class Sdk final : public Device {
   void endPulser(int axis);
   void followMasters(double dt);
   void checkComparators();
+  int startSwitchWait(int axis, int mode, double value);
   int masterOf(int slave) const;
   int mioStatus(int axis) const;
   void onEvent(const axiora::sim::MotionEvent& e);

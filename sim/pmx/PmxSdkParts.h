@@ -68,6 +68,10 @@ struct Sdk::AxisCfg {
   int64_t cmpLast = 0;
   int cmpFired = 0;
   std::vector<double> cmpWhere;  // at most kCompareKept
+  // External switch: a move waiting for the DR input to rise.
+  bool exWaiting = false, drInput = false;
+  int exMode = 0;
+  double exValue = 0.0;
 };
 
 struct Sdk::MapCfg {

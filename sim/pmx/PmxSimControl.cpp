@@ -294,6 +294,10 @@ int pmxsimCompareOutputs(int axis, double* where, int max) {
   return pmxsim::withDevice([&](pmxsim::Device& d) { return d.compareOutputs(axis, where, max); });
 }
 
+int pmxsimSetDrInput(int axis, int on) {
+  return pmxsim::withDevice([&](pmxsim::Device& d) { return d.setDrInput(axis, on != 0); });
+}
+
 int pmxsimSetLimit(int axis, int plusSide, int active) {
   return pmxsim::withDevice(
       [&](pmxsim::Device& d) { return d.setLimit(axis, plusSide != 0, active != 0); });

@@ -33,6 +33,8 @@ class Device {
   virtual int pulserFeed(int axis, long long pulses) = 0;
   // Compare outputs fired on an axis since its last compare configuration.
   virtual int compareOutputs(int axis, double* where, int max) = 0;
+  // The axis's DR switch input (a rise starts a waiting external-switch move).
+  virtual int setDrInput(int axis, bool on) = 0;
 };
 
 // One installed board: device id and axis count.

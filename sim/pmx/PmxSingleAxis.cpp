@@ -82,7 +82,7 @@ int Sdk::SxStopEmg(int Axis) {
 }
 
 int Sdk::SxIsDone(int Axis, int* IsDone) {
-  return readAxis(Axis, IsDone, [&](const AxisCfg&) { return eng_->isDone(Axis) ? 1 : 0; });
+  return readAxis(Axis, IsDone, [&](const AxisCfg& a) { return eng_->isDone(Axis) && !a.exWaiting ? 1 : 0; });
 }
 
 int Sdk::SxWaitDone(int Axis, int IsBlocking) {

@@ -242,3 +242,140 @@ TEST_F(CompareTest, StoredAxisBeyondTheAxesAndCaptions) {
 }
 
 } // namespace
+
+// The external-switch page.
+#include "ExternalSwitchForm.h"
+
+namespace {
+
+class ExSwitchTest : public PageTest {
+protected:
+    void open(int axes) {
+        pmxsimSetAxisCount(axes > 0 ? axes : 1);
+        bind(0, axes);
+        for (int a = 0; a < axes; ++a)
+            CKrxLibBase::cmGnServoOn_Set(a, 1);
+        page.reset(static_cast<TExternalSwitchForm*>(MakeExternalSwitchPage(nullptr).release()));
+        page->show();
+        pmxsimJournalClear();
+    }
+    void TearDown() override {
+        page.reset();
+        LanguageFileCaptions.clear();
+        PageTest::TearDown();
+    }
+    void chooseAxis(int axis) {
+        page->cmbExSwitch_AxisSelect->setCurrentIndex(axis);
+        page->cmbExSwitch_AxisSelectChange();
+    }
+    void mode(int m) {
+        page->cmbExSwitch_MoveMode->setCurrentIndex(m);
+        page->cmbExSwitch_MoveModeChange(true);
+    }
+    void click(PageImage* img) { QTest::mouseClick(img, Qt::LeftButton); }
+    std::unique_ptr<TExternalSwitchForm> page;
+};
+
+TEST_F(ExSwitchTest, StartsByModeWaitForTheDrInputAndStops) {
+    open(4);
+    const char* starts[] = {"pmxExMoveStart(0,10000)", "pmxExMoveToStart(0,10000)", "pmxExVMoveStart(0)"};
+    for (int m = 0; m < 3; ++m) {
+        mode(m);
+        pmxsimJournalClear();
+        click(page->imgMoveBtn[0]);
+        EXPECT_EQ(pciCalls({"pmxEx"}), (std::vector<std::string>{starts[m]}));
+        int state = -1, done = -1;
+        CKrxLibBase::cmStReadMotionState(0, &state);
+        CKrxLibBase::cmSxIsDone(0, &done);
+        EXPECT_EQ(state, 1);  // Wait DR
+        EXPECT_EQ(done, 0);
+        click(page->imgStopBtn[0]);
+        click(page->imgStopBtn[1]);
+        EXPECT_EQ(pciCalls({"pmxSxStop"}), (std::vector<std::string>{"pmxSxStop(0,0,0)", "pmxSxStopEmg(0)"}));
+        CKrxLibBase::cmStReadMotionState(0, &state);
+        EXPECT_EQ(state, 0);  // the stop ended the wait
+    }
+    // Once the input rises, the axis moves.
+    mode(0);
+    click(page->imgMoveBtn[0]);
+    pmxsimAdvance(0.5);
+    double pos = 0;
+    CKrxLibBase::cmStPosition_Get(0, 0, &pos);
+    EXPECT_EQ(pos, 0.0);
+    ASSERT_EQ(pmxsimSetDrInput(0, 1), 0);
+    for (int i = 0; i < 400; ++i)
+        pmxsimAdvance(0.05);
+    CKrxLibBase::cmStPosition_Get(0, 0, &pos);
+    EXPECT_EQ(pos, 10000.0);
+    // Running axis: the prompt, no start.
+    AxisStatusSnapshot.MotionState[0].store(11);
+    pmxsimJournalClear();
+    Prompts p({"OK"});
+    click(page->imgMoveBtn[0]);
+    ASSERT_EQ(p.texts.size(), 1u);
+    EXPECT_EQ(p.texts[0], "Can't run External Switch Move because the selected axis is running.");
+    EXPECT_TRUE(pciCalls({"pmxEx"}).empty());
+}
+
+TEST_F(ExSwitchTest, AxisModeStoredAndSetImagesWriteOnlyTheDevice) {
+    ExpertMode = 1;
+    open(4);
+    chooseAxis(3);
+    EXPECT_EQ(WorkDataBlock(0).i32(230316), 3);
+    mode(1);
+    EXPECT_EQ(WorkDataBlock(0).i32(96528), 1);
+    const std::vector<uint8_t> before(WorkDataBlock(0).data(), WorkDataBlock(0).data() + WorkDataBlock(0).size());
+    page->csedtExSwitch_UnitDist->SetValue(2.5);
+    page->cmbExSwitch_DrLogic->setCurrentIndex(1);
+    page->cmbExSwitch_NoiseFilter->setCurrentIndex(1);
+    pmxsimJournalClear();
+    for (int tag = 0; tag < 3; ++tag)
+        click(page->imgCfgSetBtn[tag]);
+    EXPECT_EQ(pciCalls({"pmxCfgSet"}), (std::vector<std::string>{"pmxCfgSetUnitDist(3,2.5)",
+                                                                "pmxCfgSetMioProperty(3,3,1)",
+                                                                "pmxCfgSetFilter(3,1)"}));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), WorkDataBlock(0).data()));
+    // Only the saved axis's mode comes back.
+    page->hide();
+    page->MoveModes.fill(2);
+    page->show();
+    EXPECT_EQ(page->cmbExSwitch_AxisSelect->currentIndex(), 3);
+    EXPECT_EQ(page->cmbExSwitch_MoveMode->currentIndex(), 1);
+    ExpertMode = 0;
+}
+
+TEST_F(ExSwitchTest, LanguageDisablesThePositionFieldUntilAChange) {
+    open(4);
+    mode(0);
+    EXPECT_TRUE(page->csedtExSwitch_Position->isEnabled());
+    page->SetLanguage(2);
+    EXPECT_FALSE(page->csedtExSwitch_Position->isEnabled());
+    mode(1);
+    EXPECT_TRUE(page->csedtExSwitch_Position->isEnabled());
+    EXPECT_EQ(page->lblExSwitch_Position->text(), QStringLiteral("Position"));
+    LanguageFileCaptions.assign({{"Op1ExtSwitch", QStringLiteral("ZH-EXT")}});
+    page->SetLanguage(3);
+    EXPECT_EQ(page->Label1->text(), QStringLiteral("ZH-EXT"));
+    EXPECT_EQ(page->pgcPulsar_Settings->tabText(1), QStringLiteral("Extra Cofig"));
+    EXPECT_FALSE(page->csedtExSwitch_Position->isEnabled());
+    // The switch-state label is read by SetLanguage.
+    mode(2);
+    click(page->imgMoveBtn[0]);
+    page->SetLanguage(1);
+    EXPECT_EQ(page->lblExSwitch_IsActiveResult->text(), QStringLiteral("Active"));
+}
+
+TEST_F(ExSwitchTest, NoAxesShowsNullAndCallsNothing) {
+    open(0);
+    ASSERT_EQ(page->cmbExSwitch_AxisSelect->count(), 1);
+    EXPECT_EQ(page->cmbExSwitch_AxisSelect->itemText(0), QStringLiteral("NULL"));
+    pmxsimJournalClear();
+    click(page->imgMoveBtn[0]);
+    click(page->imgStopBtn[0]);
+    click(page->imgStopBtn[1]);
+    for (int tag = 0; tag < 3; ++tag)
+        page->onCfgSetBtnClickEvent(tag);
+    EXPECT_EQ(pmxsimJournalCount(), 0);
+}
+
+} // namespace

@@ -77,6 +77,9 @@ AXIORA_EXPORT int pmxsimPulserFeed(int axis, long long pulses);
  * counter values where they fired (user units) into where (may be null).
  * At most 4096 places are kept; the count goes on. */
 AXIORA_EXPORT int pmxsimCompareOutputs(int axis, double* where, int max);
+/* The axis's DR switch input: an external-switch move waits in motion
+ * state 1 ("Wait DR", not done) until the input rises, then moves. */
+AXIORA_EXPORT int pmxsimSetDrInput(int axis, int on);
 
 /* Settings back to their defaults, journal cleared, faults dropped. */
 AXIORA_EXPORT void pmxsimReset(void);
