@@ -3,6 +3,7 @@
 #include "CircularInterpolationForm.h"
 #include "ExternalSwitchForm.h"
 #include "LinearInterpolationForm.h"
+#include "ListedMotionForm.h"
 #include "ManualPulsarForm.h"
 #include "MasterSlaveForm.h"
 #include "P2PForm.h"
@@ -20,6 +21,7 @@ void RegisterPages() {
     r.pageReset[PageHomeReturn] = &ResetHomeReturnWorkData;
     r.pages[PageManualPulsar] = &MakeManualPulsarPage;
     r.pages[PageMasterSlave] = &MakeMasterSlavePage;
+    r.pages[PageListedMotion] = &MakeListedMotionPage;
     r.pageReset[PageMasterSlave] = &ResetMasterSlaveWorkData;
     r.pages[PagePositionCompare] = &MakePositionComparePage;
     r.pages[PageLinear] = &MakeLinearInterpolationPage;

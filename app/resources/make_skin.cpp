@@ -407,6 +407,7 @@ int main(int argc, char** argv) {
         {"BMP_MOVE_NO", buttonStrip(4, 73, 39, QColor(0, 130, 180), "▶")},
         {"BMP_BTN_7025", buttonStrip(4, 70, 25, QColor(90, 110, 130), "")},
         {"BMP_BTN_18030", buttonStrip(4, 180, 30, QColor(90, 110, 130), "")},
+        {"BMP_BTN_11330", buttonStrip(4, 113, 30, QColor(90, 110, 130), "")},
         {"BMP_MS_PICTURE", buttonStrip(1, 358, 196, QColor(225, 230, 236), "M ⇒ S")},
         {"BMP_STOP_BTN0", buttonStrip(4, 73, 39, QColor(200, 120, 40), "■")},
         {"BMP_STOP_BTN1", buttonStrip(4, 73, 39, QColor(190, 40, 40), "■")},

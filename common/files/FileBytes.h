@@ -19,6 +19,7 @@ struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
     uint64_t size = 0;          // size of the file on disk
     std::vector<uint8_t> bytes; // its contents when Ok
+    std::string error;          // the system's reason when Missing
 };
 
 // Reads a regular file of at most maxBytes. Never blocks on what is not a

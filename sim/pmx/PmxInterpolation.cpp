@@ -12,6 +12,15 @@ int Sdk::IxMapAxes(int MapIndex, int MapMask1, int MapMask2) {
   if (int rc = checkMap(MapIndex)) return rc;
   const uint64_t mask = static_cast<uint32_t>(MapMask1) | (uint64_t{static_cast<uint32_t>(MapMask2)} << 32);
   if (axes_ < 64 && (mask >> axes_) != 0) return errorCode(Reason::InvalidAxis);
+  // Recorded in a list that holds its axes: the engine maps them when the
+  // item runs; the calls recorded after it already see the new map.
+  for (auto& l : list_) {
+    if (l.recording && mask != 0 && (mask & l.mask) == mask) {
+      l.items.push_back([MapIndex, mask](MotionEngine& e) { return e.mapAxes(MapIndex, mask); });
+      map_[static_cast<std::size_t>(MapIndex)].mask = mask;
+      return 0;
+    }
+  }
   const MotionError e = mask == 0 ? eng_->unmapAxes(MapIndex) : eng_->mapAxes(MapIndex, mask);
   if (e != MotionError::None) return motionCode(e, kNoAxis);
   map_[static_cast<std::size_t>(MapIndex)].mask = mask;
@@ -124,12 +133,12 @@ int Sdk::startArc(int map, double cx, double cy, double a, double b, int dir, in
   int x = 0, y = 0;
   if (int rc = mapPrepare(map, x, y)) return rc;
   if (x == y) return errorCode(Reason::InvalidMap);
-  const double ox = relative ? static_cast<double>(eng_->commandPosition(x)) / axis_[static_cast<std::size_t>(x)].unitDist : 0.0;
-  const double oy = relative ? static_cast<double>(eng_->commandPosition(y)) / axis_[static_cast<std::size_t>(y)].unitDist : 0.0;
+  // Relative points are offsets from where the plane's axes stand when the
+  // arc starts (for a recorded arc: when its item runs).
   bool ok1 = false, ok2 = false, ok3 = true, ok4 = true;
-  const Point2 c{toPulses(x, ox + cx, ok1), toPulses(y, oy + cy, ok2)};
-  Point2 p2{};
-  if (form != 0) p2 = {toPulses(x, ox + a, ok3), toPulses(y, oy + b, ok4)};
+  const Point2 c0{toPulses(x, cx, ok1), toPulses(y, cy, ok2)};
+  Point2 p20{};
+  if (form != 0) p20 = {toPulses(x, a, ok3), toPulses(y, b, ok4)};
   if (!ok1 || !ok2 || !ok3 || !ok4 || !finite(a)) return errorCode(Reason::InvalidArgument);
   const auto& m = map_[static_cast<std::size_t>(map)];
   const SpeedProfile prof = mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, axis_[static_cast<std::size_t>(x)].unitSpeed);
@@ -138,6 +147,12 @@ int Sdk::startArc(int map, double cx, double cy, double a, double b, int dir, in
   return submit(m.mask, kNoAxis, [=](MotionEngine& e) {
     MotionError err = e.setMapProfile(map, prof);
     if (err != MotionError::None) return err;
+    Point2 c = c0, p2 = p20;
+    if (relative) {
+      const Point2 at{e.commandPosition(x), e.commandPosition(y)};
+      c = {c0.x + at.x, c0.y + at.y};
+      if (form != 0) p2 = {p20.x + at.x, p20.y + at.y};
+    }
     if (form == 0) return e.arcAngle(map, plane, c, angle);
     if (form == 1)
       return e.arcEndPoint(map, plane, c, p2, dir == 0 ? ArcDirection::Clockwise : ArcDirection::CounterClockwise);

@@ -11,7 +11,7 @@ int Sdk::LmMapAxes(int LmIndex, int MapMask1, int MapMask2) {
   Lock lk = enter();
   if (int rc = checkList(LmIndex)) return rc;
   auto& l = list_[static_cast<std::size_t>(LmIndex)];
-  if (l.started || l.recording) return errorCode(Reason::Busy);
+  if (l.recording || !listFinished(LmIndex)) return errorCode(Reason::Busy);
   const uint64_t mask = static_cast<uint32_t>(MapMask1) | (uint64_t{static_cast<uint32_t>(MapMask2)} << 32);
   if (axes_ < 64 && (mask >> axes_) != 0) return errorCode(Reason::InvalidAxis);
   l.mask = mask;
@@ -23,7 +23,7 @@ int Sdk::LmBeginList(int LmIndex) {
   if (int rc = checkList(LmIndex)) return rc;
   auto& l = list_[static_cast<std::size_t>(LmIndex)];
   if (l.mask == 0) return errorCode(Reason::InvalidList);
-  if (l.started) return errorCode(Reason::Busy);
+  if (!listFinished(LmIndex)) return errorCode(Reason::Busy);
   l.items.clear();
   l.recording = true;
   return 0;
@@ -43,7 +43,7 @@ int Sdk::LmStartMotion(int LmIndex) {
   if (int rc = checkList(LmIndex)) return rc;
   auto& l = list_[static_cast<std::size_t>(LmIndex)];
   if (l.recording || l.mask == 0 || l.items.empty()) return errorCode(Reason::InvalidList);
-  if (l.started) return errorCode(Reason::Busy);
+  if (!listFinished(LmIndex)) return errorCode(Reason::Busy);
   eng_->setListStarter([this](MotionEngine& e, int list, const axiora::sim::ListItem& item) {
     auto& items = list_[static_cast<std::size_t>(list)].items;
     if (item.code >= items.size()) return MotionError::InvalidList;

@@ -389,6 +389,7 @@ void Sdk::resetDevice() {
   image_.assign(motioncfg::PciImageSize, 0);
   motioncfg::DefaultPciConfig(ByteView(image_.data(), image_.size()));
   axiora::sim::EngineOptions opt{kMaps, kLists};
+  opt.listCapacity = kListCapacity;
   opt.travel = axiora::sim::travelFromEnvironment();
   eng_ = std::make_unique<MotionEngine>(axes_, opt);
   eng_->setEventHandler([this](const MotionEvent& e) { onEvent(e); });

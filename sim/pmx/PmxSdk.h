@@ -33,6 +33,8 @@ namespace pmxsim {
 
 inline constexpr int kMaps = 16;
 inline constexpr int kLists = 8;
+// Queued items per list: a list file carries up to 999 rows.
+inline constexpr std::size_t kListCapacity = 1024;
 // Motion digital channels: the monitor's channel a + a / 2 + m reaches 95 on 64 axes.
 inline constexpr int kDioChannels = 128;
 inline constexpr int kUserTable = 256;

@@ -119,6 +119,8 @@ TEST_F(FileBytesTest, SaveReplacesTheWholeFileWithTheGivenMode) {
     EXPECT_EQ(filebytes::readFile(path, 2).status, filebytes::ReadStatus::TooLarge);
     EXPECT_EQ(filebytes::readFile(path + "x", 100).status, filebytes::ReadStatus::Missing);
     EXPECT_EQ(filebytes::readFile(dirs.root().string(), 100).status, filebytes::ReadStatus::Missing);
+    EXPECT_EQ(filebytes::readFile(path + "x", 100).error, "No such file or directory");
+    EXPECT_EQ(filebytes::readFile(dirs.root().string(), 100).error, "Is a directory");
     EXPECT_FALSE(filebytes::writeFileReplacing((dirs.root() / "no" / "f").string(), "x", 1, &err));
     EXPECT_FALSE(err.empty());
     // A FIFO without a writer is not waited for.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -581,6 +582,61 @@ TEST_F(PmxSdkTest, InterpolatedLineAndList) {
   int out = 0;
   EXPECT_EQ(api.DoGetOne(7, &out), 0);
   EXPECT_EQ(out, 1);
+}
+
+// A finished list is ended by its own run, holds a long file's rows, and
+// its recorded calls act when their items run.
+TEST_F(PmxSdkTest, ListsRunAgainHoldManyItemsAndActWhenTheirItemsRun) {
+  loadDevice();
+  for (int a = 0; a < 3; ++a) {
+    ASSERT_EQ(api.GnSetServoOn(a, 1), 0);
+    ASSERT_EQ(api.CfgSetSpeedPattern(a, 0, 100000, 1000000, 1000000), 0);
+  }
+  auto runList = [&](const std::function<void()>& record) {
+    ASSERT_EQ(api.LmMapAxes(7, 0x7, 0), 0);
+    ASSERT_EQ(api.LmBeginList(7), 0);
+    record();
+    ASSERT_EQ(api.LmEndList(7), 0);
+    ASSERT_EQ(api.LmStartMotion(7), 0);
+  };
+  runList([&] { ASSERT_EQ(api.SxMoveStart(1, 500), 0); });
+  for (int i = 0; i < 100; ++i) pmxsimAdvance(0.01);
+  EXPECT_DOUBLE_EQ(position(1), 500);
+  // Run again without a done query: recorded, moved only after the start.
+  ASSERT_EQ(api.LmMapAxes(7, 0x7, 0), 0);
+  ASSERT_EQ(api.LmBeginList(7), 0);
+  ASSERT_EQ(api.SxMoveStart(1, 500), 0);
+  pmxsimAdvance(0.5);
+  EXPECT_DOUBLE_EQ(position(1), 500);
+  ASSERT_EQ(api.LmEndList(7), 0);
+  ASSERT_EQ(api.LmStartMotion(7), 0);
+  for (int i = 0; i < 100; ++i) pmxsimAdvance(0.01);
+  EXPECT_DOUBLE_EQ(position(1), 1000);
+
+  runList([&] {
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(api.SxMoveStart(2, 10), 0);
+  });
+  int done = 0;
+  for (int i = 0; i < 100000 && !done; ++i) {
+    pmxsimAdvance(0.01);
+    ASSERT_EQ(api.LmIsDone(7, &done), 0);
+  }
+  EXPECT_DOUBLE_EQ(position(2), 6000);
+
+  // The map and the arc's centre are taken when their items run: the centre
+  // lies 1000 beyond where the X axis stands after its move.
+  runList([&] {
+    ASSERT_EQ(api.SxMoveStart(0, 1000), 0);
+    ASSERT_EQ(api.IxMapAxes(0, 0x3, 0), 0);
+    ASSERT_EQ(api.IxArcAStart(0, 1000, 0, 180), 0);
+  });
+  done = 0;
+  for (int i = 0; i < 100000 && !done; ++i) {
+    pmxsimAdvance(0.01);
+    ASSERT_EQ(api.LmIsDone(7, &done), 0);
+  }
+  EXPECT_NEAR(position(0), 3000, 1);
+  EXPECT_NEAR(position(1), 1000, 1);
 }
 
 TEST_F(PmxSdkTest, HomeSearchShowsHomingState) {
