@@ -299,7 +299,9 @@
   X(int, nwdoMulti_Put, (int IniChan, int NumChan, int OutStates), (IniChan, NumChan, OutStates)) \
   X(int, nwdoMulti_Get, (int IniChan, int NumChan, int* OutStates), (IniChan, NumChan, OutStates)) \
   X(int, nwdoPulseOne, (int Channel, int IsOnPulse, int Duration, int IsWaitPulseEnd), (Channel, IsOnPulse, Duration, IsWaitPulseEnd)) \
-  X(int, nwdoPulseMulti, (int IniChan, int NumChan, int OutStates, int Duration, int IsWaitPulseEnd), (IniChan, NumChan, OutStates, Duration, IsWaitPulseEnd))
+  X(int, nwdoPulseMulti, (int IniChan, int NumChan, int OutStates, int Duration, int IsWaitPulseEnd), (IniChan, NumChan, OutStates, Duration, IsWaitPulseEnd)) \
+  X(int, nwmMxMove, (int NumAxes, const int* AxisList, const double* DistList, int IsBlocking), (NumAxes, AxisList, DistList, IsBlocking)) \
+  X(int, nwmIxWaitDone_Line, (int Word0, int Word1, int Word2, int Word3), (Word0, Word1, Word2, Word3))
 
 // Named in the binding table but not exported by the networked SDK: their
 // slots stay empty, and the cm members that need them fail.

@@ -22,6 +22,7 @@
 #include <semaphore.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -129,6 +130,8 @@ void sendReply(const Options& o, uint32_t id, int fd, const uint8_t* frame, int 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Never outlive the test that started us.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

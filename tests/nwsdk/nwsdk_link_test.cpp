@@ -750,4 +750,66 @@ TEST_F(DaemonLinkTest, AWaitEndsWhenTheDaemonVanishesOrTheLibraryUnloads) {
     EXPECT_EQ(result.load(), -20003);
 }
 
+TEST_F(DaemonLinkTest, MapTableDoneTestsAndComposites) {
+    start({"--return", "0x10000F3=-3", "--return", "0x1000109=-4", "--return", "0x10000B1=-6"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    g_Log.SetLevel(5);
+    g_Log.SetMode(1);
+    const std::size_t sent = journal().size();
+    debug.clear();
+    EXPECT_EQ(nwmIxMapAxes(0, 0, 3, 1), -20008);
+    EXPECT_EQ(debug.size(), 1u);
+    debug.clear();
+    EXPECT_EQ(nwmIxMapAxes(64, 1, 3, 1), -20009);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[1].find("MapIndex = 00000064, NodeID = 00000001, MapMask1 = 00000003, MapMask2 = 00000001, ReturnValue = -0020009] --"),
+              std::string::npos);
+    EXPECT_EQ(nwmIxMapAxes(64, 0, 3, 1), -20008);
+    EXPECT_EQ(journal().size(), sent);
+
+    int done = 9;
+    EXPECT_EQ(nwmIxIsDone(5, &done), -100);
+    EXPECT_EQ(done, 9);
+    EXPECT_EQ(nwmIxMapAxes(5, 1, 0x3, 0x1), -3); // the table follows any valid reply
+    _SHARED_STATUS* st = g_pSharedStatus;
+    st->AxisStatus[32].MotionState = -1;
+    EXPECT_EQ(nwmIxIsDone(5, &done), 0);
+    EXPECT_EQ(done, 0);
+    st->AxisStatus[32].MotionState = 0;
+    EXPECT_EQ(nwmIxIsDone(5, &done), 0);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(nwmIxUnMap(5), 0);
+    st->AxisStatus[1].MotionState = 12;
+    EXPECT_EQ(nwmIxIsDone(5, &done), 0);
+    EXPECT_EQ(done, 0);
+    st->AxisStatus[1].MotionState = 0;
+    EXPECT_EQ(nwmIxMapAxes(6, 1, 0, 0), -3);
+    EXPECT_EQ(nwmIxWaitDone(6, 1), 0);
+    EXPECT_EQ(nwmIxWaitDone(7, 1), -100);
+    EXPECT_EQ(nwmIxWaitDone_Line(1, 2, 3, 4), 0);
+
+    // Starts refused by the daemon come back at once.
+    const double list[32] = {100, 50};
+    EXPECT_EQ(nwmIxArcA(5, 1.0, 1.0, 90.0, 1), -4);
+    EXPECT_EQ(nwmIxLine(5, list, 1), 0);
+    EXPECT_EQ(nwmIxArcATo(5, 1.0, 1.0, 90.0, 1), 0);
+    debug.clear();
+    EXPECT_EQ(nwmIxArc3PTo(5, 1, 2, 3, 4, 5, 1), 0);
+    EXPECT_EQ(debug.size(), 2u); // the start's own lines only
+    EXPECT_EQ(nwmHomeMove(0, 1), -6);
+    debug.clear();
+    EXPECT_EQ(nwmHomeWaitDone(0, 1), 0);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[0].find("[     nwmHomeWaitDone],[Axis = 00000000, IsBlocking = 00000001] ++"), std::string::npos);
+
+    const int axes[2] = {0, 1};
+    const double dists[2] = {100, 50};
+    EXPECT_EQ(nwmMxMove(2, axes, dists, 0), 0);
+    EXPECT_NE(journal().back().find("req 0x10000e1 "), std::string::npos);
+    EXPECT_NE(journal().back().find(" 392 2"), std::string::npos) << journal().back();
+    const std::size_t before = journal().size();
+    EXPECT_EQ(nwmMxMove(33, axes, dists, 0), -100);
+    EXPECT_EQ(journal().size(), before);
+}
+
 } // namespace
