@@ -244,17 +244,36 @@ int Sdk::IxxHelOnceStart(int MapIndex, int NumAxes, const int* AxisList, const d
     if (int rc = motionCode(eng_->mapAxes(MapIndex, helMask), kNoAxis)) return rc;
     m.mask = helMask;
   }
+  // Centre and Z target are offsets from where the axes stand when the helix
+  // starts (for a recorded helix: when its item runs).
   bool ok1 = false, ok2 = false, ok3 = false;
-  const Point2 c{eng_->commandPosition(x) + toPulses(x, CoordList[0], ok1),
-                 eng_->commandPosition(y) + toPulses(y, CoordList[1], ok2)};
-  const int64_t zTarget = eng_->commandPosition(z) + toPulses(z, CoordList[2], ok3);
+  const Point2 c0{toPulses(x, CoordList[0], ok1), toPulses(y, CoordList[1], ok2)};
+  const int64_t dz = toPulses(z, CoordList[2], ok3);
   if (!ok1 || !ok2 || !ok3) return errorCode(Reason::InvalidArgument);
-  const SpeedProfile prof = mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, axis_[static_cast<std::size_t>(x)].unitSpeed);
+  const double unitSpeed = axis_[static_cast<std::size_t>(x)].unitSpeed;
+  const SpeedProfile prof = m.helSet ? mapProfileOf(m.helMode, m.helVel, m.helAcc, m.helDec, unitSpeed)
+                                     : mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, unitSpeed);
   return submit(helMask, kNoAxis, [=](MotionEngine& e) {
     MotionError err = e.setMapProfile(MapIndex, prof);
     if (err != MotionError::None) return err;
-    return e.helical(MapIndex, ArcPlane{x, y}, c, ArcAngle, z, zTarget);
+    const Point2 c{e.commandPosition(x) + c0.x, e.commandPosition(y) + c0.y};
+    return e.helical(MapIndex, ArcPlane{x, y}, c, ArcAngle, z, e.commandPosition(z) + dz);
   });
+}
+
+int Sdk::IxxHelOnceSetSpeed(int MapIndex, int, int SpeedMode, double Vel, double Acc, double Dec) {
+  Lock lk = enter();
+  if (int rc = checkMap(MapIndex)) return rc;
+  if (SpeedMode < 0 || SpeedMode > 2 || !finite(Vel) || Vel <= 0 || !finite(Acc) || Acc < 0 || !finite(Dec) ||
+      Dec < 0)
+    return errorCode(Reason::InvalidArgument);
+  auto& m = map_[static_cast<std::size_t>(MapIndex)];
+  m.helSet = true;
+  m.helMode = SpeedMode;
+  m.helVel = Vel;
+  m.helAcc = Acc;
+  m.helDec = Dec;
+  return 0;
 }
 
 int Sdk::IxxHelOnce(int MapIndex, int NumAxes, const int* AxisList, const double* CoordList, double ArcAngle, void* Reserved, int IsBlocking) {

@@ -124,6 +124,16 @@ int Sdk::LmDoPutMulti(int LmIndex, int IniChan, int NumChan, int OutStates, int)
   return 0;
 }
 
+void Sdk::endListsOn(uint64_t axes) {
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    auto& l = list_[i];
+    if (l.started && (l.mask & axes) != 0) {
+      eng_->listEnd(static_cast<int>(i));
+      l.started = false;
+    }
+  }
+}
+
 // A started list is finished once nothing is queued and its axes stand;
 // finishing ends it in the engine.
 bool Sdk::listFinished(int list) {

@@ -50,6 +50,7 @@ int Sdk::MxStop(int NumAxes, const int* AxisList, int IsWaitComplete, int IsBloc
     if (int rc = axisListMask(NumAxes, AxisList, mask)) return rc;
     for (int a = 0; a < 64; ++a)
       if (mask >> a & 1) endPulser(a);
+    endListsOn(mask);
     if (int rc = motionCode(eng_->stopGroup(mask, false), AxisList[0])) return rc;
   }
   return IsWaitComplete != 0 ? MxWaitDone(NumAxes, AxisList, IsBlocking) : 0;
@@ -61,6 +62,7 @@ int Sdk::MxStopEmg(int NumAxes, const int* AxisList) {
   if (int rc = axisListMask(NumAxes, AxisList, mask)) return rc;
   for (int a = 0; a < 64; ++a)
     if (mask >> a & 1) endPulser(a);
+  endListsOn(mask);
   return motionCode(eng_->stopGroup(mask, true), AxisList[0]);
 }
 

@@ -227,6 +227,7 @@ class Sdk final : public Device {
   int IxWaitDone(int MapIndex, int IsBlocking);
   int IxxHelOnce(int MapIndex, int NumAxes, const int* AxisList, const double* CoordList, double ArcAngle, void* Reserved, int IsBlocking);
   int IxxHelOnceStart(int MapIndex, int NumAxes, const int* AxisList, const double* CoordList, double ArcAngle, void* Reserved);
+  int IxxHelOnceSetSpeed(int MapIndex, int SpeedMaster, int SpeedMode, double Vel, double Acc, double Dec);
   int IxStop(int MapIndex, int IsWaitComplete, int IsBlocking);
   int IxStopEmg(int MapIndex);
 
@@ -336,6 +337,7 @@ class Sdk final : public Device {
   int checkAxis(int axis) const;
   int checkMap(int map) const;
   int checkList(int list) const;
+  void endListsOn(uint64_t axes);  // a stop of an axis ends the started lists holding it
   template <typename T, typename Get>
   int readAxis(int axis, T* out, Get get);
   int motionCode(axiora::sim::MotionError e, int axis) const;

@@ -78,6 +78,10 @@ struct Sdk::MapCfg {
   uint64_t mask = 0;
   int isVector = 1, speedMode = 1;
   double vel = 1000.0, acc = 10000.0, dec = 10000.0;
+  // The helix's own speed (IxxHelOnceSetSpeed); the map's until one is set.
+  bool helSet = false;
+  int helMode = 2;
+  double helVel = 0, helAcc = 0, helDec = 0;
 };
 
 struct Sdk::ListCfg {

@@ -69,6 +69,7 @@ int Sdk::SxStop(int Axis, int IsWaitComplete, int IsBlocking) {
     Lock lk = enter();
     if (int rc = checkAxis(Axis)) return rc;
     endPulser(Axis);
+    endListsOn(1ull << Axis);
     if (int rc = motionCode(eng_->stop(Axis), Axis)) return rc;
   }
   return IsWaitComplete != 0 ? SxWaitDone(Axis, IsBlocking) : 0;
@@ -78,6 +79,7 @@ int Sdk::SxStopEmg(int Axis) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
   endPulser(Axis);
+  endListsOn(1ull << Axis);
   return motionCode(eng_->emergencyStop(Axis), Axis);
 }
 

@@ -639,6 +639,49 @@ TEST_F(PmxSdkTest, ListsRunAgainHoldManyItemsAndActWhenTheirItemsRun) {
   EXPECT_NEAR(position(1), 1000, 1);
 }
 
+// A helix runs at its own speed; recorded helices rise from where the last
+// one ended; a stop of one of its axes ends the list.
+TEST_F(PmxSdkTest, HelixSpeedListedHelicesAndAStopThatEndsTheList) {
+  loadDevice();
+  for (int a = 0; a < 4; ++a) ASSERT_EQ(api.GnSetServoOn(a, 1), 0);
+  const int axes[] = {0, 1, 2};
+  const double coords[] = {1000, 0, 100};
+  auto runFor = [](double seconds) {
+    for (int i = 0; i < int(seconds * 100); ++i) pmxsimAdvance(0.01);
+  };
+  // Map 0's own pattern is slow (1000/s: a circle takes over 6 s).
+  ASSERT_EQ(api.IxxHelOnceSetSpeed(0, 0, 0, 100000, 0, 0), 0);
+  ASSERT_EQ(api.IxxHelOnceStart(0, 3, axes, coords, 360, nullptr), 0);
+  runFor(0.5);
+  int done = 0;
+  ASSERT_EQ(api.IxIsDone(0, &done), 0);
+  EXPECT_EQ(done, 1);
+  EXPECT_NEAR(position(2), 100, 1);
+  EXPECT_NEAR(position(0), 0, 1);
+
+  auto listOfThree = [&] {
+    ASSERT_EQ(api.LmMapAxes(0, 0xF, 0), 0);
+    ASSERT_EQ(api.LmBeginList(0), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(api.IxxHelOnceStart(0, 3, axes, coords, 360, nullptr), 0);
+    ASSERT_EQ(api.LmEndList(0), 0);
+    ASSERT_EQ(api.LmStartMotion(0), 0);
+  };
+  listOfThree();
+  runFor(1);
+  ASSERT_EQ(api.LmIsDone(0, &done), 0);
+  EXPECT_EQ(done, 1);
+  EXPECT_NEAR(position(2), 400, 1);
+
+  ASSERT_EQ(api.IxxHelOnceSetSpeed(0, 0, 0, 1000, 0, 0), 0);
+  listOfThree();
+  runFor(1);
+  ASSERT_EQ(api.SxStopEmg(0), 0);
+  runFor(20);
+  ASSERT_EQ(api.LmIsDone(0, &done), 0);
+  EXPECT_EQ(done, 1);
+  EXPECT_LT(position(2), 500);
+}
+
 TEST_F(PmxSdkTest, HomeSearchShowsHomingState) {
   loadDevice();
   ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
