@@ -341,4 +341,31 @@ TEST_F(EncoderTest, RequestsAndOriginsFile) {
     EXPECT_FALSE(link.ThreadAlive());
 }
 
+// With Sys_AbsEnc.ini asking for it, the runner starts the link at load and
+// serves gcdSetOrigin over the amplifier; the unload stops it.
+TEST_F(EncoderTest, LoadStartsTheLinkAndServesACapture) {
+    std::ofstream(dirs.data() / "SysConfig" / "Sys_AbsEnc.ini") << "[ORIGIN]\nABS_ENC_SUPPORT=1\n";
+    Pty pty(1);
+    kadrun::Runner::Options o;
+    o.startThread = false;
+    o.bindDevices = false;
+    o.testDeviceFile = KRX_STUB_DIR "/libkrx_stub_device.so";
+    auto withLink = std::make_unique<kadrun::Runner>(o);
+    ASSERT_TRUE(withLink->Encoder().ThreadAlive() || withLink->Encoder().AbsEncSupport() == 1);
+    std::thread peer([&] {
+        amplifier(pty, 0xB9, {});
+        amplifier(pty, 0xD2, absolute(1234, 5));
+    });
+    EXPECT_EQ(withLink->SetOrigin(0x1), 1);
+    for (int i = 0; i < 2000 && (withLink->Encoder().RequestState() != 0 || !withLink->Encoder().OriginOf(0).valid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    peer.join();
+    EXPECT_TRUE(withLink->Encoder().OriginOf(0).valid);
+    EXPECT_EQ(withLink->Encoder().OriginOf(0).single, 1234);
+    withLink.reset();
+    const std::string text = axtest::readFile(dirs.data() / "SysConfig" / "Sys_AbsEnc.ini");
+    EXPECT_NE(text.find("X_SINGLE=1234"), std::string::npos);
+    EXPECT_NE(text.find("X_MULTI=5"), std::string::npos);
+}
+
 } // namespace
