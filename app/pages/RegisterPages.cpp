@@ -26,6 +26,7 @@ void RegisterPages() {
     r.pages[PagePositionCompare] = &MakePositionComparePage;
     r.pages[PageLinear] = &MakeLinearInterpolationPage;
     r.pageReset[PageLinear] = &ResetLinearInterpolationWorkData;
+    r.pages[PageCircular] = &MakeCircularInterpolationPage;
     r.pageReset[PageCircular] = &ResetCircularInterpolationWorkData;
     r.pages[PageExternalSwitch] = &MakeExternalSwitchPage;
 }

@@ -66,3 +66,207 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+#include "Prompts.h"
+#include "QUENSpinEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class CircularTest : public PageTest {
+protected:
+    void open(int platform, int axes) {
+        bind(platform, axes);
+        ResetCircularInterpolationWorkData();
+        page.reset(static_cast<TCircularInterpolationForm*>(MakeCircularInterpolationPage(nullptr).release()));
+        page->show();
+        pmxsimJournalClear();
+        nwdoubleReset();
+        axSimBoardJournalClear(0);
+    }
+    void TearDown() override {
+        if (page) {
+            page->OnClose();
+            page->WaitUntilIdle();
+            page.reset();
+        }
+        PageTest::TearDown();
+    }
+    void arcMode(int mode) {
+        page->cmbIxArc_MoveMode->setCurrentIndex(mode);
+        page->cmbIxArc_MoveModeChange(true);
+    }
+    void opMode(int mode) {
+        page->cmbIxArc_OpMode->setCurrentIndex(mode);
+        page->cmbIxArc_OpModeChange(true);
+    }
+    void press(int tag) { QTest::mousePress(page->imgMoveBtn[tag], Qt::LeftButton); }
+    void release(int tag) { QTest::mouseRelease(page->imgMoveBtn[tag], Qt::LeftButton); }
+    std::vector<std::string> yItems() {
+        std::vector<std::string> out;
+        for (int i = 0; i < page->cmbIxArc_AxisSelHigh->count(); ++i)
+            out.push_back(page->cmbIxArc_AxisSelHigh->itemText(i).toStdString());
+        return out;
+    }
+    std::unique_ptr<TCircularInterpolationForm> page;
+};
+
+TEST_F(CircularTest, PciArcAngleByImageTruncatedAngle) {
+    open(0, 4);
+    arcMode(0);
+    page->csedtIxArc_ParamX1->SetValue(1000);
+    page->csedtIxArc_ParamY1->SetValue(1000);
+    page->csedtIxArc_EndAngle->SetValue(90);
+    press(1);
+    release(1);
+    press(0);
+    release(0);
+    page->csedtIxArc_EndAngle->SetValue(89.9);
+    press(1);
+    release(1);
+    EXPECT_EQ(pciCalls({"pmxIxArcA"}),
+              (std::vector<std::string>{"pmxIxArcA(1,1000,1000,90,0)", "pmxIxArcA(1,1000,1000,-90,0)",
+                                        "pmxIxArcA(1,1000,1000,89,0)"}));
+    // Jog releases make the decelerating stop of map 1; the page never locks.
+    EXPECT_EQ(pciCalls({"pmxIxStop("}).size(), 3u);
+    EXPECT_EQ(pciCalls({"pmxIxStop("})[0], "pmxIxStop(1,1,0)");
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+    EXPECT_EQ(MoveFlag(0, 0, MoveCircular), 0);
+}
+
+TEST_F(CircularTest, PciSpeedPatternFromTheMasterRatios) {
+    open(0, 4);
+    press(1);
+    release(1);
+    EXPECT_EQ(pciCalls({"pmxIxSetSpeedPattern"}), (std::vector<std::string>{"pmxIxSetSpeedPattern(1,0,2,50,100,100)"}));
+    EXPECT_EQ(pciCalls({"pmxIxMapAxes"}), (std::vector<std::string>{"pmxIxMapAxes(1,3,0)"}));
+}
+
+TEST_F(CircularTest, PciBoardHalvesGiveTheYList) {
+    const int ids[] = {0xB220, 0xB240};
+    const int counts[] = {8, 8};
+    pmxsimSetBoards(ids, counts, 2);
+    open(0, 16);
+    page->cmbIxArc_AxisSelLow->setCurrentIndex(9);
+    page->cmbIxArc_AxisSelLowChange(true);
+    EXPECT_EQ(yItems(), (std::vector<std::string>{" Axis 8", " Axis 9", " Axis 10", " Axis 11"}));
+    page->cmbIxArc_AxisSelHigh->setCurrentIndex(3);
+    page->cmbIxArc_AxisSelHighChange(true);
+    page->cmbIxArc_AxisSelLow->setCurrentIndex(10);
+    page->cmbIxArc_AxisSelLowChange(true);
+    EXPECT_EQ(page->GetYAxis(page->cmbIxArc_AxisSelHigh->currentIndex()), 11);
+    page->cmbIxArc_AxisSelLow->setCurrentIndex(13);
+    page->cmbIxArc_AxisSelLowChange(true);
+    EXPECT_EQ(yItems(), (std::vector<std::string>{" Axis 12", " Axis 13", " Axis 14", " Axis 15"}));
+    page->cmbIxArc_AxisSelLow->setCurrentIndex(2);
+    page->cmbIxArc_AxisSelLowChange(true);
+    EXPECT_EQ(yItems().size(), 8u);
+    EXPECT_EQ(page->GetYAxis(page->cmbIxArc_AxisSelHigh->currentIndex()), 0);
+}
+
+TEST_F(CircularTest, RtexYListMovesOffXAndStoresThePair) {
+    open(2, 32);
+    ASSERT_EQ(page->cmbIxArc_AxisSelHigh->count(), 32);
+    EXPECT_EQ(page->cmbIxArc_AxisSelHigh->itemText(31), " Axis 31");
+    EXPECT_EQ(page->cmbIxArc_AxisSelHigh->currentIndex(), 1);
+    EXPECT_EQ(WorkDataBlock(2).i32(230224 + 260), 0);
+    EXPECT_EQ(WorkDataBlock(2).i32(230224 + 264), 1);
+}
+
+TEST_F(CircularTest, RtexMasterRatiosScaleTheAxisSpeedsAndVectorPassesThemAsTheyAre) {
+    open(2, 4);
+    page->csedtIxArc_VelR->SetValue(50);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+    auto pattern = boardCalls(0x602);
+    ASSERT_EQ(pattern.size(), 1u);
+    EXPECT_EQ(pattern[0].words[0], 1);
+    EXPECT_EQ(pattern[0].words[1], 0);
+    // A board default-button run holds the lock on X and Y until map 1 is done.
+    EXPECT_EQ(page->ControlsEnabled.load(), 0);
+    EXPECT_EQ(MoveFlag(2, 0, MoveCircular), 1);
+    EXPECT_EQ(MoveFlag(2, 1, MoveCircular), 1);
+    page->StopMove(1);
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+    EXPECT_EQ(MoveFlag(2, 1, MoveCircular), 0);
+    page->chkIxArc_IsVectorMode->click();
+    axSimBoardJournalClear(0);
+    QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+    pattern = boardCalls(0x602);
+    ASSERT_EQ(pattern.size(), 1u);
+    EXPECT_EQ(pattern[0].words[1], 1);
+    page->StopMove(1);
+}
+
+TEST_F(CircularTest, RepeatInPointModeAlternatesTheDirection) {
+    open(0, 4);
+    arcMode(1);
+    page->csedtIxArc_ParamX1->SetValue(100);
+    page->csedtIxArc_ParamY1->SetValue(0);
+    page->csedtIxArc_ParamX2->SetValue(200);
+    page->csedtIxArc_ParamY2->SetValue(0);
+    page->chkIxArc_AutoRestart->setChecked(true);
+    page->csedtIxArc_AutoRestartInterval->SetValue(0.1);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+    for (int i = 0; i < 4000 && pciCalls({"pmxIxArcP("}).size() < 3; ++i)
+        QTest::qWait(2);
+    page->StopMove(0);
+    page->WaitUntilIdle();
+    const auto arcs = pciCalls({"pmxIxArcP("});
+    ASSERT_GE(arcs.size(), 3u);
+    EXPECT_EQ(arcs[0], "pmxIxArcP(1,100,0,200,0,1,0)");
+    EXPECT_EQ(arcs[1], "pmxIxArcP(1,100,0,200,0,0,0)");
+    EXPECT_EQ(arcs[2], "pmxIxArcP(1,100,0,200,0,1,0)");
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+}
+
+TEST_F(CircularTest, ATypedValueSurvivesALanguageChange) {
+    open(0, 4);
+    arcMode(0);
+    page->csedtIxArc_ParamX1->SetValue(1234);
+    page->SetLanguage(1);
+    EXPECT_EQ(page->csedtIxArc_ParamX1->GetValue(), 1234.0);
+    EXPECT_EQ(circdata::CommonsOf(0).f64(circdata::Rec0X1), 1234.0);
+}
+
+TEST_F(CircularTest, CaptionsByArcModeAndLanguage) {
+    open(0, 4);
+    arcMode(2);
+    opMode(1);
+    page->SetLanguage(1);
+    EXPECT_EQ(page->lblIxArc_ParamX1->text(), "Axis-X 2nd Position");
+    EXPECT_EQ(page->lblIxArc_ParamY1->text(), "Axis-Y 2nd Position");
+    EXPECT_EQ(page->lblIxArc_ParamX2->text(), "Axis-X 3rd Position");
+    EXPECT_EQ(page->lblIxArc_ParamY2->text(), "Axis-Y 3rd Position");
+    ASSERT_EQ(page->cmbIxArc_OpMode->count(), 3);
+    LanguageENG = 0;
+    LanguageJPN = 1;
+    page->SetLanguage(2);
+    const QString label = page->lblIxArc_VelR->text();
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_EQ(label.back().unicode(), 0xF961);
+    page->chkIxArc_IsVectorMode->click();
+    EXPECT_EQ(page->lblIxArc_VelR->text(), QString::fromUtf8("ベクタ- 作業 速度"));
+    page->chkIxArc_IsVectorMode->click();
+    EXPECT_EQ(page->lblIxArc_VelR->text(), QString::fromUtf8("作業 速度 割合"));
+    EXPECT_EQ(page->csedtIxArc_VelR->GetValue(), 50.0);
+}
+
+TEST_F(CircularTest, CloseStopsMapOneOnTheBoard) {
+    open(2, 4);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+    axSimBoardJournalClear(0);
+    page->OnClose();
+    const auto stops = boardCalls(0x613);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].words[0], 1);
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+}
+
+} // namespace
