@@ -270,3 +270,29 @@ TEST_F(CircularTest, CloseStopsMapOneOnTheBoard) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CircularTest, RtexStartLeavesAMovingLinearMapAndSkipsTheMapForAnAxisNotReady) {
+    open(2, 4);
+    // Map 0 runs a line on axes 2 and 3.
+    CCxLib::xIxMapAxes(0, 0xC, 0);
+    CCxLib::xIxSetSpeedPattern(0, 1, 1, 0, 0, 1000, 10000, 10000);
+    const double line[2] = {100000, 100000};
+    CCxLib::xIxLineStart(0, line);
+    AxisStatusSnapshot.Ready[0].store(0);
+    axSimBoardJournalClear(0);
+    press(1);
+    release(1);
+    std::vector<int64_t> released;
+    for (const auto& r : boardCalls(0x601))
+        released.push_back(r.words[0]);
+    EXPECT_EQ(released, (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_TRUE(boardCalls(0x600).empty());  // X not ready: map 1 is not made again
+    EXPECT_NE(page->LastResult.load(), 0);  // the arc is still issued and reports the missing map
+    int done = 1;
+    EXPECT_EQ(CCxLib::xIxIsDone(0, &done), 0);
+    EXPECT_EQ(done, 0);
+}
+
+} // namespace
