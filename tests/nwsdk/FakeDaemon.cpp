@@ -40,13 +40,15 @@ struct Options {
     bool holdReady = false, noListen = false, silent = false, ownSequence = false;
     uint32_t split = 0;
     int dropAfter = -1;
-    std::map<uint32_t, int> returns, delays, badLength;
+    std::map<uint32_t, int> returns, delays, badLength, holds;
 };
 
 struct Client {
     int fd;
     std::unique_ptr<CPacketSession> frames = std::make_unique<CPacketSession>();
     uint32_t ownSequence = 0;
+    // A held reply goes out just before the answer to the client's next request.
+    std::vector<uint8_t> held;
 };
 
 FILE* g_journal = nullptr;
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
         else if (a == "--drop-after") o.dropAfter = std::atoi(next().c_str());
         else if (a == "--return") idValue(o.returns);
         else if (a == "--delay") idValue(o.delays);
+        else if (a == "--hold") idValue(o.holds);
         else if (a == "--journal") o.journal = next();
     }
     if (!o.journal.empty()) g_journal = std::fopen(o.journal.c_str(), "a");
@@ -246,6 +249,14 @@ int main(int argc, char** argv) {
                     total = 1025;
                 }
                 WriteFrameHeader(frame, {total, o.ownSequence ? ++c.ownSequence : sequence, id});
+                if (!c.held.empty()) {
+                    nwos::SendBytes(c.fd, c.held.data(), c.held.size());
+                    c.held.clear();
+                }
+                if (o.holds.count(id)) {
+                    c.held.assign(frame, frame + replyLength + 12);
+                    continue;
+                }
                 const auto delay = o.delays.find(id);
                 if (delay != o.delays.end())
                     for (int waited = 0; waited < delay->second && !g_stop; waited += 5)

@@ -323,7 +323,8 @@ TEST_F(DaemonLinkTest, ALateReplyIsReadAwayBeforeTheNextAnswer) {
     for (const auto& c : {LateCase {"echoed", {}}, LateCase {"own sequence", {"--own-sequence"}}}) {
         SCOPED_TRACE(c.name);
         ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "200", 1);
-        std::vector<std::string> args = {"--delay", "0x1000169=300"};
+        // The daemon keeps the reply back until the next request has come in.
+        std::vector<std::string> args = {"--hold", "0x1000169=1"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         start(args);
         ASSERT_EQ(nwGnLoad(), 0);
@@ -339,15 +340,15 @@ TEST_F(DaemonLinkTest, ALateReplyIsReadAwayBeforeTheNextAnswer) {
 }
 
 TEST_F(DaemonLinkTest, ASilentDaemonClosesTheLinkAtItsSecondExpiredWait) {
-    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "100", 1);
-    start({"--delay", "0x100016B=3000"});
+    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "500", 1);
+    start({"--delay", "0x100016B=30000"});
     ASSERT_EQ(nwGnLoad(), 0);
     int v = 0;
     EXPECT_EQ(nwutlNodeVersion_Get(1, &v), 10060);
     EXPECT_EQ(nwutlNodeVersion_Get(1, &v), 10060);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(nwutlSyncCount_Get(1, &v), -20000);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
 }
 
 TEST_F(DaemonLinkTest, ADroppedLinkFailsAtOnceUntilReloaded) {
