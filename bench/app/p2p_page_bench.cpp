@@ -3,9 +3,11 @@
 // waiting for a run: target at most 0.01; (b) the worker polling a 1 s move
 // on the simulated PCI SDK: target at most 0.05; (c) the linear
 // interpolation page's repeat pass waiting for map 0 on the simulated PCI
-// SDK: target at most 0.05.
+// SDK: target at most 0.05; (d) the circular interpolation page's repeat
+// pass waiting for map 1: target at most 0.05.
 #include "AxesSelForm.h"
 #include "AxisStatusSnapshot.h"
+#include "CircularInterpolationForm.h"
 #include "LinearInterpolationForm.h"
 #include "MsgBox.h"
 #include "P2PForm.h"
@@ -134,9 +136,34 @@ void BM_LinearRepeatPassWaitingForMapZero(benchmark::State& state) {
     ReleaseDeviceLibs();
 }
 
+void BM_CircularRepeatPassWaitingForMapOne(benchmark::State& state) {
+    if (!bindPci()) {
+        state.SkipWithError("the PCI SDK is not available");
+        return;
+    }
+    ResetCircularInterpolationWorkData();
+    std::unique_ptr<TCircularInterpolationForm> page(
+        static_cast<TCircularInterpolationForm*>(MakeCircularInterpolationPage(nullptr).release()));
+    page->show();
+    // A full circle of radius 1414 at half of 10000 PPS: about two seconds per pass.
+    page->chkIxArc_AutoRestart->setChecked(true);
+    page->csedtIxArc_AutoRestartInterval->SetValue(0.1);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    page->StartMove(1);
+    double share = 0;
+    for (auto _ : state)
+        share = shareOverTwoSeconds();
+    state.counters["cpu_per_wall"] = share;
+    page->StopMove(1);
+    page->OnClose();
+    page.reset();
+    ReleaseDeviceLibs();
+}
+
 BENCHMARK(BM_PageOpenWorkerWaiting)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
 BENCHMARK(BM_WorkerPollingAOneSecondMove)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LinearRepeatPassWaitingForMapZero)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CircularRepeatPassWaitingForMapOne)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
 
 } // namespace
 
