@@ -1,6 +1,7 @@
 #include "RegisterStatusWindows.h"
 
 #include "AxesStatusPannelForm.h"
+#include "DebugCenterForm.h"
 #include "Emul3DConfig.h"
 #include "InterruptMonitorForm.h"
 #include "MotStatus3D.h"
@@ -21,6 +22,9 @@ void RegisterStatusWindows() {
     };
     r.tools[static_cast<size_t>(ToolWindow::InterruptMonitor)] = [](QWidget* owner) -> std::unique_ptr<QWidget> {
         return std::make_unique<TInterruptMonitorForm>(owner);
+    };
+    r.tools[static_cast<size_t>(ToolWindow::DebugCenter)] = [](QWidget* owner) -> std::unique_ptr<QWidget> {
+        return std::make_unique<TDebugCenterForm>(owner);
     };
     r.monitors[1] = [](QWidget* owner) { return std::make_unique<TMotStatus_MotionIO>(owner); };
     r.monitors[3] = [](QWidget* owner) { return std::make_unique<TMotStatusWholePosVelForm>(owner); };

@@ -49,12 +49,35 @@ int Sdk::AdvGetLatestTpxFile(char* Path) {
   return 0;
 }
 
-// Main-space word 0 of an axis: bit 14 is set while the axis moves.
+// Main-space word 0 of an axis: its status word.
 int Sdk::AdvReadMainSpace(int Axis, int Offset, unsigned int* Value) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
   if (!Value) return errorCode(Reason::NullPointer, Axis);
-  *Value = Offset == 0 && !eng_->isDone(Axis) ? 1u << 14 : 0u;
+  *Value = Offset == 0 ? static_cast<unsigned>(mioStatus(Axis)) : 0u;
+  return 0;
+}
+
+namespace {
+bool servedRegister(int reg) {
+  return reg >= 0 && reg < 64 && !(reg >= 13 && reg <= 15) && !(reg >= 55 && reg <= 59) && reg != 62;
+}
+}  // namespace
+
+int Sdk::AdvReadRegister(int Axis, int RegNo, unsigned int* Value) {
+  Lock lk = enter();
+  if (int rc = checkAxis(Axis)) return rc;
+  if (!servedRegister(RegNo)) return errorCode(Reason::InvalidArgument, Axis);
+  if (!Value) return errorCode(Reason::NullPointer, Axis);
+  *Value = static_cast<std::size_t>(Axis) < registers_.size() ? registers_[static_cast<std::size_t>(Axis)][static_cast<std::size_t>(RegNo)] : 0u;
+  return 0;
+}
+
+int Sdk::setRegister(int axis, int reg, unsigned value) {
+  Lock lk = enter();
+  if (!loaded_ || checkAxis(axis) != 0 || !servedRegister(reg)) return -1;
+  if (registers_.size() < static_cast<std::size_t>(axes_)) registers_.resize(static_cast<std::size_t>(axes_));
+  registers_[static_cast<std::size_t>(axis)][static_cast<std::size_t>(reg)] = value;
   return 0;
 }
 

@@ -399,6 +399,7 @@ void Sdk::resetDevice() {
   applyImage(-1);
   for (int a = 0; a < axes_; ++a) eng_->setServo(a, false);
   doState_.reset();
+  registers_.assign(static_cast<std::size_t>(axes_), {});
   diForced_.reset();
   diForcedOn_.reset();
   pulses_.clear();

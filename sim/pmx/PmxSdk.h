@@ -15,6 +15,7 @@
 #include "SimClock.h"
 #include "pmxsdk_api.h"
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <condition_variable>
@@ -78,6 +79,7 @@ class Sdk final : public Device {
   int latch(int axis) override;
   int forceInput(int channel, int state) override;
   int raiseInterrupt(int axis, int bits, int errorStatus) override;
+  int setRegister(int axis, int reg, unsigned value) override;
   int pulserFeed(int axis, long long pulses) override;
   int compareOutputs(int axis, double* where, int max) override;
   int setDrInput(int axis, bool on) override;
@@ -301,6 +303,7 @@ class Sdk final : public Device {
   int AdvGetLatestTpxFile(char* Path);
   int AdvGetAxisCapability(int Axis, int Capability, int* Value);
   int AdvReadMainSpace(int Axis, int Offset, unsigned int* Value);
+  int AdvReadRegister(int Axis, int RegNo, unsigned int* Value);
 
   // Debug log.
   int DlogSetup(int Level, const char* FilePath);
@@ -383,6 +386,8 @@ class Sdk final : public Device {
   std::vector<MapCfg> map_;
   std::vector<ListCfg> list_;
   std::bitset<kDioChannels> doState_;
+  // Motion-chip registers, 64 words per axis (test-set).
+  std::vector<std::array<unsigned, 64>> registers_;
   // Inputs follow the outputs except where a test forced them.
   std::bitset<kDioChannels> diForced_;
   std::bitset<kDioChannels> diForcedOn_;

@@ -298,6 +298,10 @@ int pmxsimSetDrInput(int axis, int on) {
   return pmxsim::withDevice([&](pmxsim::Device& d) { return d.setDrInput(axis, on != 0); });
 }
 
+int pmxsimSetRegister(int axis, int reg, unsigned value) {
+  return pmxsim::withDevice([&](pmxsim::Device& d) { return d.setRegister(axis, reg, value); });
+}
+
 int pmxsimSetLimit(int axis, int plusSide, int active) {
   return pmxsim::withDevice(
       [&](pmxsim::Device& d) { return d.setLimit(axis, plusSide != 0, active != 0); });

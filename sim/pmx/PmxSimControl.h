@@ -29,6 +29,8 @@ class Device {
   virtual int forceInput(int channel, int state) = 0;
   // Raises interrupt event bits on an axis (those inside its mask) and sets its error status.
   virtual int raiseInterrupt(int axis, int bits, int errorStatus) = 0;
+  // Sets one of the 64 motion-chip register words of an axis.
+  virtual int setRegister(int axis, int reg, unsigned value) = 0;
   // Pulses arriving at an axis's PA/PB input (negative: the other way).
   virtual int pulserFeed(int axis, long long pulses) = 0;
   // Compare outputs fired on an axis since its last compare configuration.

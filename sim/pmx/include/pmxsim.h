@@ -68,6 +68,9 @@ AXIORA_EXPORT int pmxsimForceInput(int channel, int state);
  * one interrupt (one handler call while delivery is on); its error status
  * (pmxIntReadErrorStatus) becomes errorStatus either way. */
 AXIORA_EXPORT int pmxsimRaiseInterrupt(int axis, int bits, int errorStatus);
+/* Register word reg (0..63) of an axis as pmxAdvReadRegister gives it;
+ * numbers 13..15, 55..59 and 62 are no register. */
+AXIORA_EXPORT int pmxsimSetRegister(int axis, int reg, unsigned value);
 /* Pulses fed to the axis's manual-pulse-generator input: while a pulser
  * move runs they move the axis by pulses x gain / divide (negated when the
  * input is inverted); otherwise nothing moves. */
