@@ -2,6 +2,7 @@
 
 #include "CircularInterpolationForm.h"
 #include "ExternalSwitchForm.h"
+#include "HelicalInterpolationForm.h"
 #include "LinearInterpolationForm.h"
 #include "ListedMotionForm.h"
 #include "ManualPulsarForm.h"
@@ -28,5 +29,7 @@ void RegisterPages() {
     r.pageReset[PageLinear] = &ResetLinearInterpolationWorkData;
     r.pages[PageCircular] = &MakeCircularInterpolationPage;
     r.pageReset[PageCircular] = &ResetCircularInterpolationWorkData;
+    r.pages[PageHelical] = &MakeHelicalInterpolationPage;
+    r.pageReset[PageHelical] = &ResetHelicalInterpolationWorkData;
     r.pages[PageExternalSwitch] = &MakeExternalSwitchPage;
 }
