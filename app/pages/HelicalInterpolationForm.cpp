@@ -128,6 +128,12 @@ void setIndex(QComboBox* c, int index) {
     c->blockSignals(false);
 }
 
+// A stored position beyond the list's end leaves the list as it is.
+void setKnownIndex(QComboBox* c, int index) {
+    if (index >= 0 && index < c->count())
+        setIndex(c, index);
+}
+
 } // namespace
 
 // --- construction --------------------------------------------------------------
@@ -323,10 +329,10 @@ void THelicalInterpolationForm::LoadWorkData() {
         return;
     loading_ = true;
     const bool rtex = platform == PlatformRtex;
-    setIndex(cmbHel_SelDevice, s.i32(Device));
+    setKnownIndex(cmbHel_SelDevice, s.i32(Device));
     setIndex(cmbHel_SelAxesNum, s.i32(AxesNum));
     for (int i = 0; i < (rtex ? 3 : 4); ++i)
-        setIndex(cmbHel_SelAxis[size_t(i)], s.i32(AxisItem1 + 4 * size_t(i)));
+        setKnownIndex(cmbHel_SelAxis[size_t(i)], s.i32(AxisItem1 + 4 * size_t(i)));
     setIndex(cmbHelical_SpeedMaster, s.i32(SpeedMaster));
     setIndex(cmbHelical_SpdMode, s.i32(SpeedMode));
     csedtHelical_Vel->SetValue(s.f64(Vel));
@@ -343,7 +349,7 @@ void THelicalInterpolationForm::LoadWorkData() {
     csedtHel_AutoRestartInterval->SetValue(s.f64(Interval));
     (s.i32(ButtonMode) == 0 ? smnBtnMode0 : smnBtnMode1)->setChecked(true);
     for (int i = 0; i < (rtex ? 3 : 4); ++i)
-        setIndex(cmbHel_SelAxis[size_t(i)], s.i32(AxisItem2 + 4 * size_t(i)));
+        setKnownIndex(cmbHel_SelAxis[size_t(i)], s.i32(AxisItem2 + 4 * size_t(i)));
     loading_ = false;
 }
 

@@ -259,6 +259,12 @@ TEST_F(HelicalTest, TypedValuesAreStoredAndSurviveTheReload) {
     EXPECT_EQ(page->csedtHelical_CoordList[0]->GetValue(), 5000.0);
     EXPECT_EQ(page->cmbHelical_CoordList3->currentIndex(), 0);
     EXPECT_EQ(page->cmbHelical_SpeedMaster->itemText(1), "1: Circular Interporlation Speed");
+    // A stored position beyond a list's end leaves the list's selection.
+    s.setI32(heldata::AxisItem2, 99);
+    s.setI32(heldata::AxisItem2 + 4, -5);
+    page->SetLanguage(1);
+    EXPECT_EQ(page->cmbHel_SelAxis[0]->currentText(), " Axis 0");
+    EXPECT_EQ(page->cmbHel_SelAxis[1]->currentText(), " Axis 1");
 }
 
 TEST_F(HelicalTest, FewAxesAndOtherPlatformsMoveNothing) {
