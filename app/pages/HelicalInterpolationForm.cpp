@@ -237,8 +237,10 @@ void THelicalInterpolationForm::buildControls() {
 
     for (TQUENSpinEdit* e : {csedtHelical_Vel, csedtHelical_Acc, csedtHelical_Dec, csedtHelical_CoordList[0],
                              csedtHelical_CoordList[1], csedtHelical_CoordList[2], csedtHelical_ArcAngle,
-                             csedtHelical_Circles, csedtHel_AutoRestartInterval})
+                             csedtHelical_Circles})
         WireSpinEdit(e);
+    // The interval takes the key filter only.
+    csedtHel_AutoRestartInterval->OnKeyPress = &TMotionPageBase::cesedtChkKeyValue;
     // What the user sets is stored at once (both copies where there are two),
     // so the reload at each tab activation shows it.
     auto store = [this](size_t at, TQUENSpinEdit* e, bool twice, bool asInt) {
