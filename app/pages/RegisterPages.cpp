@@ -12,6 +12,7 @@
 #include "PageSections.h"
 #include "PositionCompareForm.h"
 #include "ReturnToHomeForm.h"
+#include "SplineInterpolationForm.h"
 #include "WorkPageRegistry.h"
 
 void RegisterPages() {
@@ -32,4 +33,6 @@ void RegisterPages() {
     r.pages[PageHelical] = &MakeHelicalInterpolationPage;
     r.pageReset[PageHelical] = &ResetHelicalInterpolationWorkData;
     r.pages[PageExternalSwitch] = &MakeExternalSwitchPage;
+    r.pages[PageSpline] = &MakeSplineInterpolationPage;
+    r.pageReset[PageSpline] = &ResetSplineInterpolationWorkData;
 }
