@@ -9,6 +9,7 @@
 #include "Runner.h"
 #include "TempDirs.h"
 #include "RunClock.h"
+#include "BoardDriver.h"
 #include "SimBoardTest.h"
 #include "pmxsim.h"
 
@@ -795,8 +796,8 @@ TEST_F(ExecutorTest, SingleBlockAndPauseOverMoves) {
 
 // The real RTEX device library on the simulated board: one line to its end.
 TEST_F(ExecutorTest, LineOnTheSimulatedBoard) {
-    axSimBoardReset(2);
-    axSimBoardUseVirtualClock(2, 0.005);
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+    axSimBoardUseVirtualClock(AX_BOARD_KIND_RTEX, 0.005);
     Runner::Options o;
     o.startThread = false;
     o.bindDevices = false;
@@ -809,7 +810,7 @@ TEST_F(ExecutorTest, LineOnTheSimulatedBoard) {
            endTask(3)});
     ASSERT_EQ(start(w), 0);
     bool sawMidway = false;  // gcdGetPosition follows the move in program coordinates
-    for (int pass = 0; pass < 200000 && runner->GetRunSts() == 1; ++pass) {
+    for (int pass = 0; pass < 2000 && runner->GetRunSts() == 1; ++pass) {
         runner->ExecutorPass();
         const double x = runner->GetPosition(0, 0, 1);
         sawMidway = sawMidway || (x > 0.01 && x < 9.99);
@@ -820,7 +821,40 @@ TEST_F(ExecutorTest, LineOnTheSimulatedBoard) {
     EXPECT_NEAR(runner->Device().DevicePosition(0, 0), 10.0, 1e-3);
     EXPECT_NEAR(runner->Device().DevicePosition(1, 0), 5.0, 1e-3);
     runner.reset();
-    axSimBoardReset(2);
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+}
+
+// A square on the simulated board: every corner is reached in order and the
+// run ends. The pass budget holds only on the board's virtual clock; on wall
+// time the moves would need far more passes.
+TEST_F(ExecutorTest, SquareOnTheSimulatedBoard) {
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+    axSimBoardUseVirtualClock(AX_BOARD_KIND_RTEX, 0.005);
+    Runner::Options o;
+    o.startThread = false;
+    o.bindDevices = false;
+    o.testDeviceFile = AXIORA_OUT_DIR "/libQuenRTEXDll.so";
+    runner = std::make_unique<Runner>(o);
+    const float corners[4][2] = {{10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    std::vector<BlockBuilder> blocks{BlockBuilder(1).g(110).integer('X', 1).integer('Y', 1)};
+    for (int i = 0; i < 4; ++i)
+        blocks.push_back(BlockBuilder(2 + i).g(1).real('X', corners[i][0]).real('Y', corners[i][1]).real('F', 2000));
+    blocks.push_back(endTask(6));
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1, blocks);
+    ASSERT_EQ(start(w), 0);
+    int reached = 0;
+    for (int pass = 0; pass < 2000 && runner->GetRunSts() == 1; ++pass) {
+        runner->ExecutorPass();
+        if (reached < 4 && std::abs(runner->Device().DevicePosition(0, 0) - corners[reached][0]) < 1e-3 &&
+            std::abs(runner->Device().DevicePosition(1, 0) - corners[reached][1]) < 1e-3)
+            ++reached;
+    }
+    EXPECT_EQ(runner->GetLastError(), 0);
+    EXPECT_EQ(runner->GetRunSts(), 0);
+    EXPECT_EQ(reached, 4);
+    runner.reset();
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
 }
 
 } // namespace
