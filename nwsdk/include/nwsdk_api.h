@@ -188,6 +188,7 @@
   X(int, nwmAdvGetAllNodeInformation, (void* NodeTable), (NodeTable)) \
   X(int, nwmAdvErcOut, (int Axis), (Axis)) \
   X(int, nwmAdvErcReset, (int Axis), (Axis)) \
+  X(int, nwmAdvManualPacket, (int NodeID, int CommandNo, const double* SendBuffer, int NumSendData, double* RecvBuffer, int NumRecvData, int SendFlag, int RecvFlag), (NodeID, CommandNo, SendBuffer, NumSendData, RecvBuffer, NumRecvData, SendFlag, RecvFlag)) \
   X(int, nwmDiOne_Get, (int Channel, int* State), (Channel, State)) \
   X(int, nwmDiMulti_Get, (int IniChannel, int NumChannels, int* InputState), (IniChannel, NumChannels, InputState)) \
   X(int, nwmDoOne_Put, (int Channel, int OutState), (Channel, OutState)) \
@@ -212,6 +213,7 @@
   X(int, nwcClearOne, (int Channel), (Channel)) \
   X(int, nwcClearMulti, (int IniChannel, int NumChannels), (IniChannel, NumChannels)) \
   X(int, nwcClearAll, (int NodeID), (NodeID)) \
+  X(int, nwc_Get, (int Channel, int* Count), (Channel, Count)) \
   X(int, nwcEnableOne_Set, (int Channel, int Enable), (Channel, Enable)) \
   X(int, nwcEnableOne_Get, (int Channel, int* IsEnabled), (Channel, IsEnabled)) \
   X(int, nwcEnableMulti_Set, (int IniChannel, int NumChannels, int EnableMask), (IniChannel, NumChannels, EnableMask)) \
@@ -226,6 +228,7 @@
   X(int, nwaiVoltRangeMode_Set, (int Channel, int RangeMode), (Channel, RangeMode)) \
   X(int, nwaiVoltRangeMode_Get, (int Channel, int* RangeMode), (Channel, RangeMode)) \
   X(int, nwaiRangeDigit_Get, (int Channel, int* DigitMin, int* DigitMax), (Channel, DigitMin, DigitMax)) \
+  X(int, nwaiDigit_Get, (int Channel, int* Digit), (Channel, Digit)) \
   X(int, nwaiVolt_Get, (int Channel, double* fVolt), (Channel, fVolt)) \
   X(int, nwaiCurrent_Get, (int Channel, double* fCurrent), (Channel, fCurrent)) \
   X(int, nwaoDigit_Out, (int Channel, int Digit), (Channel, Digit)) \

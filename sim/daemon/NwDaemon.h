@@ -119,6 +119,7 @@ struct NodeState {
     char userData[nwsdk::kTextBytes] = {};
     int32_t userVersion = 0;
     uint64_t ticks = 0;
+    std::map<int32_t, int32_t> interlock; // enable per interlock type
 };
 
 struct AxisRef {
@@ -205,6 +206,8 @@ public:
 
 private:
     int32_t dispatch(uint32_t id, const void* request, void* reply, ReplyWait* wait);
+    bool channelRun(Kind kind, int first, int count) const;
+    int32_t putOutputs(int first, int count, int32_t states);
     void markChanged(NodeState* node);
     void publishAxis(const NodeState& node, int local);
     void stageAxis(const NodeState& node, int local);

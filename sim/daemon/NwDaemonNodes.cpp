@@ -464,6 +464,16 @@ int32_t NodeSystem::startMove(int axis, int how, double value) {
     return fromEngine(r);
 }
 
+bool NodeSystem::channelRun(Kind kind, int first, int count) const {
+    return first >= 0 && count >= 1 && int64_t(first) + count <= totals_[int(kind)];
+}
+
+int32_t NodeSystem::putOutputs(int first, int count, int32_t states) {
+    if (!channelRun(Kind::Dio, first, count) || count > 32) return kRvInvalidArgument;
+    for (int i = 0; i < count; ++i) SetInput(first + i, ((uint32_t(states) >> i) & 1u) != 0);
+    return kRvOk;
+}
+
 #define NWD_REQ(Stem) auto& q = *static_cast<const nwsdk::Stem##Request*>(request)
 #define NWD_REP(Stem) auto& r = *static_cast<nwsdk::Stem##Reply*>(reply)
 
@@ -673,6 +683,78 @@ int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, Repl
         NWD_REQ(MAdvGetNodeInformation);
         NWD_REP(MAdvGetNodeInformation);
         if (const NodeState* n = FindNode(q.NodeID)) r.NodeInfo = n->record;
+        return kRvOk;
+    }
+    case 0x1000161: {
+        // A manual packet comes back as it was sent.
+        NWD_REQ(MAdvManualPacket);
+        NWD_REP(MAdvManualPacket);
+        std::memcpy(r.RecvBuffer, q.SendBuffer, sizeof r.RecvBuffer);
+        return kRvOk;
+    }
+    case 0x1000189: {
+        NWD_REQ(CClearOne);
+        return SetCounter(q.Channel, 0) ? kRvOk : kRvInvalidArgument;
+    }
+    case 0x100018B: {
+        NWD_REQ(CClearMulti);
+        if (!channelRun(Kind::Cnt, q.IniChannel, q.NumChannels)) return kRvInvalidArgument;
+        for (int c = q.IniChannel; c < q.IniChannel + q.NumChannels; ++c) SetCounter(c, 0);
+        return kRvOk;
+    }
+    case 0x100018D: {
+        NWD_REQ(CClearAll);
+        const NodeState* n = FindNode(q.NodeID);
+        for (int c = n->cntBase; c < n->cntBase + n->cntCount; ++c) SetCounter(c, 0);
+        return kRvOk;
+    }
+    case 0x10001B9: {
+        NWD_REQ(IlSet);
+        FindNode(q.NodeID)->interlock[q.Interlock_Type] = q.bEnable;
+        return kRvOk;
+    }
+    case 0x10001BB: {
+        NWD_REQ(IlGet);
+        NWD_REP(IlGet);
+        const auto& kept = FindNode(q.NodeID)->interlock;
+        const auto it = kept.find(q.Interlock_Type);
+        r.bIsEnabled = it == kept.end() ? 0 : it->second;
+        return kRvOk;
+    }
+    case 0x10001DB: {
+        // Outputs show in the node's digital state words.
+        NWD_REQ(DioOnePut);
+        return putOutputs(q.Channel, 1, q.State != 0 ? 1 : 0);
+    }
+    case 0x1000201: {
+        NWD_REQ(DoOnePut);
+        return putOutputs(q.Channel, 1, q.OutState != 0 ? 1 : 0);
+    }
+    case 0x10001DF: {
+        NWD_REQ(DioMultiPut);
+        return putOutputs(q.IniChan, q.NumChan, q.States);
+    }
+    case 0x1000205: {
+        NWD_REQ(DoMultiPut);
+        return putOutputs(q.IniChan, q.NumChan, q.OutStates);
+    }
+    case 0x1000203: {
+        NWD_REQ(DoOneGet);
+        NWD_REP(DoOneGet);
+        if (!channelRun(Kind::Dio, q.Channel, 1)) return kRvInvalidArgument;
+        r.OutState = int32_t((get(status_->DioWords[q.Channel / 32]) >> (q.Channel % 32)) & 1u);
+        return kRvOk;
+    }
+    case 0x1000207: {
+        NWD_REQ(DoMultiGet);
+        NWD_REP(DoMultiGet);
+        if (!channelRun(Kind::Dio, q.IniChan, q.NumChan) || q.NumChan > 32) return kRvInvalidArgument;
+        uint32_t bits = 0;
+        for (int i = 0; i < q.NumChan; ++i) {
+            const int c = q.IniChan + i;
+            bits |= ((get(status_->DioWords[c / 32]) >> (c % 32)) & 1u) << i;
+        }
+        r.OutStates = int32_t(bits);
         return kRvOk;
     }
     default:

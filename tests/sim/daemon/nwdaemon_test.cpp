@@ -668,6 +668,144 @@ TEST_F(Daemon, TheNetworkedSdkLoadsAndTalksToIt) {
     ::dlclose(lib);
 }
 
+// The library loaded against the daemon, each export looked up by name.
+class LoadedSdk : public Daemon {
+protected:
+    void SetUp() override {
+        Daemon::SetUp();
+        lib = ::dlopen((std::string(AXIORA_OUT_DIR) + "/libnwSDKDLL.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << ::dlerror();
+    }
+    void TearDown() override {
+        if (lib) {
+            if (auto unload = fn<int()>("nwGnUnload")) unload();
+            ::dlclose(lib);
+        }
+        Daemon::TearDown();
+    }
+    template <typename Sig>
+    Sig* fn(const char* name) {
+        auto* f = reinterpret_cast<Sig*>(::dlsym(lib, name));
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+    void* lib = nullptr;
+};
+
+TEST_F(LoadedSdk, DigitalCounterAndAnalogReadsComeFromTheStatusArea) {
+    auto dioOne = fn<int(int, int*)>("nwdioOne_Get");
+    auto dioMulti = fn<int(int, int, int*)>("nwdioMulti_Get");
+    auto doPut = fn<int(int, int)>("nwdoOne_Put");
+    auto doGet = fn<int(int, int*)>("nwdoOne_Get");
+    auto doMultiPut = fn<int(int, int, int)>("nwdoMulti_Put");
+    auto cGet = fn<int(int, int*)>("nwc_Get");
+    auto cClear = fn<int(int)>("nwcClearOne");
+    auto cClearAll = fn<int(int)>("nwcClearAll");
+    auto aiDigit = fn<int(int, int*)>("nwaiDigit_Get");
+    ASSERT_TRUE(dioOne && dioMulti && doPut && doGet && doMultiPut && cGet && cClear && cClearAll && aiDigit);
+
+    int v = 77;
+    EXPECT_EQ(dioMulti(0, 4, &v), -20003); // before the load nothing is read
+    EXPECT_EQ(cGet(0, &v), -20003);
+    EXPECT_EQ(v, 77);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+
+    // An output shows in the state words and reads back through the local read.
+    ASSERT_EQ(doPut(33, 1), 0);
+    EXPECT_EQ((*status)->DioWords[1], 2u);
+    EXPECT_EQ(dioOne(33, &v), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(doGet(33, &v), 0);
+    EXPECT_EQ(v, 1);
+    ASSERT_TRUE(daemon.Control().Ok("input 31 1"));
+    EXPECT_EQ(dioOne(31, &v), 0);
+    EXPECT_EQ(v, 1);
+    ASSERT_TRUE(daemon.Control().Ok("input 30 1"));
+    EXPECT_EQ(dioMulti(30, 4, &v), 0); // word 0 bits 30, 31 then word 1 bits 0, 1
+    EXPECT_EQ(v, 0b1011);
+    ASSERT_EQ(doMultiPut(64, 16, 0xA5A5), 0);
+    EXPECT_EQ(dioMulti(64, 32, &v), 0);
+    EXPECT_EQ(v, 0xA5A5);
+    EXPECT_EQ(dioMulti(64, 0, &v), 0);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(doPut(80, 1), -100); // beyond the topology
+
+    // Out-of-range channels and counts are refused with the output kept.
+    struct Bad {
+        int ini, num;
+    };
+    for (const Bad b : {Bad{2590720, 1}, Bad{2590719, 2}, Bad{0, -1}, Bad{0, 33}, Bad{-1, 1}}) {
+        v = 55;
+        EXPECT_EQ(dioMulti(b.ini, b.num, &v), -100) << b.ini << " " << b.num;
+        EXPECT_EQ(v, 55);
+    }
+    EXPECT_EQ(dioOne(2590720, &v), -100);
+    EXPECT_EQ(dioOne(-1, &v), -100);
+    EXPECT_EQ(dioOne(0, nullptr), -100);
+    EXPECT_EQ(v, 55);
+
+    ASSERT_TRUE(daemon.Control().Ok("counter 3 5"));
+    EXPECT_EQ(cGet(3, &v), 0);
+    EXPECT_EQ(v, 5);
+    ASSERT_EQ(cClear(3), 0);
+    EXPECT_EQ(cGet(3, &v), 0);
+    EXPECT_EQ(v, 0);
+    ASSERT_TRUE(daemon.Control().Ok("counter 7 9"));
+    ASSERT_EQ(cClearAll(1), 0);
+    EXPECT_EQ((*status)->CounterValues[7], 0);
+    EXPECT_EQ(cGet(18215, &v), 0);
+    for (int bad : {18216, -1}) {
+        v = 66;
+        EXPECT_EQ(cGet(bad, &v), -100);
+        EXPECT_EQ(v, 66);
+    }
+
+    ASSERT_TRUE(daemon.Control().Ok("analog 2 1234"));
+    EXPECT_EQ(aiDigit(2, &v), 0);
+    EXPECT_EQ(v, 1234);
+    EXPECT_EQ(aiDigit(18216, &v), -100);
+    EXPECT_EQ(v, 1234);
+}
+
+TEST_F(LoadedSdk, InterlockIsKeptAndAManualPacketComesBackEchoed) {
+    auto ilSet = fn<int(int, int, int)>("nwil_Set");
+    auto ilGet = fn<int(int, int, int*)>("nwil_Get");
+    auto packet = fn<int(int, int, const double*, int, double*, int, int, int)>("nwmAdvManualPacket");
+    ASSERT_TRUE(ilSet && ilGet && packet);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+
+    int v = -1;
+    EXPECT_EQ(ilGet(1, 0, &v), 0);
+    EXPECT_EQ(v, 0);
+    ASSERT_EQ(ilSet(1, 0, 1), 0);
+    EXPECT_EQ(ilGet(1, 0, &v), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(ilGet(2, 0, &v), 0); // kept per node
+    EXPECT_EQ(v, 0);
+
+    double send[32] = {1.5, -2.0, 3.25};
+    double recv[32] = {};
+    for (double& d : recv) d = 9.0;
+    const std::size_t sentBefore = daemon.Journal().size();
+    EXPECT_EQ(packet(0, 1, send, 3, recv, 3, 0, 0), -20008);
+    EXPECT_EQ(packet(255, 1, send, 3, recv, 3, 0, 0), -20008);
+    EXPECT_EQ(packet(1, 1, send, 0, recv, 3, 0, 0), -1);
+    EXPECT_EQ(packet(1, 1, send, 33, recv, 3, 0, 0), -100);
+    EXPECT_EQ(packet(1, 1, send, 3, recv, 33, 0, 0), -100);
+    EXPECT_EQ(daemon.Journal().size(), sentBefore); // none of them was sent
+    EXPECT_EQ(recv[0], 9.0);
+
+    EXPECT_EQ(packet(1, 7, send, 3, recv, 2, 0, 0), 0);
+    EXPECT_EQ(recv[0], 1.5);
+    EXPECT_EQ(recv[1], -2.0);
+    EXPECT_EQ(recv[2], 9.0); // only NumRecvData values are taken
+    for (double& d : recv) d = 9.0;
+    EXPECT_EQ(packet(1, 7, send, 3, recv, 0, 0, 0), 0);
+    EXPECT_EQ(recv[0], 9.0);
+    // The mutex is free again after every path: a plain request still goes through.
+    EXPECT_EQ(ilGet(1, 0, &v), 0);
+}
+
 TEST(DaemonProgram, HoldReadyNoListenVersionTextAndFlags) {
     NwDaemonProcess d;
     ASSERT_TRUE(d.Launch({"--port", "0", "--ipc-suffix", uniqueIpcSuffix(), "--hold-ready", "--no-listen",

@@ -1,0 +1,146 @@
+// The I/O reads answered from the shared status area (digital states,
+// counts, analog digits) and the raw packet of the advanced family.
+#include "DaemonLink.h"
+#include "NwSDKDLLApp.h"
+#include "NwSdkExports.h"
+#include "RemoteExport.h"
+
+#include <mutex>
+#include <shared_mutex>
+
+using namespace nwsdk;
+
+namespace {
+
+constexpr int kLastDioChannel = kDioWordCount * 32 - 1;
+constexpr int kLastValueChannel = kAnalogChannelCount - 1;
+
+// Entry line, loaded check with its line, the export's checks (no line),
+// the read under the status view. The exit line is the caller's.
+int localRead(const char* name, const std::function<TraceArgs()>& items, const std::function<int()>& check,
+              const std::function<void(const SharedStatusReader&)>& read) {
+    if (g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceEntry(name, items()));
+    if (!g_pClientSession) {
+        if (g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceExit(name, items(), ER_NOT_LOADED, false));
+        return ER_NOT_LOADED;
+    }
+    if (const int c = check()) return c;
+    std::shared_lock lock(g_StatusLock);
+    if (!g_pSharedStatus) return ER_SHARED_MEMORY_OPEN_ERROR;
+    read(SharedStatusReader(g_pSharedStatus));
+    return 0;
+}
+
+bool badValueChannel(int channel) { return channel < 0 || channel > kLastValueChannel; }
+
+} // namespace
+
+NWSDK_CHECK_SIGNATURE(nwc_Get);
+NWSDK_CHECK_SIGNATURE(nwaiDigit_Get);
+NWSDK_CHECK_SIGNATURE(nwdioOne_Get);
+NWSDK_CHECK_SIGNATURE(nwdioMulti_Get);
+NWSDK_CHECK_SIGNATURE(nwmAdvManualPacket);
+
+extern "C" {
+
+int nwc_Get(int Channel, int* Count) {
+    return RunExport([&] {
+        // A count poll logs its entry only.
+        return localRead(
+            "nwc_Get", [&] { return TraceArgs().In("Channel", Channel).Out("Count", Count); },
+            [&] { return (badValueChannel(Channel) || !Count) ? int(ER_INVALID_ARGUMENT) : 0; },
+            [&](const SharedStatusReader& r) { *Count = r.CounterValue(Channel); });
+    });
+}
+
+int nwaiDigit_Get(int Channel, int* Digit) {
+    return RunExport([&] {
+        auto items = [&] { return TraceArgs().In("Channel", Channel).Out("Digit", Digit); };
+        const int r = localRead(
+            "nwaiDigit_Get", items,
+            [&] { return (badValueChannel(Channel) || !Digit) ? int(ER_INVALID_ARGUMENT) : 0; },
+            [&](const SharedStatusReader& s) { *Digit = s.AiValue(Channel); });
+        if (r == 0 && g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceExit("nwaiDigit_Get", items(), 0, true));
+        return r;
+    });
+}
+
+int nwdioOne_Get(int Channel, int* State) {
+    return RunExport([&] {
+        auto items = [&] { return TraceArgs().In("Channel", Channel).Out("State", State); };
+        // The channel is bounded so the word index stays inside the area.
+        const int r = localRead(
+            "nwdioOne_Get", items,
+            [&] { return (!State || Channel < 0 || Channel > kLastDioChannel) ? int(ER_INVALID_ARGUMENT) : 0; },
+            [&](const SharedStatusReader& s) { *State = s.DioBit(Channel); });
+        if (r == 0 && g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceExit("nwdioOne_Get", items(), 0, false));
+        return r;
+    });
+}
+
+int nwdioMulti_Get(int IniChan, int NumChan, int* States) {
+    return RunExport([&] {
+        auto items = [&] { return TraceArgs().In("IniChan", IniChan).In("NumChan", NumChan).Out("States", States); };
+        const int r = localRead(
+            "nwdioMulti_Get", items,
+            [&] {
+                if (!States || NumChan < 0 || NumChan > 32) return int(ER_INVALID_ARGUMENT);
+                if (IniChan < 0 || IniChan > kLastDioChannel) return int(ER_INVALID_ARGUMENT);
+                if (NumChan > 0 && int64_t(IniChan) + NumChan - 1 > kLastDioChannel) return int(ER_INVALID_ARGUMENT);
+                return 0;
+            },
+            [&](const SharedStatusReader& s) { *States = int(s.DioRun(IniChan, NumChan)); });
+        if (r == 0 && g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceExit("nwdioMulti_Get", items(), 0, false));
+        return r;
+    });
+}
+
+int nwmAdvManualPacket(int NodeID, int CommandNo, const double* SendBuffer, int NumSendData, double* RecvBuffer,
+                       int NumRecvData, int SendFlag, int RecvFlag) {
+    return RunExport([&] {
+        const char* name = "nwmAdvManualPacket";
+        auto items = [&] {
+            return TraceArgs().In("NodeID", NodeID).In("CommandNo", CommandNo).List("SendBuffer", SendBuffer)
+                .In("NumSendData", NumSendData).Out("RecvBuffer", RecvBuffer).In("NumRecvData", NumRecvData)
+                .In("SendFlag", SendFlag).In("RecvFlag", RecvFlag);
+        };
+        if (g_Log.Passes(kTraceMotion)) TraceLine(kTraceMotion, TraceEntry(name, items()));
+        if (!g_pClientSession) {
+            if (g_Log.Passes(kTraceMotion)) TraceLine(kTraceMotion, TraceExit(name, items(), ER_NOT_LOADED, false));
+            return int(ER_NOT_LOADED);
+        }
+        if (BadNode(NodeID)) return int(ER_INVALID_NODE_ID);
+        // Both buffers hold 32 values; larger counts would run past them.
+        if (NumSendData > kListElements || NumRecvData > kListElements) return int(ER_INVALID_ARGUMENT);
+        if ((NumSendData > 0 && !SendBuffer) || (NumRecvData > 0 && !RecvBuffer)) return int(ER_INVALID_ARGUMENT);
+
+        MAdvManualPacketReply data {};
+        int result = 0;
+        {
+            RequestLock lock;
+            if (!lock.Held()) return int(ER_MUTEX_WAIT_ERROR);
+            if (NumSendData > 0) {
+                double values[kListElements] = {};
+                for (int i = 0; i < NumSendData; ++i) values[i] = SendBuffer[i];
+                const CommandInfo* row = FindCommand(0x1000161);
+                result = DaemonTransaction(
+                    0x1000161,
+                    [&](void* b) {
+                        return WriteMAdvManualPacketRequest(b, NodeID, CommandNo, values, NumSendData, NumRecvData,
+                                                            SendFlag, RecvFlag);
+                    },
+                    [&](const void* p) { row->readReply(p, &data); });
+            }
+        }
+        if (NumSendData <= 0) {
+            if (g_Log.Passes(kTraceMotion)) TraceLine(kTraceMotion, TraceExit(name, items(), -1, false));
+            return -1;
+        }
+        if (result != 0) return result;
+        for (int i = 0; i < NumRecvData; ++i) RecvBuffer[i] = data.RecvBuffer[i];
+        if (g_Log.Passes(kTraceMotion)) TraceLine(kTraceMotion, TraceExit(name, items(), data.ReturnValue, true));
+        return int(data.ReturnValue);
+    });
+}
+
+} // extern "C"
