@@ -49,12 +49,14 @@ int Sdk::AdvGetLatestTpxFile(char* Path) {
   return 0;
 }
 
-// Main-space word 0 of an axis: its status word.
+// Main-space word 0 of an axis: its status word, with bit 14 set while the
+// axis moves (the runner's busy test reads that bit).
 int Sdk::AdvReadMainSpace(int Axis, int Offset, unsigned int* Value) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
   if (!Value) return errorCode(Reason::NullPointer, Axis);
-  *Value = Offset == 0 ? static_cast<unsigned>(mioStatus(Axis)) : 0u;
+  const unsigned moving = eng_->isDone(Axis) ? 0u : 1u << 14;
+  *Value = Offset == 0 ? (static_cast<unsigned>(mioStatus(Axis)) & ~(1u << 14)) | moving : 0u;
   return 0;
 }
 
