@@ -692,6 +692,40 @@ protected:
     void* lib = nullptr;
 };
 
+TEST_F(LoadedSdk, ASingleAxisMoveIsStartedRemotelyAndFollowedInTheStatusArea) {
+    auto servo = fn<int(int, int)>("nwmGnServoOn_Set");
+    auto start = fn<int(int, double)>("nwmSxMoveStart");
+    auto isDone = fn<int(int, int*)>("nwmSxIsDone");
+    auto count = fn<int(int, int, int*)>("nwmStCount_Get");
+    auto position = fn<int(int, int, double*)>("nwmStPosition_Get");
+    ASSERT_TRUE(servo && start && isDone && count && position);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+
+    ASSERT_EQ(servo(1, 1), 0);
+    ASSERT_EQ(start(1, 1000.0), 0);
+    int done = -1;
+    ASSERT_TRUE(daemon.Advance(10));
+    EXPECT_EQ(isDone(1, &done), 0);
+    EXPECT_EQ(done, 0);
+    for (int i = 0; i < 100 && done != 1; ++i) {
+        ASSERT_TRUE(daemon.Advance(10));
+        ASSERT_EQ(isDone(1, &done), 0);
+    }
+    EXPECT_EQ(done, 1);
+    int c = 0;
+    EXPECT_EQ(count(1, 0, &c), 0);
+    EXPECT_EQ(c, 1000);
+    double p = 0;
+    EXPECT_EQ(position(1, 0, &p), 0);
+    EXPECT_DOUBLE_EQ(p, 1000.0);
+    EXPECT_EQ(position(0, 0, &p), 0); // the other axis stayed
+    EXPECT_DOUBLE_EQ(p, 0.0);
+
+    ASSERT_EQ(fn<int()>("nwGnUnload")(), 0);
+    EXPECT_EQ(isDone(1, &done), -20005); // nothing is read once unloaded
+    EXPECT_EQ(start(1, 10.0), -20003);
+}
+
 TEST_F(LoadedSdk, DigitalCounterAndAnalogReadsComeFromTheStatusArea) {
     auto dioOne = fn<int(int, int*)>("nwdioOne_Get");
     auto dioMulti = fn<int(int, int, int*)>("nwdioMulti_Get");
