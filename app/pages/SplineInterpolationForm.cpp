@@ -187,6 +187,9 @@ TSplineInterpolationForm::TSplineInterpolationForm(QWidget* owner)
     setObjectName(QStringLiteral("TSplineInterpolationForm"));
     ButtonMode = 0;
     buildControls();
+    tmrMoveDone = new QTimer(this);
+    tmrMoveDone->setInterval(10);
+    connect(tmrMoveDone, &QTimer::timeout, this, [this] { checkMoveDone(); });
 }
 
 TSplineInterpolationForm::~TSplineInterpolationForm() { Worker.Close(); }
@@ -769,7 +772,9 @@ void TSplineInterpolationForm::StartSplineMove(int tag) {
         lock(true);
     if (!repeat) {
         RunSplineMove(false);
-        lock(false);
+        // The marks of a default-button run stay until map 3 is done.
+        if (!lockedAxes_.empty())
+            tmrMoveDone->start();
         return;
     }
     Worker.RepeatRequested.store(1);
@@ -820,8 +825,17 @@ void TSplineInterpolationForm::RunSplineMove(bool onWorker) {
     showResult(result);
 }
 
+void TSplineInterpolationForm::checkMoveDone() {
+    int done = 0;
+    if (mapDone(DevicePlatform.load(), &done) == 0 && done != 1)
+        return;
+    tmrMoveDone->stop();
+    lock(false);
+}
+
 void TSplineInterpolationForm::btnIxSpline_MoveStopKind(int kind) {
     Worker.Stop();
+    tmrMoveDone->stop();
     if (AxisCount.load() >= 1) {
         const int platform = DevicePlatform.load();
         std::optional<GuiWaitScope> wait;
@@ -847,6 +861,7 @@ void TSplineInterpolationForm::FormClose() {
     Worker.SingleShot.store(1);
     Worker.PageClosing.store(1);
     Worker.RepeatRequested.store(0);
+    tmrMoveDone->stop();
     if (DevicePlatform.load() == PlatformRtex)
         CCxLib::xIxStopEmg(3);
     else

@@ -49,6 +49,8 @@ void ResetSplineInterpolationWorkData();
 
 #include "MotionPageBase.h"
 
+#include <QTimer>
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -163,6 +165,7 @@ public:
     TQUENSpinEdit* csedtIxSpline_AutoRestartInterval;
     QLabel* Label8;
     QLabel* lblIxSpline_MoveModeInfo;
+    QTimer* tmrMoveDone;  // a default-button run held until map 3 is done
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -174,6 +177,7 @@ private:
     void lock(bool locked);
     void showResult(int code);
     void addItem(double x, double y);
+    void checkMoveDone();
 
     int loading_ = 0;
     std::vector<int> lockedAxes_;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QLocale>
 
+#include <chrono>
 #include <clocale>
 
 using axtest::PageTest;
@@ -160,6 +161,8 @@ TEST_F(SplineTest, RtexStartMapsMapThreeAndHandsTheListToTheSplineCall) {
     EXPECT_EQ((std::vector<double>(gSpline.points.begin(), gSpline.points.begin() + 4)),
               (std::vector<double>{1, 2, 5, 6}));
     EXPECT_EQ(page->LastResult.load(), -2);
+    for (int i = 0; i < 2000 && page->ControlsEnabled.load() == 0; ++i)
+        QTest::qWait(2);
     EXPECT_EQ(page->ControlsEnabled.load(), 1);
     EXPECT_EQ(page->lstIxSpline->count(), 2);  // the click reloaded the list
 }
@@ -228,6 +231,79 @@ TEST_F(SplineTest, PciQx240HalvesGiveTheYList) {
     pick(5);
     EXPECT_EQ(items(page->cmbIxSpline_AxisSelHigh),
               (std::vector<std::string>{" Axis 4", " Axis 5", " Axis 6", " Axis 7"}));
+}
+
+TEST_F(SplineTest, RtexJogStartsAndStopsMapThreeDefaultButtonMarksTheAxes) {
+    open(2, 4);
+    point(1, 1);
+    press(1);
+    EXPECT_EQ(gSpline.calls, 1);
+    release(1);
+    const auto stops = boardCalls(0x612);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].words[0], 3);
+    // A default-button run marks X and Y in the spline column until map 3 is done.
+    CCxLib::xIxMapAxes(3, 0x3, 3);
+    CCxLib::xIxSetSpeedPattern(3, 0, 1, 0, 0, 1000, 10000, 10000);
+    const double line[2] = {100000, 100000};
+    CCxLib::xIxLineStart(3, line);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    page->StartSplineMove(0);
+    EXPECT_EQ(page->ControlsEnabled.load(), 0);
+    EXPECT_EQ(MoveFlag(2, 0, MoveSpline), 1);
+    EXPECT_EQ(MoveFlag(2, 1, MoveSpline), 1);
+    axSimBoardJournalClear(0);
+    page->Stop(StopKind::AsOnClose);  // the frame's stop: the emergency stop
+    const auto emg = boardCalls(0x613);
+    ASSERT_EQ(emg.size(), 1u);
+    EXPECT_EQ(emg[0].words[0], 3);
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+    EXPECT_EQ(MoveFlag(2, 0, MoveSpline), 0);
+}
+
+TEST_F(SplineTest, RtexStartLeavesAMovingLinearMapMapped) {
+    open(2, 4);
+    CCxLib::xIxMapAxes(0, 0xC, 0);
+    CCxLib::xIxSetSpeedPattern(0, 1, 1, 0, 0, 1000, 10000, 10000);
+    const double line[2] = {100000, 100000};
+    CCxLib::xIxLineStart(0, line);
+    page->hide();
+    page->show();
+    press(1);
+    release(1);
+    std::vector<int64_t> released;
+    for (const auto& r : boardCalls(0x601))
+        released.push_back(r.words[0]);
+    EXPECT_EQ(released, (std::vector<int64_t>{1, 2, 3}));
+    int done = 1;
+    EXPECT_EQ(CCxLib::xIxIsDone(0, &done), 0);
+    EXPECT_EQ(done, 0);
+}
+
+TEST_F(SplineTest, RepeatWithAFailingDoneCallWaitsTheIntervalAndTheCloseEndsTheWait) {
+    // A platform no library serves: every call of the page fails.
+    DevicePlatform.store(3);
+    AxisCount.store(4);
+    LibraryLoaded.store(1);
+    AxesPresent.store(1);
+    page.reset(static_cast<TSplineInterpolationForm*>(MakeSplineInterpolationPage(nullptr).release()));
+    page->SplineStart = &recordSpline;
+    gSpline = {};
+    page->show();
+    EXPECT_EQ(page->cmbIxSpline_AxisSelHigh->count(), 0);
+    page->chkIxSpline_AutoRestart->setChecked(true);
+    page->csedtIxSpline_AutoRestartInterval->SetValue(100);
+    page->StartSplineMove(0);
+    // The first pass ends once its done call fails; the worker flips the index.
+    for (int i = 0; i < 4000 && page->Worker.MoveIndex.load() == 0; ++i)
+        QTest::qWait(2);
+    EXPECT_EQ(page->Worker.MoveIndex.load(), 1);
+    EXPECT_EQ(gSpline.calls, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    page->OnClose();
+    page->WaitUntilIdle();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    page.reset();
 }
 
 } // namespace
