@@ -814,3 +814,44 @@ TEST_F(DaemonLinkTest, MapTableDoneTestsAndComposites) {
 }
 
 } // namespace
+
+TEST_F(DaemonLinkTest, LocalIoReadsAndTheManualPacketWriteTheirLines) {
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    g_Log.SetLevel(6);
+    g_Log.SetMode(1);
+    int count = 4;
+    debug.clear();
+    EXPECT_EQ(nwc_Get(18215, &count), 0);
+    EXPECT_EQ(nwc_Get(18216, &count), -100);
+    EXPECT_EQ(debug.size(), 2u); // entry lines only
+    int digit = 0;
+    debug.clear();
+    EXPECT_EQ(nwaiDigit_Get(0, &digit), 0);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[1].find(", Data.ReturnValue = 00000000] --"), std::string::npos) << debug[1];
+    int states = 0;
+    debug.clear();
+    EXPECT_EQ(nwdioMulti_Get(30, 4, &states), 0);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[1].find("[IniChan = 00000030, NumChan = 00000004, *States = 00000000, ReturnValue = 00000000] --"),
+              std::string::npos)
+        << debug[1];
+
+    g_Log.SetLevel(5);
+    double send[32] = {1.0, 2.0, 3.0};
+    double recv[32] = {};
+    const std::size_t before = journal().size();
+    debug.clear();
+    EXPECT_EQ(nwmAdvManualPacket(1, 9, send, 0, recv, 3, 0, 0), -1);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[1].find(", ReturnValue = -0000001] --"), std::string::npos) << debug[1];
+    EXPECT_EQ(journal().size(), before);
+    // The mutex was let go: another thread's request goes through.
+    std::thread other([] { EXPECT_EQ(nwGnUnSearchDevice(), 0); });
+    other.join();
+    EXPECT_EQ(nwmAdvManualPacket(1, 9, send, 3, recv, 3, 0, 0), 0);
+    const auto last = journal().back();
+    EXPECT_EQ(last.rfind("req 0x1000161 ", 0), 0u) << last;
+    EXPECT_NE(last.find(" 280 1"), std::string::npos) << last;
+}
