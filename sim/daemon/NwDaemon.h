@@ -208,6 +208,7 @@ private:
     int32_t dispatch(uint32_t id, const void* request, void* reply, ReplyWait* wait);
     bool channelRun(Kind kind, int first, int count) const;
     int32_t putOutputs(int first, int count, int32_t states);
+    int32_t overrideMove(int axis, bool absolute, double value, int32_t* applied);
     void markChanged(NodeState* node);
     void publishAxis(const NodeState& node, int local);
     void stageAxis(const NodeState& node, int local);

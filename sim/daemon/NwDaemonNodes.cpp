@@ -474,6 +474,22 @@ int32_t NodeSystem::putOutputs(int first, int count, int32_t states) {
     return kRvOk;
 }
 
+int32_t NodeSystem::overrideMove(int axis, bool absolute, double value, int32_t* applied) {
+    const AxisRef a = Axis(axis);
+    const double counts = value * get(status_->UnitDist[axis]);
+    if (!std::isfinite(counts) || std::fabs(counts) > kMaxCounts) return kRvInvalidArgument;
+    const auto c = int64_t(std::llround(counts));
+    MotionEngine& e = *a.node->engine;
+    const MotionError r = absolute ? e.overridePosition(a.local, c) : e.overrideDistance(a.local, c);
+    // An idle axis has nothing to change: not applied, yet no failure.
+    if (r == MotionError::Ignored) return kRvOk;
+    if (r == MotionError::None) {
+        *applied = 1;
+        markChanged(a.node);
+    }
+    return fromEngine(r);
+}
+
 #define NWD_REQ(Stem) auto& q = *static_cast<const nwsdk::Stem##Request*>(request)
 #define NWD_REP(Stem) auto& r = *static_cast<nwsdk::Stem##Reply*>(reply)
 
@@ -684,6 +700,16 @@ int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, Repl
         NWD_REP(MAdvGetNodeInformation);
         if (const NodeState* n = FindNode(q.NodeID)) r.NodeInfo = n->record;
         return kRvOk;
+    }
+    case 0x1000141: {
+        NWD_REQ(MOverrideMove);
+        NWD_REP(MOverrideMove);
+        return overrideMove(q.Axis, false, q.NewDistance, &r.AppliedState);
+    }
+    case 0x1000143: {
+        NWD_REQ(MOverrideMoveTo);
+        NWD_REP(MOverrideMoveTo);
+        return overrideMove(q.Axis, true, q.NewPosition, &r.AppliedState);
     }
     case 0x1000161: {
         // A manual packet comes back as it was sent.

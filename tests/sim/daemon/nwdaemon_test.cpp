@@ -726,6 +726,37 @@ TEST_F(LoadedSdk, ASingleAxisMoveIsStartedRemotelyAndFollowedInTheStatusArea) {
     EXPECT_EQ(start(1, 10.0), -20003);
 }
 
+TEST_F(LoadedSdk, AnOverrideChangesARunningMoveAndLeavesAnIdleAxisAlone) {
+    auto servo = fn<int(int, int)>("nwmGnServoOn_Set");
+    auto start = fn<int(int, double)>("nwmSxMoveStart");
+    auto over = fn<int(int, double, int, int*)>("nwmOverrideMove");
+    auto overTo = fn<int(int, double, int, int*)>("nwmOverrideMoveTo");
+    auto count = fn<int(int, int, int*)>("nwmStCount_Get");
+    ASSERT_TRUE(servo && start && over && overTo && count);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+    int applied = 9;
+    EXPECT_EQ(over(2, 100.0, 0, &applied), 0);
+    EXPECT_EQ(applied, 0);
+
+    struct Case {
+        bool to;
+        double value;
+        int end;
+    };
+    for (const Case k : {Case{false, 2000.0, 2000}, Case{true, 3500.0, 3500}}) {
+        ASSERT_EQ(servo(2, 1), 0);
+        ASSERT_EQ(start(2, 5000.0), 0);
+        ASSERT_TRUE(daemon.Advance(10));
+        applied = 9;
+        EXPECT_EQ((k.to ? overTo : over)(2, k.value, 0, &applied), 0);
+        EXPECT_EQ(applied, 1);
+        ASSERT_TRUE(daemon.Advance(2000));
+        int c = 0;
+        EXPECT_EQ(count(2, 0, &c), 0);
+        EXPECT_EQ(c, k.end) << k.to;
+    }
+}
+
 TEST_F(LoadedSdk, DigitalCounterAndAnalogReadsComeFromTheStatusArea) {
     auto dioOne = fn<int(int, int*)>("nwdioOne_Get");
     auto dioMulti = fn<int(int, int, int*)>("nwdioMulti_Get");
