@@ -20,9 +20,13 @@ GuiWaitScope::~GuiWaitScope() {
         return;
     auto list = std::move(held());
     held().clear();
-    // From the event loop, outside whatever called the wait.
-    for (auto& resume : list)
-        QTimer::singleShot(0, QCoreApplication::instance(), std::move(resume));
+    // From the event loop, outside whatever called the wait, one after the
+    // other: each may ask a question, and the message box is one dialog that
+    // cannot be opened again from inside its own modal loop.
+    QTimer::singleShot(0, QCoreApplication::instance(), [list = std::move(list)]() mutable {
+        for (auto& resume : list)
+            resume();
+    });
 }
 
 int GuiWaitDepth() { return depth; }

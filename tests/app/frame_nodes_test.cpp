@@ -1,5 +1,6 @@
 // The networked platform's nodes in the frame: channel numbering, the node
 // watchdog, the node search command with its settings and progress windows.
+#include "GuiWait.h"
 #include "FrameFixture.h"
 #include "MsgBox.h"
 #include "NodeSearchDialogs.h"
@@ -344,7 +345,7 @@ TEST_F(ProgressTest, WorkerFillsTheBarAndTheWindowWaitsForIt) {
     EXPECT_FALSE(w->Timer1->isActive());
     EXPECT_TRUE(w->Timer2->isActive());
     EXPECT_EQ(w->Busy.load(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(w->ProgressBar1->value(), 100, 10000);
+    ASSERT_TRUE(axtest::waitForGui([&] { return w->ProgressBar1->value() == 100; }));
     w->Timer2Timer();
     EXPECT_EQ(w->lblProgress->text(), QStringLiteral("100"));
     QTest::qWait(30);
@@ -365,7 +366,7 @@ TEST_F(ProgressTest, ASearchEndingBeforeTheFirstTickStartsNoWorker) {
     v->show();
     v->Timer1Timer();
     v->Done.store(1);
-    QTRY_VERIFY_WITH_TIMEOUT(!v->isVisible(), 10000);
+    ASSERT_TRUE(axtest::waitForGui([&] { return !v->isVisible(); }));
     EXPECT_EQ(v->Busy.load(), 0);
     EXPECT_FALSE(v->Timer2->isActive());
 }

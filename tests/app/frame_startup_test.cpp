@@ -1,5 +1,6 @@
 // Start-up, page registry, platform chooser and shut-down of the main
 // window, against a recording stand-in of the library calls.
+#include "GuiWait.h"
 #include "AppForms.h"
 #include "AxisStatusSnapshot.h"
 #include "DataPaths.h"
@@ -548,7 +549,7 @@ TEST_F(FrameTest, ASwitchOrCloseAskedInsideAGuiThreadWaitRunsAfterIt) {
         EXPECT_TRUE(m.isVisible());
     }
     Prompts p({"Cancel", "Cancel"});
-    QTRY_COMPARE_WITH_TIMEOUT(p.texts.size(), size_t(2), 5000);
+    ASSERT_TRUE(axtest::waitForGui([&] { return p.texts.size() == size_t(2); }));
     EXPECT_EQ(p.texts[0], "Change to RTEX Platform?");
     EXPECT_EQ(p.texts[1], "Do you want to Exit?");
     EXPECT_EQ(DevicePlatform.load(), 0);

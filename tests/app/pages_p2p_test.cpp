@@ -1,5 +1,6 @@
 // The point-to-point page on simulated hardware: defaults, moves and stops
 // by platform and mode, repeat and close, speed settings, modes and captions.
+#include "GuiWait.h"
 #include "AxesSelForm.h"
 #include "P2PForm.h"
 #include "PageFixture.h"
@@ -161,7 +162,7 @@ TEST_F(P2PTest, DefaultButtonRepeatAlternatesPositionsUntilTheEmergencyStop) {
     EXPECT_EQ(page->imgMoveBtn[0]->Frame, 3);
     EXPECT_EQ(AxisInUse[0].load(), 1);
     EXPECT_EQ(MoveFlag(0, 0, MovePointToPoint), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(pciCalls({"pmxSxMoveTo"}).size() >= 3, 10000);
+    ASSERT_TRUE(axtest::waitForGui([&] { return pciCalls({"pmxSxMoveTo"}).size() >= 3; }));
     const auto moves = pciCalls({"pmxSxMoveTo"});
     EXPECT_EQ(moves[0], "pmxSxMoveTo(0,1000,0)");
     EXPECT_EQ(moves[1], "pmxSxMoveTo(0,0,0)");
@@ -183,7 +184,7 @@ TEST_F(P2PTest, ClosingDuringALongIntervalEndsAtOnceAndStopsEveryAxis) {
     page->csedtP2P_AutoRestartInterval->SetValue(100);
     menu(page->smnBtnMode1);
     click(page->imgMoveBtn[1]);
-    QTRY_VERIFY_WITH_TIMEOUT(pciCalls({"pmxSxMove("}).size() == 1 && page->Worker.MoveRunning.load() == 0, 10000);
+    ASSERT_TRUE(axtest::waitForGui([&] { return pciCalls({"pmxSxMove("}).size() == 1 && page->Worker.MoveRunning.load() == 0; }));
     QTest::qWait(20);
     QElapsedTimer t;
     t.start();
@@ -207,7 +208,7 @@ TEST_F(P2PTest, RtexDefaultRunKeepsItsLockUntilTheAxisIsDone) {
     QTest::qWait(30);
     EXPECT_EQ(AxisInUse[0].load(), 1);  // the board still moves it
     axSimBoardAdvance(0, 60.0);
-    QTRY_COMPARE_WITH_TIMEOUT(AxisInUse[0].load(), 0, 5000);
+    ASSERT_TRUE(axtest::waitForGui([&] { return AxisInUse[0].load() == 0; }));
     EXPECT_EQ(MoveFlag(2, 0, MovePointToPoint), 0);
     EXPECT_EQ(page->ControlsEnabled.load(), 1);
     // The frame's stop of this page is the emergency stop.
