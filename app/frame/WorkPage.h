@@ -58,4 +58,7 @@ public:
     // Save Motion Parameter clears the configuration page's modified flag;
     // others ignore it.
     virtual void ClearConfigModified() {}
+    // The helical page rebuilds its device list from the installed boards
+    // after Apply All; others ignore it.
+    virtual void UpdateDeviceList() {}
 };

@@ -86,7 +86,7 @@ public:
     void LoadWorkData() override;
     void SaveWorkData() override {}
 
-    void UpdateDeviceList();
+    void UpdateDeviceList() override;
     void StartMove(int moveIndex) override;
     void StopMove(int stopKind) override;
 

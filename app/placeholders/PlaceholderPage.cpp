@@ -69,3 +69,5 @@ void PlaceholderPage::ResetConfigDefaults() {
     if (index_ == PageSettings)
         record("ResetConfigDefaults");
 }
+
+void PlaceholderPage::UpdateDeviceList() { record("UpdateDeviceList"); }

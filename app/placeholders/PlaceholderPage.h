@@ -24,6 +24,7 @@ public:
     void SetPolling(bool on) override;
     void SetExpertMode(int expert) override;
     void ResetConfigDefaults() override;
+    void UpdateDeviceList() override;
 
     // The language code last set (-1 before any).
     int languageCode() const { return language_; }

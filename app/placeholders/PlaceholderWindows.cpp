@@ -47,6 +47,8 @@ PlaceholderDeviceList::PlaceholderDeviceList(QWidget* owner) : QWidget(owner) {
 }
 
 void PlaceholderDeviceList::ShowDeviceList() { PlaceholderRecord("TMonitoringForm.ShowDeviceList()"); }
+void PlaceholderDeviceList::ListPciDevices() { PlaceholderRecord("TMonitoringForm.ListPciDevices()"); }
+void PlaceholderDeviceList::ListRtexDevices() { PlaceholderRecord("TMonitoringForm.ListRtexDevices()"); }
 
 PlaceholderMonitorContainer::PlaceholderMonitorContainer(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("TMotionStatusForm"));

@@ -38,6 +38,8 @@ public:
     explicit PlaceholderDeviceList(QWidget* owner);
     QWidget* widget() override { return this; }
     void ShowDeviceList() override;
+    void ListPciDevices() override;
+    void ListRtexDevices() override;
 };
 
 class PlaceholderMonitorContainer final : public QWidget, public MonitorContainerWindow {

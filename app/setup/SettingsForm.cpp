@@ -247,6 +247,7 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QWidget(owner), Lib(GetSelLib()) 
     connect(btnSettings_FileDefault, &QPushButton::clicked, this, [this] { btnSettings_FileDefaultClick(btnSettings_FileDefault); });
     connect(btnSettings_FileImport, &QPushButton::clicked, this, [this] { btnSettings_FileImportClick(btnSettings_FileImport); });
     connect(btnSettings_FileExport, &QPushButton::clicked, this, [this] { btnSettings_FileExportClick(btnSettings_FileExport); });
+    connect(btnSettings_ApplyAll, &QPushButton::clicked, this, [this] { btnSettings_ApplyAllClick(btnSettings_ApplyAll); });
 }
 
 // The pages go first, while they can still reach the container.

@@ -132,6 +132,7 @@ public slots:
     void btnSettings_FileDefaultClick(QObject* sender);
     void btnSettings_FileImportClick(QObject* sender);
     void btnSettings_FileExportClick(QObject* sender);
+    void btnSettings_ApplyAllClick(QObject* sender);
     void FormClose();
 
 protected:

@@ -4,6 +4,7 @@
 #include "DebugCenterForm.h"
 #include "Emul3DConfig.h"
 #include "InterruptMonitorForm.h"
+#include "MonitoringForm.h"
 #include "MotStatus3D.h"
 #include "MotStatusMotionIO.h"
 #include "MotStatusMotionInfo.h"
@@ -32,4 +33,5 @@ void RegisterStatusWindows() {
         return std::make_unique<TSpeedGraphForm>(owner);
     };
     r.monitors[2] = [](QWidget* owner) { return std::make_unique<TMotStatus_MotionInfo>(owner); };
+    r.deviceList = [](QWidget* owner) { return std::make_unique<TMonitoringForm>(owner); };
 }

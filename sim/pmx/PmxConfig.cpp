@@ -468,9 +468,14 @@ int Sdk::AdvGetMotDevInstance(int DevIndex, int* DevInstance) {
 }
 
 int Sdk::AdvEnumMotDevices(PmxDeviceList* DeviceList) {
+  const std::vector<uint8_t> raw = settings().rawDeviceList;
   Lock lk(mu_);
   if (!loaded_) return errorCode(Reason::NotLoaded);
   if (DeviceList == nullptr) return errorCode(Reason::NullPointer);
+  if (raw.size() == sizeof(PmxDeviceList)) {
+    std::memcpy(DeviceList, raw.data(), raw.size());
+    return 0;
+  }
   fillDeviceList(boards_, DeviceList);
   return 0;
 }

@@ -202,6 +202,17 @@ void pmxsimSetBoards(const int* deviceIds, const int* axisCounts, int count) {
   s.settings.boards = std::move(boards);
 }
 
+void pmxsimSetRawDeviceList(const void* list) {
+  std::vector<uint8_t> bytes;
+  if (list != nullptr) {
+    const auto* b = static_cast<const uint8_t*>(list);
+    bytes.assign(b, b + 4 + 16 * 20);  // PmxDeviceList
+  }
+  auto& s = state();
+  std::lock_guard lk(s.mutex);
+  s.settings.rawDeviceList = std::move(bytes);
+}
+
 void pmxsimJournalEnable(int on) {
   auto& s = state();
   std::lock_guard lk(s.mutex);

@@ -54,6 +54,9 @@ struct Settings {
   double fixedStep = 0;
   int axes = 0;               // 0: from the environment
   std::vector<Board> boards;  // empty: from the environment
+  // Non-empty: the device list the board-list calls hand out as it is
+  // (any count, records as given), whatever the boards are.
+  std::vector<uint8_t> rawDeviceList;
 };
 
 // The boards of a device load, laid out from axis 0: the test API's list,

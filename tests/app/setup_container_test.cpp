@@ -1,6 +1,10 @@
 // The settings container on the simulated PCI SDK: menus, axis list, the
 // device map and titles pages, Default, From File and To File, and the
 // setup-page protocol on a page of the test's own.
+#include "AppForms.h"
+#include "AxioraHost.h"
+#include "AxisStatusSnapshot.h"
+#include "MainForm.h"
 #include "MotDevMapForm.h"
 #include "MotSetAdvForm.h"
 #include "MotSetBasicForm.h"
@@ -9,6 +13,7 @@
 #include "MotSetHomeForm.h"
 #include "MotSetSpeedForm.h"
 #include "MotionConfig.h"
+#include "MoveFlags.h"
 #include "MsgBox.h"
 #include "NwSdkDouble.h"
 #include "PlatformValues.h"
@@ -18,6 +23,7 @@
 #include "SelLib.h"
 #include "SettingsForm.h"
 #include "SetupPage.h"
+#include "SimBoardTest.h"
 #include "TempDirs.h"
 #include "TitleMotForm.h"
 #include "WorkDataImage.h"
@@ -1224,6 +1230,254 @@ TEST_F(SpeedPageTest, RtexComparesWithItsSpeedPattern) {
     speed()->RefreshColours();
     for (auto row : {TMotSetSpeedForm::VelocityMode, TMotSetSpeedForm::Velocity, TMotSetSpeedForm::Acceleration})
         EXPECT_EQ(SetupPage::Colour(speed()->Labels[size_t(row)]), row == TMotSetSpeedForm::Velocity ? 255 : 0) << row;
+}
+
+} // namespace
+
+// Apply All: the question, the page stops, the point-to-point labels, the
+// apply per platform and the refresh.
+namespace {
+
+std::vector<std::string> applyCalls;
+
+class RecordingDeviceList final : public DeviceListWindow {
+public:
+    QWidget* widget() override { return nullptr; }
+    void ShowDeviceList() override { applyCalls.push_back("ShowDeviceList"); }
+    void ListPciDevices() override { applyCalls.push_back("ListPciDevices"); }
+    void ListRtexDevices() override { applyCalls.push_back("ListRtexDevices"); }
+};
+
+// A work page that records its stops; the point-to-point one carries the
+// named ratio spin edits and speed labels.
+class RecordingPage final : public QWidget, public WorkPage {
+public:
+    RecordingPage(int index, StopKind kind) : index_(index), kind_(kind) {
+        if (index != PageP2P) return;
+        for (const char* n : {"csedtP2P_VelR", "csedtP2P_AccR", "csedtP2P_DecR"}) {
+            auto* e = new TQUENSpinEdit(this);
+            e->setObjectName(QString::fromLatin1(n));
+            e->SetValue(50);
+        }
+        for (const char* n : {"lblP2P_VelReal", "lblP2P_AccReal", "lblP2P_DecReal"})
+            (new QLabel(QStringLiteral("(%)"), this))->setObjectName(QString::fromLatin1(n));
+    }
+    QWidget* widget() override { return this; }
+    int pageIndex() const override { return index_; }
+    void SetLanguage(int) override {}
+    void InitPlatformAxes(int, bool) override {}
+    void LoadWorkData() override {}
+    void SaveWorkData() override {}
+    StopKind frameStopKind() const override { return kind_; }
+    void Stop(StopKind kind) override {
+        applyCalls.push_back(std::to_string(index_) + ".Stop(" + std::to_string(int(kind)) + ")");
+    }
+    void WaitUntilIdle() override {}
+    void OnClose() override {}
+    void UpdateDeviceList() override { applyCalls.push_back(std::to_string(index_) + ".UpdateDeviceList"); }
+    std::string label(const char* name) const { return findChild<QLabel*>(QLatin1String(name))->text().toStdString(); }
+
+private:
+    int index_;
+    StopKind kind_;
+};
+
+std::vector<std::string> hostMessages;
+int captureMessage(void*, const char* text, const char*, unsigned) {
+    hostMessages.emplace_back(text ? text : "");
+    return 1;
+}
+
+const char* const kRunning =
+    " Running. Would you Stop the running axes and initializing from motion config file's information?.";
+
+class ApplyAllTest : public SpeedPageTest {
+protected:
+    void SetUp() override {
+        SpeedPageTest::SetUp();
+        applyCalls.clear();
+        hostMessages.clear();
+        main = std::make_unique<TMainForm>();
+        MonitoringForm = &list;
+        axHostSetMessageHook(&captureMessage, nullptr);
+    }
+    void TearDown() override {
+        axHostSetMessageHook(nullptr, nullptr);
+        MonitoringForm = nullptr;
+        for (int a = 0; a < MaxAxes; ++a) AxisStatusSnapshot.MotionState[a].store(0);
+        for (int p : {0, 2})
+            for (int a = 0; a < AxisMoveFlagRows; ++a)
+                for (int c = 0; c < MoveFlagColumns; ++c) SetMoveFlag(p, a, c, 0);
+        form.reset();
+        main.reset();
+        SpeedPageTest::TearDown();
+    }
+    RecordingPage* addPage(int index, StopKind kind) {
+        auto page = std::make_unique<RecordingPage>(index, kind);
+        RecordingPage* raw = page.get();
+        main->WorkPages[size_t(index - FirstWorkPage)] = std::move(page);
+        return raw;
+    }
+    std::vector<std::string> apply(std::vector<std::string> answers) {
+        Prompts p(std::move(answers));
+        form->btnSettings_ApplyAllClick(nullptr);
+        return p.texts;
+    }
+    int speedColour() { return SetupPage::Colour(speed()->findChild<QLabel*>(QStringLiteral("lblMotSpd_VelocityLabel"))); }
+
+    std::unique_ptr<TMainForm> main;
+    RecordingDeviceList list;
+};
+
+TEST_F(ApplyAllTest, CancelAtTheQuestionStopsAndWritesNothing) {
+    openSpeed({{0xB240, 8}});
+    addPage(PageP2P, StopKind::Emergency);
+    AxisStatusSnapshot.MotionState[0].store(1);
+    AxisStatusSnapshot.MotionState[3].store(4);
+    SetMoveFlag(0, 0, MovePointToPoint, 1);
+    pmxsimJournalEnable(1);
+    EXPECT_EQ(apply({"Cancel"}), std::vector<std::string>{std::string("Axis 0, 3") + kRunning});
+    EXPECT_TRUE(applyCalls.empty());
+    EXPECT_EQ(pmxsimJournalCountOf("pmxAdvInitFromTpxBuffer("), 0);
+}
+
+TEST_F(ApplyAllTest, PciStopsFlaggedPagesSetsLabelsAndHandsOverTheImage) {
+    openSpeed({{0xB210, 4}, {0xB240, 8}});
+    RecordingPage* p2p = addPage(PageP2P, StopKind::Emergency);
+    addPage(PageHelical, StopKind::AsOnClose);
+    SetMoveFlag(0, 2, MovePointToPoint, 1);
+    SetMoveFlag(0, 4, MoveHelical, 1);
+    const PciConfigImage image(imageOf(0));
+    image.record(0).setVelocity(12345);
+    speed()->LoadConfig();
+    EXPECT_EQ(speedColour(), 255);
+    pmxsimJournalEnable(1);
+    // No axis moves: no question, only the success text.
+    EXPECT_EQ(apply({"OK"}), std::vector<std::string>{"All TPX properties are applied successfully!"});
+    EXPECT_EQ(applyCalls, (std::vector<std::string>{"5.Stop(1)", "13.Stop(2)", "ShowDeviceList", "13.UpdateDeviceList",
+                                                    "ListPciDevices"}));
+    EXPECT_EQ(pmxsimJournalCountOf("pmxAdvInitFromTpxBuffer("), 1);
+    EXPECT_EQ(speedColour(), 0);  // the device took the image
+    EXPECT_EQ(p2p->label("lblP2P_VelReal"), "(%) (6172.5 PPS)");
+    EXPECT_EQ(p2p->label("lblP2P_AccReal"), "(%) (50000 PPS²)");
+    EXPECT_EQ(p2p->label("lblP2P_DecReal"), "(%) (50000 PPS²)");
+    speed()->findChild<TQUENSpinEdit*>(QStringLiteral("csedtMotSpd_Velocity"))->SetValue(10000);
+    apply({"OK"});
+    EXPECT_EQ(p2p->label("lblP2P_VelReal"), "(%) (5000 PPS)");
+}
+
+TEST_F(ApplyAllTest, PciMismatchOrRefusalWritesNothingMore) {
+    openSpeed({{0xB240, 8}});
+    pmxsimJournalEnable(1);
+    const PciConfigImage image(imageOf(0));
+    image.device(0).setDeviceSlot(-1);  // a defined board shown "Invalid"
+    EXPECT_EQ(apply({"OK"}), std::vector<std::string>{"Initialize motion config from 'tpx2 file' is Not going because "
+                                                      "equipped device is different from defined device."});
+    EXPECT_EQ(pmxsimJournalCountOf("pmxAdvInitFromTpxBuffer("), 0);
+    EXPECT_EQ(applyCalls, std::vector<std::string>{"ListPciDevices"});  // the refresh still runs
+
+    // The SDK refuses the image: its own text, nothing else.
+    image.device(0).setDeviceSlot(0);
+    applyCalls.clear();
+    pmxsimFailNext("pmxAdvInitFromTpxBuffer", -5);
+    EXPECT_TRUE(apply({"OK"}).empty());
+    EXPECT_EQ(pmxsimJournalCountOf("pmxErrShowLast("), 1);
+    EXPECT_EQ(hostMessages.size(), 1u);
+    EXPECT_TRUE(applyCalls.empty());
+}
+
+TEST_F(ApplyAllTest, RtexWritesEachAxisCheckedAndStopsAtTheFirstFailure) {
+    DevicePlatform.store(2);
+    ASSERT_EQ(GetSelLib()->Create(2), 1);
+    int servos = 0;
+    CCxLib::xGnLoadDevice(0, &servos);
+    ASSERT_GE(servos, 3);
+    AxisCount.store(servos);
+    form = std::make_unique<TSettingsForm>();
+    form->show();
+    QApplication::processEvents();
+    const RtexConfigImage image(imageOf(2));
+    image.record(1).setInpEnable(1);
+    image.record(1).setOrgLogic(1);
+    axSimBoardSetJournal(0, 1);
+    axSimBoardJournalClear(0);
+    EXPECT_EQ(apply({"OK"}), std::vector<std::string>{"All DWZ properties are applied successfully!"});
+    // Per axis: properties 0 to 3 to the board, the limits, in that order.
+    std::vector<std::pair<uint32_t, int64_t>> seen;
+    AxSimBoardRequest r{};
+    for (int i = 0; i < axSimBoardJournalCount(0); ++i)
+        if (axSimBoardJournalEntry(0, i, &r) && (r.code == 0x300 || r.code == 0x304) && r.words[0] == 1)
+            seen.emplace_back(r.code, r.code == 0x300 ? r.words[1] : -1);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, int64_t>>{{0x300, 0}, {0x300, 1}, {0x300, 2}, {0x300, 3}, {0x304, -1}}));
+    int inp = -1;
+    CCxLib::xCfgGetMioProperty(1, 4, &inp);
+    EXPECT_EQ(inp, 1);
+    EXPECT_EQ(applyCalls, (std::vector<std::string>{"ShowDeviceList", "ListRtexDevices"}));
+
+    // The board refuses property 2 of axis 1.
+    axSimBoardJournalClear(0);
+    const int64_t words[2] = {1, 2};
+    axSimBoardFailNextOf(0, 0x300, words, 2, 6);
+    EXPECT_EQ(apply({"OK"}), std::vector<std::string>{"Applying DWZ properties failed on axis 1 (-6)."});
+    int axis2 = 0;
+    for (int i = 0; i < axSimBoardJournalCount(0); ++i)
+        if (axSimBoardJournalEntry(0, i, &r) && (r.code == 0x300 || r.code == 0x304) && r.words[0] == 2) ++axis2;
+    EXPECT_EQ(axis2, 0);
+}
+
+TEST_F(ApplyAllTest, NetworkedRunsTheElevenApplyButtonsQuietly) {
+    const NwioConfigImage nw(imageOf(1));
+    nw.setNodeCount(1);
+    nw.node(0).setNodeId(5);
+    AxisNodeMap[0] = {5, 2, 0};
+    AxisNodeMap[1] = {5, 3, 0};
+    bind(1, 2);
+    form->chkSettings_ApplyToAll->setChecked(true);
+    auto journal = [](int from) {
+        std::vector<std::string> out;
+        for (int i = from; i < nwdoubleJournalCount(); ++i) out.emplace_back(nwdoubleJournalLine(i));
+        return out;
+    };
+    int start = nwdoubleJournalCount();
+    EXPECT_TRUE(apply({}).empty());
+    const std::vector<std::string> byApplyAll = journal(start);
+    EXPECT_TRUE(applyCalls.empty());  // no refresh follows on this platform
+
+    // The same writes as the pages' own Apply buttons in that order.
+    auto* b = static_cast<TMotSetBasicForm*>(form->page(SetupSlot::Basic));
+    auto* h = static_cast<TMotSetHomeForm*>(form->page(SetupSlot::Home));
+    auto* a = static_cast<TMotSetAdvForm*>(form->page(SetupSlot::Advanced));
+    ASSERT_TRUE(b && h && a);
+    start = nwdoubleJournalCount();
+    b->btnMotBasic_AlmApplyClick();
+    b->btnMotBasic_ElApplyClick();
+    b->btnMotBasic_InpLogicApplyClick();
+    h->btnMotHome_EzLogicApplyClick();
+    h->btnMotHome_OrgLogicApplyClick();
+    a->btnMotAdv_ClrSignalTypeApplyClick();
+    a->btnMotAdv_StaSignalTypeApplyClick();
+    a->bbtnMotAdv_DrLogicApplyClick();
+    a->bbtnMotAdv_LtcLogicApplyClick();
+    a->bbtnMotAdv_SdLogicApplyClick();
+    a->bbtnMotAdv_SvonLogicApplyClick();
+    EXPECT_EQ(byApplyAll, journal(start));
+    EXPECT_GE(byApplyAll.size(), 11u);
+    AxisNodeMap[0] = {0, 0, 0};
+    AxisNodeMap[1] = {0, 0, 0};
+}
+
+TEST_F(ApplyAllTest, MechanicalLinkAppliesNothingAfterTheQuestion) {
+    DevicePlatform.store(3);
+    AxisCount.store(4);
+    form = std::make_unique<TSettingsForm>();
+    addPage(PageP2P, StopKind::Emergency);
+    SetMoveFlag(3, 1, MovePointToPoint, 1);
+    AxisStatusSnapshot.MotionState[1].store(1);
+    pmxsimJournalEnable(1);
+    EXPECT_EQ(apply({"OK"}), std::vector<std::string>{std::string("Axis 1") + kRunning});
+    EXPECT_TRUE(applyCalls.empty());  // no stop, no device list of its own
+    EXPECT_EQ(pmxsimJournalCount(), 0);
+    SetMoveFlag(3, 1, MovePointToPoint, 0);
 }
 
 } // namespace

@@ -32,6 +32,11 @@ AXIORA_EXPORT void pmxsimSetAxisCount(int axes);
  * list) goes back to AXIORA_SIM_PCI_BOARDS, or one 0xB240 board. */
 AXIORA_EXPORT void pmxsimSetBoards(const int* deviceIds, const int* axisCounts, int count);
 
+/* A device list (the SDK's 324-byte list, copied as given, count and all)
+ * that pmxAdvEnumMotDevices and pmxAdvGetMotDevMap hand out from now on in
+ * place of the boards; null goes back to the boards. */
+AXIORA_EXPORT void pmxsimSetRawDeviceList(const void* list);
+
 /* Journal of the calls the SDK received, one line each, such as
  * "pmxSxMoveStart(0,1000)". Arrays print their entries, "{0,1}" (at most 64,
  * then "..."), texts in quotes (cut at 128 bytes), other pointers "ptr", null
