@@ -192,6 +192,7 @@ public:
     // Test controls.
     bool SetInput(int channel, bool on);
     bool SetMioBit(int axis, int bit, bool on);
+    bool Latch(int axis); // the axis's LTC input fired
     bool SetAnalog(int channel, int32_t digit);
     bool SetCounter(int channel, int32_t value);
     bool SetNodeActive(int node, int value);

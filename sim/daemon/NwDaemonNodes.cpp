@@ -363,6 +363,13 @@ bool NodeSystem::SetMioBit(int axis, int bit, bool on) {
     return true;
 }
 
+bool NodeSystem::Latch(int axis) {
+    const AxisRef a = Axis(axis);
+    if (!a.node || a.node->engine->triggerLatch(a.local) != MotionError::None) return false;
+    markChanged(a.node);
+    return true;
+}
+
 bool NodeSystem::SetAnalog(int channel, int32_t digit) {
     if (channel < 0 || channel >= totals_[int(Kind::Ai)]) return false;
     put(status_->AiValues[channel], digit);
@@ -710,6 +717,21 @@ int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, Repl
         NWD_REQ(MOverrideMoveTo);
         NWD_REP(MOverrideMoveTo);
         return overrideMove(q.Axis, true, q.NewPosition, &r.AppliedState);
+    }
+    case 0x1000155: {
+        NWD_REQ(MLtcIsLatched);
+        NWD_REP(MLtcIsLatched);
+        const AxisRef a = Axis(q.Axis);
+        r.IsLatched = a.node->engine->isLatched(a.local) ? 1 : 0;
+        return kRvOk;
+    }
+    case 0x1000157: {
+        NWD_REQ(MLtcReadLatch);
+        NWD_REP(MLtcReadLatch);
+        if (q.Counter < 0 || q.Counter > 3) return kRvInvalidArgument;
+        const AxisRef a = Axis(q.Axis);
+        r.LatchedPos = double(a.node->engine->latchedValue(a.local, q.Counter)) / get(status_->UnitDist[q.Axis]);
+        return kRvOk;
     }
     case 0x1000161: {
         // A manual packet comes back as it was sent.

@@ -488,6 +488,8 @@ std::string Server::controlCommand(const std::string& line) {
         return system_->SetInput(int(a), b != 0) ? "ok" : bad + "no such digital channel";
     if (cmd == "mio" && w.size() == 4 && arg(1, 0, INT32_MAX, &a) && arg(2, 0, 31, &b) && arg(3, 0, 1, &c))
         return system_->SetMioBit(int(a), int(b), c != 0) ? "ok" : bad + "no such axis";
+    if (cmd == "latch" && w.size() == 2 && arg(1, 0, INT32_MAX, &a))
+        return system_->Latch(int(a)) ? "ok" : bad + "no such axis";
     if (cmd == "analog" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, INT32_MIN, INT32_MAX, &b))
         return system_->SetAnalog(int(a), int32_t(b)) ? "ok" : bad + "no such analog input";
     if (cmd == "counter" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, INT32_MIN, INT32_MAX, &b))

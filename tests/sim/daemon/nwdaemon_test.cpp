@@ -757,6 +757,29 @@ TEST_F(LoadedSdk, AnOverrideChangesARunningMoveAndLeavesAnIdleAxisAlone) {
     }
 }
 
+TEST_F(LoadedSdk, AnLtcInputLatchesTheCounters) {
+    auto servo = fn<int(int, int)>("nwmGnServoOn_Set");
+    auto start = fn<int(int, double)>("nwmSxMoveStart");
+    auto isLatched = fn<int(int, int*)>("nwmLtcIsLatched");
+    auto read = fn<int(int, int, double*)>("nwmLtcReadLatch");
+    ASSERT_TRUE(servo && start && isLatched && read);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+    int v = 9;
+    EXPECT_EQ(isLatched(0, &v), 0);
+    EXPECT_EQ(v, 0);
+    ASSERT_EQ(servo(0, 1), 0);
+    ASSERT_EQ(start(0, 300.0), 0);
+    ASSERT_TRUE(daemon.Advance(1000));
+    ASSERT_TRUE(daemon.Control().Ok("latch 0"));
+    EXPECT_EQ(isLatched(0, &v), 0);
+    EXPECT_EQ(v, 1);
+    double p = 0;
+    EXPECT_EQ(read(0, 0, &p), 0);
+    EXPECT_DOUBLE_EQ(p, 300.0);
+    EXPECT_EQ(read(0, 4, &p), -100);
+    EXPECT_FALSE(daemon.Control().Ok("latch 8"));
+}
+
 TEST_F(LoadedSdk, DigitalCounterAndAnalogReadsComeFromTheStatusArea) {
     auto dioOne = fn<int(int, int*)>("nwdioOne_Get");
     auto dioMulti = fn<int(int, int, int*)>("nwdioMulti_Get");
