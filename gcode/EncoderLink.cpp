@@ -69,7 +69,7 @@ bool EncoderLink::ServoTransact(int port, const uint8_t* request, uint8_t* reply
         const int body = count + 2;
         uint8_t bytes[257];
         int have = 0;
-        // One read in the Part; a pty may hand the bytes over in pieces.
+        // A pty may hand the bytes of one frame over in pieces.
         while (have < body) {
             const int k = port_.Read(bytes + have, body - have, 3000);
             if (k <= 0)

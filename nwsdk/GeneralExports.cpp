@@ -14,12 +14,12 @@ namespace {
 template <typename Reply>
 int search(const char* name, uint32_t id, int (*writer)(void*, int32_t, int32_t, int32_t), int RealNode, int nTimeout,
            int IsBlocking, int* FoundNodes) {
-    RemoteSpec spec {name, kTraceGeneral, id,
+    RemoteSpec call {name, kTraceGeneral, id,
                      [&] { return TraceArgs().In("RealNode", RealNode).In("nTimeout", nTimeout).In("IsBlocking", IsBlocking); }};
-    spec.noLimit = IsBlocking != 0;
+    call.noLimit = IsBlocking != 0;
     Reply data {};
     return RunRemote<Reply>(
-        spec, [&](void* b) { return writer(b, RealNode, nTimeout, IsBlocking); }, data,
+        call, [&](void* b) { return writer(b, RealNode, nTimeout, IsBlocking); }, data,
         [&](const Reply& d) {
             if (FoundNodes) *FoundNodes = d.FoundNodes;
         },
@@ -69,10 +69,10 @@ int nwGnReSearchDevice(int RealNode, int nTimeout, int IsBlocking, int* ReplyWor
 
 int nwGnIsSearchedDevice(int* IsSearchedDevice) {
     return RunExport([&] {
-        RemoteSpec spec {"nwGnIsSearchedDevice", kTraceGeneral, 0x1000001,
+        RemoteSpec call {"nwGnIsSearchedDevice", kTraceGeneral, 0x1000001,
                          [&] { return TraceArgs().Out("IsSearchedDevice", IsSearchedDevice); }};
         GnIsSearchedDeviceReply data {};
-        return RunRemote<GnIsSearchedDeviceReply>(spec, [](void* b) { return WriteGnIsSearchedDeviceRequest(b); }, data,
+        return RunRemote<GnIsSearchedDeviceReply>(call, [](void* b) { return WriteGnIsSearchedDeviceRequest(b); }, data,
                                                   [&](const GnIsSearchedDeviceReply& d) {
                                                       if (IsSearchedDevice) *IsSearchedDevice = d.IsSearchedDevice;
                                                   });
@@ -81,43 +81,43 @@ int nwGnIsSearchedDevice(int* IsSearchedDevice) {
 
 int nwGnUnSearchDevice() {
     return RunExport([&] {
-        RemoteSpec spec {"nwGnUnSearchDevice", kTraceGeneral, 0x1000007, [] { return TraceArgs(); }};
+        RemoteSpec call {"nwGnUnSearchDevice", kTraceGeneral, 0x1000007, [] { return TraceArgs(); }};
         GnUnSearchDeviceReply data {};
-        return RunRemote<GnUnSearchDeviceReply>(spec, [](void* b) { return WriteGnUnSearchDeviceRequest(b); }, data, {});
+        return RunRemote<GnUnSearchDeviceReply>(call, [](void* b) { return WriteGnUnSearchDeviceRequest(b); }, data, {});
     });
 }
 
 int nwGnResetNode(int Node, int ResetMode) {
     return RunExport([&] {
-        RemoteSpec spec {"nwGnResetNode", kTraceGeneral, 0x100000B,
+        RemoteSpec call {"nwGnResetNode", kTraceGeneral, 0x100000B,
                          [&] { return TraceArgs().In("Node", Node).In("ResetMode", ResetMode); }};
         GnResetNodeReply data {};
-        return RunRemote<GnResetNodeReply>(spec, [&](void* b) { return WriteGnResetNodeRequest(b, Node, ResetMode); },
+        return RunRemote<GnResetNodeReply>(call, [&](void* b) { return WriteGnResetNodeRequest(b, Node, ResetMode); },
                                            data, {});
     });
 }
 
 int nwGnCtrlBoost_Set(int BoostLevel, int BoostMode) {
     return RunExport([&] {
-        RemoteSpec spec {"nwGnCtrlBoost_Set", kTraceGeneral, 0x1000013,
+        RemoteSpec call {"nwGnCtrlBoost_Set", kTraceGeneral, 0x1000013,
                          [&] { return TraceArgs().In("BoostLevel", BoostLevel).In("BoostMode", BoostMode); }};
-        spec.check = [&] {
+        call.check = [&] {
             if (BoostMode == 0 || BoostMode == 2) boostPriority(BoostLevel);
             return 0;
         };
         GnCtrlBoostSetReply data {};
         return RunRemote<GnCtrlBoostSetReply>(
-            spec, [&](void* b) { return WriteGnCtrlBoostSetRequest(b, BoostLevel, BoostMode); }, data, {});
+            call, [&](void* b) { return WriteGnCtrlBoostSetRequest(b, BoostLevel, BoostMode); }, data, {});
     });
 }
 
 int nwGnCtrlBoost_Get(int* BoostLevel, int* BoostMode) {
     return RunExport([&] {
-        RemoteSpec spec {"nwGnCtrlBoost_Get", kTraceGeneral, 0x1000015,
+        RemoteSpec call {"nwGnCtrlBoost_Get", kTraceGeneral, 0x1000015,
                          [&] { return TraceArgs().Out("BoostLevel", BoostLevel).Out("BoostMode", BoostMode); }};
-        spec.check = [&] { return !BoostLevel || !BoostMode ? int(ER_INVALID_ARGUMENT) : 0; };
+        call.check = [&] { return !BoostLevel || !BoostMode ? int(ER_INVALID_ARGUMENT) : 0; };
         GnCtrlBoostGetReply data {};
-        return RunRemote<GnCtrlBoostGetReply>(spec, [](void* b) { return WriteGnCtrlBoostGetRequest(b); }, data,
+        return RunRemote<GnCtrlBoostGetReply>(call, [](void* b) { return WriteGnCtrlBoostGetRequest(b); }, data,
                                               [&](const GnCtrlBoostGetReply& d) {
                                                   *BoostLevel = d.BoostLevel;
                                                   *BoostMode = d.BoostMode;
@@ -127,11 +127,11 @@ int nwGnCtrlBoost_Get(int* BoostLevel, int* BoostMode) {
 
 int nwGnEmergency_Set(int NodeID, int State) {
     return RunExport([&] {
-        RemoteSpec spec {"nwGnEmergency_Set", kTraceGeneral, 0x100000D,
+        RemoteSpec call {"nwGnEmergency_Set", kTraceGeneral, 0x100000D,
                          [&] { return TraceArgs().In("NodeID", NodeID).In("State", State); }};
-        spec.check = [&] { return BadNode(NodeID) ? int(ER_INVALID_NODE_ID) : 0; };
+        call.check = [&] { return BadNode(NodeID) ? int(ER_INVALID_NODE_ID) : 0; };
         GnEmergencySetReply data {};
-        return RunRemote<GnEmergencySetReply>(spec, [&](void* b) { return WriteGnEmergencySetRequest(b, NodeID, State); },
+        return RunRemote<GnEmergencySetReply>(call, [&](void* b) { return WriteGnEmergencySetRequest(b, NodeID, State); },
                                               data, {});
     });
 }
@@ -139,14 +139,14 @@ int nwGnEmergency_Set(int NodeID, int State) {
 int nwGnEmergency_Get(int NodeID, int* State) {
     return RunExport([&] {
         // The lines show the pointer itself as State (its low 32 bits).
-        RemoteSpec spec {"nwGnEmergency_Get", kTraceGeneral, 0x100000F,
+        RemoteSpec call {"nwGnEmergency_Get", kTraceGeneral, 0x100000F,
                          [&] { return TraceArgs().In("NodeID", NodeID).InPointer("State", State); }};
-        spec.check = [&] {
+        call.check = [&] {
             if (BadNode(NodeID)) return int(ER_INVALID_NODE_ID);
             return State ? 0 : int(ER_INVALID_ARGUMENT);
         };
         GnEmergencyGetReply data {};
-        return RunRemote<GnEmergencyGetReply>(spec, [&](void* b) { return WriteGnEmergencyGetRequest(b, NodeID); }, data,
+        return RunRemote<GnEmergencyGetReply>(call, [&](void* b) { return WriteGnEmergencyGetRequest(b, NodeID); }, data,
                                               [&](const GnEmergencyGetReply& d) { *State = d.State; });
     });
 }

@@ -128,18 +128,18 @@ int nwmHomeMove(int Axis, int IsBlocking) {
 
 int nwmMxMove(int NumAxes, const int* AxisList, const double* DistList, int IsBlocking) {
     return RunExport([&] {
-        RemoteSpec spec {"nwmMxMove", kTraceMotion, 0x10000E1, [&] {
+        RemoteSpec call {"nwmMxMove", kTraceMotion, 0x10000E1, [&] {
                              return TraceArgs().In("NumAxes", NumAxes).List("AxisList", AxisList).List("DistList", DistList)
                                  .In("IsBlocking", IsBlocking);
                          }};
-        spec.check = [&] {
+        call.check = [&] {
             if (NumAxes > kListElements) return int(ER_INVALID_ARGUMENT);
             return (NumAxes > 0 && (!AxisList || !DistList)) ? int(ER_INVALID_ARGUMENT) : 0;
         };
-        spec.noLimit = IsBlocking != 0;
+        call.noLimit = IsBlocking != 0;
         MMxMoveReply data {};
         return RunRemote<MMxMoveReply>(
-            spec,
+            call,
             [&](void* b) {
                 // Own copies, made after the checks: the first NumAxes entries, zero everywhere else.
                 int32_t axes[kListElements] = {};
@@ -159,8 +159,8 @@ int nwmIxMapAxes(int MapIndex, int NodeID, int MapMask1, int MapMask2) {
         auto items = [&] {
             return TraceArgs().In("MapIndex", MapIndex).In("NodeID", NodeID).In("MapMask1", MapMask1).In("MapMask2", MapMask2);
         };
-        RemoteSpec spec {"nwmIxMapAxes", kTraceMotion, 0x10000F3, items};
-        spec.check = [&] {
+        RemoteSpec call {"nwmIxMapAxes", kTraceMotion, 0x10000F3, items};
+        call.check = [&] {
             if (NodeID < 1 || NodeID > 254) return int(ER_INVALID_NODE_ID);
             if (MapIndex < 0 || MapIndex > 63) {
                 if (g_Log.Passes(kTraceMotion))
@@ -171,7 +171,7 @@ int nwmIxMapAxes(int MapIndex, int NodeID, int MapMask1, int MapMask2) {
         };
         MIxMapAxesReply data {};
         return RunRemote<MIxMapAxesReply>(
-            spec, [&](void* b) { return WriteMIxMapAxesRequest(b, MapIndex, NodeID, MapMask1, MapMask2); }, data, {},
+            call, [&](void* b) { return WriteMIxMapAxesRequest(b, MapIndex, NodeID, MapMask1, MapMask2); }, data, {},
             [&] {
                 std::lock_guard lock(g_IxMapLock);
                 g_IxMapTable[MapIndex] = {NodeID, uint32_t(MapMask1), uint32_t(MapMask2)};

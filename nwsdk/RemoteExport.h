@@ -22,24 +22,24 @@ struct RemoteSpec {
 };
 
 template <typename Reply>
-int RunRemote(const RemoteSpec& spec, const std::function<int(void*)>& write, Reply& data,
+int RunRemote(const RemoteSpec& call, const std::function<int(void*)>& write, Reply& data,
               const std::function<void(const Reply&)>& store, const std::function<void()>& after = {}) {
-    if (g_Log.Passes(spec.level)) TraceLine(spec.level, TraceEntry(spec.name, spec.items()));
+    if (g_Log.Passes(call.level)) TraceLine(call.level, TraceEntry(call.name, call.items()));
     if (!g_pClientSession) {
-        if (g_Log.Passes(spec.level))
-            TraceLine(spec.level, TraceExit(spec.name, (spec.notLoadedItems ? spec.notLoadedItems : spec.items)(),
+        if (g_Log.Passes(call.level))
+            TraceLine(call.level, TraceExit(call.name, (call.notLoadedItems ? call.notLoadedItems : call.items)(),
                                             ER_NOT_LOADED, false));
         return ER_NOT_LOADED;
     }
-    if (spec.check)
-        if (const int c = spec.check()) return c;
-    const CommandInfo* row = FindCommand(spec.id);
+    if (call.check)
+        if (const int c = call.check()) return c;
+    const CommandInfo* row = FindCommand(call.id);
     const int r = DaemonTransaction(
-        spec.id, write, [&](const void* p) { row->readReply(p, &data); }, spec.noLimit, spec.syncSleep);
+        call.id, write, [&](const void* p) { row->readReply(p, &data); }, call.noLimit, call.syncSleep);
     if (r != 0) return r;
     if (after) after();
     if (store) store(data);
-    if (g_Log.Passes(spec.level)) TraceLine(spec.level, TraceExit(spec.name, spec.items(), data.ReturnValue, true));
+    if (g_Log.Passes(call.level)) TraceLine(call.level, TraceExit(call.name, call.items(), data.ReturnValue, true));
     return data.ReturnValue;
 }
 

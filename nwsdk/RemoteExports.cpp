@@ -85,14 +85,14 @@ int exportFailed(const char* name) {
     NWSDK_CHECK_SIGNATURE(Ex);                                                                                   \
     extern "C" int Ex Params {                                                                                   \
         try {                                                                                                    \
-            static const GeneratedSpec spec {#Ex, Lvl, Id, CommandCheck::Chk, std::string(#Shape) == "Short"};  \
+            static const GeneratedSpec call {#Ex, Lvl, Id, CommandCheck::Chk, std::string(#Shape) == "Short"};  \
             const auto items = [&] {                                                                             \
                 TraceArgs t;                                                                                     \
                 NWSDK_ARGS_##Ex(NWSDK_ITEM) return t;                                                            \
             };                                                                                                   \
             RS##Reply data {};                                                                                   \
             return runGenerated<RS##Reply>(                                                                      \
-                spec, items, false NWSDK_ARGS_##Ex(NWSDK_NULLOUT), int(ChkArg), Waits,                          \
+                call, items, false NWSDK_ARGS_##Ex(NWSDK_NULLOUT), int(ChkArg), Waits,                          \
                 [&](void* b) { return Write##WS##Request(b NWSDK_ARGS_##Ex(NWSDK_REQARG)); }, data,              \
                 [&]([[maybe_unused]] const RS##Reply& d) { NWSDK_ARGS_##Ex(NWSDK_STORE) });                      \
         } catch (...) {                                                                                          \

@@ -200,13 +200,13 @@ int nwmSxMoveTo(int Axis, double Position, int IsBlocking) {
 
 int nwmSxStop(int Axis, int IsWaitComplete, int IsBlocking) {
     return RunExport([&] {
-        RemoteSpec spec {"nwmSxStop", kTraceMotion, 0x10000CB, [&] {
+        RemoteSpec call {"nwmSxStop", kTraceMotion, 0x10000CB, [&] {
                              return TraceArgs().In("Axis", Axis).In("IsWaitComplete", IsWaitComplete).In("IsBlocking", IsBlocking);
                          }};
-        spec.noLimit = IsWaitComplete != 0 || IsBlocking != 0;
+        call.noLimit = IsWaitComplete != 0 || IsBlocking != 0;
         MSxStopReply data {};
         return RunRemote<MSxStopReply>(
-            spec, [&](void* b) { return WriteMSxStopRequest(b, Axis, IsWaitComplete, IsBlocking); }, data, {},
+            call, [&](void* b) { return WriteMSxStopRequest(b, Axis, IsWaitComplete, IsBlocking); }, data, {},
             [&] {
                 // The wait runs after the mutex is released; its result is not the export's.
                 if (IsWaitComplete == 1) waitDone(Axis, IsBlocking);

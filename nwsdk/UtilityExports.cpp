@@ -18,13 +18,13 @@ int nodeCheck(int node) { return BadNode(node) ? int(ER_INVALID_NODE_ID) : 0; }
 template <typename Reply, typename Field>
 int nodeRead(const char* name, uint32_t id, int (*writer)(void*, int32_t), const char* outName, int NodeID, int* out,
              Field field) {
-    RemoteSpec spec {name, kTraceUtility, id, [=] { return TraceArgs().In("NodeID", NodeID).Out(outName, out); }};
-    spec.check = [=] {
+    RemoteSpec call {name, kTraceUtility, id, [=] { return TraceArgs().In("NodeID", NodeID).Out(outName, out); }};
+    call.check = [=] {
         if (const int c = nodeCheck(NodeID)) return c;
         return out ? 0 : int(ER_INVALID_ARGUMENT);
     };
     Reply data {};
-    return RunRemote<Reply>(spec, [&](void* b) { return writer(b, NodeID); }, data,
+    return RunRemote<Reply>(call, [&](void* b) { return writer(b, NodeID); }, data,
                             [&](const Reply& d) { *out = d.*field; });
 }
 
@@ -47,29 +47,29 @@ extern "C" {
 
 int nwutlUserData_Set(int NodeID, int NumByte, const char* szText) {
     return RunExport([&] {
-        RemoteSpec spec {"nwutlUserData_Set", kTraceUtility, 0x1000163, [&] {
+        RemoteSpec call {"nwutlUserData_Set", kTraceUtility, 0x1000163, [&] {
                              return TraceArgs().In("NodeID", NodeID).In("NumByte", NumByte).OutText("szText", szText);
                          }};
-        spec.check = [&] { return nodeCheck(NodeID); };
+        call.check = [&] { return nodeCheck(NodeID); };
         UtlUserDataSetReply data {};
         return RunRemote<UtlUserDataSetReply>(
-            spec, [&](void* b) { return WriteUtlUserDataSetRequest(b, NodeID, NumByte, szText); }, data, {});
+            call, [&](void* b) { return WriteUtlUserDataSetRequest(b, NodeID, NumByte, szText); }, data, {});
     });
 }
 
 int nwutlUserData_Get(int NodeID, int* NumByte, char* szText) {
     return RunExport([&] {
-        RemoteSpec spec {"nwutlUserData_Get", kTraceUtility, 0x1000165, [&] {
+        RemoteSpec call {"nwutlUserData_Get", kTraceUtility, 0x1000165, [&] {
                              return TraceArgs().In("NodeID", NodeID).Out("NumByte", NumByte).OutText("szText", szText);
                          }};
-        spec.notLoadedItems = [&] { return TraceArgs().In("NodeID", NodeID).Out("NumByte", NumByte); };
-        spec.check = [&] {
+        call.notLoadedItems = [&] { return TraceArgs().In("NodeID", NodeID).Out("NumByte", NumByte); };
+        call.check = [&] {
             if (const int c = nodeCheck(NodeID)) return c;
             return NumByte && szText ? 0 : int(ER_INVALID_ARGUMENT);
         };
         UtlUserDataGetReply data {};
         return RunRemote<UtlUserDataGetReply>(
-            spec, [&](void* b) { return WriteUtlUserDataGetRequest(b, NodeID); }, data,
+            call, [&](void* b) { return WriteUtlUserDataGetRequest(b, NodeID); }, data,
             [&](const UtlUserDataGetReply& d) {
                 *NumByte = d.NumByte;
                 // The text up to its first zero, at most 32 characters, then a zero: 33 bytes.
@@ -83,12 +83,12 @@ int nwutlUserData_Get(int NodeID, int* NumByte, char* szText) {
 
 int nwutlUserVersion_Set(int NodeID, int Version) {
     return RunExport([&] {
-        RemoteSpec spec {"nwutlUserVersion_Set", kTraceUtility, 0x1000167,
+        RemoteSpec call {"nwutlUserVersion_Set", kTraceUtility, 0x1000167,
                          [&] { return TraceArgs().In("NodeID", NodeID).In("Version", Version); }};
-        spec.check = [&] { return nodeCheck(NodeID); };
+        call.check = [&] { return nodeCheck(NodeID); };
         UtlUserVersionSetReply data {};
         return RunRemote<UtlUserVersionSetReply>(
-            spec, [&](void* b) { return WriteUtlUserVersionSetRequest(b, NodeID, Version); }, data, {});
+            call, [&](void* b) { return WriteUtlUserVersionSetRequest(b, NodeID, Version); }, data, {});
     });
 }
 
@@ -108,11 +108,11 @@ int nwutlNodeVersion_Get(int NodeID, int* pVersion) {
 
 int nwutlLibVersion_Get(int* pVersionMS, int* pVersionLS) {
     return RunExport([&] {
-        RemoteSpec spec {"nwutlLibVersion_Get", kTraceUtility, 0x100016D,
+        RemoteSpec call {"nwutlLibVersion_Get", kTraceUtility, 0x100016D,
                          [&] { return TraceArgs().Out("pVersionMS", pVersionMS).Out("pVersionLS", pVersionLS); }};
-        spec.check = [&] { return pVersionMS && pVersionLS ? 0 : int(ER_INVALID_ARGUMENT); };
+        call.check = [&] { return pVersionMS && pVersionLS ? 0 : int(ER_INVALID_ARGUMENT); };
         UtlLibVersionGetReply data {};
-        return RunRemote<UtlLibVersionGetReply>(spec, [](void* b) { return WriteUtlLibVersionGetRequest(b); }, data,
+        return RunRemote<UtlLibVersionGetReply>(call, [](void* b) { return WriteUtlLibVersionGetRequest(b); }, data,
                                                 [&](const UtlLibVersionGetReply& d) {
                                                     *pVersionMS = d.pVersionMS;
                                                     *pVersionLS = d.pVersionLS;
@@ -136,13 +136,13 @@ int nwutlIOSyncCount_Get(int NodeID, int* pSyncCount) {
 
 int nwutlSyncWait(int NodeID, int IsBlocking) {
     return RunExport([&] {
-        RemoteSpec spec {"nwutlSyncWait", kTraceUtility, 0x1000173,
+        RemoteSpec call {"nwutlSyncWait", kTraceUtility, 0x1000173,
                          [&] { return TraceArgs().In("NodeID", NodeID).In("IsBlocking", IsBlocking); }};
-        spec.check = [&] { return nodeCheck(NodeID); };
-        spec.noLimit = IsBlocking != 0;
-        spec.syncSleep = true;
+        call.check = [&] { return nodeCheck(NodeID); };
+        call.noLimit = IsBlocking != 0;
+        call.syncSleep = true;
         UtlSyncWaitReply data {};
-        return RunRemote<UtlSyncWaitReply>(spec, [&](void* b) { return WriteInt32PairRequest(b, NodeID, IsBlocking); },
+        return RunRemote<UtlSyncWaitReply>(call, [&](void* b) { return WriteInt32PairRequest(b, NodeID, IsBlocking); },
                                            data, {});
     });
 }

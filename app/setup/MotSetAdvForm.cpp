@@ -94,9 +94,9 @@ TMotSetAdvForm::TMotSetAdvForm(TSettingsForm* settings, QWidget* parent) : Setup
     }
     int y[5] = {10, 10, 10, 10, 10};
     for (int r = 0; r < RowCount; ++r) {
-        const RowSpec& spec = kRows[r];
-        QWidget* sub = SubPages[size_t(spec.tab)];
-        int& at = y[spec.tab];
+        const RowSpec& rowDef = kRows[r];
+        QWidget* sub = SubPages[size_t(rowDef.tab)];
+        int& at = y[rowDef.tab];
         QWidget* control = nullptr;
         if (r == ClrCounters) {
             for (int b = 0; b < 4; ++b) {
@@ -108,19 +108,19 @@ TMotSetAdvForm::TMotSetAdvForm(TSettingsForm* settings, QWidget* parent) : Setup
                 connect(c, &QCheckBox::toggled, this, [this] { changed(ClrCounters); });
             }
             control = ClrCounterBoxes[0];
-        } else if (spec.items.size() > 0) {
-            Labels[size_t(r)] = new QLabel(QString::fromLatin1(spec.caption), sub);
-            Labels[size_t(r)]->setObjectName(QString::fromLatin1(spec.label));
+        } else if (rowDef.items.size() > 0) {
+            Labels[size_t(r)] = new QLabel(QString::fromLatin1(rowDef.caption), sub);
+            Labels[size_t(r)]->setObjectName(QString::fromLatin1(rowDef.label));
             Labels[size_t(r)]->setGeometry(10, at + 2, 150, 20);
             auto* c = new QComboBox(sub);
-            for (const char* i : spec.items) c->addItem(QString::fromLatin1(i));
+            for (const char* i : rowDef.items) c->addItem(QString::fromLatin1(i));
             c->setGeometry(160, at, 220, 22);
             connect(c, &QComboBox::activated, this, [this, r] { changed(r); });
             control = c;
             at += 30;
         } else if (r == SwLimitNeg || r == SwLimitPos) {
-            Labels[size_t(r)] = new QLabel(QString::fromLatin1(spec.caption), sub);
-            Labels[size_t(r)]->setObjectName(QString::fromLatin1(spec.label));
+            Labels[size_t(r)] = new QLabel(QString::fromLatin1(rowDef.caption), sub);
+            Labels[size_t(r)]->setObjectName(QString::fromLatin1(rowDef.label));
             Labels[size_t(r)]->setGeometry(10, at + 2, 150, 20);
             auto* e = new TQUENSpinEdit(sub);
             e->SetLoading(true);
@@ -136,13 +136,13 @@ TMotSetAdvForm::TMotSetAdvForm(TSettingsForm* settings, QWidget* parent) : Setup
             control = e;
             at += 30;
         } else {
-            auto* c = new QCheckBox(QString::fromLatin1(spec.caption), sub);
+            auto* c = new QCheckBox(QString::fromLatin1(rowDef.caption), sub);
             c->setGeometry(10, at, 300, 22);
             connect(c, &QCheckBox::toggled, this, [this, r] { changed(r); });
             control = c;
             at += 28;
         }
-        if (r != ClrCounters) control->setObjectName(QString::fromLatin1(spec.control));
+        if (r != ClrCounters) control->setObjectName(QString::fromLatin1(rowDef.control));
         Controls[size_t(r)] = control;
     }
     list(ErcOnTime)->setCurrentIndex(6);

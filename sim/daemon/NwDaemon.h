@@ -104,7 +104,7 @@ struct MioOverride {
 };
 
 struct NodeState {
-    NodeSpec spec;
+    NodeSpec nodeDef;
     nwsdk::_NODE_INFO record{};
     int firstAxis = 0; // global number of its first axis
     int axisCount = 0;

@@ -135,16 +135,16 @@ NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, 
                        const std::string& versionText)
     : status_(status), flags_(flags), versionText_(versionText.empty() ? std::string(NWSDK_VERSION_TEXT) : versionText) {
     int bases[kKindCount] = {};
-    for (const auto& spec : topology.nodes) {
+    for (const auto& nodeDef : topology.nodes) {
         auto n = std::make_unique<NodeState>();
-        n->spec = spec;
-        n->record.NodeId = spec.id;
+        n->nodeDef = nodeDef;
+        n->record.NodeId = nodeDef.id;
         int32_t* counts = &n->record.DioModuleCount;
         nwsdk::_MODULE_SLOT* slots[kKindCount] = {n->record.DioModules, n->record.MotionModules, n->record.AiModules,
                                                   n->record.AoModules, n->record.MdioModules, n->record.CntModules};
         int perKind[kKindCount] = {};
-        for (std::size_t i = 0; i < spec.modules.size(); ++i) {
-            const Module& m = spec.modules[i];
+        for (std::size_t i = 0; i < nodeDef.modules.size(); ++i) {
+            const Module& m = nodeDef.modules[i];
             const int k = int(m.kind);
             if (counts[k] >= nwsdk::kModuleSlots) continue; // the topology check keeps us from here
             slots[k][counts[k]++] = {m.channels, m.type, int32_t(i)};
@@ -182,7 +182,7 @@ NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, 
 
 NodeState* NodeSystem::FindNode(int id) {
     for (auto& n : nodes_)
-        if (n->spec.id == id) return n.get();
+        if (n->nodeDef.id == id) return n.get();
     return nullptr;
 }
 
@@ -206,7 +206,7 @@ void NodeSystem::InitStatus() {
         put(s->NodeSyncTarget[i], uint8_t(1));
         put(s->NodeActive[i], uint8_t(0));
     }
-    for (auto& n : nodes_) put(s->NodeActive[n->spec.id], uint8_t(1));
+    for (auto& n : nodes_) put(s->NodeActive[n->nodeDef.id], uint8_t(1));
     put(s->DaemonFlags, flags_);
     char text[sizeof s->DaemonVersion] = {};
     std::memcpy(text, versionText_.data(), std::min(versionText_.size(), sizeof text - 1));
@@ -306,7 +306,7 @@ void NodeSystem::Tick(double dt) {
 
 void NodeSystem::markChanged(NodeState* node) {
     if (!node) return;
-    const int id = node->spec.id;
+    const int id = node->nodeDef.id;
     put(status_->NodeSyncTarget[id], nextSync(get(status_->NodeSyncCount[id])));
     // What the request changed shows at once; motion follows tick by tick.
     for (int a = 0; a < node->axisCount; ++a) publishAxis(*node, a);
@@ -513,7 +513,7 @@ int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, Repl
         static_assert(sizeof(nwsdk::GnSearchDeviceReply) == sizeof(nwsdk::GnReSearchDeviceReply));
         NWD_REP(GnSearchDevice);
         searched_ = true;
-        for (auto& n : nodes_) put(status_->NodeActive[n->spec.id], uint8_t(1));
+        for (auto& n : nodes_) put(status_->NodeActive[n->nodeDef.id], uint8_t(1));
         r.FoundNodes = NodeCount();
         return kRvOk;
     }
