@@ -207,6 +207,10 @@ public:
 
 private:
     int32_t dispatch(uint32_t id, const void* request, void* reply, ReplyWait* wait);
+    // Each family answers the commands it knows: true with the result in *rv.
+    bool dispatchConfig(uint32_t id, const void* request, void* reply, ReplyWait* wait, int32_t* rv);
+    bool dispatchMotion(uint32_t id, const void* request, void* reply, ReplyWait* wait, int32_t* rv);
+    bool dispatchIo(uint32_t id, const void* request, void* reply, ReplyWait* wait, int32_t* rv);
     bool channelRun(Kind kind, int first, int count) const;
     int32_t putOutputs(int first, int count, int32_t states);
     int32_t overrideMove(int axis, bool absolute, double value, int32_t* applied);

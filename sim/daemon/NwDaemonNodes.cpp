@@ -1,6 +1,6 @@
 // The simulated nodes: one motion engine per node, the status area they
 // publish each tick, and what each command does to them.
-#include "NwDaemon.h"
+#include "NwDaemonFamily.h"
 #include "NwSdkVersion.h"
 
 #include <algorithm>
@@ -19,45 +19,6 @@ using axiora::sim::ProfileShape;
 using axiora::sim::SpeedProfile;
 
 namespace {
-
-// Networked defaults of a fresh channel.
-constexpr double kMaxPps = 655350.0;
-constexpr double kDefaultVelocity = 10000.0;
-constexpr double kDefaultAccel = 100000.0;
-constexpr double kDefaultDecel = 100000.0;
-// Largest move in counts we take: the engine's range, well inside doubles.
-constexpr double kMaxCounts = double(int64_t{1} << 40);
-constexpr int32_t kNodeVersion = 0x0300;
-
-// Readers run while we write: every field goes out as one relaxed atomic store.
-template <class T>
-inline void put(T& field, T value) {
-    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
-}
-template <class T>
-inline T get(T& field) {
-    return std::atomic_ref<T>(field).load(std::memory_order_relaxed);
-}
-
-int32_t low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
-
-uint8_t nextSync(uint8_t v) { return v >= 255 ? 1 : uint8_t(v + 1); }
-
-int32_t fromEngine(MotionError e) {
-    switch (e) {
-    case MotionError::None: return kRvOk;
-    case MotionError::InvalidAxis: return kRvInvalidAxis;
-    case MotionError::InvalidArgument: return kRvInvalidArgument;
-    case MotionError::ServoOff: return kRvServoOff;
-    case MotionError::Alarm: return kRvAlarm;
-    case MotionError::Emergency: return kRvEmergency;
-    case MotionError::Busy: return kRvBusy;
-    case MotionError::LimitActive: return kRvLimit;
-    case MotionError::SoftLimit: return kRvSoftLimit;
-    case MotionError::Ignored: return kRvOk;
-    default: return kRvMotionRefused;
-    }
-}
 
 int32_t readI32(const uint8_t* p) {
     int32_t v;
@@ -497,9 +458,6 @@ int32_t NodeSystem::overrideMove(int axis, bool absolute, double value, int32_t*
     return fromEngine(r);
 }
 
-#define NWD_REQ(Stem) auto& q = *static_cast<const nwsdk::Stem##Request*>(request)
-#define NWD_REP(Stem) auto& r = *static_cast<nwsdk::Stem##Reply*>(reply)
-
 int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, ReplyWait* wait) {
     switch (id) {
     case 0x1000001: {
@@ -805,13 +763,16 @@ int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, Repl
         r.OutStates = int32_t(bits);
         return kRvOk;
     }
-    default:
+    default: {
+        // The configuration, motion and I/O families have their own files.
+        int32_t rv = kRvOk;
+        if (dispatchConfig(id, request, reply, wait, &rv)) return rv;
+        if (dispatchMotion(id, request, reply, wait, &rv)) return rv;
+        if (dispatchIo(id, request, reply, wait, &rv)) return rv;
         // Listed commands without a meaning yet: accepted, zero outputs.
         return kRvOk;
     }
+    }
 }
-
-#undef NWD_REQ
-#undef NWD_REP
 
 } // namespace nwdaemon
