@@ -234,6 +234,36 @@ private:
     int32_t boostLevel_ = 0, boostMode_ = 0;
     uint64_t ticks_ = 0;
     int totals_[kKindCount] = {};
+
+    // ---- Axis configuration -------------------------------------------------------
+    // The configuration of one axis, as its Get commands answer it; speeds are
+    // user units (times UnitSpeed), limits user distances (times UnitDist).
+    struct AxisConfig {
+        static constexpr int kMioProperties = 26;
+        static constexpr int kFilterTargets = 2;
+        static constexpr int kRingCounters = 5;
+        std::array<int32_t, kMioProperties> mioProperty{};
+        int32_t filter = 0;
+        std::array<int32_t, kFilterTargets> filterAB{1, 1};
+        int32_t inputMode = 0, inputReversed = 0;
+        int32_t outputMode = 4;
+        int32_t ctrlMode = 0;
+        double inOutRatio = 1.0;
+        double maxPps = 655350.0;
+        int32_t speedMode = 2;
+        double workSpeed = 10000.0, accel = 100000.0, decel = 100000.0;
+        int32_t speedCheck = 0, speedCheckInterval = 0;
+        int32_t softLimitOn = 0;
+        double softLimitN = -99999999.0, softLimitP = 99999999.0;
+        std::array<int32_t, kRingCounters> ringOn{};
+        std::array<double, kRingCounters> ringMax{};
+        double velCorrRatio = 0.0;
+    };
+    // Hands the axis's speed pattern and soft limits to its engine, scaled
+    // by the unit factors of the status area.
+    int32_t applyConfig(int axis);
+    std::vector<AxisConfig> config_; // per global axis
+    int32_t seqMode_ = 0;            // one value for the whole daemon
 };
 
 // ---- Faults -----------------------------------------------------------------

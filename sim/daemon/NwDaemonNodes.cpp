@@ -139,6 +139,7 @@ NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, 
     dirBits_.assign(axes_.size(), 0);
     staged_.assign(axes_.size(), {});
     mioOverride_.assign(axes_.size(), {});
+    config_.assign(axes_.size(), {});
 }
 
 NodeState* NodeSystem::FindNode(int id) {
@@ -413,12 +414,8 @@ int32_t NodeSystem::startMove(int axis, int how, double value) {
     const AxisRef a = Axis(axis);
     MotionEngine& e = *a.node->engine;
     const double unitDist = get(status_->UnitDist[axis]);
-    const double unitSpeed = get(status_->UnitSpeed[axis]);
-    SpeedProfile p = e.profile(a.local);
-    p.workSpeed = std::min(kDefaultVelocity * std::fabs(unitSpeed), kMaxPps);
-    p.accel = kDefaultAccel * std::fabs(unitSpeed);
-    p.decel = kDefaultDecel * std::fabs(unitSpeed);
-    if (!(p.workSpeed > 0) || e.setProfile(a.local, p) != MotionError::None) return kRvInvalidArgument;
+    // The axis's speed pattern and soft limits at today's unit factors.
+    if (const int32_t rv = applyConfig(axis); rv != kRvOk) return rv;
     MotionError r;
     if (how == 2) {
         r = e.moveVelocity(a.local, value != 0 ? Direction::Plus : Direction::Minus);
@@ -599,7 +596,7 @@ int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, Repl
         if (!std::isfinite(q.UnitDist) || q.UnitDist == 0) return kRvInvalidArgument;
         put(id == 0x1000081 ? status_->UnitDist[q.Axis] : status_->UnitSpeed[q.Axis], q.UnitDist);
         markChanged(Axis(q.Axis).node);
-        return kRvOk;
+        return applyConfig(q.Axis); // the engine's speeds and limits follow the factors
     }
     case 0x1000083: {
         NWD_REQ(MCfgUnitDistGet);

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <pwd.h>
 #include <set>
+#include <tuple>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -283,6 +284,126 @@ TEST_F(Daemon, UnitFactorsScaleMovesAndReachTheStatusArea) {
     ASSERT_EQ(call(0x10000C5, Payload().I32(5).F64(30.0)), 0); // to position 30 units
     ASSERT_TRUE(daemon.Advance(2000));
     EXPECT_EQ(axis(5).CommandCount, 300);
+}
+
+// Each setting starts from the networked channel defaults, is kept per axis
+// and comes back from its Get; refused values change nothing.
+TEST_F(Daemon, ConfigurationIsKeptPerAxisAndGivenBackByItsGet) {
+    struct Row {
+        uint32_t set;
+        std::vector<uint8_t> setArgs; // after the axis or channel
+        std::vector<uint8_t> select;  // the Get's selector after the axis
+        std::vector<uint8_t> fresh, after;
+    };
+    const Row rows[] = {
+        {0x1000065, Payload().I32(9).I32(1), Payload().I32(9), Payload().I32(0), Payload().I32(1)},
+        {0x1000069, Payload().I32(1), {}, Payload().I32(0), Payload().I32(1)},
+        {0x100006D, Payload().I32(1).I32(0), Payload().I32(1), Payload().I32(1), Payload().I32(0)},
+        {0x1000071, Payload().I32(2).I32(1), {}, Payload().I32(0).I32(0), Payload().I32(2).I32(1)},
+        {0x1000075, Payload().I32(6), {}, Payload().I32(4), Payload().I32(6)},
+        {0x1000079, Payload().I32(1), {}, Payload().I32(0), Payload().I32(1)},
+        {0x100007D, Payload().F64(2.5), {}, Payload().F64(1.0), Payload().F64(2.5)},
+        {0x1000089, Payload().F64(5000.0), {}, Payload().F64(10.0).F64(655350.0),
+         Payload().F64(5000.0 / 65535).F64(5000.0)},
+        {0x100008D, Payload().I32(1).F64(5000).F64(20000).F64(30000), {},
+         Payload().I32(2).F64(10000).F64(100000).F64(100000), Payload().I32(1).F64(5000).F64(20000).F64(30000)},
+        {0x1000091, Payload().I32(1).I32(50), {}, Payload().I32(0).I32(0), Payload().I32(1).I32(50)},
+        {0x1000095, Payload().I32(1).F64(-10.5).F64(20.25), {}, Payload().I32(0).F64(-99999999.0).F64(99999999.0),
+         Payload().I32(1).F64(-10.5).F64(20.25)},
+        {0x1000099, Payload().I32(1).I32(1).F64(1000.0), Payload().I32(1), Payload().I32(0).F64(0.0),
+         Payload().I32(1).F64(1000.0)},
+        {0x100009D, Payload().F64(0.5), {}, Payload().F64(0.0), Payload().F64(0.5)},
+    };
+    auto get = [&](const Row& row, int axis) {
+        std::vector<uint8_t> r, q = Payload().I32(axis);
+        q.insert(q.end(), row.select.begin(), row.select.end());
+        EXPECT_EQ(call(row.set + 2, q, &r), 0) << std::hex << row.set;
+        r.resize(r.size() - 4);
+        return r;
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(get(row, 3), row.fresh) << std::hex << row.set;
+        std::vector<uint8_t> q = Payload().I32(3);
+        q.insert(q.end(), row.setArgs.begin(), row.setArgs.end());
+        ASSERT_EQ(call(row.set, q), 0) << std::hex << row.set;
+        EXPECT_EQ(get(row, 3), row.after) << std::hex << row.set;
+        EXPECT_EQ(get(row, 2), row.fresh) << std::hex << row.set;
+    }
+    // The sequence mode is the daemon's, with no axis.
+    std::vector<uint8_t> r;
+    EXPECT_EQ(call(0x10000A3, {}, &r), 0);
+    EXPECT_EQ(readI32(r, 0), 0);
+    ASSERT_EQ(call(0x10000A1, Payload().I32(1)), 0);
+    EXPECT_EQ(call(0x10000A3, {}, &r), 0);
+    EXPECT_EQ(readI32(r, 0), 1);
+
+    struct Bad {
+        uint32_t id;
+        std::vector<uint8_t> payload;
+        int32_t rv;
+    };
+    const Bad bad[] = {
+        {0x1000065, Payload().I32(3).I32(26).I32(1), -100},
+        {0x100006D, Payload().I32(3).I32(2).I32(1), -100},
+        {0x100006F, Payload().I32(8).I32(0), -20011},
+        {0x1000075, Payload().I32(3).I32(10), -100},
+        {0x100007D, Payload().I32(3).F64(0.0), -100},
+        {0x1000089, Payload().I32(3).F64(-1.0), -100},
+        {0x100008D, Payload().I32(3).I32(3).F64(1000).F64(0).F64(0), -100},
+        {0x100008D, Payload().I32(3).I32(2).F64(0).F64(0).F64(0), -100},
+        {0x1000095, Payload().I32(3).I32(1).F64(10.0).F64(9.0), -100},
+        {0x1000095, Payload().I32(3).I32(1).F64(NAN).F64(9.0), -100},
+        {0x1000099, Payload().I32(-1).I32(0).I32(1).F64(10.0), -20011},
+        {0x1000099, Payload().I32(3).I32(5).I32(1).F64(10.0), -100},
+        {0x1000095, Payload().I32(8).I32(1).F64(1.0).F64(9.0), -20011},
+    };
+    for (const Bad& b : bad) EXPECT_EQ(call(b.id, b.payload), b.rv) << std::hex << b.id;
+    EXPECT_EQ(get(rows[8], 3), rows[8].after);
+    EXPECT_EQ(get(rows[10], 3), rows[10].after);
+}
+
+TEST_F(Daemon, SpeedPatternRangeAndSoftLimitsActOnTheAxis) {
+    ASSERT_EQ(call(0x1000061, Payload().I32(0).I32(1)), 0);
+    // A constant speed without ramps: the speed word shows it at once.
+    ASSERT_EQ(call(0x100008D, Payload().I32(0).I32(0).F64(1000.0).F64(0).F64(0)), 0);
+    ASSERT_EQ(call(0x10000C1, Payload().I32(0).F64(500.0)), 0);
+    ASSERT_TRUE(daemon.Advance(100));
+    EXPECT_EQ(axis(0).Speed, 1000);
+    EXPECT_EQ(axis(0).MotionState, 12);
+    ASSERT_TRUE(daemon.Advance(300));
+    EXPECT_NE(axis(0).MotionState, 0);
+    ASSERT_TRUE(daemon.Advance(200));
+    EXPECT_EQ(axis(0).MotionState, 0);
+    EXPECT_EQ(axis(0).CommandCount, 500);
+    // The speed range caps the work speed; the unit speed scales it.
+    ASSERT_EQ(call(0x1000089, Payload().I32(0).F64(400.0)), 0);
+    ASSERT_EQ(call(0x10000C1, Payload().I32(0).F64(500.0)), 0);
+    ASSERT_TRUE(daemon.Advance(100));
+    EXPECT_EQ(axis(0).Speed, 400);
+    ASSERT_TRUE(daemon.Advance(2000));
+    ASSERT_EQ(call(0x1000089, Payload().I32(0).F64(655350.0)), 0);
+    ASSERT_EQ(call(0x1000085, Payload().I32(0).F64(0.5)), 0);
+    ASSERT_EQ(call(0x10000C1, Payload().I32(0).F64(500.0)), 0);
+    ASSERT_TRUE(daemon.Advance(100));
+    EXPECT_EQ(axis(0).Speed, 500);
+
+    // Soft limits in user distances: 20 units at 10 counts a unit stop the axis at 200.
+    ASSERT_EQ(call(0x1000061, Payload().I32(1).I32(1)), 0);
+    ASSERT_EQ(call(0x1000081, Payload().I32(1).F64(10.0)), 0);
+    ASSERT_EQ(call(0x1000095, Payload().I32(1).I32(1).F64(-5.0).F64(20.0)), 0);
+    ASSERT_EQ(call(0x10000C1, Payload().I32(1).F64(50.0)), 0);
+    ASSERT_TRUE(daemon.Advance(2000));
+    EXPECT_EQ(axis(1).CommandCount, 200);
+    EXPECT_EQ(call(0x10000C1, Payload().I32(1).F64(10.0)), -20106);
+    // A new unit distance moves the limit with it.
+    ASSERT_EQ(call(0x1000081, Payload().I32(1).F64(20.0)), 0);
+    ASSERT_EQ(call(0x10000C1, Payload().I32(1).F64(50.0)), 0);
+    ASSERT_TRUE(daemon.Advance(2000));
+    EXPECT_EQ(axis(1).CommandCount, 400);
+    ASSERT_EQ(call(0x1000095, Payload().I32(1).I32(0).F64(-5.0).F64(20.0)), 0);
+    ASSERT_EQ(call(0x10000C1, Payload().I32(1).F64(10.0)), 0);
+    ASSERT_TRUE(daemon.Advance(2000));
+    EXPECT_EQ(axis(1).CommandCount, 600);
 }
 
 TEST_F(Daemon, SyncCountsRiseOncePerTickAndWrapPastZero) {
@@ -892,6 +1013,69 @@ TEST_F(LoadedSdk, InterlockIsKeptAndAManualPacketComesBackEchoed) {
     EXPECT_EQ(recv[0], 9.0);
     // The mutex is free again after every path: a plain request still goes through.
     EXPECT_EQ(ilGet(1, 0, &v), 0);
+}
+
+TEST_F(LoadedSdk, ConfigurationThroughTheLibraryAndTheMotionLibrary) {
+    auto patSet = fn<int(int, int, double, double, double)>("nwmCfgSpeedPattern_Set");
+    auto patGet = fn<int(int, int*, double*, double*, double*)>("nwmCfgSpeedPattern_Get");
+    auto rangeSet = fn<int(int, double)>("nwmCfgSpeedRange_Set");
+    auto rangeGet = fn<int(int, double*, double*)>("nwmCfgSpeedRange_Get");
+    auto unitDist = fn<int(int, double)>("nwmCfgUnitDist_Set");
+    auto softGet = fn<int(int, int*, double*, double*)>("nwmCfgSoftLimit_Get");
+    auto ioCount = fn<int(unsigned int*)>("nwmStReadIOMessageCount");
+    ASSERT_TRUE(patSet && patGet && rangeSet && rangeGet && unitDist && softGet && ioCount);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+
+    int mode = 0;
+    double work = 0, acc = 0, dec = 0;
+    EXPECT_EQ(patGet(0, &mode, &work, &acc, &dec), 0);
+    EXPECT_EQ(std::make_tuple(mode, work, acc, dec), std::make_tuple(2, 10000.0, 100000.0, 100000.0));
+    ASSERT_EQ(patSet(1, 1, 5000, 20000, 30000), 0);
+    EXPECT_EQ(patGet(1, &mode, &work, &acc, &dec), 0);
+    EXPECT_EQ(std::make_tuple(mode, work, acc, dec), std::make_tuple(1, 5000.0, 20000.0, 30000.0));
+    ASSERT_TRUE(daemon.Control().Ok("journal clear"));
+    ASSERT_EQ(rangeSet(1, 5000.0), 0);
+    auto journal = daemon.Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].rfind("entry id=0x1000089 ", 0), 0u) << journal[0];
+    EXPECT_NE(journal[0].find(" size=12 "), std::string::npos) << journal[0];
+    double lo = 0, hi = 0;
+    EXPECT_EQ(rangeGet(1, &lo, &hi), 0);
+    EXPECT_DOUBLE_EQ(lo, 5000.0 / 65535);
+    EXPECT_EQ(hi, 5000.0);
+    ASSERT_EQ(unitDist(0, 100.0), 0);
+    EXPECT_EQ((*status)->UnitDist[0], 100.0);
+
+    // A scripted reply's count comes back whole, past the int range.
+    ASSERT_TRUE(daemon.Fault("script 0x1000153 ffffffff00000000 1"));
+    unsigned int count = 0;
+    ASSERT_TRUE(daemon.Control().Ok("journal clear"));
+    EXPECT_EQ(ioCount(&count), 0);
+    EXPECT_EQ(count, 4294967295u);
+    journal = daemon.Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_NE(journal[0].find("id=0x1000153 seq=") , std::string::npos);
+    EXPECT_NE(journal[0].find(" size=0 "), std::string::npos) << journal[0];
+
+    // The motion library's networked kind reaches the daemon in one request.
+    void* krx = ::dlopen((std::string(AXIORA_OUT_DIR) + "/libKRXMOLIB.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(krx, nullptr) << ::dlerror();
+    auto loadDll = reinterpret_cast<int (*)(int)>(::dlsym(krx, "LoadDll"));
+    auto unloadDll = reinterpret_cast<int (*)()>(::dlsym(krx, "UnLoadDll"));
+    auto cmSoftSet = reinterpret_cast<int (*)(int, int, double, double)>(::dlsym(krx, "cmCfgSoftLimit_Set"));
+    ASSERT_TRUE(loadDll && unloadDll && cmSoftSet);
+    ASSERT_EQ(loadDll(0), 0);
+    ASSERT_TRUE(daemon.Control().Ok("journal clear"));
+    EXPECT_EQ(cmSoftSet(2, 1, -3.0, 7.0), 0);
+    journal = daemon.Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].rfind("entry id=0x1000095 ", 0), 0u) << journal[0];
+    EXPECT_NE(journal[0].find("Axis=2 IsEnable=1 LimitN=-3 LimitP=7"), std::string::npos) << journal[0];
+    int on = 0;
+    EXPECT_EQ(softGet(2, &on, &lo, &hi), 0);
+    EXPECT_EQ(std::make_tuple(on, lo, hi), std::make_tuple(1, -3.0, 7.0));
+    unloadDll();
+    ::dlclose(krx);
 }
 
 TEST(DaemonProgram, HoldReadyNoListenVersionTextAndFlags) {
