@@ -220,7 +220,43 @@ private:
     void storeAxis(int global);
     int16_t motionState(const NodeState& node, int local) const;
     void stopNode(NodeState& node);
-    int32_t startMove(int axis, int how, double value);
+    int32_t startMove(int axis, int how, double value, double vel2 = -1.0);
+
+    // ---- Motion family (NwDaemonMotion.cpp) ----
+    // What the motion commands keep per global axis, in the caller's units.
+    struct AxisMotion {
+        int32_t ratioMode = 2;    // kept; the shape is the speed pattern's
+        double velRatio = 100.0, accRatio = 100.0, decRatio = 100.0; // percent
+        double iniSpeed = 0.0;
+        double rdpOffset = 0.0;   // where a two-speed move changes to its second speed
+        int64_t target = 0;       // counts
+        int32_t homeMode = 0, homeDir = 0, ezCount = 0, posClrMode = 0;
+        double escDist = 0.0, homeOffset = 0.0;
+        int32_t homeSpeedMode = 1;
+        double homeVel = 5000.0, homeAccel = 50000.0, homeDecel = 50000.0, homeRevVel = 500.0;
+        bool tailPending = false; // a two-speed move's last part, at vel2
+        int64_t tailFrom = 0;
+        double tailSpeed = 0.0;   // counts per second
+    };
+    struct MapMotion {
+        NodeState* node = nullptr; // the node whose engine holds the map
+        uint64_t mask = 0;         // global axes
+        int32_t isVectorSpeed = 1, speedMode = 1;
+        double vel = 10000.0, acc = 100000.0, dec = 100000.0;
+        int32_t corrOpt1 = 0, corrOpt2 = 0;
+    };
+    axiora::sim::SpeedProfile axisProfile(int axis) const;
+    void motionTick(NodeState& node);
+    void cancelTail(int axis);
+    int32_t startGroupMove(int count, const int32_t* axes, const double* values, bool absolute);
+    int32_t startGroupVelocity(int count, const int32_t* axes, const int32_t* dirs);
+    int32_t stopAxes(int count, const int32_t* axes, bool emergency, ReplyWait* wait, bool waitDone);
+    int32_t startHome(int axis);
+    int32_t mapAxes(int map, uint64_t mask);
+    int32_t startLine(int map, const double* values, bool absolute);
+    int32_t startArc(int map, double cx, double cy, double a, double b, int dir, int form, bool relative);
+    std::vector<AxisMotion> motion_;
+    std::array<MapMotion, 64> maps_{};
 
     nwsdk::_SHARED_STATUS* status_;
     std::vector<std::unique_ptr<NodeState>> nodes_;

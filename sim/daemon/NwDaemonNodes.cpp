@@ -122,6 +122,7 @@ NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, 
 
         axiora::sim::EngineOptions eo;
         eo.travel = axiora::sim::travelFromEnvironment();
+        eo.maps = axiora::sim::kMaxMaps;
         n->engine = std::make_unique<MotionEngine>(std::max(1, n->axisCount), eo);
         SpeedProfile p;
         p.shape = ProfileShape::SCurve;
@@ -140,6 +141,7 @@ NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, 
     staged_.assign(axes_.size(), {});
     mioOverride_.assign(axes_.size(), {});
     config_.assign(axes_.size(), {});
+    motion_.assign(axes_.size(), {});
 }
 
 NodeState* NodeSystem::FindNode(int id) {
@@ -259,6 +261,7 @@ void NodeSystem::PublishTick() {
 void NodeSystem::Tick(double dt) {
     for (auto& n : nodes_) {
         n->engine->advance(dt);
+        motionTick(*n);
         ++n->ticks;
         for (int a = 0; a < n->axisCount; ++a) stageAxis(*n, a);
     }
@@ -408,25 +411,6 @@ int NodeSystem::Handle(uint32_t id, const uint8_t* payload, uint32_t payloadByte
     }
     std::memcpy(record + info->returnValueOffset, &rv, sizeof rv);
     return info->writeReply(reply, record);
-}
-
-int32_t NodeSystem::startMove(int axis, int how, double value) {
-    const AxisRef a = Axis(axis);
-    MotionEngine& e = *a.node->engine;
-    const double unitDist = get(status_->UnitDist[axis]);
-    // The axis's speed pattern and soft limits at today's unit factors.
-    if (const int32_t rv = applyConfig(axis); rv != kRvOk) return rv;
-    MotionError r;
-    if (how == 2) {
-        r = e.moveVelocity(a.local, value != 0 ? Direction::Plus : Direction::Minus);
-    } else {
-        const double counts = value * unitDist;
-        if (!std::isfinite(counts) || std::fabs(counts) > kMaxCounts) return kRvInvalidArgument;
-        const auto c = int64_t(std::llround(counts));
-        r = how == 0 ? e.moveRelative(a.local, c) : e.moveAbsolute(a.local, c);
-    }
-    if (r == MotionError::None) markChanged(a.node);
-    return fromEngine(r);
 }
 
 bool NodeSystem::channelRun(Kind kind, int first, int count) const {
@@ -608,53 +592,6 @@ int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, Repl
         NWD_REQ(MCfgUnitSpeedGet);
         NWD_REP(MCfgUnitSpeedGet);
         r.UnitSpeed = get(status_->UnitSpeed[q.Axis]);
-        return kRvOk;
-    }
-    case 0x10000C1: {
-        NWD_REQ(MSxMoveStart);
-        return startMove(q.Axis, 0, q.Distance);
-    }
-    case 0x10000C5: {
-        NWD_REQ(MSxMoveToStart);
-        return startMove(q.Axis, 1, q.Position);
-    }
-    case 0x10000C9: {
-        NWD_REQ(MSxVMoveStart);
-        return startMove(q.Axis, 2, q.Dir);
-    }
-    case 0x10000CB: {
-        NWD_REQ(MSxStop);
-        const AxisRef a = Axis(q.Axis);
-        const int32_t rv = fromEngine(a.node->engine->stop(a.local));
-        markChanged(a.node);
-        if (rv == kRvOk && q.IsWaitComplete != 0) {
-            wait->kind = ReplyWait::AxesDone;
-            wait->axes = {a};
-        }
-        return rv;
-    }
-    case 0x10000CD: {
-        NWD_REQ(MSxStopEmg);
-        const AxisRef a = Axis(q.Axis);
-        const int32_t rv = fromEngine(a.node->engine->emergencyStop(a.local));
-        publishAxis(*a.node, a.local);
-        markChanged(a.node);
-        return rv;
-    }
-    case 0x10000EF: {
-        NWD_REQ(MMxIsDone);
-        NWD_REP(MMxIsDone);
-        r.IsDone = 1;
-        for (int i = 0; i < q.NumAxes; ++i) {
-            const AxisRef a = Axis(q.AxisList[i]);
-            if (!a.node->engine->isDone(a.local)) r.IsDone = 0;
-        }
-        return kRvOk;
-    }
-    case 0x10000F1: {
-        NWD_REQ(MMxWaitDone);
-        wait->kind = ReplyWait::AxesDone;
-        for (int i = 0; i < q.NumAxes; ++i) wait->axes.push_back(Axis(q.AxisList[i]));
         return kRvOk;
     }
     case 0x1000159: {
