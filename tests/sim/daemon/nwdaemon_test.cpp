@@ -490,6 +490,252 @@ TEST_F(Daemon, AlarmResetNodeResetStopAndWaitDone) {
     EXPECT_EQ(axis(3).MotionState, 0);
 }
 
+// ---- Motion meanings on the virtual clock ---------------------------------------------
+
+namespace {
+
+Payload& axisList(Payload& p, std::vector<int32_t> axes) {
+    axes.resize(32, 0);
+    for (int32_t a : axes) p.I32(a);
+    return p;
+}
+Payload& valueList(Payload& p, std::vector<double> values) {
+    values.resize(32, 0.0);
+    for (double v : values) p.F64(v);
+    return p;
+}
+
+} // namespace
+
+TEST_F(Daemon, SpeedRatiosInitialSpeedTwoSpeedMovesAndTheTarget) {
+    ASSERT_EQ(call(0x1000061, Payload().I32(0).I32(1)), 0);
+    // Half the work speed, trapezoidal, from an initial speed.
+    ASSERT_EQ(call(0x10000BD, Payload().I32(0).I32(1).F64(50.0).F64(100.0).F64(100.0)), 0);
+    ASSERT_EQ(call(0x10000D5, Payload().I32(0).F64(2000.0)), 0);
+    std::vector<uint8_t> r;
+    EXPECT_EQ(call(0x10000BF, Payload().I32(0), &r), 0);
+    EXPECT_EQ(readI32(r, 0), 1);
+    EXPECT_EQ(readF64(r, 4), 50.0);
+    EXPECT_EQ(call(0x10000D7, Payload().I32(0), &r), 0);
+    EXPECT_EQ(readF64(r, 0), 2000.0);
+
+    ASSERT_EQ(call(0x10000C1, Payload().I32(0).F64(20000.0)), 0);
+    ASSERT_TRUE(tick());
+    EXPECT_GE(axis(0).Speed, 2000);
+    ASSERT_TRUE(daemon.Advance(500));
+    EXPECT_EQ(axis(0).Speed, 5000);
+    EXPECT_EQ(call(0x10000D3, Payload().I32(0), &r), 0);
+    EXPECT_EQ(readF64(r, 0), 20000.0);
+    ASSERT_TRUE(daemon.Advance(5000));
+    ASSERT_EQ(axis(0).CommandCount, 20000);
+
+    // A two-speed move covers its last RDP offset at its second speed.
+    ASSERT_EQ(call(0x10000D9, Payload().I32(0).F64(1000.0)), 0);
+    EXPECT_EQ(call(0x10000DB, Payload().I32(0), &r), 0);
+    EXPECT_EQ(readF64(r, 0), 1000.0);
+    ASSERT_EQ(call(0x10000DD, Payload().I32(0).F64(4000.0).F64(500.0)), 0);
+    std::set<int> tailSpeeds;
+    for (int i = 0; i < 100 && axis(0).MotionState != 0; ++i) {
+        ASSERT_TRUE(daemon.Advance(100));
+        if (axis(0).CommandCount > 23100 && axis(0).CommandCount < 23900) tailSpeeds.insert(axis(0).Speed);
+    }
+    EXPECT_EQ(tailSpeeds, (std::set<int>{500}));
+    EXPECT_EQ(axis(0).CommandCount, 24000);
+    EXPECT_EQ(call(0x10000DF, Payload().I32(0).F64(0.0).F64(500.0)), 0);
+    ASSERT_TRUE(daemon.Advance(10000));
+    EXPECT_EQ(axis(0).CommandCount, 0);
+
+    struct Case {
+        uint32_t id;
+        std::vector<uint8_t> payload;
+        int32_t result;
+    } bad[] = {
+        {0x10000BD, Payload().I32(0).I32(1).F64(0.0).F64(100.0).F64(100.0), -100},
+        {0x10000BD, Payload().I32(0).I32(3).F64(10.0).F64(100.0).F64(100.0), -100},
+        {0x10000D5, Payload().I32(0).F64(-1.0), -100},
+        {0x10000DD, Payload().I32(0).F64(10.0).F64(-1.0), -100},
+        {0x10000D3, Payload().I32(8), -20011},
+    };
+    for (const auto& c : bad) EXPECT_EQ(call(c.id, c.payload), c.result) << std::hex << c.id;
+}
+
+TEST_F(Daemon, HomeSearchFindsTheOriginAndKeepsTheSuccessFlag) {
+    ASSERT_EQ(call(0x1000061, Payload().I32(1).I32(1)), 0);
+    ASSERT_EQ(call(0x10000C5, Payload().I32(1).F64(3000.0)), 0);
+    ASSERT_TRUE(daemon.Advance(2000));
+    ASSERT_EQ(call(0x10000A5, Payload().I32(1).I32(0).I32(0).I32(0).F64(10.0).F64(0.0)), 0);
+    ASSERT_EQ(call(0x10000AD, Payload().I32(1).I32(1).F64(4000.0).F64(40000.0).F64(40000.0).F64(400.0)), 0);
+    ASSERT_EQ(call(0x10000A9, Payload().I32(1).I32(0)), 0);
+    std::vector<uint8_t> r;
+    EXPECT_EQ(call(0x10000A7, Payload().I32(1), &r), 0);
+    EXPECT_EQ(readF64(r, 12), 10.0); // EscDist
+    EXPECT_EQ(call(0x10000AF, Payload().I32(1), &r), 0);
+    EXPECT_EQ(readF64(r, 4), 4000.0);
+
+    ASSERT_EQ(call(0x10000B1, Payload().I32(1)), 0);
+    EXPECT_EQ(axis(1).MotionState, 16);
+    EXPECT_EQ(axis(1).HomeFlags & 1, 0);
+    for (int i = 0; i < 100 && axis(1).MotionState == 16; ++i) ASSERT_TRUE(daemon.Advance(100));
+    EXPECT_EQ(axis(1).MotionState, 0);
+    EXPECT_EQ(axis(1).CommandCount, 0);
+    EXPECT_EQ(axis(1).HomeFlags & 1, 1);
+    ASSERT_EQ(call(0x10000B5, Payload().I32(1).I32(0)), 0);
+    EXPECT_EQ(axis(1).HomeFlags & 1, 0);
+
+    EXPECT_EQ(call(0x10000A5, Payload().I32(1).I32(5).I32(0).I32(0).F64(0.0).F64(0.0)), -100);
+    EXPECT_EQ(call(0x10000A9, Payload().I32(1).I32(4)), -100);
+    EXPECT_EQ(call(0x10000AD, Payload().I32(1).I32(1).F64(0.0).F64(1.0).F64(1.0).F64(1.0)), -100);
+}
+
+TEST_F(Daemon, CountersAndPositionsAreSetByTarget) {
+    ASSERT_EQ(call(0x1000081, Payload().I32(2).F64(10.0)), 0);
+    struct Case {
+        uint32_t id;
+        int32_t target;
+        double value;
+        int32_t result;
+        int field; // 0 command, 1 feedback, 3 Count5
+        int32_t expect;
+    } cases[] = {
+        {0x1000145, 0, 123, 0, 0, 123},   {0x1000145, 1, 77, 0, 1, 77},  {0x1000145, 3, 9, 0, 3, 9},
+        {0x1000149, 0, 1.5, 0, 0, 15},    {0x1000145, 2, 5, -100, 0, 15},
+    };
+    for (const auto& c : cases) {
+        Payload p;
+        p.I32(2).I32(c.target);
+        c.id == 0x1000145 ? p.I32(int32_t(c.value)) : p.F64(c.value);
+        EXPECT_EQ(call(c.id, p), c.result) << c.target;
+        const auto& a = axis(2);
+        EXPECT_EQ(c.field == 0 ? a.CommandCount : c.field == 1 ? a.FeedbackCount : a.Count5, c.expect) << c.target;
+    }
+}
+
+TEST_F(Daemon, MultiAxisMovesStartTogetherAllOrNoneAndTheirWaitsHoldTheReply) {
+    for (int a : {0, 1, 4}) ASSERT_EQ(call(0x1000061, Payload().I32(a).I32(1)), 0);
+    Payload move;
+    move.I32(3);
+    valueList(axisList(move, {0, 1, 4}), {100.0, 50.0, 200.0}).I32(1);
+    ASSERT_TRUE(client.Send(3, 0x10000E1, move));
+    EXPECT_TRUE(client.Receive(150).empty());
+    EXPECT_GT(axis(0).MotionState, 0);
+    EXPECT_GT(axis(4).MotionState, 0); // another node, started in the same request
+    ASSERT_TRUE(daemon.Advance(1000));
+    const auto reply = client.Receive();
+    ASSERT_EQ(reply.size(), 16u);
+    EXPECT_EQ(readI32(reply, 12), 0);
+    EXPECT_EQ(axis(0).CommandCount, 100);
+    EXPECT_EQ(axis(1).CommandCount, 50);
+    EXPECT_EQ(axis(4).CommandCount, 200);
+
+    Payload to;
+    to.I32(2);
+    valueList(axisList(to, {0, 1}), {-5000.0, -5000.0});
+    ASSERT_EQ(call(0x10000E9, to), 0);
+    ASSERT_TRUE(daemon.Advance(50));
+    Payload isDone;
+    axisList(isDone.I32(2), {0, 1});
+    std::vector<uint8_t> r;
+    EXPECT_EQ(call(0x10000EF, isDone, &r), 0);
+    EXPECT_EQ(readI32(r, 0), 0);
+    // One axis busy refuses the whole start.
+    Payload busy;
+    busy.I32(2);
+    valueList(axisList(busy, {4, 0}), {10.0, 10.0});
+    EXPECT_EQ(call(0x10000E5, busy), -20104);
+    Payload stop;
+    axisList(stop.I32(2), {0, 1}).I32(1).I32(1);
+    ASSERT_TRUE(client.Send(4, 0x10000EB, stop));
+    EXPECT_TRUE(client.Receive(150).empty());
+    ASSERT_TRUE(daemon.Advance(1000));
+    EXPECT_EQ(client.Receive().size(), 16u);
+    EXPECT_EQ(call(0x10000EF, isDone, &r), 0);
+    EXPECT_EQ(readI32(r, 0), 1);
+    EXPECT_EQ(axis(4).CommandCount, 200);
+
+    Payload jog;
+    jog.I32(2);
+    axisList(axisList(jog, {0, 4}), {1, 0});
+    ASSERT_EQ(call(0x10000E3, jog), 0);
+    ASSERT_TRUE(daemon.Advance(100));
+    const int32_t from0 = axis(0).CommandCount;
+    ASSERT_TRUE(daemon.Advance(100));
+    EXPECT_GT(axis(0).CommandCount, from0);
+    EXPECT_LT(axis(4).CommandCount, 200);
+    Payload emg;
+    axisList(emg.I32(2), {0, 4});
+    ASSERT_EQ(call(0x10000ED, emg), 0);
+    EXPECT_EQ(axis(0).MotionState, 0);
+    EXPECT_EQ(axis(4).MotionState, 0);
+
+    Payload none, twice;
+    valueList(axisList(none.I32(0), {}), {});
+    valueList(axisList(twice.I32(2), {1, 1}), {5.0, 5.0});
+    EXPECT_EQ(call(0x10000E5, none), -100);
+    EXPECT_EQ(call(0x10000E5, twice), -100);
+}
+
+TEST_F(Daemon, MapsRunLinesAndArcsAtTheirVectorSpeed) {
+    for (int a : {0, 1, 4}) ASSERT_EQ(call(0x1000061, Payload().I32(a).I32(1)), 0);
+    EXPECT_EQ(call(0x10000F3, Payload().I32(5).I32(1).I32(0x11).I32(0)), -100); // axes of two nodes
+    Payload line;
+    valueList(line.I32(5), {100.0, 50.0});
+    EXPECT_EQ(call(0x1000101, line), -20009);
+    ASSERT_EQ(call(0x10000F3, Payload().I32(5).I32(1).I32(0x3).I32(0)), 0);
+    ASSERT_EQ(call(0x10000FB, Payload().I32(5).I32(1).I32(1).F64(1000.0).F64(10000.0).F64(10000.0)), 0);
+    std::vector<uint8_t> r;
+    EXPECT_EQ(call(0x10000FD, Payload().I32(5), &r), 0);
+    EXPECT_EQ(readF64(r, 8), 1000.0);
+
+    ASSERT_EQ(call(0x1000101, line), 0);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(daemon.Advance(5));
+        ASSERT_NEAR(axis(0).CommandCount, 2 * axis(1).CommandCount, 2) << i;
+        ASSERT_EQ(axis(0).MotionState == 0, axis(1).MotionState == 0) << i; // they arrive together
+    }
+    ASSERT_TRUE(daemon.Advance(1000));
+    EXPECT_EQ(axis(0).CommandCount, 100);
+    EXPECT_EQ(axis(1).CommandCount, 50);
+
+    // Each arc from where the last one ended; centre (0, 50), radius 100.
+    struct Arc {
+        uint32_t id;
+        std::vector<double> values;
+        int dir; // -1: none
+        int x, y;
+    } arcs[] = {
+        {0x1000109, {-100, 0, 90}, -1, 0, 150},          // centre offset, angle counter-clockwise
+        {0x100010D, {0, 50, -90}, -1, 100, 50},          // absolute centre, back clockwise
+        {0x1000111, {-100, 0, -200, 0}, 1, -100, 50},    // end point offset, counter-clockwise
+        {0x1000115, {0, 50, 100, 50}, 0, 100, 50},       // absolute end point, clockwise
+        {0x1000119, {-100, 100, -200, 0, 0}, -1, -100, 50}, // through two further points
+        {0x100011D, {0, -50, 100, 50, 0}, -1, 100, 50},
+    };
+    for (const Arc& a : arcs) {
+        Payload p;
+        p.I32(5);
+        for (double v : a.values) p.F64(v);
+        if (a.dir >= 0) p.I32(a.dir);
+        ASSERT_EQ(call(a.id, p), 0) << std::hex << a.id;
+        ASSERT_TRUE(daemon.Advance(1500));
+        EXPECT_EQ(axis(0).MotionState, 0) << std::hex << a.id;
+        EXPECT_NEAR(axis(0).CommandCount, a.x, 1) << std::hex << a.id;
+        EXPECT_NEAR(axis(1).CommandCount, a.y, 1) << std::hex << a.id;
+    }
+
+    Payload far;
+    valueList(far.I32(5), {100000.0, 100000.0});
+    ASSERT_EQ(call(0x1000101, far), 0);
+    ASSERT_TRUE(daemon.Advance(100));
+    EXPECT_GT(axis(0).MotionState, 0);
+    ASSERT_EQ(call(0x100011F, Payload().I32(5)), 0);
+    ASSERT_TRUE(daemon.Advance(1000));
+    EXPECT_EQ(axis(0).MotionState, 0);
+    EXPECT_LT(axis(0).CommandCount, 1000);
+    ASSERT_EQ(call(0x10000F9, Payload().I32(5)), 0);
+    EXPECT_EQ(call(0x1000101, line), -20009);
+    EXPECT_EQ(call(0x1000121, Payload().I32(5)), -20009);
+}
+
 TEST_F(Daemon, ControlSetsChannelsAndFlags) {
     ASSERT_TRUE(daemon.Control().Ok("analog 7 -1234"));
     ASSERT_TRUE(daemon.Control().Ok("counter 2 99"));
@@ -845,6 +1091,76 @@ TEST_F(LoadedSdk, ASingleAxisMoveIsStartedRemotelyAndFollowedInTheStatusArea) {
     ASSERT_EQ(fn<int()>("nwGnUnload")(), 0);
     EXPECT_EQ(isDone(1, &done), -20005); // nothing is read once unloaded
     EXPECT_EQ(start(1, 10.0), -20003);
+}
+
+// The waits, composites and blocking replies against the daemon in real time.
+class RealTimeSdk : public LoadedSdk {
+protected:
+    std::vector<std::string> DaemonArgs() const override { return {}; }
+};
+
+TEST_F(RealTimeSdk, CompositesAndBlockingRepliesEndWithTheAxesAtTheirTargets) {
+    auto servo = fn<int(int, int)>("nwmGnServoOn_Set");
+    auto move = fn<int(int, double, int)>("nwmSxMove");
+    auto mxMove = fn<int(int, int*, double*, int)>("nwmMxMove");
+    auto mapAxes = fn<int(int, int, int, int)>("nwmIxMapAxes");
+    auto line = fn<int(int, double*, int)>("nwmIxLine");
+    auto arcA = fn<int(int, double, double, double, int)>("nwmIxArcA");
+    auto home = fn<int(int, int)>("nwmHomeMove");
+    auto success = fn<int(int, int*)>("nwmHomeSuccess_Get");
+    ASSERT_TRUE(servo && move && mxMove && mapAxes && line && arcA && home && success);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+    for (int a : {0, 1}) ASSERT_EQ(servo(a, 1), 0);
+
+    EXPECT_EQ(move(0, 1000.0, 1), 0);
+    EXPECT_EQ(axis(0).CommandCount, 1000);
+    int axes[32] = {0, 1};
+    double dist[32] = {100.0, 50.0};
+    EXPECT_EQ(mxMove(2, axes, dist, 1), 0); // the reply waits for both
+    EXPECT_EQ(axis(0).CommandCount, 1100);
+    EXPECT_EQ(axis(1).CommandCount, 50);
+    EXPECT_EQ(axis(1).MotionState, 0);
+    ASSERT_EQ(mapAxes(0, 1, 0x3, 0), 0);
+    EXPECT_EQ(line(0, dist, 1), 0);
+    EXPECT_EQ(axis(0).CommandCount, 1200);
+    EXPECT_EQ(axis(1).CommandCount, 100);
+    EXPECT_EQ(arcA(0, -100.0, 0.0, 90.0, 1), 0);
+    EXPECT_NEAR(axis(0).CommandCount, 1100, 1);
+    EXPECT_NEAR(axis(1).CommandCount, 200, 1);
+    EXPECT_EQ(home(0, 1), 0);
+    EXPECT_EQ(axis(0).CommandCount, 0);
+    int ok = 0;
+    EXPECT_EQ(success(0, &ok), 0);
+    EXPECT_EQ(ok, 1);
+}
+
+TEST_F(Daemon, TheCommonMotionLibraryDrivesTheStandInThroughKindZero) {
+    void* krx = ::dlopen((std::string(AXIORA_OUT_DIR) + "/libKRXMOLIB.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(krx, nullptr) << ::dlerror();
+    auto sym = [&](const char* name) { return ::dlsym(krx, name); };
+    auto loadDll = reinterpret_cast<int (*)(int)>(sym("LoadDll"));
+    auto unloadDll = reinterpret_cast<int (*)()>(sym("UnLoadDll"));
+    auto gnLoad = reinterpret_cast<int (*)()>(sym("eGnLoad"));
+    auto gnUnload = reinterpret_cast<int (*)()>(sym("eGnUnload"));
+    auto servo = reinterpret_cast<int (*)(int, int)>(sym("cmGnServoOn_Set"));
+    auto start = reinterpret_cast<int (*)(int, double)>(sym("cmSxMoveStart"));
+    auto position = reinterpret_cast<int (*)(int, int, double*)>(sym("cmStPosition_Get"));
+    ASSERT_TRUE(loadDll && unloadDll && gnLoad && gnUnload && servo && start && position);
+    ASSERT_EQ(loadDll(0), 0);
+    ASSERT_EQ(gnLoad(), 0) << daemon.Output();
+    ASSERT_EQ(servo(0, 1), 0);
+    ASSERT_EQ(start(0, 500.0), 0);
+    ASSERT_TRUE(daemon.Advance(30));
+    double p = -1.0;
+    EXPECT_EQ(position(0, 0, &p), 0);
+    EXPECT_GT(p, 0.0);
+    EXPECT_LT(p, 500.0);
+    ASSERT_TRUE(daemon.Advance(1000));
+    EXPECT_EQ(position(0, 0, &p), 0);
+    EXPECT_DOUBLE_EQ(p, 500.0);
+    EXPECT_EQ(gnUnload(), 0);
+    EXPECT_EQ(unloadDll(), 1);
+    ::dlclose(krx);
 }
 
 TEST_F(LoadedSdk, AnOverrideChangesARunningMoveAndLeavesAnIdleAxisAlone) {
