@@ -4,22 +4,26 @@
 #include "Runner.h"
 
 #include <atomic>
-#include <cstdlib>
 
 namespace {
 
 std::atomic<kadrun::Runner*> g_runner{nullptr};
 
-// Stops the executor before the process tears down what it relies on.
-void StopAtExit() {
-    if (kadrun::Runner* r = g_runner.load())
-        r->StopExecutor();
-}
+// At process exit the library's statics go before its destructor function
+// runs: this one, made after the runner, goes first and stops the executor.
+// (Not atexit: a sanitizer's atexit forgets the library and calls in after
+// a dlclose; a static's destructor stays tied to the library.)
+struct StopAtExit {
+    ~StopAtExit() {
+        if (kadrun::Runner* r = g_runner.load())
+            r->StopExecutor();
+    }
+};
 
 __attribute__((constructor)) void LoadRunner() {
     try {
         g_runner.store(new kadrun::Runner());
-        std::atexit(StopAtExit);
+        static StopAtExit stopFirst;
     } catch (...) {
         g_runner.store(nullptr);
     }
