@@ -341,6 +341,46 @@ TEST_F(EncoderTest, RequestsAndOriginsFile) {
     EXPECT_FALSE(link.ThreadAlive());
 }
 
+// On a device library the alarm is bit 13: an axis restored before, whose
+// alarm came and went, gets a restore once the alarm has stayed clear for
+// more than 2000 ms of the test clock. Bit 1 (the PCI alarm) does nothing.
+TEST_F(EncoderTest, AlarmRecoveryRestoresAfterTwoSeconds) {
+    Pty pty(1);
+    kadrun::EncoderLink& link = runner->Encoder();
+    link.ResetEncoderLink();
+    for (int a = 0; a < 4; ++a)
+        link.SetRestored(a, true);
+    auto mio = reinterpret_cast<void (*)(int, int)>(::dlsym(stub, "stubSetMio"));
+    kadrun::testclock::UseVirtual(1000);
+    mio(0, 1 << 13);
+    link.WatchAlarmRecovery();
+    EXPECT_FALSE(link.Restored(0));
+    mio(0, 0);
+    link.WatchAlarmRecovery();  // clear: the wait starts
+    kadrun::testclock::Advance(2000);
+    link.WatchAlarmRecovery();
+    EXPECT_TRUE(pty.take(1, 20).empty());
+    EXPECT_FALSE(link.Restored(0));
+    kadrun::testclock::Advance(1);
+    std::vector<uint8_t> seen;
+    std::thread peer([&] { seen = amplifier(pty, 0xD2, absolute(65536, 0)); });
+    link.WatchAlarmRecovery();
+    peer.join();
+    EXPECT_EQ(seen.size(), 7u);
+    EXPECT_TRUE(link.Restored(0));
+    EXPECT_EQ(calls("StSetCount(0,"), (std::vector<std::string>{"StSetCount(0,0,50000)", "StSetCount(0,1,50000)"}));
+    EXPECT_TRUE(calls("StSetCount(1,").empty());
+
+    mio(0, 1 << 1);
+    link.WatchAlarmRecovery();
+    kadrun::testclock::Advance(3000);
+    link.WatchAlarmRecovery();
+    EXPECT_TRUE(link.Restored(0));
+    EXPECT_TRUE(pty.take(1, 20).empty());
+    EXPECT_EQ(calls("StSetCount(0,").size(), 2u);
+    kadrun::testclock::UseReal();
+}
+
 // With Sys_AbsEnc.ini asking for it, the runner starts the link at load and
 // serves gcdSetOrigin over the amplifier; the unload stops it.
 TEST_F(EncoderTest, LoadStartsTheLinkAndServesACapture) {
