@@ -261,7 +261,7 @@ bool EncoderLink::LoadOrigins() {
 void EncoderLink::WatchAlarmRecovery() {
     bool marked[8] = {};
     for (int a = 0; a < 8; ++a) {
-        uint32_t status = 0, again = 0;
+        uint32_t status = 0;
         uint32_t alarmBit = 0;
         {
             std::lock_guard g(r_);
@@ -270,10 +270,6 @@ void EncoderLink::WatchAlarmRecovery() {
             // The alarm bit of the platform's machine-I/O word.
             alarmBit = r_.Device().GetPlatform() == 0 ? kPciAlarmBit : quen::kMioAlarm;
             status = static_cast<uint32_t>(r_.Device().ReadMioStatus(a));
-            if (!(status & alarmBit))
-                again = static_cast<uint32_t>(r_.Device().ReadMioStatus(a));
-            else
-                again = status;
         }
         Monitor& m = alarm_[a];
         if (status & alarmBit) {
@@ -282,10 +278,17 @@ void EncoderLink::WatchAlarmRecovery() {
         }
         if (m.restored)
             continue;
-        if (!m.waiting && !(again & alarmBit)) {
-            m.waiting = true;
-            m.start = NowMs();
-        } else if (m.waiting && NowMs() - m.start > 2000) {
+        if (!m.waiting) {
+            uint32_t again = 0;
+            {
+                std::lock_guard g(r_);
+                again = static_cast<uint32_t>(r_.Device().ReadMioStatus(a));
+            }
+            if (!(again & alarmBit)) {
+                m.waiting = true;
+                m.start = NowMs();
+            }
+        } else if (NowMs() - m.start > 2000) {
             marked[a] = true;
         }
     }
@@ -301,7 +304,7 @@ void EncoderLink::WatchAlarmRecovery() {
 void EncoderLink::WatchServoOn() {
     bool marked[8] = {};
     for (int a = 0; a < 8; ++a) {
-        bool on = false, again = false;
+        bool on = false;
         {
             std::lock_guard g(r_);
             if (a >= r_.Device().GetAxisCount())
@@ -309,7 +312,6 @@ void EncoderLink::WatchServoOn() {
             if (!alarm_[a].restored)
                 continue;
             on = r_.Device().GetServo(a);
-            again = on ? r_.Device().GetServo(a) : false;
         }
         ServoMonitor& m = servo_[a];
         if (!on) {
@@ -318,10 +320,17 @@ void EncoderLink::WatchServoOn() {
         }
         if (m.synced)
             continue;
-        if (!m.waiting && again) {
-            m.waiting = true;
-            m.start = NowMs();
-        } else if (m.waiting && NowMs() - m.start > 2000) {
+        if (!m.waiting) {
+            bool again = false;
+            {
+                std::lock_guard g(r_);
+                again = r_.Device().GetServo(a);
+            }
+            if (again) {
+                m.waiting = true;
+                m.start = NowMs();
+            }
+        } else if (NowMs() - m.start > 2000) {
             marked[a] = true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "RunClock.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace kadrun {
@@ -15,6 +16,12 @@ void addChecksum(std::vector<uint8_t>& f) {
     for (uint8_t b : f)
         sum += b;
     f.push_back(static_cast<uint8_t>(0x100 - (sum & 0xFF)));
+}
+
+// One slice of a wait for ms of the runner's clock. The test clock moves only
+// when a test advances it, so there a slice is short and the caller looks again.
+std::chrono::milliseconds sliceOf(uint32_t ms) {
+    return std::chrono::milliseconds(std::min<uint32_t>(ms, testclock::IsVirtual() ? 20 : 1000));
 }
 
 } // namespace
@@ -76,7 +83,10 @@ bool SpindleLink::OpenSpindleLink() {
 
 void SpindleLink::CloseSpindleLink() {
     if (thread_.joinable()) {
-        stop_ = true;
+        {
+            std::lock_guard g(m_);
+            stop_ = true;
+        }
         cv_.notify_all();
         thread_.join();
     }
@@ -85,7 +95,11 @@ void SpindleLink::CloseSpindleLink() {
 
 void SpindleLink::StartSpindleRefresh() {
     speed_ = 0;
-    refresh_ = true;
+    {
+        std::lock_guard g(m_);
+        refresh_ = true;
+    }
+    cv_.notify_all();
 }
 
 void SpindleLink::StopSpindleRefresh() {
@@ -105,24 +119,29 @@ int SpindleLink::MailboxCommand() {
 
 int SpindleLink::PostSpindleCommand(int command) {
     std::unique_lock g(m_);
-    // Posters are served one after the other; each wait is bounded on the runner's clock.
+    // Posters are served one after the other; each wait is bounded on the
+    // runner's clock and sleeps until the thread has moved the mailbox.
     uint32_t deadline = NowMs() + kPostLimitMs;
     while (command_ != 0) {
-        if (ReachedMs(NowMs(), deadline))
+        const uint32_t now = NowMs();
+        if (ReachedMs(now, deadline))
             return 0;
-        cv_.wait_for(g, std::chrono::milliseconds(10));
+        cv_.wait_for(g, sliceOf(deadline - now));
     }
     command_ = command;
     cv_.notify_all();
     deadline = NowMs() + kPostLimitMs;
     while (command_ == command) {
-        if (ReachedMs(NowMs(), deadline))
+        const uint32_t now = NowMs();
+        if (ReachedMs(now, deadline))
             return 0;
-        cv_.wait_for(g, std::chrono::milliseconds(10));
+        cv_.wait_for(g, sliceOf(deadline - now));
     }
     return result_;
 }
 
+// Serves the mailbox and the refresh. Between them it sleeps until a post,
+// a stop or the next refresh is due, rather than waking every 10 ms.
 void SpindleLink::ThreadLoop() {
     uint32_t lastSend = 0;
     while (!stop_) {
@@ -143,12 +162,17 @@ void SpindleLink::ThreadLoop() {
             cv_.notify_all();
             if (ok)
                 lastSend = NowMs();
+            command = 0;  // the mailbox is empty again: any post wakes the thread
         } else if (refresh_ && NowMs() - lastSend >= 2000) {
             SpindleSendSpeed(kSpindleStation, speed_);
             lastSend = NowMs();
         }
         std::unique_lock g(m_);
-        cv_.wait_for(g, std::chrono::milliseconds(10), [&] { return stop_.load() || (command_ != 0 && command_ != command); });
+        const uint32_t refreshIn = 2000 - std::min<uint32_t>(NowMs() - lastSend, 2000);
+        // A command the thread does not serve stays in the mailbox and wakes nothing.
+        auto woken = [&] { return stop_.load() || (command_ != 0 && command_ != command); };
+        if (!woken())
+            cv_.wait_for(g, refresh_ ? sliceOf(std::max<uint32_t>(refreshIn, 1)) : sliceOf(1000), woken);
     }
 }
 

@@ -5,11 +5,13 @@
 #include "Evaluator.h"
 #include "ProgramFile.h"
 #include "Runner.h"
+#include "SpindleLink.h"
 #include "SysConfig.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <chrono>
@@ -18,6 +20,8 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <pty.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -408,5 +412,159 @@ void BM_WhileLoop(benchmark::State& state) {
     ::dlclose(dev);
 }
 BENCHMARK(BM_WhileLoop)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A pseudo-terminal whose slave is COM port n; the bench plays the peer on the master.
+struct BenchPty {
+    int master = -1, slave = -1;
+    std::string var;
+    explicit BenchPty(int port) {
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            std::abort();
+        var = "AXIORA_COM" + std::to_string(port);
+        ::setenv(var.c_str(), name, 1);
+    }
+    ~BenchPty() {
+        ::unsetenv(var.c_str());
+        ::close(master);
+        ::close(slave);
+    }
+    bool take(size_t n, uint8_t* out = nullptr) {
+        for (size_t got = 0; got < n;) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 3000) <= 0)
+                return false;
+            uint8_t b[64];
+            const ssize_t k = ::read(master, b, std::min(sizeof b, n - got));
+            if (k <= 0)
+                return false;
+            if (out)
+                std::memcpy(out + got, b, static_cast<size_t>(k));
+            got += static_cast<size_t>(k);
+        }
+        return true;
+    }
+    void send(const uint8_t* b, size_t n) { (void)!::write(master, b, n); }
+};
+
+double threadCpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The process's share of a core over 2 s.
+double cpuPercentOver2s() {
+    const double cpu0 = processCpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    return 100.0 * (processCpuSeconds() - cpu0) / wall;
+}
+
+// The encoder thread watching eight quiet, restored axes of the bench device
+// and the spindle thread with nothing to send: the process's share of a core
+// over 2 s, each thread alone and both. Then a post of a command the thread
+// does not serve waits its 5 s out; its own thread's share shows that the
+// wait sleeps.
+void BM_SerialLinksIdle(benchmark::State& state) {
+    DataFolder data;
+    fs::create_directories(data.dir / "SysConfig");
+    std::ofstream(data.dir / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
+    void* dev = ::dlopen(GCODE_BENCH_DEVICE, RTLD_NOW);
+    reinterpret_cast<void (*)(int)>(::dlsym(dev, "stubSetServoCount"))(8);
+    reinterpret_cast<void (*)(int)>(::dlsym(dev, "stubCountOnly"))(1);
+    BenchPty spindlePort(5);
+    {
+        kadrun::Runner::Options o;
+        o.startThread = false;
+        o.testDeviceFile = GCODE_BENCH_DEVICE;
+        kadrun::Runner runner(o);
+        kadrun::EncoderLink& link = runner.Encoder();
+        link.ResetEncoderLink();
+        for (int a = 0; a < 8; ++a)
+            link.SetRestored(a, true);
+        std::ofstream(link.AbsEncFilePath()) << "[ORIGIN]\nABS_ENC_SUPPORT=1\n";
+        link.LoadOrigins();
+        kadrun::SpindleLink spindle;
+        for (auto _ : state) {
+            link.StartEncoderThread();
+            state.counters["encoder_cpu_percent"] = cpuPercentOver2s();
+            link.StopEncoderThread();
+            spindle.OpenSpindleLink();
+            state.counters["spindle_cpu_percent"] = cpuPercentOver2s();
+            link.StartEncoderThread();
+            state.counters["both_cpu_percent"] = cpuPercentOver2s();
+            const double cpu0 = threadCpuSeconds();
+            const auto wall0 = std::chrono::steady_clock::now();
+            state.counters["post_result"] = spindle.PostSpindleCommand(2);
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+            state.counters["post_wait_cpu_percent"] = 100.0 * (threadCpuSeconds() - cpu0) / wall;
+        }
+        state.counters["encoder_thread_alive"] = link.ThreadAlive() ? 1 : 0;
+        spindle.CloseSpindleLink();
+        link.StopEncoderThread();
+    }
+    ::dlclose(dev);
+}
+BENCHMARK(BM_SerialLinksIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One absolute-position exchange with an amplifier played over a pty:
+// handshake, request, counted reply, answer.
+void BM_ServoExchangeOverPty(benchmark::State& state) {
+    DataFolder data;
+    fs::create_directories(data.dir / "SysConfig");
+    std::ofstream(data.dir / "SysConfig" / "Sys_Task.ini") << "[GENERAL]\nPLATFORM=2\n";
+    void* dev = ::dlopen(GCODE_BENCH_DEVICE, RTLD_NOW);
+    reinterpret_cast<void (*)(int)>(::dlsym(dev, "stubCountOnly"))(1);
+    BenchPty pty(1);
+    {
+        kadrun::Runner::Options o;
+        o.startThread = false;
+        o.testDeviceFile = GCODE_BENCH_DEVICE;
+        kadrun::Runner runner(o);
+        std::atomic<bool> done{false};
+        std::thread amplifier([&] {
+            const uint8_t eot = 0x04, ackEnq[2] = {0x06, 0x05};
+            while (!done.load()) {
+                uint8_t request[4];
+                if (!pty.take(1))
+                    continue;
+                pty.send(&eot, 1);
+                if (!pty.take(4, request))
+                    continue;
+                pty.send(ackEnq, 2);
+                if (!pty.take(1))
+                    continue;
+                uint8_t reply[15] = {11, request[1], 0xD2, 0, 0, 0, 0, 0x56, 0x34, 0x12, 2, 0, 0, 0};
+                unsigned sum = 0;
+                for (int i = 0; i < 14; ++i)
+                    sum += reply[i];
+                reply[14] = static_cast<uint8_t>(0x100 - (sum & 0xFF));
+                pty.send(reply, sizeof reply);
+                pty.take(1);
+            }
+        });
+        std::vector<double> us;
+        int failures = 0;
+        for (auto _ : state) {
+            int32_t single = 0, multi = 0;
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!runner.Encoder().ServoReadAbsolute(1, 0, &single, &multi))
+                ++failures;
+            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+        done = true;
+        amplifier.join();
+        std::sort(us.begin(), us.end());
+        if (!us.empty()) {
+            state.counters["median_us"] = us[us.size() / 2];
+            state.counters["max_us"] = us.back();
+        }
+        state.counters["failures"] = failures;
+    }
+    ::dlclose(dev);
+}
+BENCHMARK(BM_ServoExchangeOverPty)->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 } // namespace
