@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev fonts-noto-cjk
   liblua5.4-dev zlib1g-dev
+  libmodbus-dev
 )
 
 missing=()

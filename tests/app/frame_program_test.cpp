@@ -2,6 +2,7 @@
 // through the library selector and the status poller.
 #include "AppForms.h"
 #include "MainForm.h"
+#include "NwDaemonFixture.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
@@ -18,6 +19,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -80,6 +82,40 @@ TEST_F(ProgramTest, TwentySwitchesBetweenPciAndRtexWhileThePollerRuns) {
         }
         EXPECT_TRUE(pollerPasses()) << i;
     }
+}
+
+// The networked platform on the daemon stand-in: the library loads, searches
+// and counts the axes of the stand-in's two nodes.
+class NwioProgramTest : public ProgramTest {
+protected:
+    void TearDown() override {
+        ProgramTest::TearDown();  // the library lets the daemon go before it stops
+        daemon.Stop();
+    }
+    axtest::NwDaemonProcess daemon;
+};
+
+TEST_F(NwioProgramTest, NodeSearchOnTheDaemonBindsTwoNodesAndEightAxes) {
+    ASSERT_TRUE(daemon.Start({"--virtual-clock"})) << daemon.Output();
+    forms->mainForm()->NodeSearchRequested = 1;
+    {
+        Prompts p({"OK", "Cancel"});
+        PlatformSelectForm->PlatformSelect(1);
+    }
+    EXPECT_EQ(DevicePlatform.load(), 1);
+    EXPECT_EQ(LibraryLoaded.load(), 1);
+    EXPECT_EQ(NwioLoadResult, 0);
+    EXPECT_EQ(WorkDataBlock(1).i32(workdata::NodeCountOffset), 2);
+    EXPECT_EQ(AxisCount.load(), 8);
+    EXPECT_EQ(AxesPresent.load(), 1);
+    // The load, the search and the axis set-up each read all 255 node records.
+    const auto journal = daemon.Journal();
+    const auto records = std::count_if(journal.begin(), journal.end(), [](const std::string& line) {
+        return line.find("id=0x1000159 ") != std::string::npos;
+    });
+    EXPECT_EQ(records, 3 * 255);
+    Prompts connected({"OK", "OK"});  // the node watchdog reports both nodes
+    EXPECT_TRUE(pollerPasses());
 }
 
 } // namespace

@@ -1,0 +1,250 @@
+// One request and its reply over loopback: the networked SDK's
+// nwutlSyncCount_Get on the daemon stand-in (a 16-byte request frame, a
+// 20-byte reply frame) beside a libmodbus client reading two holding
+// registers from a libmodbus server process. Both servers run pinned to one
+// CPU and both clients to another, with TCP_NODELAY on every socket; the
+// library's log stays silent. Each run reports its request rate, p50 and p99;
+// the SDK's run also its rate as a ratio to libmodbus's (goal: at least 1.5).
+#include "NwOs.h"
+
+#include <benchmark/benchmark.h>
+#ifdef AXIORA_BENCH_MODBUS
+#include <modbus.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sched.h>
+#include <semaphore.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern "C" {
+int nwGnLoad();
+int nwGnUnload();
+int nwutlSyncCount_Get(int NodeID, int* pSyncCount);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Servers on the last CPU, clients on the first (one CPU: both on it).
+int serverCpu() { return std::max(0, int(std::thread::hardware_concurrency()) - 1); }
+void pinTo(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
+void noDelay(int fd) {
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+void stopChild(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+struct Percentiles {
+    double p50 = 0, p99 = 0;
+};
+Percentiles percentiles(std::vector<double>& us) {
+    if (us.empty()) return {};
+    std::sort(us.begin(), us.end());
+    return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+}
+
+#ifdef AXIORA_BENCH_MODBUS
+// The libmodbus server: a child process answering one client.
+class ModbusPeer {
+public:
+    ModbusPeer() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            serve(fds[1]);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        uint16_t port = 0;
+        if (pid_ > 0 && ::read(fds[0], &port, sizeof port) != ssize_t(sizeof port)) port = 0;
+        ::close(fds[0]);
+        if (!port) return;
+        ctx_ = modbus_new_tcp("127.0.0.1", port);
+        if (ctx_ && modbus_connect(ctx_) == 0) {
+            noDelay(modbus_get_socket(ctx_));
+        } else if (ctx_) {
+            modbus_free(ctx_);
+            ctx_ = nullptr;
+        }
+    }
+    ~ModbusPeer() {
+        if (ctx_) {
+            modbus_close(ctx_);
+            modbus_free(ctx_);
+        }
+        stopChild(pid_);
+    }
+    modbus_t* client() const { return ctx_; }
+
+private:
+    static void serve(int portPipe) {
+        pinTo(serverCpu());
+        modbus_t* ctx = modbus_new_tcp("127.0.0.1", 0);
+        modbus_mapping_t* map = modbus_mapping_new(0, 0, 16, 0);
+        int listener = ctx && map ? modbus_tcp_listen(ctx, 1) : -1;
+        sockaddr_in at{};
+        socklen_t len = sizeof at;
+        uint16_t port = 0;
+        if (listener >= 0 && ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len) == 0) port = ntohs(at.sin_port);
+        map->tab_registers[0] = 0x1234;
+        map->tab_registers[1] = 0x5678;
+        if (::write(portPipe, &port, sizeof port) != ssize_t(sizeof port) || !port) return;
+        ::close(portPipe);
+        if (modbus_tcp_accept(ctx, &listener) < 0) return;
+        noDelay(modbus_get_socket(ctx));
+        uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+        for (;;) {
+            const int n = modbus_receive(ctx, query);
+            if (n > 0)
+                modbus_reply(ctx, query, n, map);
+            else if (n < 0)
+                break;
+        }
+    }
+    pid_t pid_ = -1;
+    modbus_t* ctx_ = nullptr;
+};
+#endif
+
+// The daemon stand-in on a free port with an IPC suffix of its own, and the
+// library loaded on it.
+class DaemonPeer {
+public:
+    DaemonPeer() {
+        suffix_ = "_benchlink" + std::to_string(::getpid());
+        char tmpl[] = "/tmp/axiora-nwbench-XXXXXX";
+        const int out = ::mkstemp(tmpl);
+        if (out < 0) return;
+        output_ = tmpl;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            pinTo(serverCpu());
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            const std::string program = std::string(AXIORA_OUT_DIR) + "/nwSDKDaemon";
+            ::execl(program.c_str(), "nwSDKDaemon", "--port", "0", "--ipc-suffix", suffix_.c_str(), "--virtual-clock",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out);
+        const std::string marker = "nwSDKDaemon ready 127.0.0.1:";
+        for (int i = 0; i < 2000 && pid_ > 0; ++i) {
+            std::ifstream f(output_);
+            std::stringstream s;
+            s << f.rdbuf();
+            const std::string text = s.str();
+            const auto at = text.find(marker);
+            if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+                const std::string port = std::to_string(std::strtoul(text.c_str() + at + marker.size(), nullptr, 10));
+                ::setenv("AXIORA_NWSDK_PORT", port.c_str(), 1);
+                ::setenv("AXIORA_NWSDK_IPC_SUFFIX", suffix_.c_str(), 1);
+                loaded_ = nwGnLoad() == 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~DaemonPeer() {
+        if (loaded_) nwGnUnload();
+        stopChild(pid_);
+        for (const char* base : {"_QNSDK_SHARED_MEMORY_", "_NWSDK_MUTEX_", "NWSDK_LOG_MUTEX"})
+            nwos::UnlinkShm("/" + std::string(base) + suffix_);
+        ::sem_unlink(("/DAEMON_ACTIVE_EVENT" + suffix_).c_str());
+        if (!output_.empty()) ::unlink(output_.c_str());
+    }
+    bool loaded() const { return loaded_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string suffix_, output_;
+    bool loaded_ = false;
+};
+
+double g_modbusRate = 0;
+
+template <typename Call>
+void measure(benchmark::State& state, Call call, double* rateOut) {
+    pinTo(0);
+    std::vector<double> us;
+    us.reserve(1 << 20);
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (!call()) {
+            state.SkipWithError("a request failed");
+            break;
+        }
+        if (us.size() < us.capacity()) us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double rate = seconds > 0 ? double(state.iterations()) / seconds : 0;
+    const Percentiles p = percentiles(us);
+    state.counters["req_per_s"] = rate;
+    state.counters["p50_us"] = p.p50;
+    state.counters["p99_us"] = p.p99;
+    if (rateOut) *rateOut = rate;
+}
+
+void BM_ModbusReadTwoRegisters(benchmark::State& state) {
+#ifndef AXIORA_BENCH_MODBUS
+    state.SkipWithError("built without libmodbus");
+    return;
+#else
+    static ModbusPeer peer;
+    if (!peer.client()) {
+        state.SkipWithError("the libmodbus server did not start");
+        return;
+    }
+    uint16_t regs[2] = {};
+    measure(state, [&] { return modbus_read_registers(peer.client(), 0, 2, regs) == 2; }, &g_modbusRate);
+#endif
+}
+BENCHMARK(BM_ModbusReadTwoRegisters)->MinTime(2.0)->UseRealTime();
+
+void BM_NwSdkSyncCountGet(benchmark::State& state) {
+    static DaemonPeer peer;
+    if (!peer.loaded()) {
+        state.SkipWithError("the daemon stand-in did not load");
+        return;
+    }
+    int count = 0;
+    double rate = 0;
+    measure(state, [&] { return nwutlSyncCount_Get(1, &count) == 0; }, &rate);
+    if (g_modbusRate > 0) state.counters["ratio_to_modbus"] = rate / g_modbusRate;
+}
+BENCHMARK(BM_NwSdkSyncCountGet)->MinTime(2.0)->UseRealTime();
+
+} // namespace
