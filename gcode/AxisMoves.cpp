@@ -2,6 +2,7 @@
 
 #include "DeviceBinding.h"
 #include "ExecContext.h"
+#include "Planner.h"
 #include "RunConvert.h"
 #include "Runner.h"
 #include "Variables.h"
@@ -230,6 +231,34 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
         return false;
     }
     return true;
+}
+
+bool MoveProgramAxis(Runner& r, ExecContext* c, int axis, double value, bool isAbsolute) {
+    if (!c || axis < 0 || axis >= kProgramAxes)
+        return false;
+    const int a = DeviceAxisOf(*c, axis);
+    if (a < 0)
+        return true;
+    const bool searching = r.BlockSearchLine() > 1;
+    if (!isAbsolute && r.HasStatusBits(status::kResumed)) {
+        // The interrupted increment was recorded in full when it started:
+        // the rest of it ends where the record stands.
+        return searching || r.Device().MoveAxisTo(a, r.CommandedPosition(a), 1);
+    }
+    if (isAbsolute)
+        value = ProgramToMachine(r, c, axis, static_cast<float>(value));
+    else
+        c->Modal.AxisMap[axis].MoveStartPos = static_cast<float>(ProgramPosition(r, *c, axis));
+    const bool ok = searching || r.Device().MoveAxisTo(a, value, isAbsolute ? 1 : 0);
+    r.SetCommandedPosition(a, isAbsolute ? value : r.CommandedPosition(a) + value);
+    return ok;
+}
+
+bool ComputeVectorSpeed(Runner& r, ExecContext& c, const double targets[9], bool isAbsolute) {
+    double deltas[9];
+    for (int i = 0; i < kProgramAxes; ++i)
+        deltas[i] = isAbsolute ? targets[i] - ProgramPosition(r, c, i) : targets[i];
+    return SegmentVectorSpeed(r, c, deltas, nullptr);
 }
 
 void PlaneAxes(int plane, int* first, int* second) {

@@ -30,6 +30,11 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
 // Circular move on the context's plane, centre and end in program coordinates.
 bool ArcMove(Runner& r, ExecContext* c, int map, double xCent, double yCent, double xEnd, double yEnd, int direction);
 void FitArcEndPoint(Runner& r, int first, int second, double xCent, double yCent, double* endX, double* endY);
+// One program axis alone; nothing in the runner calls it.
+bool MoveProgramAxis(Runner& r, ExecContext* c, int axis, double value, bool isAbsolute);
+// The vector speed set from a move to the targets at the feed; nothing in
+// the runner calls it.
+bool ComputeVectorSpeed(Runner& r, ExecContext& c, const double targets[9], bool isAbsolute);
 // The program axes of a plane: XY, XZ, YZ.
 void PlaneAxes(int plane, int* first, int* second);
 

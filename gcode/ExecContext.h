@@ -71,6 +71,11 @@ struct ExecContext {
     uint32_t WaitStart = 0;
     int CallDepth = 0; // callers above this context
     uint8_t SpeedMode[kProgramAxes] = {2, 2, 2, 2, 2, 2, 2, 2, 2};
+    // An incremental G01 corner: the block end of the corner in progress,
+    // and how far its last corner point lies beyond the programmed corner
+    // (the next increment starts from the programmed corner).
+    uint32_t CornerBlockEnd = 0;
+    double CornerCarry[kProgramAxes] = {};
 
     bool Has(uint32_t flag) const { return ContextFlags & flag; }
     void Set(uint32_t flag, bool on) { ContextFlags = on ? ContextFlags | flag : ContextFlags & ~flag; }

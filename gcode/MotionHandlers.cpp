@@ -5,6 +5,7 @@
 #include "ExecContext.h"
 #include "Geometry.h"
 #include "Executor.h"
+#include "Planner.h"
 #include "ProgramFile.h"
 #include "RunClock.h"
 #include "RunConvert.h"
@@ -138,6 +139,12 @@ void tagItem(Runner& r, ExecContext& c) {
     r.Device().TagNextListItem(main ? main->CurrentLine : c.CurrentLine, c.Pc);
 }
 
+void clearCorner(ExecContext& c) {
+    c.CornerBlockEnd = 0;
+    for (double& v : c.CornerCarry)
+        v = 0;
+}
+
 uint32_t rapid(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd) {
     MoveWords m = readMoveWords(r, c, offset, blockEnd, false);
     if (!m.mask)
@@ -147,6 +154,7 @@ uint32_t rapid(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd) {
     c.Modal.RapidSpeed = ToFloat(override * c.F);
     c.Modal.RapidAccel = ToFloat(override * c.E);
     c.Modal.RapidDecel = ToFloat(override * c.D);
+    clearCorner(c);
     tagItem(r, c);
     RapidMove(r, &c, m.mask, m.targets, !(c.Modal.ModeBits & 1));
     startWait(c, kMotion, static_cast<int32_t>(m.mask), 0);
@@ -168,30 +176,32 @@ void setInterpolationSpeeds(Runner& r, ExecContext& c) {
 }
 
 // A G01 corner, chamfer or rounding, in two steps of the same block. The
-// next segment comes from the next G01 with axis words in four blocks.
-uint32_t corner(Runner& r, ExecContext& c, MoveWords& m, uint32_t blockEnd) {
-    double ahead[8] = {};
+// next segment comes from the next G01 with axis words in four blocks. In
+// incremental mode the corner points are computed absolute and the corner
+// moves go out as absolute moves. False when the block makes a corner-less
+// move instead, with the done test's register choice in *plainRegister.
+bool corner(Runner& r, ExecContext& c, const MoveWords& m, uint32_t blockEnd, bool incremental, int* plainRegister) {
+    const bool resumed = r.HasStatusBits(status::kResumed);
+    // The segment's start: fixed when the first corner move goes out.
+    const bool kept = incremental ? c.CornerBlockEnd == blockEnd && (c.CornerStep == 1 || resumed) : c.CornerStep != 0;
+    double start[9], end[9];
+    for (int i = 0; i < kProgramAxes; ++i) {
+        start[i] = kept ? c.Modal.AxisMap[i].MoveStartPos
+                        : ProgramPosition(r, c, i) - (incremental ? c.CornerCarry[i] : 0.0);
+        end[i] = incremental ? start[i] + m.targets[i] : m.targets[i];
+    }
+    double ahead[8];
     for (int i = 0; i < 8; ++i)
-        ahead[i] = m.targets[i];
-    const uint32_t found = ScanNextLineBlock(r, blockEnd, 4, ahead);
-    auto plainMove = [&](int useRegister) {
-        if (!AxesDone(r, c, m.mask, useRegister)) {
-            c.Set(ctxflag::kHoldPc, true);
-            return m.next;
-        }
-        LineMove(r, &c, 0, m.mask, m.targets, true);
-        c.CornerStep = 0;
-        startWait(c, kMotion, static_cast<int32_t>(m.mask), 0);
-        return m.next;
-    };
-    if (!found)
-        return plainMove(1);
+        ahead[i] = incremental ? 0.0 : end[i];
+    if (!ScanNextLineBlock(r, blockEnd, 4, ahead)) {
+        *plainRegister = 1;
+        return false;
+    }
     int a1 = 0, a2 = 1;
     PlaneAxes(c.Modal.Plane, &a1, &a2);
-    const Point2 p0{c.CornerStep == 0 ? ProgramPosition(r, c, a1) : c.Modal.AxisMap[a1].MoveStartPos,
-                    c.CornerStep == 0 ? ProgramPosition(r, c, a2) : c.Modal.AxisMap[a2].MoveStartPos};
-    const Point2 p1{m.targets[a1], m.targets[a2]};
-    const Point2 p2{ahead[a1], ahead[a2]};
+    const Point2 p0{start[a1], start[a2]};
+    const Point2 p1{end[a1], end[a2]};
+    const Point2 p2 = incremental ? Point2{p1.x + ahead[a1], p1.y + ahead[a2]} : Point2{ahead[a1], ahead[a2]};
     Point2 first, second, centre;
     int direction = 0;
     if (m.corner == 'C') {
@@ -201,8 +211,10 @@ uint32_t corner(Runner& r, ExecContext& c, MoveWords& m, uint32_t blockEnd) {
         PolarOffset(m.cornerSize, SegmentAngle(p1, p2), &dx, &dy);
         second = {p1.x + dx, p1.y + dy};
     } else {
-        if (!FilletCentre(p0, p1, p2, m.cornerSize, &centre))
-            return plainMove(0);
+        if (!FilletCentre(p0, p1, p2, m.cornerSize, &centre)) {
+            *plainRegister = 0;
+            return false;
+        }
         first = FootOfPerpendicular(p0, p1, centre);
         second = FootOfPerpendicular(p1, p2, centre);
         double turn = SegmentAngle(p1, p2) - SegmentAngle(p0, p1);
@@ -210,72 +222,99 @@ uint32_t corner(Runner& r, ExecContext& c, MoveWords& m, uint32_t blockEnd) {
             turn += 6.283184;
         direction = turn <= 3.141592 ? 1 : 0;
     }
+    double t[9];
+    for (int i = 0; i < kProgramAxes; ++i)
+        t[i] = end[i];
     if (c.CornerStep == 0) {
         if (AxesDone(r, c, m.mask, 0)) {
-            // The segment's start stays known for the second step.
-            c.Modal.AxisMap[a1].MoveStartPos = static_cast<float>(p0.x);
-            c.Modal.AxisMap[a2].MoveStartPos = static_cast<float>(p0.y);
-            double t[9];
-            for (int i = 0; i < 9; ++i)
-                t[i] = m.targets[i];
+            for (int i = 0; i < kProgramAxes; ++i)
+                c.Modal.AxisMap[i].MoveStartPos = static_cast<float>(start[i]);
+            if (incremental) {
+                clearCorner(c);
+                c.CornerBlockEnd = blockEnd;
+            }
             t[a1] = first.x;
             t[a2] = first.y;
             LineMove(r, &c, 0, m.mask, t, true);
             c.CornerStep = 1;
         }
         c.Set(ctxflag::kHoldPc, true);
-        return m.next;
+        return true;
     }
     if (!AxesDone(r, c, m.mask, 0)) {
         c.Set(ctxflag::kHoldPc, true);
-        return m.next;
+        return true;
     }
     if (m.corner == 'C') {
-        double t[9];
-        for (int i = 0; i < 9; ++i)
-            t[i] = m.targets[i];
         t[a1] = second.x;
         t[a2] = second.y;
         LineMove(r, &c, 0, m.mask, t, true);
     } else {
         ArcMove(r, &c, 0, centre.x, centre.y, second.x, second.y, direction);
     }
+    if (incremental) {
+        c.CornerCarry[a1] = second.x - p1.x;
+        c.CornerCarry[a2] = second.y - p1.y;
+    }
     c.CornerStep = 0;
     startWait(c, kMotion, static_cast<int32_t>(m.mask), 0);
-    return m.next;
+    return true;
 }
 
 // G01: every G01 is a move of its own, retried while its axes are busy.
-uint32_t line(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd) {
+uint32_t lineBlock(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd) {
     MoveWords m = readMoveWords(r, c, offset, blockEnd, true);
     if (!m.mask)
         return m.next;
     const bool incremental = c.Modal.ModeBits & 1;
     const bool resumed = r.HasStatusBits(status::kResumed);
-    for (int i = 0; i < kProgramAxes; ++i) {
+    for (int i = 0; i < kProgramAxes; ++i)
         if (!(m.mask & (1u << i)))
             m.targets[i] = incremental ? 0.0 : ProgramPosition(r, c, i);
-        const int a = DeviceAxisOf(c, i);
-        if (!incremental || a < 0 || a >= r.Device().GetAxisCount())
-            continue;
-        if (resumed)
-            m.targets[i] -= MachineToProgram(r, &c, i, static_cast<float>(r.Device().DevicePosition(a, 0))) -
-                            c.Modal.AxisMap[i].MoveStartPos;
-        else
-            c.Modal.AxisMap[i].MoveStartPos = static_cast<float>(ProgramPosition(r, c, i));
-    }
     setInterpolationSpeeds(r, c);
-    if (m.corner && !incremental)
-        return corner(r, c, m, blockEnd);
-    if (!AxesDone(r, c, m.mask, 1)) {
+    int useRegister = 1;
+    if (m.corner && corner(r, c, m, blockEnd, incremental, &useRegister))
+        return m.next;
+    const bool tagged = !m.corner;
+    for (int i = 0; incremental && i < kProgramAxes; ++i) {
+        const int a = DeviceAxisOf(c, i);
+        if (a < 0 || a >= r.Device().GetAxisCount())
+            continue;
+        AxisMapEntry& e = c.Modal.AxisMap[i];
+        if (resumed) {
+            m.targets[i] -= MachineToProgram(r, &c, i, static_cast<float>(r.Device().DevicePosition(a, 0))) -
+                            e.MoveStartPos;
+        } else {
+            // After an incremental corner the increment counts from the
+            // programmed corner, not from the last corner point.
+            e.MoveStartPos = static_cast<float>(ProgramPosition(r, c, i) - c.CornerCarry[i]);
+            m.targets[i] -= c.CornerCarry[i];
+        }
+    }
+    if (!AxesDone(r, c, m.mask, useRegister)) {
         c.Set(ctxflag::kHoldPc, true);
         return m.next;
     }
-    tagItem(r, c);
+    clearCorner(c);
+    if (tagged)
+        tagItem(r, c);
     LineMove(r, &c, 0, m.mask, m.targets, !incremental);
     c.CornerStep = 0;
     startWait(c, kMotion, static_cast<int32_t>(m.mask), 0);
     return m.next;
+}
+
+// The planner hooks around G01: it plans from its ready state (which
+// nothing in the library sets) and is ready again after the last block of
+// a planned run.
+uint32_t line(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd) {
+    PlannerRecord& p = r.Planner();
+    if (p.PlannerState == kPlannerReady)
+        PlanG01Run(r, c);
+    const uint32_t next = lineBlock(r, c, offset, blockEnd);
+    if (p.PlannerState == kPlannerPlanned && p.LastAccepted == offset)
+        p.PlannerState = kPlannerReady;
+    return next;
 }
 
 uint32_t arc(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd, int direction) {
@@ -319,6 +358,7 @@ uint32_t arc(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd, int 
         return offset;
     }
     setInterpolationSpeeds(r, c);
+    clearCorner(c);
     tagItem(r, c);
     ArcMove(r, &c, 0, centre[0], centre[1], end[0], end[1], direction);
     startWait(c, kMotion, static_cast<int32_t>(words), 0);

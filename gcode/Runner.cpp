@@ -146,6 +146,7 @@ bool Runner::LoadProgram(int startLine) {
     }
     SetRunCommand(kCmdRun);
     SetStatusBits(status::kResumed | status::kEndedByM30, false);
+    ResetPlanner(*this);
     if (!LoadProgramFile(*this)) {
         CloseProgramFile();
         return false;

@@ -12,6 +12,7 @@
 #include "DeviceLayer.h"
 #include "EncoderLink.h"
 #include "ExecContext.h"
+#include "Planner.h"
 #include "ProgramFile.h"
 #include "Variables.h"
 #include "KadrunTypes.h"
@@ -128,6 +129,7 @@ public:
     DeviceLayer& Device() { return device_; }
     EncoderLink& Encoder() { return *encoder_; }
     MachineTables& Tables() { return tables_; }
+    PlannerRecord& Planner() { return planner_; }
     // The loaded program: header, tables and the code reader.
     const ProgramHeader& Header() const { return header_; }
     const ProgramTables& Program() const { return program_; }
@@ -196,6 +198,7 @@ private:
     DeviceLayer device_{*this};
     std::unique_ptr<EncoderLink> encoder_;
     MachineTables tables_;
+    PlannerRecord planner_;
     float commandedPosition_[kCommandedAxes] = {};
     ProgramHeader header_;
     ProgramTables program_;
