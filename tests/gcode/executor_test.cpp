@@ -5,6 +5,7 @@
 #include "AxisMoves.h"
 #include "Executor.h"
 #include "Geometry.h"
+#include "Planner.h"
 #include "ProgramFileWriter.h"
 #include "Runner.h"
 #include "TempDirs.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <sstream>
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -854,6 +856,222 @@ TEST_F(ExecutorTest, SquareOnTheSimulatedBoard) {
     EXPECT_EQ(runner->GetRunSts(), 0);
     EXPECT_EQ(reached, 4);
     runner.reset();
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+}
+
+
+// Incremental corners: absolute moves to the corner points, and the next
+// increment counts from the programmed corner, so the path ends where the
+// program says.
+TEST_F(ExecutorTest, IncrementalCorners) {
+    make(4);
+    const std::string next = "IxLineStart(0,{" + hex(0) + "," + hex(8) + "})";
+    struct Case {
+        char corner;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {'C', {"IxLineToStart(0,{" + hex(8) + "," + hex(0) + "})", "IxLineToStart(0,{" + hex(10) + "," + hex(2) + "})", next}},
+        {'R', {"IxLineToStart(0,{" + hex(8) + "," + hex(0) + "})",
+               "IxArcPToStart(0," + hex(8) + "," + hex(2) + "," + hex(10) + "," + hex(2) + ",1)", next}},
+    };
+    for (const Case& k : cases) {
+        ProgramFileWriter w;
+        w.add(ProgramKind::Task, 1,
+              {BlockBuilder(1).g(91).g(1).real('X', 10).real('Y', 0).real(k.corner, 2),
+               BlockBuilder(2).g(1).real('X', 0).real('Y', 10), BlockBuilder(3).m(2)});
+        ASSERT_EQ(start(w), 0);
+        stubReset();
+        done(-1, 1);
+        runPasses();
+        std::vector<std::string> moves;
+        for (const auto& l : stubAll())
+            if (l.rfind("IxLine", 0) == 0 || l.rfind("IxArcPToStart", 0) == 0)
+                moves.push_back(l);
+        EXPECT_EQ(moves, k.expected) << k.corner;
+        EXPECT_EQ(runner->CommandedPosition(0), 10.0f) << k.corner;
+        EXPECT_EQ(runner->CommandedPosition(1), 10.0f) << k.corner;
+    }
+}
+
+// G18 and G19 arcs run on the device axes of their plane.
+TEST_F(ExecutorTest, ArcsInTheOtherPlanes) {
+    make(4);
+    struct Case {
+        int plane;
+        char first, second, firstCentre, secondCentre;
+        const char* map;
+    } cases[] = {{18, 'X', 'Z', 'I', 'K', "IxMapAxes(0,5,1)"}, {19, 'Y', 'Z', 'J', 'K', "IxMapAxes(0,6,1)"}};
+    for (const Case& k : cases) {
+        ProgramFileWriter w;
+        w.add(ProgramKind::Task, 1,
+              {BlockBuilder(1).g(k.plane).g(2).real(k.first, 10).real(k.second, 0).real(k.firstCentre, 5).real(k.secondCentre, 0),
+               BlockBuilder(2).m(2)});
+        ASSERT_EQ(start(w), 0);
+        stubReset();
+        done(-1, 1);
+        runPasses();
+        EXPECT_EQ(runner->GetLastError(), 0) << k.plane;
+        EXPECT_EQ(stubCalls("IxMapAxes"), std::vector<std::string>{k.map}) << k.plane;
+        EXPECT_EQ(stubCalls("IxArcPToStart"),
+                  std::vector<std::string>{"IxArcPToStart(0," + hex(5) + "," + hex(0) + "," + hex(10) + "," + hex(0) + ",0)"})
+            << k.plane;
+    }
+}
+
+// The single program-axis move: through the work offset, or as an increment.
+TEST_F(ExecutorTest, SingleProgramAxisMove) {
+    make(4);
+    kadrun::ExecContext c;
+    for (int i = 0; i < kadrun::kProgramAxes; ++i)
+        c.Modal.AxisMap[i].PhysAxis = static_cast<int16_t>(i);
+    c.WorkOffset[1] = 1;
+    stubReset();
+    EXPECT_TRUE(kadrun::MoveProgramAxis(*runner, &c, 1, 5, true));
+    EXPECT_TRUE(kadrun::MoveProgramAxis(*runner, &c, 1, 2, false));
+    EXPECT_EQ(stubCalls("SxMoveToStart"),
+              (std::vector<std::string>{"SxMoveToStart(1," + hex(6) + ")", "SxMoveToStart(1," + hex(8) + ")"}));
+    EXPECT_EQ(runner->CommandedPosition(1), 8.0f);
+    EXPECT_FALSE(kadrun::MoveProgramAxis(*runner, nullptr, 1, 5, true));
+}
+
+// A runner on the real RTEX device library over the simulated board, its
+// clock stepping with each request (0: standing until advanced).
+std::unique_ptr<Runner> boardRunner(double step) {
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+    axSimBoardUseVirtualClock(AX_BOARD_KIND_RTEX, step);
+    Runner::Options o;
+    o.startThread = false;
+    o.bindDevices = false;
+    o.testDeviceFile = AXIORA_OUT_DIR "/libQuenRTEXDll.so";
+    return std::make_unique<Runner>(o);
+}
+
+kadrun::ExecContext identityContext() {
+    kadrun::ExecContext c;
+    for (int i = 0; i < kadrun::kProgramAxes; ++i)
+        c.Modal.AxisMap[i].PhysAxis = static_cast<int16_t>(i);
+    return c;
+}
+
+// Ramps, the vector speed of a segment and the speeds of a planned segment
+// (unit factor 1, axis speed 100: 100 pulses per second at most).
+TEST_F(ExecutorTest, PlannerArithmetic) {
+    EXPECT_DOUBLE_EQ(kadrun::SpeedAfterAccel(5, 50, 0.75), 10.0);
+    EXPECT_DOUBLE_EQ(kadrun::SpeedAfterDecel(10, 50, 0.75), 5.0);
+    EXPECT_DOUBLE_EQ(kadrun::SpeedAfterDecel(1, 50, 1), 0.0);  // too short to brake: stops
+    EXPECT_DOUBLE_EQ(kadrun::SpeedAfterAccel(7, 0, 3), 7.0);
+
+    runner = boardRunner(0.005);
+    kadrun::ExecContext c = identityContext();
+    const double deltas[9] = {10};
+    double length = 0;
+    c.F = 0;
+    EXPECT_FALSE(kadrun::SegmentVectorSpeed(*runner, c, deltas, &length));
+    EXPECT_EQ(runner->GetRunError(), -1210);
+    runner->SetRunError(0);
+    struct Speed {
+        double f, expected;
+    } speeds[] = {{600, 10}, {60000, 100}};  // feed per minute; the axis speed caps it
+    for (const Speed& k : speeds) {
+        c.F = k.f;
+        ASSERT_TRUE(kadrun::SegmentVectorSpeed(*runner, c, deltas, &length)) << k.f;
+        EXPECT_DOUBLE_EQ(length, 10.0);
+        EXPECT_FLOAT_EQ(c.Modal.VectorSpeed, static_cast<float>(k.expected)) << k.f;
+        EXPECT_TRUE(kadrun::ComputeVectorSpeed(*runner, c, deltas, true));
+        EXPECT_FLOAT_EQ(c.Modal.VectorSpeed, static_cast<float>(k.expected)) << k.f;
+    }
+
+    kadrun::PlannerRecord& p = runner->Planner();
+    p.AccelDistance = 10;
+    p.DecelStart = 20;
+    p.PeakSpeed = 30;
+    p.CurrentSpeed = 5;
+    p.Covered = 5;
+    const double targets[9] = {20};
+    kadrun::SegmentSpeedBlock b;
+    ASSERT_TRUE(kadrun::SegmentSpeeds(*runner, c, targets, &b));
+    EXPECT_FLOAT_EQ(b.Start, 5);  // accelerating, through the cruise, into the ramp down
+    EXPECT_FLOAT_EQ(b.Top, 30);
+    EXPECT_FLOAT_EQ(b.End, 20);
+    EXPECT_FLOAT_EQ(b.Accel, 50);
+    EXPECT_FLOAT_EQ(p.Covered, 25);
+    ASSERT_TRUE(kadrun::SegmentSpeeds(*runner, c, targets, &b));
+    EXPECT_FLOAT_EQ(b.Top, 20);  // past the ramp's start: slowing from where it was
+    EXPECT_LT(b.End, 20);
+    const double none[9] = {};
+    EXPECT_FALSE(kadrun::SegmentSpeeds(*runner, c, none, &b));
+    runner.reset();
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+}
+
+// Started by hand (nothing in the runner starts it), the planner scans the
+// run of G1 blocks at its first G01 and is ready again after the run's last
+// block; loading a program leaves it idle, and the moves stay one by one.
+TEST_F(ExecutorTest, PlannedRunOfLines) {
+    runner = boardRunner(0.005);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(1).g(110).integer('X', 1).integer('Y', 1), BlockBuilder(2).g(1).real('X', 10).real('F', 600),
+           BlockBuilder(3).g(1).real('X', 20), BlockBuilder(4).g(1).real('X', 30).real('Y', 1), endTask(5)});
+    runner->Planner().PlannerState = kadrun::kPlannerReady;
+    ASSERT_EQ(start(w), 0);
+    EXPECT_EQ(runner->Planner().PlannerState, kadrun::kPlannerIdle);
+    runner->Planner().PlannerState = kadrun::kPlannerReady;
+    runner->ExecutorPass();  // G110
+    runner->ExecutorPass();  // the first G01 plans the run
+    const kadrun::PlannerRecord& p = runner->Planner();
+    EXPECT_EQ(p.PlannerState, kadrun::kPlannerPlanned);
+    EXPECT_EQ(p.Segments, 3u);
+    EXPECT_NEAR(p.TotalLength, 20 + std::sqrt(101.0), 1e-4);
+    EXPECT_FLOAT_EQ(p.PeakSpeed, 10);  // F600 per minute, long enough to reach it
+    EXPECT_FLOAT_EQ(p.AccelDistance, 0.75f);
+    for (int pass = 0; pass < 2000 && runner->GetRunSts() == 1; ++pass)
+        runner->ExecutorPass();
+    EXPECT_EQ(runner->GetLastError(), 0);
+    EXPECT_EQ(p.PlannerState, kadrun::kPlannerReady);
+    EXPECT_NEAR(runner->Device().DevicePosition(0, 0), 30.0, 1e-3);
+    EXPECT_NEAR(runner->Device().DevicePosition(1, 0), 1.0, 1e-3);
+    runner.reset();
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
+}
+
+// The feed reaches the board as the line's speed (pulses per second at unit
+// factor 1) once the ramps leave room for it. With the default acceleration
+// of 100 a 10-unit move never leaves its ramps: F500 and F6000 take the same
+// time there.
+TEST_F(ExecutorTest, FeedSetsTheSpeedOnTheSimulatedBoard) {
+    // The line's program, started with the board's clock standing.
+    auto startLine = [&](float x, float feed, float ramp) {
+        runner = boardRunner(0);
+        ProgramFileWriter w;
+        w.add(ProgramKind::Task, 1,
+              {BlockBuilder(1).g(110).integer('X', 1),
+               BlockBuilder(2).g(1).real('X', x).real('F', feed).real('E', ramp).real('D', ramp), endTask(3)});
+        ASSERT_EQ(start(w), 0);
+        for (int pass = 0; pass < 4; ++pass)
+            runner->ExecutorPass();
+        ASSERT_TRUE(runner->Contexts().front()->Waiting()) << feed;
+    };
+    for (float feed : {500.0f, 6000.0f}) {
+        startLine(5000, feed, 100000);
+        axSimBoardAdvance(AX_BOARD_KIND_RTEX, 0.2);
+        const double x = runner->Device().DevicePosition(0, 0);
+        axSimBoardAdvance(AX_BOARD_KIND_RTEX, 0.1);
+        EXPECT_NEAR((runner->Device().DevicePosition(0, 0) - x) / 0.1, feed, feed * 0.02);
+        runner.reset();
+    }
+    int steps[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        startLine(10, i == 0 ? 500.0f : 6000.0f, 100);
+        while (steps[i] < 100 && runner->Device().DevicePosition(0, 0) < 10) {
+            axSimBoardAdvance(AX_BOARD_KIND_RTEX, 0.05);
+            ++steps[i];
+        }
+        runner.reset();
+    }
+    EXPECT_EQ(steps[0], steps[1]);
+    EXPECT_GT(steps[0], 10);  // over half a second for 10 units: never near either feed
+    EXPECT_LT(steps[0], 100);
     axSimBoardReset(AX_BOARD_KIND_RTEX);
 }
 
