@@ -1024,7 +1024,7 @@ void TCircularInterpolationForm::StartArcMove(int tag) {
 void TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction, bool onWorker) {
     std::optional<GuiWaitScope> wait;
     if (!onWorker)
-        wait.emplace();
+        wait.emplace([this] { Stop(frameStopKind()); });
     Worker.MoveRunning.store(1);
     const double angle = double(s.angle);
     const bool rel = s.opMode == 0;

@@ -695,7 +695,7 @@ void THelicalInterpolationForm::StartMove(int moveIndex) {
 void THelicalInterpolationForm::RunMove(const MoveSnapshot& s, int d, bool onWorker) {
     std::optional<GuiWaitScope> wait;
     if (!onWorker)
-        wait.emplace();
+        wait.emplace([this] { Stop(frameStopKind()); });
     Worker.MoveRunning.store(1);
     HelAxisList = s.axes;
     HelAxisListSet = true;

@@ -1097,7 +1097,7 @@ void TLinearInterpolationForm::RunLinearMove(const MoveSnapshot& s, int moveInde
         return;
     std::optional<GuiWaitScope> wait;
     if (!onWorker)
-        wait.emplace();
+        wait.emplace([this] { Stop(frameStopKind()); });
     Worker.MoveRunning.store(1);
     // The networked SDK reads a list of 32 entries.
     std::array<double, 32> list{};

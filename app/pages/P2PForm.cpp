@@ -1015,10 +1015,10 @@ void TP2PForm::StartMove(int moveIndex) {
 void TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
     if (s.axes.empty())
         return;
-    // A switch or close asked for while a GUI-thread wait pumps events waits for its end.
+    // A switch or close asked for inside this wait stops the move at once and runs after the wait.
     std::optional<GuiWaitScope> wait;
     if (!onWorker)
-        wait.emplace();
+        wait.emplace([this] { Stop(frameStopKind()); });
     Worker.MoveRunning.store(1);
     const int first = s.axes.front();
     const int count = int(s.axes.size());

@@ -786,7 +786,7 @@ void TSplineInterpolationForm::StartSplineMove(int tag) {
 void TSplineInterpolationForm::RunSplineMove(bool onWorker) {
     std::optional<GuiWaitScope> wait;
     if (!onWorker)
-        wait.emplace();
+        wait.emplace([this] { Stop(frameStopKind()); });
     Worker.MoveRunning.store(1);
     const int platform = platform_.load();
     int result = LastResult.load();

@@ -536,15 +536,18 @@ TEST_F(FrameTest, ADamagedProjectFileStartsOnPci) {
 
 namespace {
 
-TEST_F(FrameTest, ASwitchOrCloseAskedInsideAGuiThreadWaitRunsAfterIt) {
+TEST_F(FrameTest, ASwitchOrCloseAskedInsideAGuiThreadWaitStopsItsMoveAndRunsAfterIt) {
     writeIni("[KRX]\nLANGUAGE=ENG\n");
     TMainForm& m = start();
     {
         Prompts none({});
-        GuiWaitScope wait;
+        int stops = 0;
+        GuiWaitScope wait([&stops] { ++stops; });
         PlatformSelectForm->PlatformSelect(2);
+        EXPECT_EQ(stops, 1);
         m.close();
         QApplication::processEvents();
+        EXPECT_EQ(stops, 1);  // once per wait
         EXPECT_TRUE(none.texts.empty());
         EXPECT_TRUE(m.isVisible());
     }

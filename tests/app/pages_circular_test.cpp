@@ -296,3 +296,121 @@ TEST_F(CircularTest, RtexStartLeavesAMovingLinearMapAndSkipsTheMapForAnAxisNotRe
 }
 
 } // namespace
+
+namespace {
+
+// NWIO: the Y list is X's module, its global axes in channel order; the map
+// names X's node and the node channels of X and Y.
+TEST_F(CircularTest, NwioYListIsTheModuleOfXAndTheMapMasksTheirChannels) {
+    open(1, 8);
+    nwdoubleSetOutput("nwGnLocalAxis_Get", 4, 1, 5);  // node id
+    nwdoubleSetOutput("nwGnLocalAxis_Get", 4, 3, 1);  // module index
+    nwdoubleSetOutput("nwGnChannelCount_Motion", 5, 0, 4);
+    const int globals[] = {6, 4, 7, 5};
+    for (int k = 0; k < 4; ++k)
+        nwdoubleSetCallOutput(("nwGnGlobalAxis_Get(5,1," + std::to_string(k) + ",ptr)").c_str(), 0, globals[k]);
+    AxisNodeMap[4] = {5, 1, 1};
+    AxisNodeMap[7] = {5, 2, 1};
+    page->cmbIxArc_AxisSelLow->setCurrentIndex(4);
+    page->cmbIxArc_AxisSelLowChange(true);
+    EXPECT_EQ(yItems(), (std::vector<std::string>{" Axis 6", " Axis 4", " Axis 7", " Axis 5"}));
+    page->cmbIxArc_AxisSelHigh->setCurrentIndex(1);  // X itself: moves on to axis 7
+    page->cmbIxArc_AxisSelHighChange(true);
+    EXPECT_EQ(page->GetYAxis(page->cmbIxArc_AxisSelHigh->currentIndex()), 7);
+    press(1);
+    release(1);
+    EXPECT_EQ(nwCalls({"nwmIxUnMap", "nwmIxMapAxes"}),
+              (std::vector<std::string>{"nwmIxUnMap(1)", "nwmIxMapAxes(1,5,6,0)"}));
+    // A module call that fails leaves the list as the earlier calls made it.
+    nwdoubleSetResult("nwGnChannelCount_Motion", -1);
+    page->cmbIxArc_AxisSelLowChange(true);
+    EXPECT_TRUE(yItems().empty());
+}
+
+// The two boards run the arc alike: map 1 of X and Y in mode 1, its speed
+// pattern, the arc, the marks of a default-button run, the close's stop.
+class CircularBoardTest : public CircularTest, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        if (page) {
+            page->OnClose();
+            page->WaitUntilIdle();
+            page.reset();
+        }
+        if (GetParam() == 3)
+            ::cGnUnloadDevice();  // the board keeps a handle per open
+        CircularTest::TearDown();
+        if (GetParam() == 3)
+            axSimBoardReset(1);
+    }
+    void openBoard(int platform) {
+        if (platform == 2) {
+            open(2, 4);
+            return;
+        }
+        axSimBoardReset(1);
+        axSimBoardUseVirtualClock(1, 0.001);
+        axSimBoardSetJournal(1, 1);
+        ASSERT_EQ(CreateDeviceLib(3), 1);
+        DevicePlatform.store(3);
+        int servos = 0;
+        CCcLib::cGnLoadDevice(0, &servos);
+        AxisCount.store(4);
+        LibraryLoaded.store(1);
+        AxesPresent.store(1);
+        for (int a = 0; a < 4; ++a) {
+            AxisStatusSnapshot.Ready[a].store(1);
+            CCcLib::cGnSetServoOn(a, 1);
+        }
+        ResetCircularInterpolationWorkData();
+        page.reset(static_cast<TCircularInterpolationForm*>(MakeCircularInterpolationPage(nullptr).release()));
+        page->show();
+        axSimBoardJournalClear(1);
+    }
+    std::vector<AxSimBoardRequest> calls(uint32_t code) {
+        std::vector<AxSimBoardRequest> out;
+        AxSimBoardRequest r{};
+        const int kind = GetParam() - 2;
+        for (int i = 0; i < axSimBoardJournalCount(kind); ++i)
+            if (axSimBoardJournalEntry(kind, i, &r) && r.code == code)
+                out.push_back(r);
+        return out;
+    }
+};
+
+TEST_P(CircularBoardTest, DefaultButtonArcMapsMapOneHoldsTheMarksAndTheCloseStopsIt) {
+    const int platform = GetParam();
+    openBoard(platform);
+    ASSERT_EQ(page->cmbIxArc_AxisSelHigh->count(), 4);
+    arcMode(2);
+    opMode(1);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+    const auto maps = calls(0x600);
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(maps[0].words[0], 1);
+    EXPECT_EQ(maps[0].words[1], 0x3);
+    EXPECT_EQ(maps[0].words[2], 1);
+    const auto pattern = calls(0x602);
+    ASSERT_EQ(pattern.size(), 1u);
+    EXPECT_EQ(pattern[0].words[0], 1);
+    // The three-point arc: the device library answers 1 and nothing moves.
+    EXPECT_EQ(page->LastResult.load(), 1);
+    page->StopMove(1);
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+    arcMode(0);
+    QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+    EXPECT_EQ(MoveFlag(platform, 0, MoveCircular), 1);
+    EXPECT_EQ(MoveFlag(platform, 1, MoveCircular), 1);
+    axSimBoardJournalClear(platform - 2);
+    page->OnClose();
+    const auto stops = calls(0x613);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].words[0], 1);
+    EXPECT_EQ(MoveFlag(platform, 0, MoveCircular), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CircularBoardTest, ::testing::Values(2, 3),
+                         [](const auto& info) { return info.param == 2 ? "Rtex" : "Mechatrolink"; });
+
+} // namespace

@@ -215,6 +215,13 @@ TEST_F(HelicalTest, RtexMapsMapTwoAndHandsTheHelixToItsCall) {
     EXPECT_EQ(maps[0].words[1], 0x7);
     EXPECT_EQ(maps[0].words[2], 2);
     EXPECT_EQ(page->ControlsEnabled.load(), 1);
+    // The close makes the emergency stop of map 2.
+    axSimBoardJournalClear(0);
+    page->OnClose();
+    const auto stops = boardCalls(0x613);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].words[0], 2);
+    EXPECT_EQ(page->Worker.WorkerRunning.load(), 0);
 }
 
 TEST_F(HelicalTest, ResetWritesTheDefaultsPerPlatform) {
@@ -296,6 +303,94 @@ TEST(HelicalDeviceMap, ReadsAtMostSixteenRecords) {
     EXPECT_EQ(boards[15].firstAxis, 120);
     EXPECT_EQ(boards[15].deviceId, 0xB240);
     EXPECT_EQ(HelicalBoardEntries({0x1234, 0, 4, 0}), QStringList{QString()});
+}
+
+} // namespace
+
+#include "GuiWait.h"
+#include "GuiWaits.h"
+#include "PlatformSelectForm.h"
+#include "ProgramHost.h"
+#include "Prompts.h"
+#include "RegisterPages.h"
+
+#include <QTimer>
+
+using axtest::FrameTest;
+
+namespace {
+
+std::vector<std::string> pmxStops() {
+    std::vector<std::string> out;
+    char line[256];
+    for (int i = 0; i < pmxsimJournalCount(); ++i) {
+        pmxsimJournalLine(i, line, sizeof line);
+        const std::string l(line);
+        if (l.rfind("pmxMxStop", 0) == 0 || l.rfind("pmxIxStop", 0) == 0)
+            out.push_back(l);
+    }
+    return out;
+}
+
+// A platform switch asked for while a default-button helix runs on PCI: the
+// helix stops at once, the switch itself runs once the helix's wait is over.
+TEST_F(FrameTest, APlatformSwitchDuringAHelixStopsItAtOnceAndBindsAfterItsWait) {
+    RegisterPages();
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    pmxsimReset();
+    pmxsimUseVirtualClock(0.001);
+    pmxsimSetAxisCount(8);
+    InstallProgramHost(*qApp);
+    ASSERT_EQ(CreateDeviceLib(1), 1);
+    DevicePlatform.store(0);
+    AxisCount.store(8);
+    for (int a = 0; a < 8; ++a) {
+        AxisStatusSnapshot.Ready[a].store(1);
+        CKrxLibBase::cmGnServoOn_Set(a, 1);
+    }
+    ResetHelicalInterpolationWorkData();
+    m.OpenWorkPage(PageHelical);
+    auto* page = dynamic_cast<THelicalInterpolationForm*>(m.Page(PageHelical));
+    ASSERT_NE(page, nullptr);
+    page->InitPlatformAxes(8, true);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    pmxsimJournalEnable(1);
+    pmxsimJournalClear();
+
+    // Inside the helix's wait: the marks, then the switch.
+    int marked = -1, platformAfter = -1;
+    std::vector<std::string> stops;
+    QTimer inside;
+    inside.setInterval(0);
+    QObject::connect(&inside, &QTimer::timeout, [&] {
+        if (GuiWaitDepth() == 0 || pmxsimJournalCount() == 0)
+            return;
+        inside.stop();
+        marked = MoveFlag(0, 2, MoveHelical);
+        PlatformSelectForm->PlatformSelect(2);
+        stops = pmxStops();
+        platformAfter = DevicePlatform.load();
+    });
+    inside.start();
+    Prompts p({"OK"});
+    QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(stops, std::vector<std::string>{"pmxMxStopEmg(4,{0,1,2,3})"});
+    EXPECT_EQ(platformAfter, 0);
+    EXPECT_TRUE(p.texts.empty());
+    double z = 0;
+    CKrxLibBase::cmStPosition_Get(2, 0, &z);
+    EXPECT_LT(z, 99000);  // stopped on the way
+    EXPECT_EQ(MoveFlag(0, 2, MoveHelical), 0);
+
+    ASSERT_TRUE(axtest::waitForGui([&] { return DevicePlatform.load() == 2; }));
+    ASSERT_FALSE(p.texts.empty());
+    EXPECT_EQ(p.texts[0], "Change to RTEX Platform?");
+    forms.reset();
+    RemoveProgramHost(*qApp);
+    ReleaseDeviceLibs();
+    pmxsimReset();
 }
 
 } // namespace

@@ -307,3 +307,49 @@ TEST_F(SplineTest, RepeatWithAFailingDoneCallWaitsTheIntervalAndTheCloseEndsTheW
 }
 
 } // namespace
+
+#include "GuiWait.h"
+#include "MoveFlags.h"
+
+namespace {
+
+// NWIO: the Y list is X's module; a start maps map 3 on X's node with the
+// node channels of X and Y and sets its speed, with no spline call; a
+// default-button run marks the node's row until map 3 reports done.
+TEST_F(SplineTest, NwioMapsTheNodeChannelsAndMarksTheNodeRowUntilMapThreeIsDone) {
+    open(1, 8);
+    nwdoubleSetOutput("nwGnLocalAxis_Get", 2, 1, 6);  // node id
+    nwdoubleSetOutput("nwGnLocalAxis_Get", 2, 3, 0);  // module index
+    nwdoubleSetOutput("nwGnChannelCount_Motion", 6, 0, 2);
+    nwdoubleSetCallOutput("nwGnGlobalAxis_Get(6,0,0,ptr)", 0, 2);
+    nwdoubleSetCallOutput("nwGnGlobalAxis_Get(6,0,1,ptr)", 0, 3);
+    nwdoubleSetOutput("nwmIxIsDone", 3, 0, 0);
+    AxisNodeMap[2] = {6, 0, 0};
+    AxisNodeMap[3] = {6, 1, 0};
+    page->cmbIxSpline_AxisSelLow->setCurrentIndex(2);
+    page->cmbIxSpline_AxisSelLowChange(true);
+    EXPECT_EQ(items(page->cmbIxSpline_AxisSelHigh), (std::vector<std::string>{" Axis 2", " Axis 3"}));
+    EXPECT_EQ(page->GetYAxis(page->cmbIxSpline_AxisSelHigh->currentIndex()), 3);  // moved off X
+    point(1, 1);
+    const int before = nwdoubleJournalCount();
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    page->StartSplineMove(0);
+    std::vector<std::string> calls;
+    for (int i = before; i < nwdoubleJournalCount(); ++i) {
+        const std::string line = nwdoubleJournalLine(i);
+        if (line.rfind("nwmIx", 0) == 0 && line.rfind("nwmIxIsDone", 0) != 0)
+            calls.push_back(line);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"nwmIxUnMap(3)", "nwmIxMapAxes(3,6,3,0)",
+                                               "nwmIxSpeedPattern_Set(3,0,2,10000,100000,100000)"}));
+    EXPECT_EQ(gSpline.calls, 0);
+    EXPECT_EQ(MoveFlag(1, 6, MoveSpline), 1);
+    EXPECT_EQ(page->ControlsEnabled.load(), 0);
+    nwdoubleSetOutput("nwmIxIsDone", 3, 0, 1);
+    ASSERT_TRUE(axtest::waitForGui([&] { return MoveFlag(1, 6, MoveSpline) == 0; }));
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+    page->Stop(StopKind::AsOnClose);
+    EXPECT_EQ(nwCalls({"nwmIxStop"}), std::vector<std::string>{"nwmIxStopEmg(3)"});
+}
+
+} // namespace

@@ -3,7 +3,8 @@
 // pointers as ptr or null; the line calls add their 32-entry list) and returns the result set for its name (0 until
 // one is set). A call that succeeds writes 7 (7.5 for doubles) through each
 // output pointer that is not null unless a test set that output (by function,
-// its first argument and the output's position); a failing call writes none. nwmAdvGetAllNodeInformation copies out the
+// its first argument and the output's position, or by the whole call as the
+// journal writes it); a failing call writes none. nwmAdvGetAllNodeInformation copies out the
 // node table a test set.
 #include "AxioraExport.h"
 #include "nwsdk_api.h"
@@ -25,6 +26,8 @@ std::vector<std::string> g_journal;
 std::map<std::string, int> g_results;
 // (name, first argument, output position) -> value.
 std::map<std::tuple<std::string, long long, int>, double> g_outputs;
+// (whole call, output position) -> value.
+std::map<std::pair<std::string, int>, double> g_callOutputs;
 std::vector<unsigned char> g_nodeTable;
 
 template <typename T>
@@ -47,16 +50,18 @@ void append(std::string& s, const T& v) {
 }
 
 template <typename T>
-void fill(const T& v, const char* name, long long lead, int& position) {
+void fill(const T& v, const char* name, long long lead, const std::string& call, int& position) {
   if constexpr (std::is_pointer_v<T> && !std::is_const_v<std::remove_pointer_t<T>>) {
     using V = std::remove_pointer_t<T>;
     if constexpr (std::is_floating_point_v<V> || std::is_integral_v<V>) {
       const int at = position++;
       if (!v) return;
       double value = std::is_floating_point_v<V> ? 7.5 : 7;
+      const auto byCall = g_callOutputs.find({call, at});
       auto it = g_outputs.find({name, lead, at});
       if (it == g_outputs.end()) it = g_outputs.find({name, LLONG_MIN, at});
-      if (it != g_outputs.end()) value = it->second;
+      if (byCall != g_callOutputs.end()) value = byCall->second;
+      else if (it != g_outputs.end()) value = it->second;
       *v = static_cast<V>(value);
     } else if constexpr (std::is_void_v<V>) {
       if (v && !g_nodeTable.empty() && std::string(name) == "nwmAdvGetAllNodeInformation")
@@ -85,7 +90,8 @@ int record(const char* name, const std::tuple<A...>& args) {
         long long lead = LLONG_MIN;
         if constexpr (sizeof...(A) > 0) lead = leadOf(std::get<0>(args));
         int position = 0;
-        (fill(a, name, lead, position), ...);
+        const std::string call = line + ')';
+        (fill(a, name, lead, call, position), ...);
         (void)position;
       },
       args);
@@ -142,6 +148,11 @@ AXIORA_EXPORT void nwdoubleSetOutput(const char* name, long long lead, int posit
   g_outputs[{name, lead, position}] = value;
 }
 
+AXIORA_EXPORT void nwdoubleSetCallOutput(const char* call, int position, double value) {
+  std::lock_guard lk(g_mutex);
+  g_callOutputs[{call, position}] = value;
+}
+
 AXIORA_EXPORT void nwdoubleSetNodeTable(const void* table, int bytes) {
   std::lock_guard lk(g_mutex);
   const auto* b = static_cast<const unsigned char*>(table);
@@ -153,6 +164,7 @@ AXIORA_EXPORT void nwdoubleReset() {
   g_journal.clear();
   g_results.clear();
   g_outputs.clear();
+  g_callOutputs.clear();
   g_nodeTable.clear();
 }
 
