@@ -372,7 +372,6 @@ using namespace nwsdk;
 
 NWSDK_CHECK_SIGNATURE(nwGnLoad);
 NWSDK_CHECK_SIGNATURE(nwGnUnload);
-NWSDK_CHECK_SIGNATURE(nwmAdvGetNodeInformation);
 NWSDK_CHECK_SIGNATURE(nwmAdvGetAllNodeInformation);
 
 extern "C" {
@@ -386,20 +385,6 @@ int nwGnUnload() {
         theApp.UnmapSharedStatus();
         g_Log.Write(kTraceGeneral, "[%20s], [ReturnValue = %08d] --", "nwGnUnload", 0);
         return 0;
-    });
-}
-
-int nwmAdvGetNodeInformation(int NodeID, void* NodeRecord) {
-    return RunExport([&] {
-        if (!g_pClientSession) return int(ER_NOT_LOADED);
-        if (!NodeRecord) return int(ER_INVALID_ARGUMENT);
-        MAdvGetNodeInformationReply data {};
-        const int r = DaemonTransaction(
-            0x1000159, [&](void* b) { return WriteMAdvGetNodeInformationRequest(b, NodeID); },
-            [&](const void* p) { ReadMAdvGetNodeInformationReply(p, &data); });
-        if (r != 0) return r;
-        std::memcpy(NodeRecord, &data.NodeInfo, sizeof data.NodeInfo);
-        return int(data.ReturnValue);
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "AxioraHost.h"
 
+#include <cstring>
 #include <string>
 
 using namespace nwsdk;
@@ -21,13 +22,14 @@ struct GeneratedSpec {
     uint32_t id;
     CommandCheck check;
     bool shortShape;
+    bool silent;
 };
 
 template <typename Reply>
 int runGenerated(const GeneratedSpec& s, const std::function<TraceArgs()>& items, bool nullOutput, int checked,
                  bool noLimit, const std::function<int(void*)>& write, Reply& data,
                  const std::function<void(const Reply&)>& store) {
-    const bool traced = g_Log.Passes(s.level);
+    const bool traced = !s.silent && g_Log.Passes(s.level);
     if (traced) TraceLine(s.level, TraceEntry(s.name, items()));
     if (!g_pClientSession) {
         if (traced) TraceLine(s.level, TraceExit(s.name, s.shortShape ? TraceArgs() : items(), ER_NOT_LOADED, false));
@@ -64,6 +66,7 @@ int exportFailed(const char* name) {
 #define NWSDK_ITEM_Out_I32(N, S) S ? t.Out(#N, N) : t.OutPlain(#N, N);
 #define NWSDK_ITEM_Out_U32(N, S) S ? t.Out(#N, N) : t.OutPlain(#N, N);
 #define NWSDK_ITEM_Out_F64(N, S) S ? t.Out(#N, N) : t.OutPlain(#N, N);
+#define NWSDK_ITEM_Out_NODE(N, S)
 
 #define NWSDK_NULLOUT(Dir, T, N, F, S) NWSDK_NULLOUT_##Dir(N)
 #define NWSDK_NULLOUT_In(N)
@@ -75,17 +78,22 @@ int exportFailed(const char* name) {
 #define NWSDK_REQARG_List(N) , N
 #define NWSDK_REQARG_Out(N)
 
-#define NWSDK_STORE(Dir, T, N, F, S) NWSDK_STORE_##Dir(N, F)
-#define NWSDK_STORE_In(N, F)
-#define NWSDK_STORE_List(N, F)
-#define NWSDK_STORE_Out(N, F) *N = d.F;
+#define NWSDK_STORE(Dir, T, N, F, S) NWSDK_STORE_##Dir(T, N, F)
+#define NWSDK_STORE_In(T, N, F)
+#define NWSDK_STORE_List(T, N, F)
+#define NWSDK_STORE_Out(T, N, F) NWSDK_STORE_OUT_##T(N, F)
+#define NWSDK_STORE_OUT_I32(N, F) *N = d.F;
+#define NWSDK_STORE_OUT_U32(N, F) *N = d.F;
+#define NWSDK_STORE_OUT_F64(N, F) *N = d.F;
+#define NWSDK_STORE_OUT_NODE(N, F) std::memcpy(N, &d.F, sizeof d.F);
 
 #define NWSDK_EXPORT_Hook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params)
 #define NWSDK_EXPORT_NoHook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params)                             \
     NWSDK_CHECK_SIGNATURE(Ex);                                                                                   \
     extern "C" int Ex Params {                                                                                   \
         try {                                                                                                    \
-            static const GeneratedSpec call {#Ex, Lvl, Id, CommandCheck::Chk, std::string(#Shape) == "Short"};  \
+            static const GeneratedSpec call {#Ex, Lvl, Id, CommandCheck::Chk, std::string(#Shape) == "Short",    \
+                                             std::string(#Shape) == "Silent"};                                   \
             const auto items = [&] {                                                                             \
                 TraceArgs t;                                                                                     \
                 NWSDK_ARGS_##Ex(NWSDK_ITEM) return t;                                                            \

@@ -427,6 +427,7 @@ struct Args {
     int out = 5;
     unsigned int outU = 5;
     double outD = 5.5;
+    _NODE_INFO node {};
     Args() {
         for (int i = 0; i < 32; ++i) {
             ints[i] = i + 1;
@@ -449,6 +450,7 @@ int invoke(F* f, V... v) {
 #define ARGV_Out_I32 , &a.out
 #define ARGV_Out_U32 , &a.outU
 #define ARGV_Out_F64 , &a.outD
+#define ARGV_Out_NODE , static_cast<void*>(&a.node)
 
 struct GeneratedCall {
     const char* name;
@@ -465,7 +467,7 @@ const GeneratedCall kGenerated[] = {
 #undef NWSDK_EXPORT
 
 TEST_F(DaemonLinkTest, EveryGeneratedExportSendsItsCommand) {
-    EXPECT_EQ(std::size(kGenerated), 175u);
+    EXPECT_EQ(std::size(kGenerated), 176u);
     Args a;
     for (const auto& g : kGenerated) EXPECT_EQ(g.call(a), -20003) << g.name;
     start();
@@ -537,6 +539,13 @@ TEST_F(DaemonLinkTest, GeneratedFrameLinesChecksAndOutputs) {
     EXPECT_EQ(nwil_Get(254, 1, &v), 0);
     EXPECT_NE(journal().back().find("req 0x10001bb "), std::string::npos);
 
+    // The node record is read without a line, even at the highest level.
+    debug.clear();
+    _NODE_INFO rec {};
+    EXPECT_EQ(nwmAdvGetNodeInformation(2, &rec), 0);
+    EXPECT_EQ(rec.NodeId, 2);
+    EXPECT_EQ(nwmAdvGetNodeInformation(2, nullptr), -100);
+    EXPECT_TRUE(debug.empty());
     debug.clear();
     int gain = 0, div = 0;
     EXPECT_EQ(nwmPlsrGain_Get(1, &gain, &div), 0);
