@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -565,6 +566,34 @@ TEST_F(DaemonLinkTest, GeneratedFrameLinesChecksAndOutputs) {
     nwdioMode_Set(0, 1);
     nwil_Set(1, 1, 1);
     EXPECT_EQ(debug.size(), 2u);
+}
+
+TEST_F(DaemonLinkTest, GeneratedFrameUnderReplyFaults) {
+    start({"--bad-length", "0x1000097=4", "--return", "0x1000093=7", "--drop-after", "260"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    g_Log.SetLevel(5);
+    g_Log.SetMode(1);
+    debug.clear();
+    int on = 9;
+    double lo = 9, hi = 9;
+    EXPECT_EQ(nwmCfgSoftLimit_Get(1, &on, &lo, &hi), -20002);
+    EXPECT_EQ(std::make_tuple(on, lo, hi), std::make_tuple(9, 9.0, 9.0));
+    ASSERT_EQ(debug.size(), 1u);
+    EXPECT_NE(debug[0].find("nwmCfgSoftLimit_Get],[Axis = 00000001, *IsEnable = 00000009"), std::string::npos) << debug[0];
+    EXPECT_NE(debug[0].find("] ++"), std::string::npos);
+    std::vector<unsigned> seqs;
+    for (const auto& l : journal())
+        if (l.rfind("req 0x1000097 ", 0) == 0) seqs.push_back(unsigned(std::stoul(l.substr(14))));
+    ASSERT_EQ(seqs.size(), 4u);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(seqs[std::size_t(i)], seqs[0] + unsigned(i));
+    // A positive result comes back with the outputs already stored.
+    int interval = 9;
+    EXPECT_EQ(nwmCfgActSpdCheck_Get(1, &on, &interval), 7);
+    EXPECT_EQ(std::make_tuple(on, interval), std::make_tuple(0, 0));
+    // The daemon closes at its next request.
+    on = 9;
+    EXPECT_EQ(nwmCfgSoftLimit_Get(1, &on, &lo, &hi), -20000);
+    EXPECT_EQ(on, 9);
 }
 
 TEST_F(DaemonLinkTest, StatusReadsFromTheSharedArea) {
