@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 namespace kadrun {
 
@@ -112,8 +111,9 @@ bool ApplyRapidSpeeds(Runner& r, const ExecContext& c, int axis) {
 bool RapidMove(Runner& r, ExecContext* c, uint32_t mask, const double values[9], bool isAbsolute) {
     if (!c)
         return false;
-    std::vector<int> axes;
-    std::vector<double> targets;
+    int axes[kProgramAxes];
+    double targets[kProgramAxes];
+    int n = 0;
     const bool resumed = r.HasStatusBits(status::kResumed);
     for (int i = 0; i < kProgramAxes; ++i) {
         const int a = DeviceAxisOf(*c, i);
@@ -132,12 +132,12 @@ bool RapidMove(Runner& r, ExecContext* c, uint32_t mask, const double values[9],
         } else {
             v = ProgramToMachine(r, c, i, static_cast<float>(v));
         }
-        axes.push_back(a);
-        targets.push_back(v);
+        axes[n] = a;
+        targets[n++] = v;
     }
     // A resumed increment was counted in full when it first started: the
     // record stays start plus increment.
-    for (size_t k = 0; k < axes.size(); ++k) {
+    for (int k = 0; k < n; ++k) {
         if (isAbsolute)
             r.SetCommandedPosition(axes[k], targets[k]);
         else if (!resumed)
@@ -146,18 +146,17 @@ bool RapidMove(Runner& r, ExecContext* c, uint32_t mask, const double values[9],
     if (r.BlockSearchLine() > 1)
         return true;
     int result = 0;
-    const int n = static_cast<int>(axes.size());
     if (r.Binding().IsLibraryBound(0) && r.Device().GetPlatform() == 0) {
         const PciSdkFns& p = r.Binding().Pci();
         auto fn = isAbsolute ? p.MxMoveToStart : p.MxMoveStart;
         if (fn)
-            result = fn(n, axes.data(), targets.data());
+            result = fn(n, axes, targets);
     } else if ((r.Device().GetPlatform() == 2 || r.Device().GetPlatform() == 3) &&
                r.Binding().IsLibraryBound(r.Device().GetPlatform())) {
         const DeviceLibraryFns& d = r.Binding().Device(r.Device().GetPlatform());
         auto fn = isAbsolute ? d.MxMoveToStart : d.MxMoveStart;
         if (fn)
-            result = fn(n, axes.data(), targets.data());
+            result = fn(n, axes, targets);
     }
     if (result != 0) {
         r.Device().ReportDeviceError(result);
@@ -170,7 +169,8 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
     if (!c)
         return false;
     // Device axes in ascending order; equal ones keep program order.
-    std::vector<std::pair<int, double>> pairs;
+    std::pair<int, double> pairs[kProgramAxes];
+    int n = 0;
     uint32_t devices = 0;
     for (int i = 0; i < kProgramAxes; ++i) {
         const int a = DeviceAxisOf(*c, i);
@@ -178,14 +178,16 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
             continue;
         devices |= 1u << a;
         const double v = isAbsolute ? ProgramToMachine(r, c, i, static_cast<float>(values[i])) : values[i];
-        pairs.emplace_back(a, v);
+        int k = n++;
+        for (; k > 0 && pairs[k - 1].first > a; --k)
+            pairs[k] = pairs[k - 1];
+        pairs[k] = {a, v};
     }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     const int count = r.Device().GetAxisCount();
     // The record of where each axis was sent, also during a search.
     const bool resumed = r.HasStatusBits(status::kResumed);
-    for (const auto& [a, v] : pairs)
-        if (a < count && (isAbsolute || !resumed))
+    for (int k = 0; k < n; ++k)
+        if (const auto [a, v] = pairs[k]; a < count && (isAbsolute || !resumed))
             r.SetCommandedPosition(a, isAbsolute ? v : r.CommandedPosition(a) + v);
     if (r.BlockSearchLine() > 1)
         return true;
@@ -202,9 +204,9 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
     const double vel = vector ? c->Modal.VectorSpeed : c->Modal.AxisSpeedSet;
     const double acc = vector ? c->Modal.VectorAccel : c->Modal.AxisAccelSet;
     const double dec = vector ? c->Modal.VectorDecel : c->Modal.AxisDecelSet;
-    std::vector<double> ordered;
-    for (const auto& p : pairs)
-        ordered.push_back(p.second);
+    double ordered[kProgramAxes];
+    for (int k = 0; k < n; ++k)
+        ordered[k] = pairs[k].second;
     int result = 0;
     const int platform = r.Device().GetPlatform();
     if (platform == 0 && r.Binding().IsLibraryBound(0)) {
@@ -215,7 +217,7 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
             p.IxSetSpeedPattern(map, vector ? 1 : 0, 2, vel, acc, dec);
         auto fn = isAbsolute ? p.IxLineToStart : p.IxLineStart;
         if (fn)
-            result = fn(map, ordered.data());
+            result = fn(map, ordered);
     } else if ((platform == 2 || platform == 3) && r.Binding().IsLibraryBound(platform)) {
         const DeviceLibraryFns& d = r.Binding().Device(platform);
         if (d.IxMapAxes)
@@ -224,7 +226,7 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
             d.IxSetSpeedPattern(map, vector ? 1 : 0, 2, 0.0, 0.0, vel, acc, dec);
         auto fn = isAbsolute ? d.IxLineToStart : d.IxLineStart;
         if (fn)
-            result = fn(map, ordered.data());
+            result = fn(map, ordered);
     }
     if (result != 0) {
         r.Device().ReportDeviceError(result);

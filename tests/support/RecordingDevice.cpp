@@ -11,12 +11,14 @@
 #include "KrxMacros.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,9 +31,10 @@ struct Pattern {
 struct State {
     std::mutex lock;
     std::vector<std::string> journal;
-    std::map<std::string, int> results;
-    bool countOnly = false;
-    long long calls = 0;
+    std::map<std::string, int, std::less<>> results;
+    std::atomic<bool> anyResult{false};
+    std::atomic<bool> countOnly{false};
+    std::atomic<long long> calls{0};
     std::optional<int> servoCount;
     std::map<int, int> done;            // axis -> flag; -1: every axis
     std::map<int, int> mio;             // axis -> machine-I/O word
@@ -74,11 +77,14 @@ std::string list(const T* p, int n) {
 // Records one call (line built by the caller) and gives the set result.
 int recordLine(const char* name, std::string line) {
     State& s = st();
+    s.calls.fetch_add(1, std::memory_order_relaxed);
+    // Counting with no result set touches no shared state.
+    if (s.countOnly && !s.anyResult.load(std::memory_order_acquire))
+        return 0;
     std::lock_guard g(s.lock);
-    ++s.calls;
     if (!s.countOnly)
         s.journal.push_back(std::move(line));
-    auto it = s.results.find(name);
+    auto it = s.results.find(std::string_view(name));
     return it == s.results.end() ? 0 : it->second;
 }
 
@@ -327,6 +333,7 @@ AXIORA_EXPORT int stubJournal(char* buffer, int size) {
 AXIORA_EXPORT void stubSetResult(const char* name, int value) {
     std::lock_guard g(st().lock);
     st().results[name] = value;
+    st().anyResult.store(true, std::memory_order_release);
 }
 
 AXIORA_EXPORT void stubReset() {
@@ -334,6 +341,7 @@ AXIORA_EXPORT void stubReset() {
     std::lock_guard g(s.lock);
     s.journal.clear();
     s.results.clear();
+    s.anyResult.store(false);
     s.countOnly = false;
     s.calls = 0;
     s.servoCount.reset();
@@ -353,7 +361,7 @@ AXIORA_EXPORT void stubCountOnly(int on) {
 
 AXIORA_EXPORT long long stubCallCount() {
     std::lock_guard g(st().lock);
-    return st().calls;
+    return st().calls.load();
 }
 
 AXIORA_EXPORT void stubSetServoCount(int count) {
