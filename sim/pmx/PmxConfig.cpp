@@ -3,6 +3,7 @@
 // overrides, the interrupt masks, the SDK-wide settings, the installed
 // boards and the image taken whole from the program.
 #include "PmxConfigImage.h"
+#include "PmxDebugLog.h"
 #include "PmxSdkParts.h"
 
 namespace pmxsim {
@@ -72,6 +73,8 @@ void Sdk::applyImage(int axis) {
     }
     eng_->setProfile(a, axisProfile(a));
   }
+  watchPhases();
+  if (axis < 0) applyDebugLog();
 }
 
 // ---- Unit factors, speeds, soft limits ----------------------------------------------
@@ -424,16 +427,39 @@ int Sdk::DlogSetup(int Level, const char* FilePath) {
   if (Level < 0 || Level > 4) return errorCode(Reason::InvalidArgument);
   if (Level > 0 && FilePath == nullptr) return errorCode(Reason::NullPointer);
   Lock lk(mu_);
+  if (image_.empty()) return errorCode(Reason::NotLoaded);
+  // The host's path buffer holds 259 bytes and the terminator.
+  const std::string path = Level > 0 ? std::string(FilePath).substr(0, 259) : std::string();
+  if (Level > 0) {
+    const std::string file = debugLogFile(path, axhost::dataDir());
+    if (file.empty() || !debugLog().open(Level, file)) return errorCode(Reason::FileError);
+  } else {
+    debugLog().close();
+  }
   const motioncfg::ConfigCommonArea c = image().common();
   c.setDebugLogLevel(Level);
-  // The host's path buffer holds 259 bytes and the terminator.
-  c.setDebugLogFilePath(Level > 0 ? std::string(FilePath).substr(0, 259) : std::string());
+  c.setDebugLogFilePath(path);
+  return 0;
+}
+
+// The log follows the level and path of an image taken whole.
+void Sdk::applyDebugLog() {
+  const motioncfg::ConfigCommonArea c = image().common();
+  const int level = c.DebugLogLevel();
+  const std::string file = level >= 1 && level <= 4 ? debugLogFile(c.DebugLogFilePath(), axhost::dataDir()) : "";
+  if (file.empty() || !debugLog().open(level, file)) debugLog().close();
+}
+
+int Sdk::DlogAddComment(const char* Comment) {
+  if (Comment == nullptr) return errorCode(Reason::NullPointer);
+  if (debugLog().level() > 0) debugLog().write(std::string("; ") + std::string(Comment, strnlen(Comment, 1024)));
   return 0;
 }
 
 int Sdk::DlogGetCurLevel(int* Level) {
   if (Level == nullptr) return errorCode(Reason::NullPointer);
   Lock lk(mu_);
+  if (image_.empty()) return errorCode(Reason::NotLoaded);
   *Level = image().common().DebugLogLevel();
   return 0;
 }
@@ -441,6 +467,7 @@ int Sdk::DlogGetCurLevel(int* Level) {
 // Path is the host's 260-character path buffer.
 int Sdk::DlogGetCurFilePath(char* Path) {
   Lock lk(mu_);
+  if (image_.empty()) return errorCode(Reason::NotLoaded);
   const std::string path = image().common().DebugLogFilePath();
   return copyText(path.substr(0, 259).c_str(), Path, 260);
 }

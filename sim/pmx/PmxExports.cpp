@@ -3,6 +3,7 @@
 // SDK's method of the same name (or its generic behaviour). No exception
 // leaves an export.
 #include "AxioraExport.h"
+#include "PmxDebugLog.h"
 #include "PmxDefault.h"
 #include "PmxSdk.h"
 
@@ -179,26 +180,36 @@ std::string journalLine(const char* name, const char* params, const std::tuple<A
 Sdk& g_sdk = sdk();
 const std::atomic<unsigned>* const g_activity = activity();
 
+template <typename R, typename... A>
+void logCall(const char* name, const char* params, const std::tuple<A...>& args, R result) {
+  DebugLog& log = debugLog();
+  const int cls = debugLogClass(name, static_cast<long long>(result));
+  if (cls == 0 || cls > log.level()) return;
+  std::string line = journalLine(name, params, args);
+  line += " = ";
+  line += std::to_string(static_cast<long long>(result));
+  log.write(line);
+}
+
 template <typename R, typename Body, typename... A>
 R enter(const char* name, const char* params, const std::tuple<A...>& args, Body&& body) noexcept {
   try {
     const unsigned active = g_activity->load(std::memory_order_acquire);
+    int fault = 0;
+    bool faulted = false;
     if (active != 0) {
       if ((active & kJournalActive) && journalOn()) journal(journalLine(name, params, args));
-      int fault = 0;
       if (active & kFaultQueued) {
         const int* first = nullptr;
         if constexpr (sizeof...(A) > 0) {
           if constexpr (std::is_same_v<std::tuple_element_t<0, std::tuple<A...>>, int>) first = &std::get<0>(args);
         }
-        if (takeFault(name, first, &fault)) {
-          if constexpr (std::is_same_v<R, int>) g_sdk.noteResult(fault);
-          return static_cast<R>(fault);
-        }
+        faulted = takeFault(name, first, &fault);
       }
     }
-    const R r = body(g_sdk);
+    const R r = faulted ? static_cast<R>(fault) : body(g_sdk);
     if constexpr (std::is_same_v<R, int>) g_sdk.noteResult(r);
+    if (debugLog().level() > 0) logCall(name, params, args, r);
     return r;
   } catch (...) {
     return static_cast<R>(errorCode(Reason::Internal));

@@ -45,9 +45,15 @@ int Sdk::LmStartMotion(int LmIndex) {
   if (l.recording || l.mask == 0 || l.items.empty()) return errorCode(Reason::InvalidList);
   if (!listFinished(LmIndex)) return errorCode(Reason::Busy);
   eng_->setListStarter([this](MotionEngine& e, int list, const axiora::sim::ListItem& item) {
-    auto& items = list_[static_cast<std::size_t>(list)].items;
-    if (item.code >= items.size()) return MotionError::InvalidList;
-    return items[item.code](e);
+    const auto& l = list_[static_cast<std::size_t>(list)];
+    if (item.code >= l.items.size()) return MotionError::InvalidList;
+    const MotionError err = l.items[item.code](e);
+    // Every item after the first starts as the one before it ends.
+    if (err == MotionError::None && item.seqId > 1) {
+      for (int a = 0; a < axes_; ++a)
+        if ((l.mask & (1ull << a)) && !e.isDone(a)) raise(a, kEventSuccessiveStart);
+    }
+    return err;
   });
   if (int rc = motionCode(eng_->listStart(LmIndex, l.mask), kNoAxis)) return rc;
   for (std::size_t i = 0; i < l.items.size(); ++i) {
@@ -61,6 +67,7 @@ int Sdk::LmStartMotion(int LmIndex) {
   }
   l.started = true;
   eng_->advance(0);  // the first item starts now, not at the next step of time
+  flushRaised();
   return 0;
 }
 

@@ -170,10 +170,11 @@ void Sdk::sync() {
   clockOwed_ = false;
   pendingDt_ += clock_.take();
   if (pendingDt_ <= (virtual_ ? 0.0 : 1e-4)) return;
-  eng_->advance(pendingDt_);
+  advanceEngine(pendingDt_);
   followMasters(pendingDt_);
   checkComparators();
   pendingDt_ = 0;
+  flushRaised();
   if (!pulses_.empty()) {
     const double now = eng_->time();
     for (auto it = pulses_.begin(); it != pulses_.end();) {
@@ -355,29 +356,33 @@ int Sdk::mioStatus(int axis) const {
   return v;
 }
 
-// Motion ends raise interrupts on the axes whose mask asks for them.
+// Motion ends: a normal stop on the axes whose mask asks for it; a stop at
+// a limit or by a fault is an error stop, its reason in the error status.
 void Sdk::onEvent(const MotionEvent& e) {
   if (e.kind == EventKind::ListItemEnded) return;
-  const int bits = kEventMotionEnd | (e.reason == StopReason::Completed ? 0 : kEventAbnormalEnd);
   uint64_t axes = 0;
   if (e.kind == EventKind::MapEnded) {
     axes = eng_->mapMask(e.index);
   } else if (e.index >= 0 && e.index < axes_) {
     axes = 1ull << e.index;
   }
-  bool raised = false;
+  const bool error = e.reason == StopReason::Limit || e.reason == StopReason::Fault;
+  const bool halted = error || e.reason == StopReason::EmgStopped;
   for (int a = 0; a < axes_; ++a) {
-    if (!(axes & (1ull << a))) continue;
+    const uint64_t bit = 1ull << a;
+    if (!(axes & bit)) continue;
+    (halted ? haltedSince_ : endedSince_) |= bit;
     auto& cfg = axis_[static_cast<std::size_t>(a)];
-    const int m = cfg.intMask & bits;
-    if (m == 0) continue;
-    cfg.eventStatus |= m;
-    flags_ |= 1ull << a;
-    raised = true;
-  }
-  if (raised) {
-    ++raised_;
-    cv_.notify_all();
+    if (!error) {
+      cfg.errorStatus = 0;
+      raise(a, kEventNormalStop);
+      continue;
+    }
+    const auto s = eng_->status(a);
+    Reason why = Reason::Limit;
+    if (e.reason == StopReason::Fault)
+      why = s.alarm ? Reason::Alarm : s.emergency || emergency_ ? Reason::Emergency : Reason::ServoOff;
+    cfg.errorStatus = errorCode(why, a);
   }
 }
 
@@ -396,6 +401,10 @@ void Sdk::resetDevice() {
   axis_.assign(static_cast<std::size_t>(axes_), AxisCfg{});
   map_.assign(kMaps, MapCfg{});
   list_.assign(kLists, ListCfg{});
+  phaseWatch_ = 0;
+  phaseSeen_.assign(static_cast<std::size_t>(axes_), MotionPhase::Stopped);
+  endedSince_ = haltedSince_ = 0;
+  raisePending_ = false;
   applyImage(-1);
   for (int a = 0; a < axes_; ++a) eng_->setServo(a, false);
   doState_.reset();

@@ -61,9 +61,25 @@ enum MioBit : int {
   kMioStop = 1 << 17,       // STP
 };
 
-// Interrupt event bits: 0 a motion ended, 1 it ended early (stop, limit,
-// fault).
-enum EventBit : int { kEventMotionEnd = 1 << 0, kEventAbnormalEnd = 1 << 1 };
+// Interrupt event bits the SDK's own motion raises (the others come only
+// from the test call).
+enum EventBit : int {
+  kEventNormalStop = 1 << 0,       // a motion ended as asked (target, stop, emergency stop)
+  kEventSuccessiveStart = 1 << 1,  // a queued list move started as the one before ended
+  kEventAccelStart = 1 << 4,
+  kEventAccelEnd = 1 << 5,
+  kEventDecelStart = 1 << 6,
+  kEventDecelEnd = 1 << 7,
+};
+inline constexpr int kPhaseEvents = kEventAccelStart | kEventAccelEnd | kEventDecelStart | kEventDecelEnd;
+inline constexpr int kEventBits = 0x7FFFF;  // bits 0..18
+
+// Acceleration and deceleration events of an axis whose phase went from
+// `from` to `to` between two looks. `ended`: a motion ended normally in
+// between, `halted`: it was cut short (no deceleration); `accel`/`decel`:
+// whether its profile ramps at all, for phases passed unseen.
+int phaseEvents(axiora::sim::MotionPhase from, axiora::sim::MotionPhase to, bool ended, bool halted,
+                bool accel, bool decel);
 
 class Sdk final : public Device {
  public:
@@ -307,6 +323,7 @@ class Sdk final : public Device {
 
   // Debug log.
   int DlogSetup(int Level, const char* FilePath);
+  int DlogAddComment(const char* Comment);
   int DlogGetCurLevel(int* Level);
   int DlogGetCurFilePath(char* Path);
 
@@ -365,6 +382,15 @@ class Sdk final : public Device {
   int masterOf(int slave) const;
   int mioStatus(int axis) const;
   void onEvent(const axiora::sim::MotionEvent& e);
+  // Interrupt events: raise marks the bits (inside the axis's mask) and
+  // flushRaised makes one interrupt of everything marked since the last.
+  void raise(int axis, int bits);
+  void flushRaised();
+  axiora::sim::MotionPhase axisPhase(int axis) const;
+  void watchPhases();  // after a mask change: which axes report phase events
+  void notePhases();   // raises the phase events since the last look
+  void advanceEngine(double dt);
+  void applyDebugLog();  // the log follows the image's level and path
   void resetDevice();
   void startIntThread(Lock& lk);
   void stopIntThread(Lock& lk);
@@ -429,6 +455,13 @@ class Sdk final : public Device {
   uint64_t flags_ = 0;
   bool callbackRunning_ = false;
   std::thread::id callbackThread_;
+  bool raisePending_ = false;
+  // Phase events: the axes whose mask asks for them, each axis's phase at
+  // the last look, and the axes whose motion ended (or was cut short) since.
+  uint64_t phaseWatch_ = 0;
+  std::vector<axiora::sim::MotionPhase> phaseSeen_;
+  uint64_t endedSince_ = 0;
+  uint64_t haltedSince_ = 0;
 };
 
 Sdk& sdk();

@@ -1,4 +1,5 @@
 #include "PmxApi.h"
+#include "TempDirs.h"
 #include "pmxsim.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -334,6 +337,113 @@ TEST_F(PmxSdkTest, JournalIsOffByDefaultAndKeepsTheNewestLines) {
   EXPECT_STREQ(line, "pmxStReadMioStatuses(149999,ptr)");
   pmxsimJournalClear();
   EXPECT_EQ(pmxsimJournalDropped(), 0);
+}
+
+// ---- Debug log --------------------------------------------------------------------
+
+std::vector<std::string> lines(const std::filesystem::path& file) {
+  std::vector<std::string> out;
+  std::ifstream in(file);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+int countWith(const std::vector<std::string>& ls, const std::string& text) {
+  int n = 0;
+  for (const auto& l : ls) n += l.find(text) != std::string::npos;
+  return n;
+}
+
+// Level 1 only failed calls, 2 also commands, 3 also queries, 4 also the
+// status polls; switching it off ends the file.
+TEST_F(PmxSdkTest, DebugLogWritesTheCallsOfItsLevel) {
+  axtest::TempDirs dirs;
+  loadDevice();
+  std::filesystem::create_directories(dirs.data() / "Debug Center");
+  const char* calls[4] = {"pmxSxMoveStart(99,1) = -1199", "pmxGnSetServoOn(0,1) = 0",
+                          "pmxCfgGetUnitDist(0,ptr) = 0", "pmxStGetPosition(0,0,ptr) = 0"};
+  for (int level = 1; level <= 4; ++level) {
+    SCOPED_TRACE(level);
+    const std::string given = "Debug Center\\Level" + std::to_string(level) + ".txt";
+    ASSERT_EQ(api.DlogSetup(level, given.c_str()), 0);
+    int got = 0;
+    EXPECT_EQ(api.DlogGetCurLevel(&got), 0);
+    EXPECT_EQ(got, level);
+    char path[260] = {};
+    EXPECT_EQ(api.DlogGetCurFilePath(path), 0);
+    EXPECT_EQ(std::string(path), given);  // kept as given
+    double d = 0;
+    for (int round = 0; round < 2; ++round) {
+      api.SxMoveStart(99, 1);
+      api.GnSetServoOn(0, 1);
+      api.CfgGetUnitDist(0, &d);
+      api.StGetPosition(0, 0, &d);
+    }
+    ASSERT_EQ(api.DlogSetup(0, "Disable"), 0);
+    api.SxMoveStart(99, 1);
+    const auto ls = lines(dirs.data() / "Debug Center" / ("Level" + std::to_string(level) + ".txt"));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(countWith(ls, calls[k]), k < level ? 2 : 0) << calls[k];
+    // Besides: the setup itself from level 2, the two reads of it above from level 3.
+    EXPECT_EQ(ls.size(), static_cast<std::size_t>(2 * level + (level >= 2 ? 1 : 0) + (level >= 3 ? 2 : 0)));
+  }
+}
+
+TEST_F(PmxSdkTest, DebugLogPathsCommentsAndRefusals) {
+  axtest::TempDirs dirs;
+  char path[260] = {};
+  EXPECT_EQ(api.DlogSetup(1, "x.txt"), kNotLoaded);
+  loadDevice();
+  const std::string absolute = (dirs.root() / "absolute.txt").string();
+  const struct {
+    std::string given;
+    std::filesystem::path file;
+  } cases[] = {
+      {"C:\\Program Files\\Tool\\Drive.txt", dirs.data() / "Drive.txt"},
+      {"relative.txt", dirs.data() / "relative.txt"},
+      {absolute, absolute},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    ASSERT_EQ(api.DlogSetup(2, c.given.c_str()), 0);
+    ASSERT_EQ(api.DlogAddComment("homing next"), 0);
+    ASSERT_EQ(api.GnSetServoOn(1, 1), 0);
+    const auto ls = lines(c.file);
+    ASSERT_EQ(ls.size(), 3u);
+    EXPECT_NE(ls[0].find("pmxDlogSetup(2,\"" + c.given + "\") = 0"), std::string::npos) << ls[0];
+    EXPECT_NE(ls[1].find("; homing next"), std::string::npos);
+    EXPECT_NE(ls[2].find("pmxGnSetServoOn(1,1) = 0"), std::string::npos);
+  }
+  // A file that cannot be made changes nothing: the last log goes on.
+  EXPECT_EQ(api.DlogSetup(3, "missing folder/x.txt"), -2399);
+  EXPECT_EQ(api.DlogSetup(5, "x.txt"), -1299);
+  EXPECT_EQ(api.DlogSetup(1, nullptr), kNullPointer);
+  EXPECT_EQ(api.DlogGetCurFilePath(path), 0);
+  EXPECT_EQ(std::string(path), absolute);
+  ASSERT_EQ(api.GnSetServoOn(1, 0), 0);
+  const auto ls = lines(absolute);
+  ASSERT_EQ(ls.size(), 7u);  // the refusals are failed calls
+  EXPECT_NE(ls[3].find("pmxDlogSetup(3,\"missing folder/x.txt\") = -2399"), std::string::npos) << ls[3];
+  EXPECT_NE(ls[6].find("pmxGnSetServoOn(1,0) = 0"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dirs.data() / "missing folder"));
+  ASSERT_EQ(api.DlogSetup(0, "Disable"), 0);
+}
+
+// At its size limit the file moves aside to "<file>.1" and a new one starts.
+TEST_F(PmxSdkTest, DebugLogStaysBounded) {
+  axtest::TempDirs dirs;
+  loadDevice();
+  const auto file = dirs.data() / "DebugLog.txt";
+  const auto aside = dirs.data() / "DebugLog.txt.1";
+  constexpr std::uintmax_t kLimit = 4u << 20;
+  for (int round = 0; round < 2; ++round) {
+    { std::ofstream(file, std::ios::trunc) << std::string(kLimit - 10, 'x'); }
+    ASSERT_EQ(api.DlogSetup(2, file.c_str()), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
+    EXPECT_EQ(lines(file).size(), 3u);
+    EXPECT_GE(std::filesystem::file_size(aside), kLimit);
+    EXPECT_LT(std::filesystem::file_size(aside), kLimit + 200);
+    ASSERT_EQ(api.DlogSetup(0, "Disable"), 0);
+  }
 }
 
 TEST_F(PmxSdkTest, JournalAndInjectedFaults) {
@@ -804,6 +914,125 @@ TEST_F(PmxInterruptTest, NoCallAfterTheLibraryIsUnloaded) {
   unload();
   EXPECT_EQ(pmxsimAdvance(10.0), -1);
   EXPECT_EQ(count(), 0);
+}
+
+// The SDK's own motion: each 10 ms read of axis 0's event status as a
+// group, in the monitor's table order (S successive start, A+/A- and D+/D-
+// acceleration and deceleration start and end, N normal stop).
+class PmxMotionEventTest : public PmxInterruptTest {
+ protected:
+  void record(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) {
+      pmxsimAdvance(0.01);
+      int status = 0;
+      ASSERT_EQ(api.IntReadEventStatus(0, &status), 0);
+      if (status == 0) continue;
+      std::string group;
+      for (auto [bit, name] : {std::pair{1, "S"}, {4, "A+"}, {5, "A-"}, {6, "D+"}, {7, "D-"}, {0, "N"}}) {
+        if (!(status & (1 << bit))) continue;
+        group += group.empty() ? "" : " ";
+        group += name;
+      }
+      ASSERT_FALSE(group.empty()) << status;  // nothing outside the table
+      log_ += (log_.empty() ? "" : "|") + group;
+    }
+  }
+  std::string log_;
+};
+
+TEST_F(PmxMotionEventTest, OwnMotionRaisesItsEventsInOrder) {
+  struct Case {
+    const char* name;
+    int mask;
+    std::function<void()> run;
+    const char* events;
+    int errorStatus;
+  };
+  const std::vector<Case> cases = {
+      {"a move", 0xF3, [this] { ASSERT_EQ(api.SxMoveStart(0, 1000), 0); record(1.5); },
+       "A+|A-|D+|D- N", 0},
+      {"a jog and its stop", 0xF3,
+       [this] {
+         ASSERT_EQ(api.SxVMoveStart(0, 1), 0);
+         record(0.5);
+         ASSERT_EQ(api.SxStop(0, 0, 0), 0);
+         record(0.5);
+       },
+       "A+|A-|D+|D- N", 0},
+      {"an emergency stop while accelerating", 0xF3,
+       [this] {
+         ASSERT_EQ(api.SxVMoveStart(0, 1), 0);
+         record(0.05);
+         ASSERT_EQ(api.SxStopEmg(0), 0);
+         record(0.1);
+       },
+       "A+|A- N", 0},
+      {"a limit reached while accelerating", 0xF3,
+       [this] {
+         ASSERT_EQ(api.SxVMoveStart(0, 1), 0);
+         record(0.05);
+         ASSERT_EQ(pmxsimSetLimit(0, 1, 1), 0);
+         record(0.1);
+       },
+       "A+|A-", -2000},
+      {"ramps shorter than a step of the clock", 0xF3,
+       [this] {
+         ASSERT_EQ(api.CfgSetSpeedPattern(0, 1, 1000, 1e7, 1e7), 0);
+         ASSERT_EQ(api.SxMoveStart(0, 1), 0);
+         record(0.1);
+       },
+       "A+ A- D+ D- N", 0},
+      {"a constant speed pattern", 0xF3,
+       [this] {
+         ASSERT_EQ(api.CfgSetSpeedPattern(0, 0, 1000, 10000, 10000), 0);
+         ASSERT_EQ(api.SxMoveStart(0, 100), 0);
+         record(0.5);
+       },
+       "N", 0},
+      {"a list of two moves", 0x03,
+       [this] {
+         ASSERT_EQ(api.LmMapAxes(0, 1, 0), 0);
+         ASSERT_EQ(api.LmBeginList(0), 0);
+         ASSERT_EQ(api.SxMoveStart(0, 100), 0);
+         ASSERT_EQ(api.SxMoveStart(0, 100), 0);
+         ASSERT_EQ(api.LmEndList(0), 0);
+         ASSERT_EQ(api.LmStartMotion(0), 0);
+         record(1.0);
+       },
+       "S N|N", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(api.IntSetMask(0, c.mask), 0);
+    ASSERT_EQ(api.CfgSetSpeedPattern(0, 1, 1000, 10000, 10000), 0);
+    ASSERT_EQ(pmxsimSetLimit(0, 1, 0), 0);
+    ASSERT_EQ(pmxsimRaiseInterrupt(0, 0, 0), 0);  // error status back to 0
+    log_.clear();
+    c.run();
+    EXPECT_EQ(log_, c.events);
+    int status = 1;
+    EXPECT_EQ(api.IntReadErrorStatus(0, &status), 0);
+    EXPECT_EQ(status, c.errorStatus);
+  }
+}
+
+TEST_F(PmxMotionEventTest, EachLookOfTheEngineIsOneInterrupt) {
+  ASSERT_EQ(api.IntSetMask(0, 0xF3), 0);
+  ASSERT_EQ(api.CfgSetSpeedPattern(0, 1, 1000, 10000, 10000), 0);
+  ASSERT_EQ(api.IntHandlerSetup(2, onInterrupt, 0x8001, &calls), 0);
+  ASSERT_EQ(api.IntHandlerEnable(1), 0);
+  ASSERT_EQ(api.SxMoveStart(0, 1000), 0);
+  pmxsimAdvance(0.05);
+  ASSERT_TRUE(waitForCalls(1));  // start of acceleration
+  pmxsimAdvance(2.0);            // the rest in one stretch of the clock
+  ASSERT_TRUE(waitForCalls(4));
+  EXPECT_EQ(count(), 4);  // accelerating, at speed, decelerating, stopped
+  unsigned lo = 0, hi = 0;
+  EXPECT_EQ(api.IntReadFlag(&lo, &hi), 0);
+  EXPECT_EQ(lo, 1u);
+  int status = 0;
+  EXPECT_EQ(api.IntReadEventStatus(0, &status), 0);
+  EXPECT_EQ(status, 0xF1);  // every event since the read is kept, the first included
 }
 
 // A handler that switches interrupts off from inside itself.
