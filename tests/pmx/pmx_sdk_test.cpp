@@ -1035,6 +1035,58 @@ TEST_F(PmxMotionEventTest, EachLookOfTheEngineIsOneInterrupt) {
   EXPECT_EQ(status, 0xF1);  // every event since the read is kept, the first included
 }
 
+// The handler reads the flags and statuses on the SDK's thread while the
+// program moves, reads and logs on its own (a run for ThreadSanitizer too).
+struct Reader {
+  PmxApi* api = nullptr;
+  std::atomic<int> calls{0};
+  std::atomic<int> seen{0};
+  std::mutex m;
+  std::condition_variable cv;
+};
+
+void readOnInterrupt(void* data) {
+  auto* r = static_cast<Reader*>(data);
+  unsigned lo = 0, hi = 0;
+  if (r->api->IntReadFlag(&lo, &hi) == 0 && (lo & 1u)) {
+    int status = 0, error = 0;
+    r->api->IntReadErrorStatus(0, &error);
+    if (r->api->IntReadEventStatus(0, &status) == 0) r->seen |= status;
+  }
+  double p = 0;
+  r->api->StGetPosition(0, 0, &p);
+  std::lock_guard lk(r->m);
+  ++r->calls;
+  r->cv.notify_all();
+}
+
+TEST_F(PmxMotionEventTest, HandlerReadsWhileTheProgramMoves) {
+  axtest::TempDirs dirs;
+  ASSERT_EQ(api.DlogSetup(4, "DebugLog.txt"), 0);
+  ASSERT_EQ(api.IntSetMask(0, 0xF3), 0);
+  Reader reader;
+  reader.api = &api;
+  ASSERT_EQ(api.IntHandlerSetup(2, readOnInterrupt, 0x8001, &reader), 0);
+  ASSERT_EQ(api.IntHandlerEnable(1), 0);
+  for (int move = 0; move < 5; ++move) {
+    ASSERT_EQ(api.SxMoveStart(0, move % 2 ? -200 : 200), 0);
+    runUntilDone(0);
+  }
+  {
+    std::unique_lock lk(reader.m);
+    reader.cv.wait_for(lk, std::chrono::seconds(10), [&] { return reader.seen == 0xF1; });
+  }
+  ASSERT_EQ(api.IntHandlerEnable(0), 0);
+  EXPECT_EQ(reader.seen.load(), 0xF1);
+  const int calls = reader.calls;
+  EXPECT_GT(calls, 0);
+  ASSERT_EQ(api.SxMoveStart(0, 200), 0);
+  runUntilDone(0);
+  EXPECT_EQ(reader.calls.load(), calls);
+  ASSERT_EQ(api.DlogSetup(0, "Disable"), 0);
+  EXPECT_GT(countWith(lines(dirs.data() / "DebugLog.txt"), "pmxIntReadEventStatus(0,ptr) = 0"), 0);
+}
+
 // A handler that switches interrupts off from inside itself.
 pmxsdk::sig::IntHandlerEnable* g_enable = nullptr;
 void disableFromInside(void* data) {
