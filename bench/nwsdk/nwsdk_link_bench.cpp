@@ -1,7 +1,8 @@
 // One request and its reply over loopback: the networked SDK's
 // nwutlSyncCount_Get on the daemon stand-in (a 16-byte request frame, a
-// 20-byte reply frame) beside a libmodbus client reading two holding
-// registers from a libmodbus server process. Both servers run pinned to one
+// 20-byte reply frame), the remote exports nwmCfgSoftLimit_Get (16, 36) and
+// nwmAdvGetNodeInformation (16, 776), beside a libmodbus client reading two
+// holding registers from a libmodbus server process. Both servers run pinned to one
 // CPU and both clients to another, with TCP_NODELAY on every socket; the
 // library's log stays silent. Each run reports its request rate, p50 and p99;
 // the SDK's run also its rate as a ratio to libmodbus's (goal: at least 1.5).
@@ -37,6 +38,8 @@ extern "C" {
 int nwGnLoad();
 int nwGnUnload();
 int nwutlSyncCount_Get(int NodeID, int* pSyncCount);
+int nwmCfgSoftLimit_Get(int Axis, int* IsEnable, double* LimitN, double* LimitP);
+int nwmAdvGetNodeInformation(int NodeID, void* NodeInfo);
 }
 
 namespace {
@@ -234,17 +237,40 @@ void BM_ModbusReadTwoRegisters(benchmark::State& state) {
 }
 BENCHMARK(BM_ModbusReadTwoRegisters)->MinTime(2.0)->UseRealTime();
 
-void BM_NwSdkSyncCountGet(benchmark::State& state) {
+// One daemon for every run of the SDK.
+DaemonPeer& daemonPeer() {
     static DaemonPeer peer;
-    if (!peer.loaded()) {
+    return peer;
+}
+
+template <typename Call>
+void measureSdk(benchmark::State& state, Call call) {
+    if (!daemonPeer().loaded()) {
         state.SkipWithError("the daemon stand-in did not load");
         return;
     }
-    int count = 0;
     double rate = 0;
-    measure(state, [&] { return nwutlSyncCount_Get(1, &count) == 0; }, &rate);
+    measure(state, call, &rate);
     if (g_modbusRate > 0) state.counters["ratio_to_modbus"] = rate / g_modbusRate;
 }
+
+void BM_NwSdkSyncCountGet(benchmark::State& state) {
+    int count = 0;
+    measureSdk(state, [&] { return nwutlSyncCount_Get(1, &count) == 0; });
+}
 BENCHMARK(BM_NwSdkSyncCountGet)->MinTime(2.0)->UseRealTime();
+
+void BM_NwSdkSoftLimitGet(benchmark::State& state) {
+    int on = 0;
+    double lo = 0, hi = 0;
+    measureSdk(state, [&] { return nwmCfgSoftLimit_Get(1, &on, &lo, &hi) == 0; });
+}
+BENCHMARK(BM_NwSdkSoftLimitGet)->MinTime(2.0)->UseRealTime();
+
+void BM_NwSdkNodeInformation(benchmark::State& state) {
+    alignas(8) static unsigned char record[1024];
+    measureSdk(state, [&] { return nwmAdvGetNodeInformation(1, record) == 0; });
+}
+BENCHMARK(BM_NwSdkNodeInformation)->MinTime(2.0)->UseRealTime();
 
 } // namespace
