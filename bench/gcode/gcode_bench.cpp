@@ -352,25 +352,9 @@ BENCHMARK(BM_Evaluate)->Arg(0)->Arg(1);
 // While #2000<N / #2000=#2000+1 / jump back, run by the executor thread.
 void BM_WhileLoop(benchmark::State& state) {
     constexpr int kTurns = 200000;
-    // Offsets: While at 0, the assignment behind it, the jump, then M02.
-    auto make = [](uint32_t assignAt, uint32_t jumpAt, uint32_t endAt) {
-        std::vector<axtest::BlockBuilder> b;
-        b.push_back(axtest::BlockBuilder(1).m(506).u32(endAt).text("#2000<" + std::to_string(kTurns)));
-        b.push_back(axtest::BlockBuilder(2).m(522).integer('#', 2000).text("#2000+1"));
-        b.push_back(axtest::BlockBuilder(3).m(507).u32(0));
-        b.push_back(axtest::BlockBuilder(4).m(2));
-        (void)assignAt, (void)jumpAt;
-        return b;
-    };
-    auto first = make(0, 0, 0);
-    uint32_t at = 0;
-    std::vector<uint32_t> offsets;
-    for (auto& b : first) {
-        offsets.push_back(at);
-        at += static_cast<uint32_t>(b.encoded().size());
-    }
     axtest::ProgramFileWriter w;
-    w.add(axtest::ProgramKind::Task, 1, make(offsets[1], offsets[2], offsets[3]));
+    const std::string condition = "WHILE #2000<" + std::to_string(kTurns);
+    w.program(axtest::ProgramKind::Task, 1, {condition, "#2000=#2000+1", "ENDWHILE", "M02"});
     DataFolder data;
     w.write((data.dir / "g_code.bin").string());
     fs::create_directories(data.dir / "SysConfig");

@@ -19,7 +19,6 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <atomic>
@@ -33,26 +32,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using axtest::BlockBuilder;
+using axtest::ProgramBuilder;
 using axtest::ProgramFileWriter;
 using axtest::ProgramKind;
 using kadrun::Runner;
 
 using Blocks = std::vector<BlockBuilder>;
-
-// Code offsets of each block (and of the end) of a program.
-std::vector<uint32_t> offsetsOf(const Blocks& blocks) {
-    std::vector<uint32_t> at{0};
-    for (const auto& b : blocks)
-        at.push_back(at.back() + static_cast<uint32_t>(b.encoded().size()));
-    return at;
-}
-
-// Builds a program whose blocks refer to their own offsets: the offsets never
-// depend on the targets' values, so two passes fix them.
-Blocks withTargets(const std::function<Blocks(const std::vector<uint32_t>&)>& make) {
-    const Blocks first = make(std::vector<uint32_t>(256, 0));
-    return make(offsetsOf(first));
-}
 
 BlockBuilder assign(uint32_t line, int var, const char* text) {
     return BlockBuilder(line).m(522).integer('#', var).text(text);
@@ -148,16 +133,10 @@ struct Watch {
 
 TEST_F(ExecutorTest, TwoTasksAlternate) {
     ProgramFileWriter w;
-    auto loop = [](int var) {
-        return withTargets([var](const std::vector<uint32_t>& at) {
-            const std::string text = "#" + std::to_string(var) + "+1";
-            return Blocks{assign(1, var, text.c_str()), BlockBuilder(2).m(507).u32(at[0])};
-        });
-    };
-    w.add(ProgramKind::Task, 1, loop(2000));
-    w.add(ProgramKind::Task, 2, loop(2001));
+    w.program(ProgramKind::Task, 1, {"MARK top", "#2000=#2000+1", "JUMP top"});
+    w.program(ProgramKind::Task, 2, {"MARK top", "#2001=#2001+1", "JUMP top"});
     ASSERT_EQ(start(w), 0);
-    Watch watch{*runner};
+    Watch watch{*runner, {}};
     for (int pass = 0; pass < 50; ++pass) {
         runner->ExecutorPass();
         ASSERT_LE(std::abs(watch(2000) - watch(2001)), 1);
@@ -198,15 +177,11 @@ TEST_F(ExecutorTest, ForLoopsAndWhile) {
         std::vector<int> values;
     } cases[] = {{1, 3, 1, {1, 2, 3}}, {3, 1, -1, {3, 2, 1}}, {5, 3, 1, {}}};
     for (const Case& c : cases) {
-        // For #30 S.. E.. D..; #2000 := #2000*10 + #30; Next; end.
         ProgramFileWriter w;
-        w.add(ProgramKind::Task, 1, withTargets([&](const std::vector<uint32_t>& at) {
-                  return Blocks{BlockBuilder(1).m(504).u32(at[3]).integer('#', 30).integer('S', c.s).integer('E', c.e).integer('D', c.d),
-                                assign(2, 2000, "#2000*10+#30"), BlockBuilder(3).m(505).u32(at[0]),
-                                assign(4, 2001, "#2000"), endTask(5)};
-              }));
+        w.program(ProgramKind::Task, 1, ProgramBuilder().For(1, 30, c.s, c.e, c.d).text("#2000=#2000*10+#30").text("NEXT")
+                                            .text("#2001=#2000").text("M513"));
         ASSERT_EQ(start(w), 0);
-        Watch watch{*runner};
+        Watch watch{*runner, {}};
         int expected = 0;
         for (int v : c.values)
             expected = expected * 10 + v;
@@ -219,10 +194,7 @@ TEST_F(ExecutorTest, ForLoopsAndWhile) {
         EXPECT_EQ(seen, expected) << c.s << " " << c.e;
     }
     ProgramFileWriter w;
-    w.add(ProgramKind::Task, 1, withTargets([](const std::vector<uint32_t>& at) {
-              return Blocks{BlockBuilder(1).m(506).u32(at[3]).text("#2000<10"), assign(2, 2000, "#2000+1"),
-                            BlockBuilder(3).m(507).u32(at[0]), assign(4, 2001, "#2000"), BlockBuilder(5).m(2)};
-          }));
+    w.program(ProgramKind::Task, 1, {"WHILE #2000<10", "#2000=#2000+1", "ENDWHILE", "#2001=#2000", "M02"});
     ASSERT_EQ(start(w), 0);
     runPasses();
     EXPECT_EQ(var(2001), 10);
@@ -236,35 +208,50 @@ TEST_F(ExecutorTest, IfElifElse) {
     } cases[] = {{"-1", "0", 3}, {"0.5", "1", 1}, {"1", "1", 1}, {"0", "1", 2}};
     for (const Case& c : cases) {
         ProgramFileWriter w;
-        w.add(ProgramKind::Task, 1, withTargets([&](const std::vector<uint32_t>& at) {
-                  return Blocks{BlockBuilder(1).m(500).u32(at[2]).u32(at[6]).text(c.ifText),
-                                assign(2, 2000, "1"),
-                                BlockBuilder(3).m(501).u32(at[4]).text(c.elifText),
-                                assign(4, 2000, "2"),
-                                BlockBuilder(5).m(502),
-                                assign(6, 2000, "3"),
-                                BlockBuilder(7).m(503),
-                                BlockBuilder(8).m(2)};
-              }));
+        w.program(ProgramKind::Task, 1, ProgramBuilder().If(1, c.ifText).text("#2000=1").Elif(3, c.elifText).text("#2000=2")
+                                            .text("ELSE").text("#2000=3").text("ENDIF").text("M02"));
         ASSERT_EQ(start(w), 0);
         runPasses();
         EXPECT_EQ(var(2000), c.expected) << c.ifText;
         EXPECT_EQ(runner->GetLastError(), 0);
     }
-    // If false without Elif or Else: straight to the end target.
+    // If false without Elif or Else (next target 0): straight to the end target.
     ProgramFileWriter w;
-    w.add(ProgramKind::Task, 1, withTargets([](const std::vector<uint32_t>& at) {
-              return Blocks{BlockBuilder(1).m(500).u32(0).u32(at[2]).text("0"), assign(2, 2000, "1"),
-                            BlockBuilder(3).m(503), BlockBuilder(4).m(2)};
-          }));
+    w.program(ProgramKind::Task, 1, {"IF 0", "#2000=1", "ENDIF", "M02"});
     ASSERT_EQ(start(w), 0);
     runPasses();
     EXPECT_EQ(var(2000), 0);
+    // Nested: the inner Endif closes only its own If.
+    ProgramFileWriter nested;
+    nested.program(ProgramKind::Task, 1,
+                   {"IF 1", "IF 0", "#2000=1", "ELSE", "#2000=2", "ENDIF", "#2001=5", "ELSE", "#2001=6", "ENDIF", "M02"});
+    ASSERT_EQ(start(nested), 0);
+    runPasses();
+    EXPECT_EQ(var(2000), 2);
+    EXPECT_EQ(var(2001), 5);
+    EXPECT_EQ(runner->GetLastError(), 0);
+}
+
+// Goto jumps to the last label of that number in its own program; a label
+// nobody defines lets the program go on.
+TEST_F(ExecutorTest, GotoTakesTheLastLabelOfItsProgram) {
+    ProgramFileWriter w;
+    w.program(ProgramKind::Task, 1,
+              {"GOTO 9", "#2002=1", "GOTO 5", "LABEL 5", "#2000=1", "LABEL 5", "#2001=1", "M98 P2", "M02"});
+    w.program(ProgramKind::SubProgram, 2, {"GOTO 5", "#2003=1", "M99", "LABEL 5", "#2004=1", "M99"});
+    ASSERT_EQ(start(w), 0);
+    runPasses();
+    EXPECT_EQ(runner->GetLastError(), 0);
+    EXPECT_EQ(var(2002), 1);
+    EXPECT_EQ(var(2000), 0);
+    EXPECT_EQ(var(2001), 1);
+    EXPECT_EQ(var(2003), 0);
+    EXPECT_EQ(var(2004), 1);
 }
 
 TEST_F(ExecutorTest, ErrorsHaltAndRetry) {
     ProgramFileWriter w;
-    w.add(ProgramKind::Task, 7, {assign(10, 2000, "1"), BlockBuilder(20).m(503), endTask(30)});
+    w.program(ProgramKind::Task, 7, {"N10 #2000=1", "N20 ENDIF", "N30 M513"});
     ASSERT_EQ(start(w), 0);
     runPasses();
     EXPECT_EQ(runner->GetRunSts(), 2);
@@ -290,12 +277,9 @@ TEST_F(ExecutorTest, ErrorsHaltAndRetry) {
 
 TEST_F(ExecutorTest, CallsAndReturns) {
     ProgramFileWriter w;
-    w.add(ProgramKind::Task, 1,
-          {BlockBuilder(1).m(98).integer('P', 9999), BlockBuilder(2).real('F', 50).real('E', 7),
-           BlockBuilder(3).m(98).integer('P', 4), BlockBuilder(4).g(65).integer('P', 10).real('A', 1.5f).integer('B', 2).integer('L', 3),
-           BlockBuilder(5).m(2), endTask(6)});
-    w.add(ProgramKind::SubProgram, 4, {assign(1, 2000, "#2000+1"), assign(2, 2001, "#9"), BlockBuilder(3).real('F', 75), BlockBuilder(4).m(99)});
-    w.add(ProgramKind::Macro, 10, {assign(1, 2002, "#2002+1"), assign(2, 2003, "#1*10"), assign(3, 2004, "#2"), BlockBuilder(4).m(99)});
+    w.program(ProgramKind::Task, 1, {"M98 P9999", "F50. E7.", "M98 P4", "G65 P10 A1.5 B2 L3", "M02", "M513"});
+    w.program(ProgramKind::SubProgram, 4, {"#2000=#2000+1", "#2001=#9", "F75.", "M99"});
+    w.program(ProgramKind::Macro, 10, {"#2002=#2002+1", "#2003=#1*10", "#2004=#2", "M99"});
     ASSERT_EQ(start(w), 0);
     runPasses();
     EXPECT_EQ(runner->GetRunSts(), 2);  // halted at M02
@@ -526,9 +510,7 @@ TEST_F(ExecutorTest, DwellsOnTheTestClock) {
 // resumed and stopped while another thread reads and sets state.
 TEST_F(ExecutorTest, HostThreadsBesideTheExecutor) {
     ProgramFileWriter w;
-    w.add(ProgramKind::Task, 1, withTargets([](const std::vector<uint32_t>& at) {
-              return Blocks{assign(1, 2000, "#2000+1"), BlockBuilder(2).m(507).u32(at[0])};
-          }));
+    w.program(ProgramKind::Task, 1, {"MARK top", "#2000=#2000+1", "JUMP top"});
     ASSERT_TRUE(w.write((dirs.data() / "g_code.bin").string()));
     Runner::Options o;
     o.testDeviceFile = KRX_STUB_DIR "/libkrx_stub_device.so";

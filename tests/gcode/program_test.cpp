@@ -28,6 +28,7 @@ namespace {
 
 using axtest::BlockBuilder;
 using axtest::Operand;
+using axtest::ProgramBuilder;
 using axtest::ProgramFileWriter;
 using axtest::ProgramKind;
 using kadrun::Runner;
@@ -224,14 +225,64 @@ TEST_F(ProgramTest, IndirectWords) {
 }
 
 TEST_F(ProgramTest, ScanNextLineBlock) {
-    ASSERT_EQ(start(oneTask({BlockBuilder(1).g(0).real('X', 1), BlockBuilder(2).g(1).real('F', 100),
-                             BlockBuilder(3).g(1).real('X', 5).real('Y', 2).real('x', 9)})),
-              0);
+    ASSERT_EQ(start(oneTask(ProgramBuilder{"G00 X1", "G01 F100", "G01 X5 Y2 x9"}.blocks())), 0);
     double out[8] = {};
     EXPECT_EQ(kadrun::ScanNextLineBlock(*runner, 0, 3, out), 3u);
     EXPECT_EQ(out[0], 5.0);
     EXPECT_EQ(out[1], 2.0);
     EXPECT_EQ(kadrun::ScanNextLineBlock(*runner, 0, 2, out), 0u);
+}
+
+// The assembler writes a line as the block built word by word; lines it
+// cannot read are refused.
+TEST(ProgramWriter, AssemblerLines) {
+    struct Case {
+        const char* line;
+        BlockBuilder block;
+    } cases[] = {
+        {"N10 G01 X10 Y2.5 z#100", BlockBuilder(10).g(1).integer('X', 10).real('Y', 2.5f).word('z', Operand::U16, 100, true)},
+        {"N11 #5=#5+1", BlockBuilder(11).m(522).integer('#', 5).text("#5+1")},
+        {"N12 Y3 = 1", BlockBuilder(12).m(522).integer('Y', 3).text("1")},
+        {"N13 M98 P-4 S+7", BlockBuilder(13).m(98).integer('P', -4).integer('S', 7)},
+        {"N14 FOR #5 S1 E3 D-1", BlockBuilder(14).m(504).u32(0).integer('#', 5).integer('S', 1).integer('E', 3).integer('D', -1)},
+        {"N15 GOTO 7", BlockBuilder(15).m(510).word('L', Operand::U16, 7)},
+        {"N16", BlockBuilder(16)},
+        {"G04P.5T3", BlockBuilder(1).g(4).real('P', 0.5f).t(3)},
+        {"if #1>2", BlockBuilder(1).m(500).u32(0).u32(0).text("#1>2")},
+    };
+    for (const Case& c : cases) {
+        const auto blocks = ProgramBuilder{c.line}.blocks();
+        ASSERT_EQ(blocks.size(), 1u) << c.line;
+        EXPECT_EQ(blocks[0].encoded(), c.block.encoded()) << c.line;
+    }
+    for (const char* bad : {"G", "X1.2.3", "GOTO", "GOTO x", "ELSE 3", "JUMP", "G1 @", "X-"})
+        EXPECT_THROW(ProgramBuilder{bad}, std::invalid_argument) << bad;
+    EXPECT_THROW(ProgramBuilder{"JUMP nowhere"}.blocks(), std::invalid_argument);
+}
+
+// Structured instructions get the code offsets of the blocks they name.
+TEST(ProgramWriter, StructuredTargets) {
+    const ProgramBuilder p{"IF #1>2",   "#5=1", "ELIF #1>1", "#5=2",     "ELSE",    "#5=3",     "ENDIF", "FOR #6 S1 E3",
+                           "WHILE #7<2", "#7=#7+1", "ENDWHILE", "NEXT", "LABEL 4", "MARK end", "JUMP end"};
+    const auto blocks = p.blocks();
+    ASSERT_EQ(blocks.size(), 13u);
+    std::vector<uint32_t> at{0};
+    for (const auto& b : blocks)
+        at.push_back(at.back() + static_cast<uint32_t>(b.encoded().size()));
+    auto operand = [&](size_t block, int n) {
+        uint32_t v = 0;
+        std::memcpy(&v, blocks[block].bytes().data() + 4 + 4 * n, 4);
+        return v;
+    };
+    struct Target {
+        size_t block;
+        int operand;
+        uint32_t offset;
+    } targets[] = {{0, 0, at[2]},  {0, 1, at[6]},  {2, 0, at[4]}, {7, 0, at[12]},
+                   {8, 0, at[11]}, {10, 0, at[8]}, {11, 0, at[7]}, {12, 0, at[12]}};
+    for (const Target& t : targets)
+        EXPECT_EQ(operand(t.block, t.operand), t.offset) << t.block;
+    EXPECT_EQ(p.labels(), (std::vector<std::pair<int, uint32_t>>{{4, at[12]}}));
 }
 
 TEST_F(ProgramTest, VariablesWithAContext) {
