@@ -15,6 +15,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -105,6 +106,9 @@ TEST_F(RunnerLibrary, ExportsExactlyTheNames) {
 }
 
 TEST_F(RunnerLibrary, LoadRunsOneThreadAndUnloadEndsIt) {
+    // ThreadSanitizer starts a helper thread of its own at the first thread
+    // creation: let that come before the count.
+    std::thread([] {}).join();
     const int before = threadCount();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
