@@ -4,10 +4,13 @@
 // on the simulated PCI SDK: target at most 0.05; (c) the linear
 // interpolation page's repeat pass waiting for map 0 on the simulated PCI
 // SDK: target at most 0.05; (d) the circular interpolation page's repeat
-// pass waiting for map 1: target at most 0.05.
+// pass waiting for map 1: target at most 0.05; (e) the helical page's
+// repeat pass waiting for its four axes: target at most 0.05; (f) the spline
+// page's repeat pass waiting for map 3: target at most 0.05.
 #include "AxesSelForm.h"
 #include "AxisStatusSnapshot.h"
 #include "CircularInterpolationForm.h"
+#include "HelicalInterpolationForm.h"
 #include "LinearInterpolationForm.h"
 #include "MsgBox.h"
 #include "P2PForm.h"
@@ -16,6 +19,7 @@
 #include "ProcessValues.h"
 #include "QUENSpinEdit.h"
 #include "SelLib.h"
+#include "SplineInterpolationForm.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,10 +164,64 @@ void BM_CircularRepeatPassWaitingForMapOne(benchmark::State& state) {
     ReleaseDeviceLibs();
 }
 
+void BM_HelicalRepeatPassWaitingForItsAxes(benchmark::State& state) {
+    if (!bindPci()) {
+        state.SkipWithError("the PCI SDK is not available");
+        return;
+    }
+    ResetHelicalInterpolationWorkData();
+    std::unique_ptr<THelicalInterpolationForm> page(
+        static_cast<THelicalInterpolationForm*>(MakeHelicalInterpolationPage(nullptr).release()));
+    page->show();
+    page->SetLanguage(1);
+    // One circle of radius 141421 at 50000 PPS: about eighteen seconds per pass.
+    page->chkHelical_AutoRestart->setChecked(true);
+    page->csedtHel_AutoRestartInterval->SetValue(0.1);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    page->StartMove(1);
+    double share = 0;
+    for (auto _ : state)
+        share = shareOverTwoSeconds();
+    state.counters["cpu_per_wall"] = share;
+    page->StopMove(1);
+    page->OnClose();
+    page.reset();
+    ReleaseDeviceLibs();
+}
+
+void BM_SplineRepeatPassWaitingForMapThree(benchmark::State& state) {
+    if (!bindPci()) {
+        state.SkipWithError("the PCI SDK is not available");
+        return;
+    }
+    ResetSplineInterpolationWorkData();
+    std::unique_ptr<TSplineInterpolationForm> page(
+        static_cast<TSplineInterpolationForm*>(MakeSplineInterpolationPage(nullptr).release()));
+    page->show();
+    page->chkIxSpline_AutoRestart->setChecked(true);
+    page->csedtIxSpline_AutoRestartInterval->SetValue(0.1);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    page->StartSplineMove(1);
+    // The PCI SDK runs no spline: a long line keeps the page's map 3 busy.
+    // The start call returns at once; the line call would wait for its end.
+    const double line[2] = {1e8, 1e8};
+    CKrxLibBase::cmIxLineStart(3, line);
+    double share = 0;
+    for (auto _ : state)
+        share = shareOverTwoSeconds();
+    state.counters["cpu_per_wall"] = share;
+    page->StopMove(1);
+    page->OnClose();
+    page.reset();
+    ReleaseDeviceLibs();
+}
+
 BENCHMARK(BM_PageOpenWorkerWaiting)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
 BENCHMARK(BM_WorkerPollingAOneSecondMove)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LinearRepeatPassWaitingForMapZero)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CircularRepeatPassWaitingForMapOne)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HelicalRepeatPassWaitingForItsAxes)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SplineRepeatPassWaitingForMapThree)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
 
 } // namespace
 
