@@ -414,3 +414,83 @@ INSTANTIATE_TEST_SUITE_P(Boards, CircularBoardTest, ::testing::Values(2, 3),
                          [](const auto& info) { return info.param == 2 ? "Rtex" : "Mechatrolink"; });
 
 } // namespace
+
+namespace {
+
+// A board map that claims more than 16 entries, and an entry reaching past
+// the axes present: only the 16 records are read and the list stops at the
+// last axis.
+TEST_F(CircularTest, PciBoardMapIsReadToSixteenEntriesAndTheAxesPresent) {
+    open(0, 8);
+    PmxDeviceList list{};
+    list.Count = 200;
+    for (int i = 0; i < 15; ++i)
+        list.Devices[i] = PmxDeviceRecord{0xB220, uint16_t(i), 0, 0, 60, {}, 0};
+    list.Devices[15] = PmxDeviceRecord{0xB220, 15, 0, 8, 4, {}, 0};
+    pmxsimSetRawDeviceList(&list);
+    page->cmbIxArc_AxisSelLow->setCurrentIndex(5);
+    page->cmbIxArc_AxisSelLowChange(true);
+    EXPECT_EQ(yItems(), (std::vector<std::string>{" Axis 4", " Axis 5", " Axis 6", " Axis 7"}));
+    // An axis on no board leaves the list as it was.
+    page->cmbIxArc_AxisSelLow->setCurrentIndex(1);
+    page->cmbIxArc_AxisSelLowChange(true);
+    EXPECT_EQ(yItems().size(), 4u);
+    pmxsimSetRawDeviceList(nullptr);
+}
+
+} // namespace
+
+#include "RegisterPages.h"
+#include "SplineInterpolationForm.h"
+
+using axtest::FrameTest;
+
+namespace {
+
+// In the main window on RTEX: a three-point arc shows the device library's
+// answer 1, a spline start the failure of its call.
+TEST_F(FrameTest, RtexArcAndSplineResultsShowInTheStatusLabel) {
+    RegisterPages();
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    axSimBoardReset(0);
+    axSimBoardUseVirtualClock(0, 0.001);
+    ASSERT_EQ(CreateDeviceLib(2), 1);
+    int servos = 0;
+    ::xGnLoadDevice(0, &servos);
+    DevicePlatform.store(2);
+    AxisCount.store(4);
+    for (int a = 0; a < 4; ++a) {
+        CCxLib::xGnSetServoOn(a, 1);
+        AxisStatusSnapshot.Ready[a].store(1);
+    }
+    ResetCircularInterpolationWorkData();
+    ResetSplineInterpolationWorkData();
+    m.OpenWorkPage(PageCircular);
+    auto* arc = dynamic_cast<TCircularInterpolationForm*>(m.Page(PageCircular));
+    ASSERT_NE(arc, nullptr);
+    arc->InitPlatformAxes(4, true);
+    arc->cmbIxArc_MoveMode->setCurrentIndex(2);
+    arc->cmbIxArc_MoveModeChange(true);
+    m.lblAppState->clear();
+    arc->StartMove(1);
+    EXPECT_EQ(m.lblAppState->text(), "1");
+    arc->StopMove(1);
+
+    m.OpenWorkPage(PageSpline);
+    auto* spline = dynamic_cast<TSplineInterpolationForm*>(m.Page(PageSpline));
+    ASSERT_NE(spline, nullptr);
+    spline->InitPlatformAxes(4, true);
+    spline->csedtIxSpline_ParamX->SetValue(10);
+    spline->BtnRegisterPositionClick();
+    m.lblAppState->clear();
+    spline->StartSplineMove(1);
+    EXPECT_EQ(m.lblAppState->text(), "-2");
+    spline->StopMove(1);
+    forms.reset();
+    ::xGnUnloadDevice();
+    ReleaseDeviceLibs();
+    axSimBoardReset(0);
+}
+
+} // namespace

@@ -353,3 +353,38 @@ TEST_F(SplineTest, NwioMapsTheNodeChannelsAndMarksTheNodeRowUntilMapThreeIsDone)
 }
 
 } // namespace
+
+#include <QLineEdit>
+
+namespace {
+
+TEST_F(SplineTest, UpAndDownStopAtTheEndsAndTheMinimumSpeedFollowsTheMaximum) {
+    open(0, 4);
+    point(1, 1);
+    point(2, 2);
+    point(3, 3);
+    auto texts = [this] {
+        std::vector<std::string> out;
+        for (int i = 0; i < page->lstIxSpline->count(); ++i)
+            out.push_back(page->lstIxSpline->item(i)->text().toStdString());
+        return out;
+    };
+    const auto start = texts();
+    page->lstIxSpline->setCurrentRow(0);
+    page->BtnShiftPreviousClick();
+    page->lstIxSpline->setCurrentRow(2);
+    page->BtnShiftLaterClick();
+    page->lstIxSpline->setCurrentRow(-1);
+    page->BtnShiftPreviousClick();
+    page->BtnShiftLaterClick();
+    EXPECT_EQ(texts(), start);
+    page->lstIxSpline->setCurrentRow(1);
+    page->BtnShiftPreviousClick();
+    EXPECT_EQ(texts(), (std::vector<std::string>{start[1], start[0], start[2]}));
+    page->csedtIxSpline_MaxPPS->SetValue(131070);
+    EXPECT_EQ(page->edtIxSpline_MinPPS->text(), "2.00");
+    page->csedtIxSpline_MaxPPS->SetValue(0);  // no division by zero: the text stays
+    EXPECT_EQ(page->edtIxSpline_MinPPS->text(), "2.00");
+}
+
+} // namespace
