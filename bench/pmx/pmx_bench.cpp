@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -26,9 +27,29 @@ struct Sdk {
     if (handle == nullptr) std::abort();
     getPosition = reinterpret_cast<pmxsdk::sig::StGetPosition*>(dlsym(handle, "pmxStGetPosition"));
     readState = reinterpret_cast<pmxsdk::sig::StReadMotionState*>(dlsym(handle, "pmxStReadMotionState"));
+    api.bind(handle);
     int n = 0;
     if (!getPosition || !readState || mmGnDeviceLoad(0, &n) != 0) std::abort();
+    if (api.GnSetServoOn(0, 1) != 0 || api.CfgSetSpeedPattern(0, 1, 10000, 100000, 100000) != 0) std::abort();
   }
+  struct {
+    pmxsdk::sig::GnSetServoOn* GnSetServoOn = nullptr;
+    pmxsdk::sig::CfgSetSpeedPattern* CfgSetSpeedPattern = nullptr;
+    pmxsdk::sig::IntSetMask* IntSetMask = nullptr;
+    pmxsdk::sig::IntReadEventStatus* IntReadEventStatus = nullptr;
+    pmxsdk::sig::SxMoveStart* SxMoveStart = nullptr;
+    pmxsdk::sig::DlogSetup* DlogSetup = nullptr;
+    void bind(void* h) {
+      GnSetServoOn = reinterpret_cast<pmxsdk::sig::GnSetServoOn*>(dlsym(h, "pmxGnSetServoOn"));
+      CfgSetSpeedPattern = reinterpret_cast<pmxsdk::sig::CfgSetSpeedPattern*>(dlsym(h, "pmxCfgSetSpeedPattern"));
+      IntSetMask = reinterpret_cast<pmxsdk::sig::IntSetMask*>(dlsym(h, "pmxIntSetMask"));
+      IntReadEventStatus = reinterpret_cast<pmxsdk::sig::IntReadEventStatus*>(dlsym(h, "pmxIntReadEventStatus"));
+      SxMoveStart = reinterpret_cast<pmxsdk::sig::SxMoveStart*>(dlsym(h, "pmxSxMoveStart"));
+      DlogSetup = reinterpret_cast<pmxsdk::sig::DlogSetup*>(dlsym(h, "pmxDlogSetup"));
+      if (!GnSetServoOn || !CfgSetSpeedPattern || !IntSetMask || !IntReadEventStatus || !SxMoveStart || !DlogSetup)
+        std::abort();
+    }
+  } api;
   void* handle = nullptr;
   pmxsdk::sig::StGetPosition* getPosition = nullptr;
   pmxsdk::sig::StReadMotionState* readState = nullptr;
@@ -68,6 +89,48 @@ void BM_SdkStatusRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SdkStatusRead);
+
+// A status read while the debug log writes every call (level 4) to a file.
+void BM_SdkStatusReadLogged(benchmark::State& state) {
+  auto& d = sdk();
+  const std::string file = (std::filesystem::temp_directory_path() / "pmx_bench_DebugLog.txt").string();
+  if (d.api.DlogSetup(4, file.c_str()) != 0) {
+    state.SkipWithError("no log file");
+    return;
+  }
+  int s = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(d.readState(0, &s));
+    benchmark::DoNotOptimize(s);
+  }
+  d.api.DlogSetup(0, "Disable");
+  std::filesystem::remove(file);
+  std::filesystem::remove(file + ".1");
+}
+BENCHMARK(BM_SdkStatusReadLogged);
+
+// One move of about 0.3 s stepped by the clock at 10 ms with its events
+// read after each step: arg 0 asks only for the normal stop, arg 1 also for
+// the acceleration and deceleration events (the engine looked at after
+// each of its 1 ms steps).
+void BM_SdkMoveWithEvents(benchmark::State& state) {
+  auto& d = sdk();
+  d.api.IntSetMask(0, state.range(0) != 0 ? 0xF1 : 0x01);
+  double dir = 1;
+  int status = 0, events = 0;
+  for (auto _ : state) {
+    d.api.SxMoveStart(0, 2000 * dir);
+    dir = -dir;
+    for (int i = 0; i < 35; ++i) {
+      pmxsimAdvance(0.01);
+      d.api.IntReadEventStatus(0, &status);
+      events += status != 0;
+    }
+  }
+  state.counters["events/move"] = benchmark::Counter(events, benchmark::Counter::kAvgIterations);
+  d.api.IntSetMask(0, 0);
+}
+BENCHMARK(BM_SdkMoveWithEvents)->Arg(0)->Arg(1);
 
 // The yardstick: an in-process call that locks one mutex and reads a word.
 struct Bare {

@@ -51,8 +51,10 @@ void DebugLog::write(std::string_view text) {
   if (file_ == nullptr) return;
   if (size_ >= kLimit) rotate();
   if (file_ == nullptr) return;
-  const int w = std::fprintf(file_, "%.*s.%03d %.*s\n", static_cast<int>(n), stamp, ms,
-                             static_cast<int>(text.size()), text.data());
+  // A line break inside a text argument or comment would start a line of its own.
+  std::string line(text);
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  const int w = std::fprintf(file_, "%.*s.%03d %s\n", static_cast<int>(n), stamp, ms, line.c_str());
   std::fflush(file_);
   if (w > 0) size_ += w;
 }

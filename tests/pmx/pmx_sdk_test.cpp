@@ -405,7 +405,7 @@ TEST_F(PmxSdkTest, DebugLogPathsCommentsAndRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
     ASSERT_EQ(api.DlogSetup(2, c.given.c_str()), 0);
-    ASSERT_EQ(api.DlogAddComment("homing next"), 0);
+    ASSERT_EQ(api.DlogAddComment("homing\nnext"), 0);
     ASSERT_EQ(api.GnSetServoOn(1, 1), 0);
     const auto ls = lines(c.file);
     ASSERT_EQ(ls.size(), 3u);
