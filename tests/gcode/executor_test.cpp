@@ -401,7 +401,6 @@ TEST_F(ExecutorTest, TaskBeyondTheMapRows) {
 }
 
 TEST_F(ExecutorTest, BadTargetsAndTexts) {
-    const std::string longText(1100, '1');
     ProgramFileWriter w;
     w.add(ProgramKind::Task, 1, {BlockBuilder(1).m(522).integer('Q', 1).text("1")});
     ASSERT_EQ(start(w), 0);

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <thread>
@@ -339,6 +340,59 @@ TEST_F(EncoderTest, RequestsAndOriginsFile) {
     link.StartEncoderThread();
     link.StopEncoderThread();
     EXPECT_FALSE(link.ThreadAlive());
+}
+
+// Peers that break the exchange: a false result and a closed port, each
+// within its wait (the NAK is followed by silence, the longest case).
+TEST_F(EncoderTest, BadPeersFailTheExchange) {
+    struct Case {
+        const char* what;
+        std::function<void(Pty&)> peer;
+        int maxMs;
+    } cases[] = {
+        {"junk instead of EOT",
+         [](Pty& p) {
+             p.take(1);
+             const std::vector<uint8_t> junk(300, 0x41);
+             (void)!::write(p.master, junk.data(), junk.size());
+         },
+         1500},
+        {"NAK, then silence",
+         [](Pty& p) {
+             p.take(1);
+             p.answer(0x04);
+             p.take(4);
+             p.answer(0x15);
+         },
+         2800},
+        {"count 255, ten bytes, hang-up",
+         [](Pty& p) {
+             p.take(1);
+             p.answer(0x04);
+             p.take(4);
+             p.answer(0x06);
+             p.answer(0x05);
+             p.take(1);
+             p.answer(255);
+             for (int i = 0; i < 10; ++i)
+                 p.answer(0x11);
+             ::close(p.master);
+             p.master = ::open("/dev/null", O_RDONLY);
+         },
+         1500},
+    };
+    kadrun::EncoderLink& link = runner->Encoder();
+    for (const Case& c : cases) {
+        Pty pty(1);
+        std::thread peer([&] { c.peer(pty); });
+        int32_t single = 0, multi = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(link.ServoReadAbsolute(1, 0, &single, &multi)) << c.what;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+        peer.join();
+        EXPECT_LT(ms.count(), c.maxMs) << c.what;
+        EXPECT_FALSE(link.Port_ForTest().IsOpen()) << c.what;
+    }
 }
 
 // On a device library the alarm is bit 13: an axis restored before, whose
