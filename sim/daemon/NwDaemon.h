@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nwdaemon {
@@ -160,10 +161,11 @@ struct JournalEntry {
 
 // What a handler decided about the reply's timing.
 struct ReplyWait {
-    enum Kind { Now, NextTickOf, AxesDone } kind = Now;
+    enum Kind { Now, NextTickOf, AxesDone, Until } kind = Now;
     NodeState* node = nullptr;  // NextTickOf: the node; AxesDone: ignored
     uint64_t afterTick = 0;     // NextTickOf: reply once node->ticks exceeds it
     std::vector<AxisRef> axes;  // AxesDone
+    double until = 0;           // Until: reply once the I/O clock reached it (seconds)
 };
 
 // The simulated system: nodes, engines, status area and command meanings.
@@ -197,6 +199,13 @@ public:
     bool SetCounter(int channel, int32_t value);
     bool SetNodeActive(int node, int value);
     void SetFlags(uint32_t flags);
+    // I/O test controls: counter edges, motion-module inputs, loopbacks, pulser pulses.
+    bool InjectEdges(int channel, int64_t edges);
+    bool SetMotionInput(int channel, bool on);
+    bool SetDioLoopback(int channel, bool on);
+    bool SetAoLoopback(int aoChannel, int aiChannel); // aiChannel -1 ends it
+    bool InjectPulses(int axis, int64_t pulses);
+    int ErcFlag(int axis) const; // -1 for no such axis
 
     int NodeCount() const { return int(nodes_.size()); }
     int AxisCount() const { return int(axes_.size()); }
@@ -300,6 +309,53 @@ private:
     int32_t applyConfig(int axis);
     std::vector<AxisConfig> config_; // per global axis
     int32_t seqMode_ = 0;            // one value for the whole daemon
+    // ---- I/O state: digital, counters, analog, motion-module I/O, interlock, pulsers ----
+    struct DioChannel {
+        uint8_t out = 0, in = 0, loop = 0, before = 0; // before: the input until changedAt
+        int32_t mode = 0, logic = 0, inLogic = 0, outLogic = 0;
+        double changedAt = -1e9;
+    };
+    struct DioPulse {
+        int channel = 0;
+        uint8_t after = 0;
+        double endsAt = 0;
+    };
+    struct CounterChannel {
+        int32_t edge = 0, enable = 1, overflow = 0, filter = 0;
+    };
+    struct AoChannel {
+        int32_t digit = 0;
+        int loopTo = -1;
+    };
+    struct PulserSetting {
+        int32_t mode = 0, inverse = 0, gain = 1, divider = 1, homeType = 0;
+    };
+    using IlKey = std::pair<int32_t, int32_t>; // (type or module kind, channel)
+    void initIo();
+    void tickIo(double dt);
+    int32_t inputOf(int c) const;
+    void showDio(int c);
+    void setDioOut(int c, bool on);
+    void clearOutputs(const NodeState& node);
+    int32_t readInputs(int first, int count, int32_t cutoffUs, bool filtered, int32_t* bits) const;
+    int32_t pulseOutputs(int first, int count, uint32_t during, int32_t durationMs, bool waitEnd, ReplyWait* wait);
+    int masterOf(int axis) const;
+    int32_t pulserMove(int channel, int32_t mode, double value, bool blocking, ReplyWait* wait);
+    int32_t ilChannels(const NodeState& node, int32_t kind) const;
+
+    std::vector<DioChannel> dio_;
+    std::vector<DioPulse> dioPulses_; // one at most per channel
+    std::vector<CounterChannel> counters_;
+    std::vector<int32_t> aiRange_;
+    std::vector<AoChannel> ao_;
+    std::vector<uint8_t> mdiIn_, mdoOut_;
+    std::vector<uint8_t> erc_;
+    std::vector<PulserSetting> pulsers_;
+    std::map<int, std::map<int32_t, int32_t>> ilTimeout_;    // per node, per interlock type
+    std::map<int, std::map<IlKey, int32_t>> ilActionMode_;   // per node, per (module kind, channel)
+    double ioTime_ = 0;  // seconds ticked
+    double ioTick_ = 0;  // the last tick's length: a request lands somewhere inside the next one
+    uint32_t ioMessages_ = 0;
 };
 
 // ---- Faults -----------------------------------------------------------------

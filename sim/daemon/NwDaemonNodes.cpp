@@ -142,6 +142,7 @@ NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, 
     mioOverride_.assign(axes_.size(), {});
     config_.assign(axes_.size(), {});
     motion_.assign(axes_.size(), {});
+    initIo();
 }
 
 NodeState* NodeSystem::FindNode(int id) {
@@ -265,6 +266,7 @@ void NodeSystem::Tick(double dt) {
         ++n->ticks;
         for (int a = 0; a < n->axisCount; ++a) stageAxis(*n, a);
     }
+    tickIo(dt);
     ++ticks_;
     PublishTick();
 }
@@ -279,10 +281,7 @@ void NodeSystem::markChanged(NodeState* node) {
 
 void NodeSystem::stopNode(NodeState& node) {
     for (int a = 0; a < node.axisCount; ++a) node.engine->emergencyStop(a);
-    for (int c = node.dioBase; c < node.dioBase + node.dioCount; ++c) {
-        uint32_t& w = status_->DioWords[c / 32];
-        put(w, get(w) & ~(1u << (c % 32)));
-    }
+    clearOutputs(node);
 }
 
 bool NodeSystem::WaitOver(const ReplyWait& wait) const {
@@ -293,19 +292,12 @@ bool NodeSystem::WaitOver(const ReplyWait& wait) const {
         for (const auto& a : wait.axes)
             if (!a.node->engine->isDone(a.local)) return false;
         return true;
+    case ReplyWait::Until: return ioTime_ >= wait.until - 1e-9;
     }
     return true;
 }
 
 // ---- Test controls --------------------------------------------------------------
-
-bool NodeSystem::SetInput(int channel, bool on) {
-    if (channel < 0 || channel >= totals_[int(Kind::Dio)]) return false;
-    uint32_t& w = status_->DioWords[channel / 32];
-    const uint32_t bit = 1u << (channel % 32);
-    put(w, on ? (get(w) | bit) : (get(w) & ~bit));
-    return true;
-}
 
 bool NodeSystem::SetMioBit(int axis, int bit, bool on) {
     const AxisRef a = Axis(axis);
@@ -328,25 +320,6 @@ bool NodeSystem::SetMioBit(int axis, int bit, bool on) {
     return true;
 }
 
-bool NodeSystem::Latch(int axis) {
-    const AxisRef a = Axis(axis);
-    if (!a.node || a.node->engine->triggerLatch(a.local) != MotionError::None) return false;
-    markChanged(a.node);
-    return true;
-}
-
-bool NodeSystem::SetAnalog(int channel, int32_t digit) {
-    if (channel < 0 || channel >= totals_[int(Kind::Ai)]) return false;
-    put(status_->AiValues[channel], digit);
-    return true;
-}
-
-bool NodeSystem::SetCounter(int channel, int32_t value) {
-    if (channel < 0 || channel >= totals_[int(Kind::Cnt)]) return false;
-    put(status_->CounterValues[channel], value);
-    return true;
-}
-
 bool NodeSystem::SetNodeActive(int node, int value) {
     if (node < 0 || node >= nwsdk::kNodeSlots || value < 0 || value > 255) return false;
     put(status_->NodeActive[node], uint8_t(value));
@@ -358,6 +331,7 @@ bool NodeSystem::SetNodeActive(int node, int value) {
 int NodeSystem::Handle(uint32_t id, const uint8_t* payload, uint32_t payloadBytes, uint8_t* reply, ReplyWait* wait,
                        std::string* fields) {
     *wait = {};
+    ++ioMessages_;
     const nwsdk::CommandInfo* info = nwsdk::FindCommand(id);
     if (!info) {
         if (fields) *fields = "(no such command)";
@@ -411,32 +385,6 @@ int NodeSystem::Handle(uint32_t id, const uint8_t* payload, uint32_t payloadByte
     }
     std::memcpy(record + info->returnValueOffset, &rv, sizeof rv);
     return info->writeReply(reply, record);
-}
-
-bool NodeSystem::channelRun(Kind kind, int first, int count) const {
-    return first >= 0 && count >= 1 && int64_t(first) + count <= totals_[int(kind)];
-}
-
-int32_t NodeSystem::putOutputs(int first, int count, int32_t states) {
-    if (!channelRun(Kind::Dio, first, count) || count > 32) return kRvInvalidArgument;
-    for (int i = 0; i < count; ++i) SetInput(first + i, ((uint32_t(states) >> i) & 1u) != 0);
-    return kRvOk;
-}
-
-int32_t NodeSystem::overrideMove(int axis, bool absolute, double value, int32_t* applied) {
-    const AxisRef a = Axis(axis);
-    const double counts = value * get(status_->UnitDist[axis]);
-    if (!std::isfinite(counts) || std::fabs(counts) > kMaxCounts) return kRvInvalidArgument;
-    const auto c = int64_t(std::llround(counts));
-    MotionEngine& e = *a.node->engine;
-    const MotionError r = absolute ? e.overridePosition(a.local, c) : e.overrideDistance(a.local, c);
-    // An idle axis has nothing to change: not applied, yet no failure.
-    if (r == MotionError::Ignored) return kRvOk;
-    if (r == MotionError::None) {
-        *applied = 1;
-        markChanged(a.node);
-    }
-    return fromEngine(r);
 }
 
 int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, ReplyWait* wait) {
@@ -598,103 +546,6 @@ int32_t NodeSystem::dispatch(uint32_t id, const void* request, void* reply, Repl
         NWD_REQ(MAdvGetNodeInformation);
         NWD_REP(MAdvGetNodeInformation);
         if (const NodeState* n = FindNode(q.NodeID)) r.NodeInfo = n->record;
-        return kRvOk;
-    }
-    case 0x1000141: {
-        NWD_REQ(MOverrideMove);
-        NWD_REP(MOverrideMove);
-        return overrideMove(q.Axis, false, q.NewDistance, &r.AppliedState);
-    }
-    case 0x1000143: {
-        NWD_REQ(MOverrideMoveTo);
-        NWD_REP(MOverrideMoveTo);
-        return overrideMove(q.Axis, true, q.NewPosition, &r.AppliedState);
-    }
-    case 0x1000155: {
-        NWD_REQ(MLtcIsLatched);
-        NWD_REP(MLtcIsLatched);
-        const AxisRef a = Axis(q.Axis);
-        r.IsLatched = a.node->engine->isLatched(a.local) ? 1 : 0;
-        return kRvOk;
-    }
-    case 0x1000157: {
-        NWD_REQ(MLtcReadLatch);
-        NWD_REP(MLtcReadLatch);
-        if (q.Counter < 0 || q.Counter > 3) return kRvInvalidArgument;
-        const AxisRef a = Axis(q.Axis);
-        r.LatchedPos = double(a.node->engine->latchedValue(a.local, q.Counter)) / get(status_->UnitDist[q.Axis]);
-        return kRvOk;
-    }
-    case 0x1000161: {
-        // A manual packet comes back as it was sent.
-        NWD_REQ(MAdvManualPacket);
-        NWD_REP(MAdvManualPacket);
-        std::memcpy(r.RecvBuffer, q.SendBuffer, sizeof r.RecvBuffer);
-        return kRvOk;
-    }
-    case 0x1000189: {
-        NWD_REQ(CClearOne);
-        return SetCounter(q.Channel, 0) ? kRvOk : kRvInvalidArgument;
-    }
-    case 0x100018B: {
-        NWD_REQ(CClearMulti);
-        if (!channelRun(Kind::Cnt, q.IniChannel, q.NumChannels)) return kRvInvalidArgument;
-        for (int c = q.IniChannel; c < q.IniChannel + q.NumChannels; ++c) SetCounter(c, 0);
-        return kRvOk;
-    }
-    case 0x100018D: {
-        NWD_REQ(CClearAll);
-        const NodeState* n = FindNode(q.NodeID);
-        for (int c = n->cntBase; c < n->cntBase + n->cntCount; ++c) SetCounter(c, 0);
-        return kRvOk;
-    }
-    case 0x10001B9: {
-        NWD_REQ(IlSet);
-        FindNode(q.NodeID)->interlock[q.Interlock_Type] = q.bEnable;
-        return kRvOk;
-    }
-    case 0x10001BB: {
-        NWD_REQ(IlGet);
-        NWD_REP(IlGet);
-        const auto& kept = FindNode(q.NodeID)->interlock;
-        const auto it = kept.find(q.Interlock_Type);
-        r.bIsEnabled = it == kept.end() ? 0 : it->second;
-        return kRvOk;
-    }
-    case 0x10001DB: {
-        // Outputs show in the node's digital state words.
-        NWD_REQ(DioOnePut);
-        return putOutputs(q.Channel, 1, q.State != 0 ? 1 : 0);
-    }
-    case 0x1000201: {
-        NWD_REQ(DoOnePut);
-        return putOutputs(q.Channel, 1, q.OutState != 0 ? 1 : 0);
-    }
-    case 0x10001DF: {
-        NWD_REQ(DioMultiPut);
-        return putOutputs(q.IniChan, q.NumChan, q.States);
-    }
-    case 0x1000205: {
-        NWD_REQ(DoMultiPut);
-        return putOutputs(q.IniChan, q.NumChan, q.OutStates);
-    }
-    case 0x1000203: {
-        NWD_REQ(DoOneGet);
-        NWD_REP(DoOneGet);
-        if (!channelRun(Kind::Dio, q.Channel, 1)) return kRvInvalidArgument;
-        r.OutState = int32_t((get(status_->DioWords[q.Channel / 32]) >> (q.Channel % 32)) & 1u);
-        return kRvOk;
-    }
-    case 0x1000207: {
-        NWD_REQ(DoMultiGet);
-        NWD_REP(DoMultiGet);
-        if (!channelRun(Kind::Dio, q.IniChan, q.NumChan) || q.NumChan > 32) return kRvInvalidArgument;
-        uint32_t bits = 0;
-        for (int i = 0; i < q.NumChan; ++i) {
-            const int c = q.IniChan + i;
-            bits |= ((get(status_->DioWords[c / 32]) >> (c % 32)) & 1u) << i;
-        }
-        r.OutStates = int32_t(bits);
         return kRvOk;
     }
     default: {

@@ -494,6 +494,20 @@ std::string Server::controlCommand(const std::string& line) {
         return system_->SetAnalog(int(a), int32_t(b)) ? "ok" : bad + "no such analog input";
     if (cmd == "counter" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, INT32_MIN, INT32_MAX, &b))
         return system_->SetCounter(int(a), int32_t(b)) ? "ok" : bad + "no such counter";
+    if (cmd == "edges" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, 0, INT32_MAX, &b))
+        return system_->InjectEdges(int(a), b) ? "ok" : bad + "no such counter";
+    if (cmd == "mdi" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, 0, 1, &b))
+        return system_->SetMotionInput(int(a), b != 0) ? "ok" : bad + "no such motion-module input";
+    if (cmd == "loopback" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, 0, 1, &b))
+        return system_->SetDioLoopback(int(a), b != 0) ? "ok" : bad + "no such digital channel";
+    if (cmd == "aoloop" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, -1, INT32_MAX, &b))
+        return system_->SetAoLoopback(int(a), int(b)) ? "ok" : bad + "no such analog output or input";
+    if (cmd == "pulses" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, -1000000000L, 1000000000L, &b))
+        return system_->InjectPulses(int(a), b) ? "ok" : bad + "no such axis";
+    if (cmd == "erc" && w.size() == 2 && arg(1, 0, INT32_MAX, &a)) {
+        const int flag = system_->ErcFlag(int(a));
+        return flag >= 0 ? "ok " + std::to_string(flag) : bad + "no such axis";
+    }
     if (cmd == "active" && w.size() == 3 && arg(1, 0, 254, &a) && arg(2, 0, 255, &b))
         return system_->SetNodeActive(int(a), int(b)) ? "ok" : bad + "no such node slot";
     if (cmd == "flags" && w.size() == 2 && arg(1, 0, 0xFFFFFFFFL, &a)) {

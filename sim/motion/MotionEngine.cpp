@@ -311,6 +311,7 @@ MotionError MotionEngine::moveVelocity(int ax, Direction dir) {
 MotionError MotionEngine::stop(int ax) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
   AxisData& a = d_->axes[ax];
+  d_->endPulser(ax, StopReason::Stopped);
   if (a.mode.kind == AxisModeKind::InMap) return mapStop(a.mode.map);
   if (a.mode.kind == AxisModeKind::Alone && !a.run.stopping) d_->stopAxisRun(ax, StopReason::Stopped);
   else if (a.mode.kind == AxisModeKind::Alone) {

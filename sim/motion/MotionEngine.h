@@ -218,6 +218,24 @@ class MotionEngine {
   MotionError overridePosition(int axis, std::int64_t newPosition);
   MotionError overrideSpeed(int axis, double newWorkSpeed);
 
+  // --- Pulse input (manual pulser) ----------------------------------------------------------
+  // Injected pulses move the axis by pulses x gain / divider (the remainder carries over), in
+  // the next advance(), opposite with `inverse`. Relative, Absolute and Home stop at their
+  // target and end there (Home as a successful home search at 0); Continuous runs until a
+  // stop. The axis is busy while a mode runs. Gain and divider must be 1..2^20.
+  MotionError setPulser(int axis, std::int32_t gain, std::int32_t divider, bool inverse);
+  MotionError startPulser(int axis, PulserMode mode, std::int64_t value = 0);  // distance or position
+  MotionError injectPulses(int axis, std::int64_t pulses);  // |pulses| <= 2^40
+  PulserMode pulserMode(int axis) const;
+
+  // --- Master/slave following ------------------------------------------------------------------
+  // The slave's command counter follows its master's moves from where both stand now, at most
+  // maxSpeed pulses/s (0: no limit), opposite with `inverse`. A slave starts no moves of its own
+  // (Busy); it holds while its servo is off, in alarm or emergency, or at a limit.
+  MotionError setSlave(int slave, int master, double maxSpeed, bool inverse);
+  MotionError releaseSlave(int slave);
+  int masterOf(int slave) const;  // -1 when not a slave
+
   // --- Motion lists ---------------------------------------------------------------------------
   // While a list is Started, advance() hands its next item to the starter once every axis of
   // the list's mask is done. Suspended keeps the queue; ending clears it.

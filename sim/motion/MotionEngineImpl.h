@@ -127,6 +127,21 @@ struct AxisData {
   HomeStage stage = HomeStage::None;
   Direction homeDir = Direction::Plus;
   std::int64_t sensorPoint = 0;
+
+  // Pulse input: pulses x gain / divider move the command counter in advance().
+  PulserMode pulser = PulserMode::Off;
+  std::int32_t pulserGain = 1, pulserDivider = 1;
+  bool pulserInverse = false;
+  std::int64_t pulserTarget = 0;   // Relative, Absolute and Home modes stop here
+  std::int64_t pulsesPending = 0;
+  std::int64_t pulserCarry = 0;    // remainder of the division, in pulses x gain
+
+  // Following: the slave's command tracks its master's from where both stood.
+  int master = -1;
+  double followMaxSpeed = 0;       // pulses/s, 0 for no limit
+  bool followInverse = false;
+  std::int64_t followBase = 0, masterBase = 0;
+  double followCarry = 0;
 };
 
 struct MapData {
@@ -175,7 +190,17 @@ struct MotionEngine::Impl {
   }
 
   bool busy(const AxisData& a) const {
-    return a.mode.kind != AxisModeKind::Idle || a.homeState == HomeState::Searching;
+    return a.mode.kind != AxisModeKind::Idle || a.homeState == HomeState::Searching ||
+           a.pulser != PulserMode::Off;
+  }
+
+  // Whether the drive itself lets the axis move (not whether it is free).
+  MotionError startableState(const AxisData& a) const {
+    if (!a.present) return MotionError::NotPresent;
+    if (a.emergency) return MotionError::Emergency;
+    if (a.alarm) return MotionError::Alarm;
+    if (!a.servo) return MotionError::ServoOff;
+    return MotionError::None;
   }
 
   MotionError startable(int ax) const {
@@ -185,7 +210,7 @@ struct MotionEngine::Impl {
     if (a.emergency) return MotionError::Emergency;
     if (a.alarm) return MotionError::Alarm;
     if (!a.servo) return MotionError::ServoOff;
-    if (busy(a)) return MotionError::Busy;
+    if (busy(a) || a.master >= 0) return MotionError::Busy;
     return MotionError::None;
   }
 
@@ -600,7 +625,7 @@ struct MotionEngine::Impl {
 
   bool anyActive() const {
     for (const AxisData& a : axes)
-      if (a.mode.kind == AxisModeKind::Alone) return true;
+      if (a.mode.kind == AxisModeKind::Alone || followLags(a)) return true;
     for (const MapData& m : maps)
       if (m.moving) return true;
     for (const ListData& l : lists)
@@ -614,6 +639,8 @@ struct MotionEngine::Impl {
       if (axes[i].mode.kind == AxisModeKind::Alone) stepAxis(static_cast<int>(i), dt);
     for (std::size_t m = 0; m < maps.size(); ++m)
       if (maps[m].moving) stepMap(static_cast<int>(m), dt);
+    applyPulses();
+    stepFollowers(dt);
     pumpLists();
   }
 
@@ -629,6 +656,7 @@ struct MotionEngine::Impl {
   // Ends whatever moves the axis: a fault or an emergency stop.
   void haltAxis(int ax, StopReason why) {
     AxisData& a = axes[ax];
+    endPulser(ax, why);
     if (a.mode.kind == AxisModeKind::InMap) {
       endMap(a.mode.map, why);
     } else if (a.mode.kind == AxisModeKind::Alone) {
@@ -636,6 +664,13 @@ struct MotionEngine::Impl {
       endAxis(ax, why);
     }
   }
+
+  // Pulse input and following (MotionEngineFollow.cpp).
+  void applyPulses();
+  void endPulser(int ax, StopReason why);
+  bool followLags(const AxisData& a) const;
+  std::int64_t followTarget(const AxisData& a) const;
+  void stepFollowers(std::int64_t dt);
 
   MotionEngine* owner = nullptr;
   bool advancing = false;

@@ -104,6 +104,10 @@ enum class HomeState : std::uint8_t { Idle, Searching, Done, Failed };
 
 enum class ListState : std::uint8_t { Ended, Started, Suspended };
 
+// What injected pulses do to an axis: nothing, move it without end, move it up to a
+// distance from where it stood or to a position, or bring it home to position 0.
+enum class PulserMode : std::uint8_t { Off, Continuous, Relative, Absolute, Home };
+
 // Sensor and state bits of one axis, as a device reads them.
 struct AxisStatus {
   bool present = false;

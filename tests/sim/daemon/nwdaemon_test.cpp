@@ -480,8 +480,8 @@ TEST_F(Daemon, AlarmResetNodeResetStopAndWaitDone) {
     EXPECT_EQ(axis(3).MotionState, 0);
     EXPECT_LT(axis(3).CommandCount, 0); // direction 0 runs towards minus
 
-    // Node reset stops the node's axes and clears its digital channels.
-    ASSERT_TRUE(daemon.Control().Ok("input 20 1"));
+    // Node reset stops the node's axes and clears its digital outputs.
+    ASSERT_EQ(call(0x1000201, Payload().I32(20).I32(1)), 0);
     EXPECT_EQ((*status)->DioWords[0], 1u << 20);
     ASSERT_EQ(call(0x10000C9, Payload().I32(3).I32(1)), 0);
     ASSERT_TRUE(daemon.Advance(50));
@@ -1392,6 +1392,325 @@ TEST_F(LoadedSdk, ConfigurationThroughTheLibraryAndTheMotionLibrary) {
     EXPECT_EQ(std::make_tuple(on, lo, hi), std::make_tuple(1, -3.0, 7.0));
     unloadDll();
     ::dlclose(krx);
+}
+
+TEST_F(LoadedSdk, ASlaveFollowsTheOtherAxisOfItsModuleAndPulsesDriveAnAxis) {
+    auto servo = fn<int(int, int)>("nwmGnServoOn_Set");
+    auto start = fn<int(int, double)>("nwmSxMoveStart");
+    auto reg = fn<int(int, double, int)>("nwmMsRegisterSlave");
+    auto unreg = fn<int(int)>("nwmMsUnregisterSlave");
+    auto state = fn<int(int, int*)>("nwmMsCheckSlaveState");
+    auto master = fn<int(int, int*)>("nwmMsMasterAxis_Get");
+    auto gain = fn<int(int, int, int)>("nwmPlsrGain_Set");
+    auto gainGet = fn<int(int, int*, int*)>("nwmPlsrGain_Get");
+    auto vmove = fn<int(int)>("nwmPlsrVMoveStart");
+    auto pmove = fn<int(int, double)>("nwmPlsrMoveStart");
+    auto home = fn<int(int, int)>("nwmPlsrHomeMoveStart");
+    auto stop = fn<int(int, int, int)>("nwmSxStop");
+    auto count = fn<int(int, int, int*)>("nwmStCount_Get");
+    ASSERT_TRUE(servo && start && reg && unreg && state && master && gain && gainGet && vmove && pmove && home &&
+                stop && count);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+    ASSERT_EQ(servo(0, 1), 0);
+    ASSERT_EQ(servo(1, 1), 0);
+    const auto at = [&](int axis) {
+        int c = 0;
+        EXPECT_EQ(count(axis, 0, &c), 0);
+        return c;
+    };
+
+    struct Case {
+        int inverse;
+        double move;
+        int slaveEnd;
+    };
+    for (const Case k : {Case{0, 1000.0, 1000}, Case{1, 400.0, 600}}) {
+        ASSERT_EQ(reg(1, 5000.0, k.inverse), 0);
+        int v = -1;
+        EXPECT_EQ(master(1, &v), 0);
+        EXPECT_EQ(v, 0);
+        EXPECT_EQ(state(1, &v), 0);
+        EXPECT_EQ(v, 1);
+        EXPECT_EQ(start(1, 10.0), -20104); // a slave moves only with its master
+        ASSERT_EQ(start(0, k.move), 0);
+        ASSERT_TRUE(daemon.Advance(2000));
+        EXPECT_EQ(at(1), k.slaveEnd) << k.inverse;
+        ASSERT_EQ(unreg(1), 0);
+        EXPECT_EQ(state(1, &v), 0);
+        EXPECT_EQ(v, 0);
+    }
+    EXPECT_EQ(reg(1, -1.0, 0), -100);
+
+    // Pulser channel 0 drives axis 0: 100 pulses x 2 / 1.
+    const int from = at(0);
+    ASSERT_EQ(gain(0, 2, 1), 0);
+    int g = 0, d = 0;
+    EXPECT_EQ(gainGet(0, &g, &d), 0);
+    EXPECT_EQ(g * 10 + d, 21);
+    ASSERT_EQ(vmove(0), 0);
+    ASSERT_TRUE(daemon.Control().Ok("pulses 0 100"));
+    ASSERT_TRUE(daemon.Advance(10));
+    EXPECT_EQ(at(0), from + 200);
+    ASSERT_EQ(stop(0, 0, 0), 0);
+    ASSERT_EQ(pmove(0, 50.0), 0); // a relative pulser move ends at its distance
+    ASSERT_TRUE(daemon.Control().Ok("pulses 0 100"));
+    ASSERT_TRUE(daemon.Advance(10));
+    EXPECT_EQ(at(0), from + 250);
+    ASSERT_EQ(gain(0, 1, 1), 0);
+    ASSERT_EQ(home(0, 0), 0); // home: pulses bring it back to 0
+    ASSERT_TRUE(daemon.Control().Ok("pulses 0 -100000"));
+    ASSERT_TRUE(daemon.Advance(10));
+    EXPECT_EQ(at(0), 0);
+    EXPECT_EQ(gain(0, 0, 1), -100);
+}
+
+TEST_F(LoadedSdk, MotionModuleIoErcOverrideSpeedAndTheMessageCount) {
+    auto diOne = fn<int(int, int*)>("nwmDiOne_Get");
+    auto diMulti = fn<int(int, int, int*)>("nwmDiMulti_Get");
+    auto doPut = fn<int(int, int)>("nwmDoOne_Put");
+    auto doGet = fn<int(int, int*)>("nwmDoOne_Get");
+    auto doMultiGet = fn<int(int, int, int*)>("nwmDoMulti_Get");
+    auto ercOut = fn<int(int)>("nwmAdvErcOut");
+    auto ercReset = fn<int(int)>("nwmAdvErcReset");
+    auto messages = fn<int(unsigned*)>("nwmStReadIOMessageCount");
+    auto servo = fn<int(int, int)>("nwmGnServoOn_Set");
+    auto start = fn<int(int, double)>("nwmSxMoveStart");
+    auto unitSpeed = fn<int(int, double)>("nwmCfgUnitSpeed_Set");
+    auto overSpeed = fn<int(int)>("nwmOverrideSpeedSet");
+    ASSERT_TRUE(diOne && diMulti && doPut && doGet && doMultiGet && ercOut && ercReset && messages && servo && start &&
+                unitSpeed && overSpeed);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+
+    ASSERT_TRUE(daemon.Control().Ok("mdi 2 1"));
+    int v = -1;
+    EXPECT_EQ(diOne(2, &v), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(diMulti(0, 4, &v), 0);
+    EXPECT_EQ(v, 0b0100);
+    ASSERT_EQ(doPut(3, 1), 0);
+    EXPECT_EQ(doGet(3, &v), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(doMultiGet(2, 3, &v), 0);
+    EXPECT_EQ(v, 0b010);
+    EXPECT_EQ(doPut(12, 1), -100); // beyond the topology's twelve
+    EXPECT_EQ(diOne(-1, &v), -100);
+
+    ASSERT_EQ(ercOut(3), 0);
+    EXPECT_EQ(daemon.Control().Status("erc 3"), "ok 1");
+    ASSERT_EQ(ercReset(3), 0);
+    EXPECT_EQ(daemon.Control().Status("erc 3"), "ok 0");
+
+    unsigned first = 0, second = 0;
+    ASSERT_EQ(messages(&first), 0);
+    ASSERT_EQ(messages(&second), 0);
+    EXPECT_EQ(second, first + 1);
+
+    // A speed override gives the running move the speed a new move would take.
+    ASSERT_EQ(servo(2, 1), 0);
+    ASSERT_EQ(overSpeed(2), 0); // idle: nothing to change
+    ASSERT_EQ(start(2, 100000.0), 0);
+    ASSERT_TRUE(daemon.Advance(300));
+    EXPECT_EQ(axis(2).Speed, 10000);
+    ASSERT_EQ(unitSpeed(2, 2.0), 0);
+    ASSERT_EQ(overSpeed(2), 0);
+    ASSERT_TRUE(daemon.Advance(500));
+    EXPECT_EQ(axis(2).Speed, 20000);
+}
+
+TEST_F(LoadedSdk, AnalogRangesVoltsCurrentsAndOutputsLoopedBack) {
+    auto rangeSet = fn<int(int, int)>("nwaiVoltRangeMode_Set");
+    auto rangeGet = fn<int(int, int*)>("nwaiVoltRangeMode_Get");
+    auto digits = fn<int(int, int*, int*)>("nwaiRangeDigit_Get");
+    auto volt = fn<int(int, double*)>("nwaiVolt_Get");
+    auto current = fn<int(int, double*)>("nwaiCurrent_Get");
+    auto aoVolt = fn<int(int, double)>("nwaoVolt_Out");
+    auto aoCurrent = fn<int(int, double)>("nwaoCurrent_Out");
+    auto aoDigit = fn<int(int, int)>("nwaoDigit_Out");
+    auto aiDigit = fn<int(int, int*)>("nwaiDigit_Get");
+    ASSERT_TRUE(rangeSet && rangeGet && digits && volt && current && aoVolt && aoCurrent && aoDigit && aiDigit);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+
+    struct Case {
+        int range, digitMin, digitMax, digit;
+        bool current;
+        double value;
+    };
+    for (const Case k : {Case{0, -32768, 32767, 16384, false, 5.0}, Case{1, 0, 65535, 65535, false, 10.0},
+                         Case{3, 0, 65535, 0, false, 0.0}, Case{5, 0, 65535, 65535, true, 20.0}}) {
+        ASSERT_EQ(rangeSet(0, k.range), 0);
+        int mode = -1, lo = 1, hi = 1;
+        EXPECT_EQ(rangeGet(0, &mode), 0);
+        EXPECT_EQ(mode, k.range);
+        EXPECT_EQ(digits(0, &lo, &hi), 0);
+        EXPECT_EQ(lo, k.digitMin);
+        EXPECT_EQ(hi, k.digitMax);
+        ASSERT_TRUE(daemon.Control().Ok("analog 0 " + std::to_string(k.digit)));
+        double x = -99;
+        EXPECT_EQ((k.current ? current : volt)(0, &x), 0);
+        EXPECT_NEAR(x, k.value, 0.001) << k.range;
+        EXPECT_EQ((k.current ? volt : current)(0, &x), -100); // the other kind of reading
+    }
+    EXPECT_EQ(rangeSet(0, 6), -100);
+    EXPECT_EQ(rangeSet(8, 0), -100);
+
+    // An error reply still carries its reading.
+    ASSERT_TRUE(daemon.Fault("script 0x10001AF 00000000000004409cffffff"));
+    double x = 0;
+    EXPECT_EQ(volt(0, &x), -100);
+    EXPECT_EQ(x, 2.5);
+
+    ASSERT_TRUE(daemon.Control().Ok("aoloop 1 4"));
+    int d = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int digit[] = {32768, 65535, 100};
+        EXPECT_EQ(i == 0 ? aoVolt(1, 5.0) : i == 1 ? aoCurrent(1, 20.0) : aoDigit(1, 100), 0);
+        EXPECT_EQ(aiDigit(4, &d), 0);
+        EXPECT_EQ(d, digit[i]);
+    }
+    EXPECT_EQ(aoVolt(1, -1.0), -100);
+    EXPECT_EQ(aoVolt(1, 10.5), -100);
+    EXPECT_EQ(aoDigit(2, 0), -100);
+}
+
+TEST_F(LoadedSdk, DigitalLoopbackFilteredReadsPulsesAndCounterSettings) {
+    auto doPut = fn<int(int, int)>("nwdoOne_Put");
+    auto diOne = fn<int(int, int*)>("nwdiOne_Get");
+    auto diMultiF = fn<int(int, int, int, int*)>("nwdiMultiF_Get");
+    auto dioOneF = fn<int(int, int, int*)>("nwdioOneF_Get");
+    auto pulse = fn<int(int, int, int, int)>("nwdoPulseOne");
+    auto modeSet = fn<int(int, int)>("nwdioMode_Set");
+    auto modeGet = fn<int(int, int*)>("nwdioMode_Get");
+    auto logicMulti = fn<int(int, int, int)>("nwdoLogicMulti_Set");
+    auto logicMultiGet = fn<int(int, int, int*)>("nwdoLogicMulti_Get");
+    auto cGet = fn<int(int, int*)>("nwc_Get");
+    auto cClear = fn<int(int)>("nwcClearOne");
+    auto edge = fn<int(int, int)>("nwcEdgeOne_Set");
+    auto enable = fn<int(int, int)>("nwcEnableOne_Set");
+    auto enabledMask = fn<int(int, int, int*)>("nwcEnableMulti_Get");
+    auto overflow = fn<int(int, int*)>("nwcOverflowFlagGetOne");
+    auto overflowClear = fn<int(int)>("nwcOverflowFlagClearAll");
+    auto filter = fn<int(int, int)>("nwcFilterFreq_Set");
+    auto filterGet = fn<int(int, int*)>("nwcFilterFreq_Get");
+    ASSERT_TRUE(doPut && diOne && diMultiF && dioOneF && pulse && modeSet && modeGet && logicMulti && logicMultiGet &&
+                cGet && cClear && edge && enable && enabledMask && overflow && overflowClear && filter && filterGet);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+    int v = -1;
+
+    ASSERT_EQ(doPut(5, 1), 0);
+    EXPECT_EQ(diOne(5, &v), 0);
+    EXPECT_EQ(v, 0); // an output is no input
+    ASSERT_TRUE(daemon.Control().Ok("loopback 5 1"));
+    EXPECT_EQ(diOne(5, &v), 0);
+    EXPECT_EQ(v, 1);
+
+    // A filtered read sees a change once it has held for the cut-off time.
+    ASSERT_TRUE(daemon.Control().Ok("input 6 1"));
+    EXPECT_EQ(dioOneF(6, 10000, &v), 0);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(diMultiF(5, 2, 0, &v), 0);
+    EXPECT_EQ(v, 0b11);
+    ASSERT_TRUE(daemon.Advance(10));
+    EXPECT_EQ(dioOneF(6, 10000, &v), 0);
+    EXPECT_EQ(v, 1);
+
+    // A pulse that does not wait lasts its duration from the next tick on.
+    ASSERT_EQ(pulse(7, 1, 50, 0), 0);
+    EXPECT_EQ((*status)->DioWords[0] >> 7 & 1u, 1u);
+    ASSERT_TRUE(daemon.Advance(50));
+    EXPECT_EQ((*status)->DioWords[0] >> 7 & 1u, 1u);
+    ASSERT_TRUE(daemon.Advance(1));
+    EXPECT_EQ((*status)->DioWords[0] >> 7 & 1u, 0u);
+    EXPECT_EQ(pulse(7, 1, 0, 0), -100);
+
+    ASSERT_EQ(modeSet(9, 1), 0);
+    EXPECT_EQ(modeGet(9, &v), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(modeSet(9, 2), -100);
+    ASSERT_EQ(logicMulti(30, 4, 0b1001), 0);
+    EXPECT_EQ(logicMultiGet(30, 4, &v), 0);
+    EXPECT_EQ(v, 0b1001);
+
+    // Counters: edges injected through the control channel, by edge mode and enable.
+    struct Case {
+        int edgeMode, enabled, edges, count;
+    };
+    for (const Case k : {Case{0, 1, 5, 5}, Case{1, 1, 5, 10}, Case{0, 0, 5, 0}}) {
+        ASSERT_EQ(cClear(3), 0);
+        ASSERT_EQ(edge(3, k.edgeMode), 0);
+        ASSERT_EQ(enable(3, k.enabled), 0);
+        ASSERT_TRUE(daemon.Control().Ok("edges 3 " + std::to_string(k.edges)));
+        EXPECT_EQ(cGet(3, &v), 0);
+        EXPECT_EQ(v, k.count) << k.edgeMode << k.enabled;
+    }
+    EXPECT_EQ(enabledMask(2, 3, &v), 0);
+    EXPECT_EQ(v, 0b101);
+    ASSERT_EQ(enable(3, 1), 0);
+    ASSERT_TRUE(daemon.Control().Ok("counter 3 2147483647"));
+    ASSERT_TRUE(daemon.Control().Ok("edges 3 1"));
+    EXPECT_EQ(cGet(3, &v), 0);
+    EXPECT_EQ(v, INT32_MIN);
+    EXPECT_EQ(overflow(3, &v), 0);
+    EXPECT_EQ(v, 1);
+    ASSERT_EQ(overflowClear(1), 0);
+    EXPECT_EQ(overflow(3, &v), 0);
+    EXPECT_EQ(v, 0);
+    ASSERT_EQ(filter(3, 2000), 0);
+    EXPECT_EQ(filterGet(3, &v), 0);
+    EXPECT_EQ(v, 2000);
+    EXPECT_EQ(edge(8, 0), -100);
+}
+
+TEST_F(LoadedSdk, InterlockTimeoutsAndActionModesAreKeptPerNode) {
+    auto timeoutSet = fn<int(int, int, int)>("nwilDisconnectTimeout_Set");
+    auto timeoutGet = fn<int(int, int, int*)>("nwilDisconnectTimeout_Get");
+    auto oneSet = fn<int(int, int, int, int)>("nwilActionModeOne_Set");
+    auto oneGet = fn<int(int, int, int, int*)>("nwilActionModeOne_Get");
+    auto multiSet = fn<int(int, int, int, int, int)>("nwilActionModeMulti_Set");
+    auto multiGet = fn<int(int, int, int, int, int*)>("nwilActionModeMulti_Get");
+    ASSERT_TRUE(timeoutSet && timeoutGet && oneSet && oneGet && multiSet && multiGet);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+    int v = -1;
+    ASSERT_EQ(timeoutSet(1, 2, 500), 0);
+    EXPECT_EQ(timeoutGet(1, 2, &v), 0);
+    EXPECT_EQ(v, 500);
+    EXPECT_EQ(timeoutGet(2, 2, &v), 0);
+    EXPECT_EQ(v, 0);
+
+    ASSERT_TRUE(daemon.Control().Ok("journal clear"));
+    ASSERT_EQ(multiSet(1, 0, 4, 3, 0b100111), 0); // modes 3, 1, 2 on digital channels 4..6
+    const auto journal = daemon.Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_NE(journal[0].find("size=20 NodeID=1 ModuleType=0 IniChan=4 NumChan=3 ActionModes=39"), std::string::npos)
+        << journal[0];
+    EXPECT_EQ(multiGet(1, 0, 4, 3, &v), 0);
+    EXPECT_EQ(v, 0b100111);
+    EXPECT_EQ(oneGet(1, 0, 5, &v), 0);
+    EXPECT_EQ(v, 1);
+    ASSERT_EQ(oneSet(1, 0, 5, 2), 0);
+    EXPECT_EQ(multiGet(1, 0, 4, 2, &v), 0);
+    EXPECT_EQ(v, 0b1011);
+    EXPECT_EQ(oneGet(2, 0, 5, &v), -100); // node 2 has no digital channels
+    EXPECT_EQ(oneSet(1, 0, 5, 4), -100);
+    EXPECT_EQ(multiSet(1, 0, 0, 17, 0), -100);
+}
+
+// A pulse whose caller waits for its end, on the real clock.
+class LoadedSdkRealClock : public LoadedSdk {
+protected:
+    std::vector<std::string> DaemonArgs() const override { return {}; }
+};
+
+TEST_F(LoadedSdkRealClock, APulseThatWaitsAnswersWhenItEnds) {
+    auto pulse = fn<int(int, int, int, int)>("nwdoPulseOne");
+    auto dioOne = fn<int(int, int*)>("nwdioOne_Get");
+    ASSERT_TRUE(pulse && dioOne);
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(pulse(12, 1, 50, 1), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));
+    int v = -1;
+    EXPECT_EQ(dioOne(12, &v), 0);
+    EXPECT_EQ(v, 0);
 }
 
 TEST(DaemonProgram, HoldReadyNoListenVersionTextAndFlags) {

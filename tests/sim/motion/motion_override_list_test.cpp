@@ -280,3 +280,76 @@ TEST_F(Fixture, EventsCarryTheTimeTheyHappened) {
 }
 
 }  // namespace
+
+// ---- Following and pulse input ----------------------------------------------------------
+
+using Follow = Fixture;
+
+TEST_F(Follow, ASlaveTracksItsMasterWithinItsSpeedLimitAndInverted) {
+  struct Case {
+    bool inverse;
+    double maxSpeed;
+    std::int64_t end;
+  };
+  for (const Case k : {Case{false, 500, 1000}, Case{true, 0, -1000}}) {
+    MotionEngine m(2);
+    m.setProfile(0, kTrap);
+    ASSERT_EQ(m.setSlave(1, 0, k.maxSpeed, k.inverse), MotionError::None);
+    EXPECT_EQ(m.masterOf(1), 0);
+    EXPECT_EQ(m.moveRelative(1, 10), MotionError::Busy);  // a slave has no moves of its own
+    EXPECT_EQ(m.setSlave(0, 1, 0, false), MotionError::InvalidArgument);  // no chains
+    ASSERT_EQ(m.moveRelative(0, 1000), MotionError::None);
+    double ahead = 0;  // how far the slave got beyond its speed limit's reach
+    for (int i = 0; i < 5000 && (!m.isDone(0) || m.commandPosition(1) != k.end); ++i) {
+      m.advance(0.001);
+      ahead = std::max(ahead, std::abs(double(m.commandPosition(1))) - k.maxSpeed * m.time());
+    }
+    EXPECT_EQ(m.commandPosition(0), 1000);
+    EXPECT_EQ(m.commandPosition(1), k.end) << k.inverse;
+    if (k.maxSpeed > 0) EXPECT_LE(ahead, 1.0);
+    ASSERT_EQ(m.releaseSlave(1), MotionError::None);
+    EXPECT_EQ(m.masterOf(1), -1);
+    ASSERT_EQ(m.moveRelative(0, 500), MotionError::None);
+    for (int i = 0; i < 5000 && !m.isDone(0); ++i) m.advance(0.001);
+    EXPECT_EQ(m.commandPosition(1), k.end);  // released: it stays
+  }
+}
+
+TEST_F(Follow, PulsesMoveByGainOverDividerInEveryMode) {
+  struct Case {
+    PulserMode mode;
+    std::int64_t value;
+    std::int32_t gain, divider;
+    bool inverse;
+    std::int64_t pulses;
+    std::int64_t end;
+    bool stillRunning;
+  };
+  const Case cases[] = {
+      {PulserMode::Continuous, 0, 2, 1, false, 100, 300, true},
+      {PulserMode::Continuous, 0, 1, 3, true, 10, 97, true},  // the remainder carries over
+      {PulserMode::Relative, 50, 1, 1, false, 80, 150, false},  // stops at start + 50
+      {PulserMode::Absolute, 120, 1, 1, false, 500, 120, false},
+      {PulserMode::Home, 0, 1, 1, true, 500, 0, false},  // from 100 towards 0
+  };
+  for (const Case& k : cases) {
+    MotionEngine m(1);
+    ASSERT_EQ(m.setPosition(0, 100), MotionError::None);
+    EXPECT_EQ(m.injectPulses(0, 5), MotionError::Ignored);  // no mode: nothing moves
+    ASSERT_EQ(m.setPulser(0, k.gain, k.divider, k.inverse), MotionError::None);
+    ASSERT_EQ(m.startPulser(0, k.mode, k.value), MotionError::None);
+    EXPECT_FALSE(m.isDone(0));
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(m.injectPulses(0, k.pulses / 10), MotionError::None);
+    m.advance(0.001);
+    EXPECT_EQ(m.commandPosition(0), k.end) << int(k.mode);
+    EXPECT_EQ(m.isDone(0), !k.stillRunning) << int(k.mode);
+    if (k.mode == PulserMode::Home) EXPECT_TRUE(m.homeSuccess(0));
+    m.stop(0);
+    EXPECT_EQ(m.pulserMode(0), PulserMode::Off);
+  }
+  MotionEngine m(1);
+  EXPECT_EQ(m.setPulser(0, 0, 1, false), MotionError::InvalidArgument);
+  EXPECT_EQ(m.setPulser(0, 1, 0, false), MotionError::InvalidArgument);
+  m.setServo(0, false);
+  EXPECT_EQ(m.startPulser(0, PulserMode::Continuous), MotionError::ServoOff);
+}
