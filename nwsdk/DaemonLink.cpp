@@ -1,4 +1,5 @@
 #include "DaemonLink.h"
+#include "ExportHooks.h"
 
 #include "NwSDKDLLApp.h"
 #include "NwSdkExports.h"
@@ -372,7 +373,6 @@ using namespace nwsdk;
 
 NWSDK_CHECK_SIGNATURE(nwGnLoad);
 NWSDK_CHECK_SIGNATURE(nwGnUnload);
-NWSDK_CHECK_SIGNATURE(nwmAdvGetAllNodeInformation);
 
 extern "C" {
 
@@ -387,6 +387,10 @@ int nwGnUnload() {
         return 0;
     });
 }
+
+} // extern "C"
+
+namespace nwsdk::hook {
 
 int nwmAdvGetAllNodeInformation(void* NodeTable) {
     return RunExport([&] {
@@ -404,4 +408,4 @@ int nwmAdvGetAllNodeInformation(void* NodeTable) {
     });
 }
 
-} // extern "C"
+} // namespace nwsdk::hook

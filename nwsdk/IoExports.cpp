@@ -1,6 +1,7 @@
 // The I/O reads answered from the shared status area (digital states,
 // counts, analog digits) and the raw packet of the advanced family.
 #include "DaemonLink.h"
+#include "ExportHooks.h"
 #include "NwSDKDLLApp.h"
 #include "NwSdkExports.h"
 #include "RemoteExport.h"
@@ -35,13 +36,8 @@ bool badValueChannel(int channel) { return channel < 0 || channel > kLastValueCh
 
 } // namespace
 
-NWSDK_CHECK_SIGNATURE(nwc_Get);
-NWSDK_CHECK_SIGNATURE(nwaiDigit_Get);
-NWSDK_CHECK_SIGNATURE(nwdioOne_Get);
-NWSDK_CHECK_SIGNATURE(nwdioMulti_Get);
-NWSDK_CHECK_SIGNATURE(nwmAdvManualPacket);
 
-extern "C" {
+namespace nwsdk::hook {
 
 int nwc_Get(int Channel, int* Count) {
     return RunExport([&] {
@@ -143,4 +139,4 @@ int nwmAdvManualPacket(int NodeID, int CommandNo, const double* SendBuffer, int 
     });
 }
 
-} // extern "C"
+} // namespace nwsdk::hook

@@ -2,6 +2,7 @@
 // multi-axis move with its zeroed lists, the interpolation map table with its
 // done test, wait and composites.
 #include "DaemonLink.h"
+#include "ExportHooks.h"
 #include "NwSDKDLLApp.h"
 #include "NwSdkExports.h"
 #include "RemoteExport.h"
@@ -90,23 +91,8 @@ int composite(const char* name, bool traced, const std::function<TraceArgs()>& i
 
 } // namespace
 
-NWSDK_CHECK_SIGNATURE(nwmHomeWaitDone);
-NWSDK_CHECK_SIGNATURE(nwmHomeMove);
-NWSDK_CHECK_SIGNATURE(nwmMxMove);
-NWSDK_CHECK_SIGNATURE(nwmIxMapAxes);
-NWSDK_CHECK_SIGNATURE(nwmIxIsDone);
-NWSDK_CHECK_SIGNATURE(nwmIxWaitDone);
-NWSDK_CHECK_SIGNATURE(nwmIxWaitDone_Line);
-NWSDK_CHECK_SIGNATURE(nwmIxLine);
-NWSDK_CHECK_SIGNATURE(nwmIxLineTo);
-NWSDK_CHECK_SIGNATURE(nwmIxArcA);
-NWSDK_CHECK_SIGNATURE(nwmIxArcATo);
-NWSDK_CHECK_SIGNATURE(nwmIxArcP);
-NWSDK_CHECK_SIGNATURE(nwmIxArcPTo);
-NWSDK_CHECK_SIGNATURE(nwmIxArc3P);
-NWSDK_CHECK_SIGNATURE(nwmIxArc3PTo);
 
-extern "C" {
+namespace nwsdk::hook {
 
 int nwmHomeWaitDone(int Axis, int IsBlocking) {
     return RunExport([&] {
@@ -260,4 +246,4 @@ NWSDK_ARC_3P_(nwmIxArc3P, nwmIxArc3PStart, true)
 NWSDK_ARC_3P_(nwmIxArc3PTo, nwmIxArc3PToStart, false)
 #undef NWSDK_ARC_3P_
 
-} // extern "C"
+} // namespace nwsdk::hook

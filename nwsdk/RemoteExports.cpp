@@ -1,9 +1,11 @@
-// The remote exports of the motion and I/O families, generated from
-// ExportTable.def and the command table: each is the one remote frame
-// around its command's writer and reader. Rows with a family step of their
-// own (Hook) are defined by their family.
+// The exports of the motion and I/O families, generated from the rows of
+// CommandTable.def: a remote row without a hook is the one remote frame
+// around its command's writer and reader; a row with a hook (remote exports
+// with a step of their own, local and composite exports) runs its family's
+// step. The core's own rows (load, general, utility) are defined by the core.
 #include "CommandCodecs.h"
 #include "DaemonLink.h"
+#include "ExportHooks.h"
 #include "NwSdkExports.h"
 #include "RemoteExport.h"
 
@@ -87,13 +89,18 @@ int exportFailed(const char* name) {
 #define NWSDK_STORE_OUT_F64(N, F) *N = d.F;
 #define NWSDK_STORE_OUT_NODE(N, F) std::memcpy(N, &d.F, sizeof d.F);
 
-#define NWSDK_EXPORT_Hook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params)
-#define NWSDK_EXPORT_NoHook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params)                             \
+#define NWSDK_DEFINE_Core(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params, Args)
+#define NWSDK_DEFINE_Hook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params, Args) \
+    NWSDK_CHECK_SIGNATURE(Ex);                                                          \
+    extern "C" int Ex Params {                                                          \
+        return RunExport([&] { return hook::Ex Args; });                                \
+    }
+#define NWSDK_DEFINE_NoHook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params, Args)                       \
     NWSDK_CHECK_SIGNATURE(Ex);                                                                                   \
     extern "C" int Ex Params {                                                                                   \
         try {                                                                                                    \
             static const GeneratedSpec call {#Ex, Lvl, Id, CommandCheck::Chk, std::string(#Shape) == "Short",    \
-                                             std::string(#Shape) == "Silent"};                                   \
+                                             std::string(#Shape) == "None"};                                   \
             const auto items = [&] {                                                                             \
                 TraceArgs t;                                                                                     \
                 NWSDK_ARGS_##Ex(NWSDK_ITEM) return t;                                                            \
@@ -107,7 +114,25 @@ int exportFailed(const char* name) {
             return exportFailed(#Ex);                                                                            \
         }                                                                                                        \
     }
-#define NWSDK_EXPORT(Ex, Id, Lvl, Chk, ChkArg, Shape, Hook, WS, RS, Waits, Params) \
-    NWSDK_EXPORT_##Hook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, Waits, Params)
-#include "ExportTable.def"
-#undef NWSDK_EXPORT
+#define NWSDK_ROW(Kind, Id, Ex, Stem, Fam, Lvl, Chk, ChkArg, Shape, Hook, Waits, WaitsWhen, WS, WO, RS, RO, QB, PB, \
+                  Params, Args)                                                                                    \
+    NWSDK_DEFINE_##Hook(Ex, Id, Lvl, Chk, ChkArg, Shape, WS, RS, WaitsWhen, Params, Args)
+#include "CommandTable.def"
+#undef NWSDK_ROW
+
+// Each row lists as many parameters as its export takes.
+namespace {
+template <typename F>
+struct Arity;
+template <typename R, typename... A>
+struct Arity<R(A...)> {
+    static constexpr int value = sizeof...(A);
+};
+} // namespace
+#define NWSDK_COUNT_ARG(...) +1
+#define NWSDK_ROW(Kind, Id, Ex, Stem, Fam, Lvl, Chk, ChkArg, Shape, Hook, Waits, WaitsWhen, WS, WO, RS, RO, QB, PB, \
+                  Params, Args)                                                                                    \
+    static_assert(Arity<decltype(::Ex)>::value == 0 NWSDK_ARGS_##Ex(NWSDK_COUNT_ARG), #Ex ": its row lists other parameters");
+#include "CommandTable.def"
+#undef NWSDK_ROW
+#undef NWSDK_COUNT_ARG

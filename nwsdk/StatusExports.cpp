@@ -2,6 +2,7 @@
 // the single-axis wait, the status reads, the home-state reads and the
 // state texts; the single-axis composites and the stop's local wait.
 #include "DaemonLink.h"
+#include "ExportHooks.h"
 #include "NodeTableQueries.h"
 #include "NwSDKDLLApp.h"
 #include "NwSdkExports.h"
@@ -159,21 +160,8 @@ int moveAndWait(const char* name, const char* valueName, int axis, double value,
 
 } // namespace
 
-NWSDK_CHECK_SIGNATURE(nwmSxIsDone);
-NWSDK_CHECK_SIGNATURE(nwmSxWaitDone);
-NWSDK_CHECK_SIGNATURE(nwmSxMove);
-NWSDK_CHECK_SIGNATURE(nwmSxMoveTo);
-NWSDK_CHECK_SIGNATURE(nwmSxStop);
-NWSDK_CHECK_SIGNATURE(nwmStCount_Get);
-NWSDK_CHECK_SIGNATURE(nwmStPosition_Get);
-NWSDK_CHECK_SIGNATURE(nwmStSpeed_Get);
-NWSDK_CHECK_SIGNATURE(nwmStReadMotionState);
-NWSDK_CHECK_SIGNATURE(nwmStReadMioStatuses);
-NWSDK_CHECK_SIGNATURE(nwmStGetMstString);
-NWSDK_CHECK_SIGNATURE(nwmHomeSuccess_Get);
-NWSDK_CHECK_SIGNATURE(nwmHomeIsBusy);
 
-extern "C" {
+namespace nwsdk::hook {
 
 int nwmSxIsDone(int Axis, int* IsDone) {
     return RunExport([&] {
@@ -323,4 +311,4 @@ int nwmHomeIsBusy(int Axis, int* IsBusy) {
     });
 }
 
-} // extern "C"
+} // namespace nwsdk::hook

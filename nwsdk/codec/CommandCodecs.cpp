@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace nwsdk {
 
@@ -87,7 +88,9 @@ void putText(CPacketStream& s, const char* text) {
         s->SetBuffer(const_cast<void*>(buffer));                                            \
         NWSDK_REQ_##Ex(NWSDK_GET)(void) record;                                             \
     }
+#define NWSDK_ROW NWSDK_ROW_AS_COMMAND
 #include "CommandTable.def"
+#undef NWSDK_ROW
 #undef NWSDK_COMMAND
 
 namespace {
@@ -102,7 +105,9 @@ namespace {
     void readRequest_##Ex(const void* b, void* r) { Read##Stem##Request(b, static_cast<Stem##Request*>(r)); } \
     void readReply_##Ex(const void* b, void* r) { Read##RS##Reply(b, static_cast<RS##Reply*>(r)); }           \
     int writeReply_##Ex(void* b, const void* r) { return Write##RS##Reply(b, static_cast<const RS##Reply*>(r)); }
+#define NWSDK_ROW NWSDK_ROW_AS_COMMAND
 #include "CommandTable.def"
+#undef NWSDK_ROW
 #undef NWSDK_COMMAND
 
 } // namespace
@@ -112,9 +117,22 @@ const CommandInfo kCommands[kCommandCount] = {
     {Id, #Ex, "Write" #WS "Request", "Read" #RS "Reply", #Fam, Lvl, CommandCheck::Chk, Waits != 0, QB, PB,          \
      kRequest_##Ex, kReply_##Ex, sizeof(Stem##Request), sizeof(RS##Reply), offsetof(RS##Reply, ReturnValue), writeRequest_##Ex, readRequest_##Ex,    \
      readReply_##Ex, writeReply_##Ex},
+#define NWSDK_ROW NWSDK_ROW_AS_COMMAND
 #include "CommandTable.def"
+#undef NWSDK_ROW
 #undef NWSDK_COMMAND
 };
+
+#define NWSDK_COUNT_ARG(...) +1
+#define NWSDK_ROW(Kind, Id, Ex, Stem, Fam, Lvl, Chk, ChkArg, Shape, Hook, Waits, WaitsWhen, WS, WO, RS, RO, QB, PB, \
+                  Params, Args)                                                                                    \
+    {#Ex, Id, ExportKind::Kind, #Fam, Lvl, CommandCheck::Chk, TraceShape::Shape, std::string_view(#Hook) == "Hook",   \
+     std::string_view(#Hook) == "Core", 0 NWSDK_ARGS_##Ex(NWSDK_COUNT_ARG)},
+const ExportInfo kExports[kExportCount] = {
+#include "CommandTable.def"
+};
+#undef NWSDK_ROW
+#undef NWSDK_COUNT_ARG
 
 const CommandInfo* FindCommand(uint32_t id) {
     for (const auto& c : kCommands)

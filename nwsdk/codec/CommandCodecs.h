@@ -1,6 +1,6 @@
 #pragma once
-// The payload codecs of every remote command, generated from the rows of
-// CommandTable.def: for the library a request writer Write<Stem>Request and
+// The payload codecs of every remote command, generated from the remote rows
+// of CommandTable.def: for the library a request writer Write<Stem>Request and
 // a reply reader Read<Stem>Reply with its reply record <Stem>Reply; for the
 // daemon the mirror, a request reader into <ExportStem>Request and a reply
 // writer. Values go byte-wise through a pooled CPacketStream; no codec
@@ -17,9 +17,20 @@ constexpr int kTextBytes = 32;
 
 enum class FieldType : uint8_t { I32, U32, F64, I32A, F64A, TXT, NODE, End };
 enum class CommandCheck : uint8_t { None, Node, Map, NodeMap, Other };
+enum class ExportKind : uint8_t { Remote, Local, Composite };
+enum class TraceShape : uint8_t { Std, Short, None, Own };
 
 #define NWSDK_IF_1(...) __VA_ARGS__
 #define NWSDK_IF_0(...)
+
+// A row of the table seen as a command: local and composite rows send
+// nothing and have no codec.
+#define NWSDK_KIND_Remote(...) __VA_ARGS__
+#define NWSDK_KIND_Local(...)
+#define NWSDK_KIND_Composite(...)
+#define NWSDK_ROW_AS_COMMAND(Kind, Id, Ex, Stem, Fam, Lvl, Chk, ChkArg, Shape, Hook, Waits, WaitsWhen, WS, WO, RS, RO, \
+                             QB, PB, Params, Args)                                                                     \
+    NWSDK_KIND_##Kind(NWSDK_COMMAND(Id, Ex, Stem, Fam, Lvl, Chk, Waits, WS, WO, RS, RO, QB, PB))
 
 #define NWSDK_MEMBER(T, N) NWSDK_MEMBER_##T(N)
 #define NWSDK_MEMBER_I32(N) int32_t N;
@@ -44,7 +55,9 @@ enum class CommandCheck : uint8_t { None, Node, Map, NodeMap, Other };
 #define NWSDK_COMMAND(Id, Ex, Stem, Fam, Lvl, Chk, Waits, WS, WO, RS, RO, QB, PB) \
     struct Stem##Request { NWSDK_REQ_##Ex(NWSDK_MEMBER) };                       \
     NWSDK_IF_##RO(struct RS##Reply { NWSDK_REP_##Ex(NWSDK_MEMBER) };)
+#define NWSDK_ROW NWSDK_ROW_AS_COMMAND
 #include "CommandTable.def"
+#undef NWSDK_ROW
 #undef NWSDK_COMMAND
 
 // The library's writers and readers, the daemon's readers and writers.
@@ -53,7 +66,9 @@ enum class CommandCheck : uint8_t { None, Node, Map, NodeMap, Other };
     NWSDK_IF_##RO(void Read##RS##Reply(const void* buffer, RS##Reply* record);)     \
     void Read##Stem##Request(const void* buffer, Stem##Request* record);          \
     NWSDK_IF_##RO(int Write##RS##Reply(void* buffer, const RS##Reply* record);)
+#define NWSDK_ROW NWSDK_ROW_AS_COMMAND
 #include "CommandTable.def"
+#undef NWSDK_ROW
 #undef NWSDK_COMMAND
 
 struct FieldInfo {
@@ -84,6 +99,23 @@ struct CommandInfo {
     void (*readReply)(const void* buffer, void* replyRecord);
     int (*writeReply)(void* buffer, const void* replyRecord);
 };
+
+// One row of the table as an export, remote, local or composite alike.
+struct ExportInfo {
+    const char* name;
+    uint32_t id; // 0 for a local or composite export
+    ExportKind kind;
+    const char* family;
+    int traceLevel;
+    CommandCheck check;
+    TraceShape shape;
+    bool hooked;    // a family step (nwsdk::hook::<name>) does the work
+    bool core;      // the core defines it itself
+    int parameters; // in the order of the C parameters
+};
+
+constexpr int kExportCount = 228;
+extern const ExportInfo kExports[kExportCount];
 
 constexpr int kCommandCount = 198;
 extern const CommandInfo kCommands[kCommandCount];

@@ -55,6 +55,45 @@ TEST(CommandTable, HoldsEveryOddIdOnceAndNothingElse) {
     EXPECT_EQ(readers.size(), 197u);
 }
 
+TEST(CommandTable, OneRowForEveryExportOfTheFamilies) {
+    std::set<std::string> names;
+    int kinds[3] = {};
+    std::size_t remote = 0;
+    for (const auto& e : kExports) {
+        SCOPED_TRACE(e.name);
+        EXPECT_TRUE(names.insert(e.name).second);
+        ++kinds[int(e.kind)];
+        if (e.kind == ExportKind::Remote) {
+            // The remote rows are the command rows, in the same order.
+            ASSERT_LT(remote, std::size(kCommands));
+            EXPECT_EQ(e.id, kCommands[remote].id);
+            EXPECT_STREQ(e.name, kCommands[remote].exportName);
+            ++remote;
+            const bool core = std::string(e.family) == "Gn" || std::string(e.family) == "Utl";
+            EXPECT_EQ(e.core, core);
+        } else {
+            // Local and composite exports send nothing: their family step does the work.
+            EXPECT_EQ(e.id, 0u);
+            EXPECT_TRUE(e.hooked);
+            EXPECT_FALSE(e.core);
+        }
+    }
+    EXPECT_EQ(kinds[int(ExportKind::Remote)], 198);
+    EXPECT_EQ(kinds[int(ExportKind::Local)], 19);
+    EXPECT_EQ(kinds[int(ExportKind::Composite)], 11);
+    // Every export of the motion and I/O families the library exports has its row.
+    int families = 0;
+#define FAMILY_EXPORT_(R, Name, Params, Args)                                                          \
+    if (std::string(#Name).rfind("nwGn", 0) != 0 && std::string(#Name).rfind("nwutl", 0) != 0) {      \
+        ++families;                                                                                     \
+        EXPECT_TRUE(names.count(#Name)) << #Name;                                                       \
+    }
+    NWSDK_ALL(FAMILY_EXPORT_)
+    NWSDK_EXTRA(FAMILY_EXPORT_)
+#undef FAMILY_EXPORT_
+    EXPECT_EQ(families, 210);
+}
+
 TEST(CommandTable, CodecNamesFollowTheStemRule) {
     const struct {
         uint32_t id;

@@ -429,6 +429,9 @@ struct Args {
     unsigned int outU = 5;
     double outD = 5.5;
     _NODE_INFO node {};
+    int32_t outList[32] = {};
+    char text[64] = {};
+    std::vector<uint8_t> table = std::vector<uint8_t>(sizeof(_NODE_INFO_TABLE));
     Args() {
         for (int i = 0; i < 32; ++i) {
             ints[i] = i + 1;
@@ -459,13 +462,63 @@ struct GeneratedCall {
     int (*call)(Args&);
 };
 
-#define NWSDK_EXPORT_Hook(Ex, Id)
-#define NWSDK_EXPORT_NoHook(Ex, Id) {#Ex, Id, []([[maybe_unused]] Args& a) { return invoke(&::Ex NWSDK_ARGS_##Ex(ARGV_)); }},
-#define NWSDK_EXPORT(Ex, Id, Lvl, Chk, ChkArg, Shape, Hook, WS, RS, Waits, Params) NWSDK_EXPORT_##Hook(Ex, Id)
+#define GENERATED_Hook(Ex, Id)
+#define GENERATED_Core(Ex, Id)
+#define GENERATED_NoHook(Ex, Id) {#Ex, Id, []([[maybe_unused]] Args& a) { return invoke(&::Ex NWSDK_ARGS_##Ex(ARGV_)); }},
+#define NWSDK_ROW(Kind, Id, Ex, Stem, Fam, Lvl, Chk, ChkArg, Shape, Hook, Waits, WaitsWhen, WS, WO, RS, RO, QB, PB, Params, \
+                  Args)                                                                                                  \
+    GENERATED_##Hook(Ex, Id)
 const GeneratedCall kGenerated[] = {
-#include "ExportTable.def"
+#include "CommandTable.def"
 };
-#undef NWSDK_EXPORT
+#undef NWSDK_ROW
+
+#define ARGV_Out_I32A , a.outList
+#define ARGV_Out_TXT , a.text
+#define ARGV_Out_TABLE , static_cast<void*>(a.table.data())
+
+struct LocalCall {
+    const char* name;
+    TraceShape shape;
+    int (*call)(Args&);
+};
+
+#define LOCAL_Remote(Ex, Shape)
+#define LOCAL_Composite(Ex, Shape)
+#define LOCAL_Local(Ex, Shape) {#Ex, TraceShape::Shape, []([[maybe_unused]] Args& a) { return invoke(&::Ex NWSDK_ARGS_##Ex(ARGV_)); }},
+#define NWSDK_ROW(Kind, Id, Ex, Stem, Fam, Lvl, Chk, ChkArg, Shape, Hook, Waits, WaitsWhen, WS, WO, RS, RO, QB, PB, Params, \
+                  Args)                                                                                                  \
+    LOCAL_##Kind(Ex, Shape)
+const LocalCall kLocals[] = {
+#include "CommandTable.def"
+};
+#undef NWSDK_ROW
+
+TEST_F(DaemonLinkTest, LocalExportsTraceAsTheirRowsSay) {
+    EXPECT_EQ(std::size(kLocals), 19u);
+    g_Log.SetLevel(8);
+    g_Log.SetMode(1);
+    for (const auto& l : kLocals) {
+        SCOPED_TRACE(l.name);
+        debug.clear();
+        Args a;
+        l.call(a);
+        if (l.shape == TraceShape::None) {
+            EXPECT_TRUE(debug.empty()) << debug.front();
+            continue;
+        }
+        ASSERT_FALSE(debug.empty());
+        const std::string head = std::string(20 - std::min<std::size_t>(20, std::strlen(l.name)), ' ') + l.name;
+        EXPECT_NE(debug[0].find("{[" + head + "],["), std::string::npos) << debug[0];
+        EXPECT_NE(debug[0].find("] ++}"), std::string::npos) << debug[0];
+        if (l.shape == TraceShape::Short) {
+            ASSERT_EQ(debug.size(), 2u);
+            EXPECT_NE(debug[1].find("{[" + head + "],[ReturnValue = -0020003] --}"), std::string::npos) << debug[1];
+        } else if (l.shape == TraceShape::Std && debug.size() > 1) {
+            EXPECT_NE(debug[1].find(", ReturnValue = "), std::string::npos) << debug[1];
+        }
+    }
+}
 
 TEST_F(DaemonLinkTest, EveryGeneratedExportSendsItsCommand) {
     EXPECT_EQ(std::size(kGenerated), 176u);
