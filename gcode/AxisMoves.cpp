@@ -101,10 +101,7 @@ bool ApplyRapidSpeeds(Runner& r, const ExecContext& c, int axis) {
     const double speed = c.Modal.RapidSpeedAbsolute ? c.Modal.RapidSpeed : c.Modal.RapidSpeed / 100.0 * m.AxisSpeed;
     const double accel = c.Modal.RapidAccel / 100.0 * m.AxisAccel;
     const double decel = c.Modal.RapidDecel / 100.0 * m.AxisDecel;
-    const int a = static_cast<uint16_t>(m.PhysAxis);
-    r.Device().SetSpeedValue(a, 0, speed);
-    r.Device().SetSpeedValue(a, 1, accel);
-    r.Device().SetSpeedValue(a, 2, decel);
+    r.Device().SetSpeedValues(static_cast<uint16_t>(m.PhysAxis), speed, accel, decel);
     return true;
 }
 
@@ -196,9 +193,7 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
         if (a < 0 || a >= count)
             continue;
         const AxisMapEntry& m = c->Modal.AxisMap[i];
-        r.Device().SetSpeedValue(a, 0, m.AxisSpeed);
-        r.Device().SetSpeedValue(a, 1, m.AxisAccel);
-        r.Device().SetSpeedValue(a, 2, m.AxisDecel);
+        r.Device().SetSpeedValues(a, m.AxisSpeed, m.AxisAccel, m.AxisDecel);
     }
     const bool vector = c->Modal.ModeBits & (1u << 2);
     const double vel = vector ? c->Modal.VectorSpeed : c->Modal.AxisSpeedSet;
@@ -211,18 +206,18 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
     const int platform = r.Device().GetPlatform();
     if (platform == 0 && r.Binding().IsLibraryBound(0)) {
         const PciSdkFns& p = r.Binding().Pci();
-        if (p.IxMapAxes)
+        if (p.IxMapAxes && r.Device().MapChanged(map, devices, 0))
             p.IxMapAxes(map, static_cast<int>(devices), 0);
-        if (p.IxSetSpeedPattern)
+        if (p.IxSetSpeedPattern && r.Device().MapPatternChanged(map, vector, 2, vel, acc, dec))
             p.IxSetSpeedPattern(map, vector ? 1 : 0, 2, vel, acc, dec);
         auto fn = isAbsolute ? p.IxLineToStart : p.IxLineStart;
         if (fn)
             result = fn(map, ordered);
     } else if ((platform == 2 || platform == 3) && r.Binding().IsLibraryBound(platform)) {
         const DeviceLibraryFns& d = r.Binding().Device(platform);
-        if (d.IxMapAxes)
+        if (d.IxMapAxes && r.Device().MapChanged(map, devices, 0))
             d.IxMapAxes(map, static_cast<int>(devices), 0);
-        if (d.IxSetSpeedPattern)
+        if (d.IxSetSpeedPattern && r.Device().MapPatternChanged(map, vector, 2, vel, acc, dec))
             d.IxSetSpeedPattern(map, vector ? 1 : 0, 2, 0.0, 0.0, vel, acc, dec);
         auto fn = isAbsolute ? d.IxLineToStart : d.IxLineStart;
         if (fn)
@@ -290,9 +285,7 @@ bool ArcMove(Runner& r, ExecContext* c, int map, double xCent, double yCent, dou
         if (a < 0 || a >= count)
             continue;
         const AxisMapEntry& m = c->Modal.AxisMap[i];
-        r.Device().SetSpeedValue(a, 0, m.AxisSpeed);
-        r.Device().SetSpeedValue(a, 1, m.AxisAccel);
-        r.Device().SetSpeedValue(a, 2, m.AxisDecel);
+        r.Device().SetSpeedValues(a, m.AxisSpeed, m.AxisAccel, m.AxisDecel);
     }
     int p1 = 0, p2 = 1;
     PlaneAxes(c->Modal.Plane, &p1, &p2);
@@ -317,16 +310,16 @@ bool ArcMove(Runner& r, ExecContext* c, int map, double xCent, double yCent, dou
         return true;
     if (pci) {
         const PciSdkFns& p = r.Binding().Pci();
-        if (p.IxMapAxes)
+        if (p.IxMapAxes && r.Device().MapChanged(map, mask, 0))
             p.IxMapAxes(map, static_cast<int>(mask), 0);
-        if (p.IxSetSpeedPattern)
+        if (p.IxSetSpeedPattern && r.Device().MapPatternChanged(map, vector, -1, vel, acc, dec))
             p.IxSetSpeedPattern(map, vector ? 1 : 0, -1, vel, acc, dec);
     } else {
         const DeviceLibraryFns& d = r.Binding().Device(platform);
-        if (d.IxMapAxes)
+        if (d.IxMapAxes && r.Device().MapChanged(map, mask, 1))
             d.IxMapAxes(map, static_cast<int>(mask), 1);
         // The device libraries refuse mode -1: arcs run S-curve as lines do.
-        if (d.IxSetSpeedPattern)
+        if (d.IxSetSpeedPattern && r.Device().MapPatternChanged(map, vector, 2, vel, acc, dec))
             d.IxSetSpeedPattern(map, vector ? 1 : 0, 2, 0.0, 0.0, vel, acc, dec);
     }
     r.SetCommandedPosition(first, xEnd);

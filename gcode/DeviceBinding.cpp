@@ -129,10 +129,6 @@ bool DeviceBinding::BindFileForTest(int platform, const char* file) {
     return ok;
 }
 
-int DeviceBinding::IsLibraryBound(int platform) const {
-    return platform >= 0 && platform < 4 ? bound_[platform] : 0;
-}
-
 namespace {
 int freeModule(std::atomic<void*>& module) {
     if (!module.load())

@@ -44,7 +44,7 @@ public:
     bool BindPciSdkFunctions();
     bool BindRtexFunctions();
     bool BindMlink3Functions();
-    int IsLibraryBound(int platform) const;
+    int IsLibraryBound(int platform) const { return platform >= 0 && platform < 4 ? bound_[platform] : 0; }
     int FreePciSdkFunctions();
     int FreeRtexFunctions();
     int FreeMlink3Functions();

@@ -47,6 +47,7 @@ bool DeviceLayer::Searching() const { return r_.BlockSearchLine() > 1; }
 // --- Platform and device ---
 
 bool DeviceLayer::SetPlatform(int platform, int lock) {
+    ForgetSentState();
     platform_ = static_cast<uint16_t>(platform);
     locked_ = static_cast<uint8_t>(lock);
     return LoadDevice(platform_);
@@ -60,6 +61,7 @@ bool DeviceLayer::LoadDevice(int platform) {
     platform = u16(platform);
     if ((platform == 0 || platform == 2 || platform == 3) && deviceLoaded_[platform])
         return true;
+    ForgetSentState();
     int count = 0;
     bool opened = false;
     switch (platform_) {
@@ -408,6 +410,8 @@ bool DeviceLayer::StopAxis(int axis) {
 
 bool DeviceLayer::SetSpeedMode(int axis, int speedMode) {
     axis = u16(axis);
+    if (axis < kCommandedAxes)
+        sentPattern_[axis].valid = false;
     speedMode = static_cast<int16_t>(speedMode);
     if (const PciSdkFns* p = Pci()) {
         if (!InRange(axis)) {
@@ -436,6 +440,8 @@ bool DeviceLayer::SetSpeedMode(int axis, int speedMode) {
 
 bool DeviceLayer::SetSpeedValue(int axis, int which, double value) {
     axis = u16(axis);
+    if (axis < kCommandedAxes)
+        sentPattern_[axis].valid = false;
     auto pick = [&](double& work, double& acc, double& dec) {
         if (which == 0)
             work = value;
@@ -469,6 +475,73 @@ bool DeviceLayer::SetSpeedValue(int axis, int which, double value) {
             d->CfgSetSpeedPattern(axis, 2, work, acc, dec, ini, end);
     }
     return true;
+}
+
+bool DeviceLayer::SetSpeedValues(int axis, double work, double acc, double dec) {
+    axis = u16(axis);
+    // Only a write through a bound library is remembered.
+    SentPattern* sent = axis < kCommandedAxes ? &sentPattern_[axis] : nullptr;
+    if (sent && sent->valid && InRange(axis) && sent->work == work && sent->acc == acc && sent->dec == dec)
+        return true;
+    const PciSdkFns* p = Pci();
+    const DeviceLibraryFns* d = p ? nullptr : Dev();
+    if (!p && !d)
+        return true;
+    if (!InRange(axis)) {
+        r_.SetRunError(err::kInvalidAxis);
+        return false;
+    }
+    int result = -1;
+    if (p) {
+        // The PCI pattern is these three values: nothing to read first.
+        if (p->CfgSetSpeedPattern)
+            result = p->CfgSetSpeedPattern(axis, -1, work, acc, dec);
+    } else {
+        int mode = 0;
+        double w = 0, a = 0, e = 0, ini = 0, end = 0;
+        if (d->CfgGetSpeedPattern)
+            d->CfgGetSpeedPattern(axis, &mode, &w, &a, &e, &ini, &end);
+        if (d->CfgSetSpeedPattern)
+            result = d->CfgSetSpeedPattern(axis, 2, work, acc, dec, ini, end);
+    }
+    if (sent)
+        *sent = {result == 0, work, acc, dec};
+    return true;
+}
+
+bool DeviceLayer::MapChanged(int map, uint32_t mask, int mode) {
+    if (map != 0)
+        return true;
+    if (sentMap_.valid && sentMap_.mask == mask && sentMap_.mode == mode)
+        return false;
+    // A new map carries no pattern this layer knows of.
+    sentMap_ = {};
+    sentMap_.valid = true;
+    sentMap_.mask = mask;
+    sentMap_.mode = mode;
+    return true;
+}
+
+bool DeviceLayer::MapPatternChanged(int map, int isVector, int speedMode, double vel, double acc, double dec) {
+    if (map != 0)
+        return true;
+    SentMap& m = sentMap_;
+    if (m.patternValid && m.isVector == isVector && m.speedMode == speedMode && m.vel == vel && m.acc == acc &&
+        m.dec == dec)
+        return false;
+    m.patternValid = true;
+    m.isVector = isVector;
+    m.speedMode = speedMode;
+    m.vel = vel;
+    m.acc = acc;
+    m.dec = dec;
+    return true;
+}
+
+void DeviceLayer::ForgetSentState() {
+    for (SentPattern& s : sentPattern_)
+        s.valid = false;
+    sentMap_ = {};
 }
 
 bool DeviceLayer::SetSpeedRatio(int axis, int which, float ratio) {
@@ -527,9 +600,11 @@ bool DeviceLayer::ApplyPciRunOptions(int axis, int flag) {
 }
 
 bool DeviceLayer::AxisMaskDone(uint32_t axisMask, int useRegister) {
-    for (int n = 0; n < 32; ++n)
-        if ((axisMask & (1u << n)) && n < axisCount_ && !AxisDone(n, useRegister))
+    for (uint32_t rest = axisMask; rest; rest &= rest - 1) {
+        const int n = __builtin_ctz(rest);
+        if (n < axisCount_ && !AxisDone(n, useRegister))
             return false;
+    }
     return true;
 }
 
@@ -646,7 +721,10 @@ int DeviceLayer::MapDeviceError(int code) {
     return axis < 0 ? reason - 100000 : reason - 105000 - 1000 * axis;
 }
 
-void DeviceLayer::ReportDeviceError(int code) { r_.SetRunError(MapDeviceError(code)); }
+void DeviceLayer::ReportDeviceError(int code) {
+    ForgetSentState();
+    r_.SetRunError(MapDeviceError(code));
+}
 
 void DeviceLayer::ReportAxisError(int16_t axis, int16_t reason) {
     if (axis < 0) {

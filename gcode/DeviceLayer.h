@@ -52,6 +52,16 @@ public:
     bool StopAxis(int axis);
     bool SetSpeedMode(int axis, int speedMode);
     bool SetSpeedValue(int axis, int which, double value);
+    // Speed, acceleration and deceleration at once. This layer remembers
+    // what it last wrote to each axis and to interpolation map 0, and sends
+    // no write that would change nothing; it forgets all of it at every
+    // program load, halt, resume and end of a run, and on a device error.
+    bool SetSpeedValues(int axis, double work, double acc, double dec);
+    // True (and remembered) when map 0 or its speed pattern differs from
+    // what was last sent; other maps always count as changed.
+    bool MapChanged(int map, uint32_t mask, int mode);
+    bool MapPatternChanged(int map, int isVector, int speedMode, double vel, double acc, double dec);
+    void ForgetSentState();
     bool SetSpeedRatio(int axis, int which, float ratio);
     double GetSpeedRatio(int axis, int which);
     float ReadLatch(int axis, int latch);
@@ -107,7 +117,20 @@ private:
     bool InRange(int axis) const { return axis >= 0 && axis < axisCount_; }
     bool Searching() const;
 
+    struct SentPattern {
+        bool valid = false;
+        double work = 0, acc = 0, dec = 0;
+    };
+    struct SentMap {
+        bool valid = false, patternValid = false;
+        uint32_t mask = 0;
+        int mode = 0, isVector = 0, speedMode = 0;
+        double vel = 0, acc = 0, dec = 0;
+    };
+
     Runner& r_;
+    SentPattern sentPattern_[kCommandedAxes];
+    SentMap sentMap_;
     uint16_t platform_ = 0;
     uint8_t locked_ = 0;
     uint8_t deviceLoaded_[4] = {};

@@ -273,6 +273,7 @@ void Runner::EndBlockSearch() {
 
 void Runner::HaltRun() {
     SetRunState(kHalted);
+    device_.ForgetSentState();
     for (int a = 0; a < device_.GetAxisCount() && a < 0x10000; ++a)
         device_.StopAxis(a);
     if (mainTask_ && device_.IsListActive())
@@ -280,6 +281,7 @@ void Runner::HaltRun() {
 }
 
 void Runner::ResumeRun() {
+    device_.ForgetSentState();
     for (auto& c : contexts_)
         if (!c->Has(ctxflag::kSuspended)) {
             c->WaitState &= ~kWaitingBit;
@@ -293,7 +295,8 @@ void Runner::ResumeRun() {
 void Runner::ExecutorPass() {
     if (RunState() != kRunning)
         return;
-    passes_.fetch_add(1, std::memory_order_acq_rel);
+    // One pass at a time: no locked increment needed.
+    passes_.store(passes_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     for (auto it = contexts_.begin(); it != contexts_.end();) {
         const auto next = std::next(it);
         ExecContext* c = it->get();
@@ -333,7 +336,8 @@ void Runner::ExecutorPass() {
     }
     if (contexts_.empty())
         EndRun();
-    SetStatusBits(status::kResumed, false);
+    if (HasStatusBits(status::kResumed))
+        SetStatusBits(status::kResumed, false);
 }
 
 } // namespace kadrun

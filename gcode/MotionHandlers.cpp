@@ -268,7 +268,9 @@ uint32_t lineBlock(Runner& r, ExecContext& c, uint32_t offset, uint32_t blockEnd
         return m.next;
     const bool incremental = c.Modal.ModeBits & 1;
     const bool resumed = r.HasStatusBits(status::kResumed);
-    for (int i = 0; i < kProgramAxes; ++i)
+    // Only a corner reads the targets of axes outside the mask (moves send
+    // the masked axes alone).
+    for (int i = 0; m.corner && i < kProgramAxes; ++i)
         if (!(m.mask & (1u << i)))
             m.targets[i] = incremental ? 0.0 : ProgramPosition(r, c, i);
     setInterpolationSpeeds(r, c);

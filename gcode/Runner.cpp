@@ -177,6 +177,8 @@ bool Runner::LoadProgram(int startLine) {
         device_.ApplyPciRunOptions(a, 1);
     }
     device_.LoadOutputImage();
+    // The run's first moves send their settings in full.
+    device_.ForgetSentState();
     blockSearchLine_ = startLine;
     SetRunState(kRunning);
     return true;
@@ -189,6 +191,7 @@ void Runner::StopRun() {
 }
 
 void Runner::EndRun() {
+    device_.ForgetSentState();
     // Every device axis, also those a program mapped beyond axis 7.
     for (int a = 0; a < device_.GetAxisCount(); ++a)
         device_.StopAxis(a);

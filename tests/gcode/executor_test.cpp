@@ -566,7 +566,7 @@ TEST_F(ExecutorTest, LinearMoveOnTheRecordingDevice) {
                                                "IxSetSpeedPattern(0,0,2," + hex(0) + "," + hex(0) + "," + hex(25) + "," +
                                                    hex(50) + "," + hex(50) + ")",
                                                "IxLineToStart(0,{" + hex(10) + "," + hex(0) + "})"}));
-    EXPECT_EQ(stubCalls("CfgSetSpeedPattern(").size(), 12u);  // three values for each of axes 0 to 3
+    EXPECT_EQ(stubCalls("CfgSetSpeedPattern(").size(), 4u);  // the three values at once, axes 0 to 3
     runner->ExecutorPass();
     EXPECT_EQ(stubCalls("MxIsDone(2,{0,1})").size(), 1u);
     runPasses();
@@ -736,7 +736,8 @@ TEST_F(ExecutorTest, Arcs) {
     const auto maps = stubCalls("IxMapAxes");
     ASSERT_FALSE(maps.empty());
     EXPECT_EQ(maps[0], "IxMapAxes(0,3,1)");
-    EXPECT_EQ(stubCalls("IxSetSpeedPattern(0,0,2,").size(), 2u);
+    EXPECT_EQ(stubCalls("IxSetSpeedPattern(0,0,2,").size(), 1u);  // the second arc's map and pattern are unchanged
+    EXPECT_EQ(maps.size(), 1u);
     const auto arcs = stubCalls("IxArcPToStart");
     ASSERT_EQ(arcs.size(), 2u);
     EXPECT_EQ(arcs[0], "IxArcPToStart(0," + hex(5) + "," + hex(0) + "," + hex(10) + "," + hex(0) + ",0)");
@@ -1054,6 +1055,41 @@ TEST_F(ExecutorTest, FeedSetsTheSpeedOnTheSimulatedBoard) {
     EXPECT_GT(steps[0], 10);  // over half a second for 10 units: never near either feed
     EXPECT_LT(steps[0], 100);
     axSimBoardReset(AX_BOARD_KIND_RTEX);
+}
+
+
+// Speed patterns and the map go to the device only when they change, and
+// are sent again after a halt and resume (the host may have changed them).
+TEST_F(ExecutorTest, UnchangedSettingsAreNotSentAgain) {
+    make(4);
+    ProgramFileWriter w;
+    w.add(ProgramKind::Task, 1,
+          {BlockBuilder(1).g(1).real('X', 1).real('F', 50), BlockBuilder(2).g(1).real('X', 2), BlockBuilder(3).g(0).real('X', 3),
+           BlockBuilder(4).g(1).real('X', 4).real('F', 60), BlockBuilder(5).g(1).real('X', 5), BlockBuilder(6).m(2)});
+    ASSERT_EQ(start(w), 0);
+    stubReset();
+    done(-1, 1);
+    for (int pass = 0; pass < 4; ++pass)  // two lines, each with its wait
+        runner->ExecutorPass();
+    EXPECT_EQ(stubCalls("IxLineToStart").size(), 2u);
+    EXPECT_EQ(stubCalls("CfgSetSpeedPattern(").size(), 4u);
+    EXPECT_EQ(stubCalls("IxMapAxes").size(), 1u);
+    EXPECT_EQ(stubCalls("IxSetSpeedPattern").size(), 1u);
+    runner->ExecutorPass();  // the rapid move sets its axis's rapid speeds
+    EXPECT_EQ(stubCalls("CfgSetSpeedPattern(").size(), 5u);
+    runner->ExecutorPass();
+    runner->ExecutorPass();  // a line again: that axis's speeds back, and a new feed
+    EXPECT_EQ(stubCalls("CfgSetSpeedPattern(").size(), 6u);
+    EXPECT_EQ(stubCalls("IxMapAxes").size(), 1u);
+    EXPECT_EQ(stubCalls("IxSetSpeedPattern").size(), 2u);
+    runner->SetRunSts(2, 0);
+    runner->ExecutorPass();
+    runner->SetRunSts(1, 0);
+    runPasses();
+    EXPECT_EQ(stubCalls("IxLineToStart").size(), 5u);  // the interrupted line again, then the last
+    EXPECT_EQ(stubCalls("CfgSetSpeedPattern(").size(), 10u);
+    EXPECT_EQ(stubCalls("IxMapAxes").size(), 2u);
+    EXPECT_EQ(stubCalls("IxSetSpeedPattern").size(), 3u);
 }
 
 } // namespace
