@@ -121,6 +121,38 @@ TEST(SpindleLinkTest, FramesAndAnswers) {
     peer.join();
 }
 
+// With the refresh on, the speed goes out on the thread's first pass and
+// again once 2000 ms of the test clock have passed, not earlier; after the
+// refresh stops nothing more goes out.
+TEST(SpindleLinkTest, RefreshOnTheTestClock) {
+    Pty pty(5);
+    kadrun::testclock::UseVirtual(100000);
+    SpindleLink link;
+    link.StartSpindleRefresh();
+    link.SetSpindleSpeed(12345);
+    const auto frame = kadrun::SpindleSpeedFrame(29, 12345);
+    link.OpenSpindleLink();
+    EXPECT_EQ(pty.take(9), frame);
+    pty.answer(0x06);
+    int advanced = 0, refreshedAt = -1;
+    while (refreshedAt < 0 && advanced < 5000) {
+        kadrun::testclock::Advance(500);
+        advanced += 500;
+        const auto got = pty.take(9, advanced >= 2000 ? 200 : 50);
+        if (!got.empty()) {
+            EXPECT_EQ(got, frame);
+            refreshedAt = advanced;
+            pty.answer(0x06);
+        }
+    }
+    EXPECT_GE(refreshedAt, 2000);
+    link.StopSpindleRefresh();
+    kadrun::testclock::Advance(5000);
+    EXPECT_TRUE(pty.take(1, 100).empty());
+    link.CloseSpindleLink();
+    kadrun::testclock::UseReal();
+}
+
 TEST(SpindleLinkTest, MailboxLimitsOnTheTestClock) {
     Pty pty(5);
     kadrun::testclock::UseVirtual(100000);
