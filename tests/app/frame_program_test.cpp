@@ -97,10 +97,16 @@ protected:
 
 TEST_F(NwioProgramTest, NodeSearchOnTheDaemonBindsTwoNodesAndEightAxes) {
     ASSERT_TRUE(daemon.Start({"--virtual-clock"})) << daemon.Output();
-    forms->mainForm()->NodeSearchRequested = 1;
     {
         Prompts p({"OK", "Cancel"});
         PlatformSelectForm->PlatformSelect(1);
+    }
+    EXPECT_EQ(AxisCount.load(), 0);  // nothing is searched before the user asks
+    {
+        Prompts p({"OK"});
+        forms->mainForm()->smnu_ResearchDeviceClick();
+        ASSERT_EQ(p.texts.size(), 1u);
+        EXPECT_EQ(p.texts[0], "Would you like to search the remote node?");
     }
     EXPECT_EQ(DevicePlatform.load(), 1);
     EXPECT_EQ(LibraryLoaded.load(), 1);
