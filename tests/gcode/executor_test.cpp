@@ -23,6 +23,7 @@
 #include <sstream>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1090,6 +1091,46 @@ TEST_F(ExecutorTest, UnchangedSettingsAreNotSentAgain) {
     EXPECT_EQ(stubCalls("CfgSetSpeedPattern(").size(), 10u);
     EXPECT_EQ(stubCalls("IxMapAxes").size(), 2u);
     EXPECT_EQ(stubCalls("IxSetSpeedPattern").size(), 3u);
+}
+
+
+// Bad words on the real device library: what it refuses halts the run with
+// its error, the geometry takes what it is given, nothing crashes.
+TEST_F(ExecutorTest, BadMoveWordsOnTheSimulatedBoard) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Blocks body;
+        int error, state;
+    } cases[] = {
+        {"infinite target", {BlockBuilder(2).g(1).real('X', inf).real('F', 500)}, -87, 2},
+        {"not a number", {BlockBuilder(2).g(0).real('X', std::nanf(""))}, -87, 2},
+        {"huge target", {BlockBuilder(2).g(1).real('X', 1e30f).real('F', 500)}, -87, 2},
+        {"arc of radius 0", {BlockBuilder(2).g(2).real('X', 0).real('Y', 0).real('I', 0).real('J', 0)}, 0, 0},
+        {"arc without words", {BlockBuilder(2).g(2)}, -1220, 2},
+        {"chamfer past the segment",
+         {BlockBuilder(2).g(1).real('X', 1).real('Y', 0).real('C', 50).real('F', 500), BlockBuilder(3).g(1).real('X', 1).real('Y', 1)},
+         0, 0},
+        // The line leaves the axis out; the rapid move names no axis the device has.
+        {"device axis 65535",
+         {BlockBuilder(2).g(59).integer('X', 65535), BlockBuilder(3).g(1).real('X', 1), BlockBuilder(4).g(0).real('X', 2)},
+         -87, 2},
+    };
+    for (const Case& k : cases) {
+        runner = boardRunner(0.005);
+        Blocks blocks{BlockBuilder(1).g(110).integer('X', 1).integer('Y', 1)};
+        blocks.insert(blocks.end(), k.body.begin(), k.body.end());
+        blocks.push_back(endTask(9));
+        ProgramFileWriter w;
+        w.add(ProgramKind::Task, 1, blocks);
+        ASSERT_EQ(start(w), 0);
+        for (int pass = 0; pass < 2000 && runner->GetRunSts() == 1; ++pass)
+            runner->ExecutorPass();
+        EXPECT_EQ(runner->GetLastError(), k.error) << k.name;
+        EXPECT_EQ(runner->GetRunSts(), k.state) << k.name;
+        runner.reset();
+    }
+    axSimBoardReset(AX_BOARD_KIND_RTEX);
 }
 
 } // namespace
