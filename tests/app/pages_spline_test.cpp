@@ -358,7 +358,7 @@ TEST_F(SplineTest, NwioMapsTheNodeChannelsAndMarksTheNodeRowUntilMapThreeIsDone)
 
 namespace {
 
-TEST_F(SplineTest, UpAndDownStopAtTheEndsAndTheMinimumSpeedFollowsTheMaximum) {
+TEST_F(SplineTest, UpDownAtTheEndsMinimumSpeedAndTheExpertSpeedTab) {
     open(0, 4);
     point(1, 1);
     point(2, 2);
@@ -385,6 +385,11 @@ TEST_F(SplineTest, UpAndDownStopAtTheEndsAndTheMinimumSpeedFollowsTheMaximum) {
     EXPECT_EQ(page->edtIxSpline_MinPPS->text(), "2.00");
     page->csedtIxSpline_MaxPPS->SetValue(0);  // no division by zero: the text stays
     EXPECT_EQ(page->edtIxSpline_MinPPS->text(), "2.00");
+    // The speed tab shows in expert mode only.
+    page->SetExpertMode(1);
+    EXPECT_TRUE(page->pgcIxSplineSettings->isTabVisible(1));
+    page->SetExpertMode(0);
+    EXPECT_FALSE(page->pgcIxSplineSettings->isTabVisible(1));
 }
 
 } // namespace
