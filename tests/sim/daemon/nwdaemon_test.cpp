@@ -1111,9 +1111,31 @@ TEST_F(RealTimeSdk, CompositesAndBlockingRepliesEndWithTheAxesAtTheirTargets) {
     ASSERT_TRUE(servo && move && mxMove && mapAxes && line && arcA && home && success);
     ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
     for (int a : {0, 1}) ASSERT_EQ(servo(a, 1), 0);
+    char logDir[] = "/tmp/nwdaemon-log-XXXXXX";
+    ASSERT_NE(::mkdtemp(logDir), nullptr);
+    ASSERT_EQ(fn<int(int, const char*)>("nwGnLogMode_Set")(2, logDir), 0);
 
     EXPECT_EQ(move(0, 1000.0, 1), 0);
     EXPECT_EQ(axis(0).CommandCount, 1000);
+    // The composite's own lines around the start's pair.
+    ASSERT_EQ(fn<int(int)>("nwGnLogLevel_Set")(1), 0);
+    std::vector<std::string> lines;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(logDir)) {
+        if (!f.is_regular_file()) continue;
+        std::ifstream in(f.path());
+        for (std::string l; std::getline(in, l);)
+            if (l.find("nwmSxMove") != std::string::npos) lines.push_back(l);
+    }
+    std::filesystem::remove_all(logDir);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find("[           nwmSxMove],[Axis = 00000000, Distance = 1000.000000, IsBlocking = 00000001] ++"),
+              std::string::npos);
+    EXPECT_NE(lines[1].find("[      nwmSxMoveStart],[Axis = 00000000, Distance = 1000.000000] ++"), std::string::npos);
+    EXPECT_NE(lines[2].find("nwmSxMoveStart],[Axis = 00000000, Distance = 1000.000000, Data.ReturnValue = 00000000] --"),
+              std::string::npos);
+    EXPECT_NE(lines[3].find("[           nwmSxMove],[Axis = 00000000, Distance = 1000.000000, IsBlocking = 00000001, "
+                            "ReturnValue = 00000000] --"),
+              std::string::npos);
     int axes[32] = {0, 1};
     double dist[32] = {100.0, 50.0};
     EXPECT_EQ(mxMove(2, axes, dist, 1), 0); // the reply waits for both
