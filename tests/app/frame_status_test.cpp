@@ -3,6 +3,9 @@
 #include "MoveFlags.h"
 #include "ProcessValues.h"
 #include "StatusPoller.h"
+#include "KRXMOLIB.h"
+#include "NwDaemonFixture.h"
+#include "SelLib.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +202,42 @@ TEST_F(PollerTest, RaisedStopRequestKeepsThePassAwayFromTheLibrary) {
     ReleaseStatusPoller();
     pass();
     EXPECT_FALSE(journal.empty());
+}
+
+// The real pass on NWIO: the selector's networked object over the networked
+// SDK and its daemon stand-in, on the daemon's virtual clock.
+class PollerOnNwioTest : public axtest::NwDaemonTest {
+protected:
+    void TearDown() override {
+        eGnUnload();
+        ReleaseDeviceLibs();
+        AxisCount = 0;
+        DevicePlatform = 0;
+        axtest::NwDaemonTest::TearDown();
+    }
+};
+
+TEST_F(PollerOnNwioTest, APassFillsTheMovingAxisFromTheDaemon) {
+    ASSERT_NE(RecreateDeviceLib(0), 0);
+    ASSERT_EQ(eGnLoad(), 0) << daemon.Output();
+    DevicePlatform = 1;
+    AxisCount = 8;
+    PollStopRequest = 0;
+    AxisInUse[0] = 0;
+    ASSERT_EQ(cmGnServoOn_Set(0, 1), 0);
+    ASSERT_EQ(cmSxMoveStart(0, 5000.0), 0);
+    ASSERT_TRUE(daemon.Advance(100));
+    PollAxisStatus();
+    const auto& s = AxisStatusSnapshot;
+    EXPECT_GT(s.MotionState[0].load(), 0);
+    EXPECT_GT(s.CmdPos[0].load(), 0.0);
+    EXPECT_LT(s.CmdPos[0].load(), 5000.0);
+    EXPECT_EQ(s.ServoOn[0].load(), 1);
+    EXPECT_EQ(s.ServoOn[1].load(), 0);
+    ASSERT_TRUE(daemon.Advance(2000));
+    PollAxisStatus();
+    EXPECT_EQ(s.MotionState[0].load(), 0);
+    EXPECT_EQ(s.CmdPos[0].load(), 5000.0);
 }
 
 TEST(MoveFlagsTest, HelicalAndSplineFlagsStayInTheirRow) {
