@@ -4,6 +4,7 @@
 #include "NwOs.h"
 #include "SharedStatus.h"
 
+#include <atomic>
 #include <shared_mutex>
 
 namespace nwsdk {
@@ -23,6 +24,7 @@ public:
 
 private:
     nwos::SharedMemory mapping_;
+    void* parked_ = nullptr; // zero pages where an unmapped view was
 };
 
 extern CNwSDKDLLApp theApp;
@@ -35,5 +37,10 @@ extern std::shared_mutex g_NodeInfoLock;
 // Readers of the status view hold this shared; unmapping takes it
 // exclusively, so no reader is left on unmapped memory.
 extern std::shared_mutex g_StatusLock;
+// The same view for readers that take no lock (status reads and waits). An
+// unmap parks zero pages at its address instead of unmapping it, so such a
+// reader racing an unload reads zeros, never unmapped memory; the next map
+// takes the parked address again.
+extern std::atomic<_SHARED_STATUS*> g_StatusView;
 
 } // namespace nwsdk

@@ -30,15 +30,15 @@ int nodeOfAxis(int axis) {
     return node;
 }
 
-// One poll of the wait: the view held for the poll only, so an unload can
-// unmap between polls.
+// One read of the view, without a lock: an unload between two of them ends
+// the wait, one racing an unload reads the parked zero pages.
 enum class Poll { Ok, Unmapped };
 
 template <typename F>
 Poll withStatus(F&& f) {
-    std::shared_lock lock(g_StatusLock);
-    if (!g_pSharedStatus) return Poll::Unmapped;
-    f(SharedStatusReader(g_pSharedStatus));
+    _SHARED_STATUS* view = g_StatusView.load(std::memory_order_acquire);
+    if (!view) return Poll::Unmapped;
+    f(SharedStatusReader(view));
     return Poll::Ok;
 }
 
@@ -104,19 +104,47 @@ int waitDone(int axis, int isBlocking) {
     }
 }
 
-// A status read: entry line, loaded and axis checks, the read, exit line.
-int statusRead(const char* name, bool shortShape, int axis, const std::function<TraceArgs()>& items,
-               const std::function<void(const SharedStatusReader&)>& read, bool nullOutput) {
-    const bool traced = g_Log.Passes(kTraceMotion);
-    if (traced) TraceLine(kTraceMotion, TraceEntry(name, items()));
+// A status read as the log sees it: entry line, loaded and axis checks, the
+// read, exit line. Kept out of line, so the silent read stays small.
+template <typename Items, typename Read>
+[[gnu::noinline, gnu::cold]] int statusReadTraced(const char* name, bool shortShape, int axis, Items items, Read read,
+                                                  bool nullOutput) {
+    TraceLine(kTraceMotion, TraceEntry(name, items()));
     if (!g_pClientSession) {
-        if (traced) TraceLine(kTraceMotion, TraceExit(name, shortShape ? TraceArgs() : items(), ER_NOT_LOADED, false));
+        TraceLine(kTraceMotion, TraceExit(name, shortShape ? TraceArgs() : items(), ER_NOT_LOADED, false));
         return ER_NOT_LOADED;
     }
     if (badAxis(axis)) return ER_INVALID_AXIS;
     if (nullOutput) return ER_INVALID_ARGUMENT;
     if (withStatus(read) == Poll::Unmapped) return ER_SHARED_MEMORY_OPEN_ERROR;
-    if (traced) TraceLine(kTraceMotion, TraceExit(name, items(), 0, false));
+    TraceLine(kTraceMotion, TraceExit(name, items(), 0, false));
+    return 0;
+}
+
+// One axis's read of the five status exports: its trace items and its read
+// as plain functions, so that with the log silent the read is a few checks
+// and the loads, with nothing built or called besides.
+template <typename T>
+using ItemsOf = TraceArgs (*)(int axis, int source, T* out);
+template <typename T>
+using ReadOf = void (*)(const SharedStatusReader&, int axis, int source, T* out);
+
+template <typename T>
+[[gnu::noinline, gnu::cold]] int axisReadTraced(const char* name, bool shortShape, int axis, int source, T* out,
+                                                ItemsOf<T> items, ReadOf<T> read) {
+    return statusReadTraced(
+        name, shortShape, axis, [&] { return items(axis, source, out); },
+        [&](const SharedStatusReader& r) { read(r, axis, source, out); }, out == nullptr);
+}
+
+template <typename T>
+inline int axisRead(const char* name, bool shortShape, int axis, int source, T* out, ItemsOf<T> items,
+                    ReadOf<T> read) {
+    const _SHARED_STATUS* view = g_StatusView.load(std::memory_order_acquire);
+    // One test for the usual case; the traced form sorts out the others.
+    if (g_Log.Passes(kTraceMotion) | !g_pClientSession | !view | badAxis(axis) | !out) [[unlikely]]
+        return axisReadTraced(name, shortShape, axis, source, out, items, read);
+    read(SharedStatusReader(view), axis, source, out);
     return 0;
 }
 
@@ -204,52 +232,53 @@ int nwmSxStop(int Axis, int IsWaitComplete, int IsBlocking) {
 
 int nwmStCount_Get(int Axis, int Source, int* Count) {
     return RunExport([&] {
-        return statusRead("nwmStCount_Get", false, Axis,
-                          [&] { return TraceArgs().In("Axis", Axis).In("Source", Source).Out("Count", Count); },
-                          [&](const SharedStatusReader& r) {
-                              if (unsigned(Source) <= 3u) *Count = r.RawCount(Axis, Source);
-                          },
-                          Count == nullptr);
+        return axisRead<int>(
+            "nwmStCount_Get", false, Axis, Source, Count,
+            [](int a, int s, int* o) { return TraceArgs().In("Axis", a).In("Source", s).Out("Count", o); },
+            [](const SharedStatusReader& r, int a, int s, int* o) {
+                if (unsigned(s) <= 3u) *o = r.RawCount(a, s);
+            });
     });
 }
 
 int nwmStPosition_Get(int Axis, int Source, double* Position) {
     return RunExport([&] {
-        return statusRead("nwmStPosition_Get", true, Axis,
-                          [&] { return TraceArgs().In("Axis", Axis).In("Source", Source).OutPlain("Position", Position); },
-                          [&](const SharedStatusReader& r) {
-                              if (unsigned(Source) <= 2u) *Position = r.Position(Axis, Source);
-                          },
-                          Position == nullptr);
+        return axisRead<double>(
+            "nwmStPosition_Get", true, Axis, Source, Position,
+            [](int a, int s, double* o) { return TraceArgs().In("Axis", a).In("Source", s).OutPlain("Position", o); },
+            [](const SharedStatusReader& r, int a, int s, double* o) {
+                if (unsigned(s) <= 2u) *o = r.Position(a, s);
+            });
     });
 }
 
 int nwmStSpeed_Get(int Axis, int Source, double* Speed) {
     return RunExport([&] {
-        return statusRead("nwmStSpeed_Get", true, Axis,
-                          [&] { return TraceArgs().In("Axis", Axis).In("Source", Source).OutPlain("Speed", Speed); },
-                          [&](const SharedStatusReader& r) {
-                              if (Source == 0) *Speed = r.Speed(Axis);
-                              if (Source == 1) *Speed = 0.0;
-                          },
-                          Speed == nullptr);
+        return axisRead<double>(
+            "nwmStSpeed_Get", true, Axis, Source, Speed,
+            [](int a, int s, double* o) { return TraceArgs().In("Axis", a).In("Source", s).OutPlain("Speed", o); },
+            [](const SharedStatusReader& r, int a, int s, double* o) {
+                if (s == 0) *o = r.Speed(a);
+                if (s == 1) *o = 0.0;
+            });
     });
 }
 
 int nwmStReadMotionState(int Axis, int* MotStates) {
     return RunExport([&] {
-        return statusRead("nwmStReadMotionState", true, Axis,
-                          [&] { return TraceArgs().In("Axis", Axis).OutPlain("MotStates", MotStates); },
-                          [&](const SharedStatusReader& r) { *MotStates = r.MotionState(Axis); }, MotStates == nullptr);
+        return axisRead<int>(
+            "nwmStReadMotionState", true, Axis, 0, MotStates,
+            [](int a, int, int* o) { return TraceArgs().In("Axis", a).OutPlain("MotStates", o); },
+            [](const SharedStatusReader& r, int a, int, int* o) { *o = r.MotionState(a); });
     });
 }
 
 int nwmStReadMioStatuses(int Axis, int* MioStates) {
     return RunExport([&] {
-        return statusRead("nwmStReadMioStatuses", true, Axis,
-                          [&] { return TraceArgs().In("Axis", Axis).OutPlain("MioStates", MioStates); },
-                          [&](const SharedStatusReader& r) { *MioStates = int(r.MioStatus(Axis)); },
-                          MioStates == nullptr);
+        return axisRead<int>(
+            "nwmStReadMioStatuses", true, Axis, 0, MioStates,
+            [](int a, int, int* o) { return TraceArgs().In("Axis", a).OutPlain("MioStates", o); },
+            [](const SharedStatusReader& r, int a, int, int* o) { *o = int(r.MioStatus(a)); });
     });
 }
 
@@ -289,10 +318,10 @@ int nwmStGetMstString(int MstCode, char* Buffer, int BufferLen) {
 
 int nwmHomeSuccess_Get(int Axis, int* IsSuccess) {
     return RunExport([&] {
-        return statusRead("nwmHomeSuccess_Get", false, Axis,
-                          [&] { return TraceArgs().In("Axis", Axis).Out("IsSuccess", IsSuccess); },
-                          [&](const SharedStatusReader& r) { *IsSuccess = r.HomeSucceeded(Axis) ? 1 : 0; },
-                          IsSuccess == nullptr);
+        return axisRead<int>(
+            "nwmHomeSuccess_Get", false, Axis, 0, IsSuccess,
+            [](int a, int, int* o) { return TraceArgs().In("Axis", a).Out("IsSuccess", o); },
+            [](const SharedStatusReader& r, int a, int, int* o) { *o = r.HomeSucceeded(a) ? 1 : 0; });
     });
 }
 

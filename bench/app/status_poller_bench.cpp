@@ -3,6 +3,8 @@
 // (b) the period jitter of the poller's timer, p99 of |interval - median|
 // over 500 passes, as a multiple of a plain clock_nanosleep loop doing the
 // same pass and pause (target at most 1.5). Medians and p99, never maxima.
+#include "BenchDaemon.h"
+#include "KRXMOLIB.h"
 #include "PMXTimer.h"
 #include "ProcessValues.h"
 #include "SelLib.h"
@@ -37,6 +39,7 @@ bool bind(int platform, int sdkKind) {
         CCxLib::xGnLoadDevice(0, &axes);
         axes = 32;
     }
+    if (platform == 1 && (eGnLoad() != 0 || eGnTotalMotionChannel(&axes) != 0)) axes = 0;
 #if SELLIB_HAS_MM
     if (platform == 0) CPmxLib::mmAdvGetNumAvailAxes(&axes);
 #endif
@@ -56,6 +59,7 @@ void passBench(benchmark::State& state, int platform, int sdkKind) {
     state.counters["axes"] = AxisCount.load();
     state.counters["pass_per_pause"] = passNs / PauseNs;  // a plain ratio, not a rate
     AxisCount = 0;
+    if (platform == 1) eGnUnload();
     ReleaseDeviceLibs();
 }
 
@@ -64,6 +68,15 @@ void BM_PassPci64(benchmark::State& state) {
     passBench(state, 0, 1);
 }
 void BM_PassRtex32(benchmark::State& state) { passBench(state, 2, 2); }
+// NWIO over the networked SDK and a daemon stand-in of one node with 64 axes.
+void BM_PassNwio64(benchmark::State& state) {
+    BenchDaemon daemon("node 1 motion:2:16 motion:2:16 motion:2:16 motion:2:16\n");
+    if (!daemon.ok()) {
+        state.SkipWithError("the daemon stand-in did not start");
+        return;
+    }
+    passBench(state, 1, 0);
+}
 
 // p99 of |interval - median| of the start-to-start intervals.
 double jitterP99(std::vector<int64_t> starts) {
@@ -126,6 +139,7 @@ void BM_PollerJitter(benchmark::State& state) {
 
 BENCHMARK(BM_PassPci64);
 BENCHMARK(BM_PassRtex32);
+BENCHMARK(BM_PassNwio64);
 BENCHMARK(BM_PollerJitter)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -12,47 +12,7 @@ T load(const T& field) {
     return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
 }
 
-double perFactor(double value, double factor) {
-    if (factor == 0.0 || !std::isfinite(factor)) return 0.0;
-    return value / factor;
-}
-
 } // namespace
-
-int32_t SharedStatusReader::CommandCount(int axis) const { return load(s_->AxisStatus[axis].CommandCount); }
-int32_t SharedStatusReader::FeedbackCount(int axis) const { return load(s_->AxisStatus[axis].FeedbackCount); }
-int32_t SharedStatusReader::Count5(int axis) const { return load(s_->AxisStatus[axis].Count5); }
-uint32_t SharedStatusReader::MioStatus(int axis) const { return load(s_->AxisStatus[axis].MioStatus); }
-int16_t SharedStatusReader::MotionState(int axis) const { return load(s_->AxisStatus[axis].MotionState); }
-int16_t SharedStatusReader::HomeFlags(int axis) const { return load(s_->AxisStatus[axis].HomeFlags); }
-double SharedStatusReader::UnitDist(int axis) const { return load(s_->UnitDist[axis]); }
-double SharedStatusReader::UnitSpeed(int axis) const { return load(s_->UnitSpeed[axis]); }
-
-int32_t SharedStatusReader::RawCount(int axis, int source) const {
-    switch (source) {
-    case kSourceCommand: return CommandCount(axis);
-    case kSourceFeedback: return FeedbackCount(axis);
-    case kSourceDeviation:
-        return static_cast<int32_t>(static_cast<uint32_t>(CommandCount(axis)) - static_cast<uint32_t>(FeedbackCount(axis)));
-    case kSourceCount5: return Count5(axis);
-    default: return 0;
-    }
-}
-
-double SharedStatusReader::Position(int axis, int source) const {
-    double counts = 0.0;
-    switch (source) {
-    case kSourceCommand: counts = CommandCount(axis); break;
-    case kSourceFeedback: counts = FeedbackCount(axis); break;
-    case kSourceDeviation: counts = double(CommandCount(axis)) - double(FeedbackCount(axis)); break;
-    default: return 0.0;
-    }
-    return perFactor(counts, UnitDist(axis));
-}
-
-double SharedStatusReader::Speed(int axis) const {
-    return perFactor(load(s_->AxisStatus[axis].Speed), UnitSpeed(axis));
-}
 
 int SharedStatusReader::DioBit(int channel) const {
     const uint32_t word = load(s_->DioWords[channel / 32]);

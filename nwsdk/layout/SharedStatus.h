@@ -4,6 +4,8 @@
 // few bytes per node. Its bytes are a cross-process format; the natural
 // layout of these fixed-width fields already puts every field at its
 // offset, and the asserts below hold it there.
+#include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -70,21 +72,38 @@ class SharedStatusReader {
 public:
     explicit SharedStatusReader(const _SHARED_STATUS* view) : s_(view) {}
 
-    int32_t CommandCount(int axis) const;
-    int32_t FeedbackCount(int axis) const;
-    int32_t Count5(int axis) const;
-    uint32_t MioStatus(int axis) const;
-    int16_t MotionState(int axis) const;
-    int16_t HomeFlags(int axis) const;
-    double UnitDist(int axis) const;
-    double UnitSpeed(int axis) const;
+    // Inline: the status reads run at polling rates.
+    int32_t CommandCount(int axis) const { return load(s_->AxisStatus[axis].CommandCount); }
+    int32_t FeedbackCount(int axis) const { return load(s_->AxisStatus[axis].FeedbackCount); }
+    int32_t Count5(int axis) const { return load(s_->AxisStatus[axis].Count5); }
+    uint32_t MioStatus(int axis) const { return load(s_->AxisStatus[axis].MioStatus); }
+    int16_t MotionState(int axis) const { return load(s_->AxisStatus[axis].MotionState); }
+    int16_t HomeFlags(int axis) const { return load(s_->AxisStatus[axis].HomeFlags); }
+    double UnitDist(int axis) const { return load(s_->UnitDist[axis]); }
+    double UnitSpeed(int axis) const { return load(s_->UnitSpeed[axis]); }
 
     // Counts: command, feedback, their difference, or the fifth counter.
-    int32_t RawCount(int axis, int source) const;
+    int32_t RawCount(int axis, int source) const {
+        switch (source) {
+        case kSourceCommand: return CommandCount(axis);
+        case kSourceFeedback: return FeedbackCount(axis);
+        case kSourceDeviation:
+            return static_cast<int32_t>(static_cast<uint32_t>(CommandCount(axis)) -
+                                        static_cast<uint32_t>(FeedbackCount(axis)));
+        case kSourceCount5: return Count5(axis);
+        default: return 0;
+        }
+    }
     // Counts of source 0 to 2 divided by UnitDist; a factor that is 0 or
     // not finite gives 0.0 instead of an infinity or NaN.
-    double Position(int axis, int source) const;
-    double Speed(int axis) const;
+    double Position(int axis, int source) const {
+        if (unsigned(source) > 2u) return 0.0;
+        // Both counters read, the one asked for picked without a branch.
+        const double command = CommandCount(axis), feedback = FeedbackCount(axis);
+        const double counts = source == kSourceCommand ? command : source == kSourceFeedback ? feedback : command - feedback;
+        return perFactor(counts, UnitDist(axis));
+    }
+    double Speed(int axis) const { return perFactor(load(s_->AxisStatus[axis].Speed), UnitSpeed(axis)); }
 
     bool IsDone(int axis) const { return MotionState(axis) < 1; }
     bool IsHomeBusy(int axis) const { const int m = MotionState(axis); return m >= 1 && m == 16; }
@@ -103,6 +122,16 @@ public:
     uint32_t DaemonFlags() const;
 
 private:
+    template <typename T>
+    static T load(const T& field) {
+        return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+    }
+    // A quotient that is not finite comes of a factor that is 0 or not finite.
+    static double perFactor(double value, double factor) {
+        const double q = value / factor;
+        return std::isfinite(q) ? q : 0.0;
+    }
+
     const _SHARED_STATUS* s_;
 };
 

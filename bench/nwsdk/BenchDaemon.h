@@ -1,0 +1,94 @@
+// The daemon stand-in as a child of the benchmark, on the virtual clock,
+// with IPC names and a port of its own; the networked SDK finds it through
+// the AXIORA_NWSDK_ variables set here. Its status area is mapped read-only
+// for the bare reads.
+#pragma once
+#include "SharedStatus.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+class BenchDaemon {
+public:
+    // topologyText: node lines as the topology file takes them; empty for the built-in nodes.
+    explicit BenchDaemon(const std::string& topologyText = {}) {
+        suffix_ = "_bench" + std::to_string(::getpid());
+        std::vector<std::string> args = {"nwSDKDaemon", "--port", "0", "--ipc-suffix", suffix_, "--virtual-clock"};
+        if (!topologyText.empty()) {
+            topologyFile_ = "/tmp/nwdaemon-bench-topology-" + std::to_string(::getpid()) + ".txt";
+            std::ofstream(topologyFile_) << topologyText;
+            args.push_back("--topology");
+            args.push_back(topologyFile_);
+        }
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string program = std::string(AXIORA_OUT_DIR) + "/nwSDKDaemon";
+        const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (rc != 0) {
+            pid_ = -1;
+            ::close(out[0]);
+            return;
+        }
+        // "nwSDKDaemon ready 127.0.0.1:<port>", within 10 s.
+        std::string line;
+        ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        char ch;
+        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            if (::read(out[0], &ch, 1) == 1) line += ch;
+            else ::usleep(2000);
+        }
+        ::close(out[0]);
+        const auto colon = line.rfind(':');
+        if (line.find("ready") == std::string::npos || colon == std::string::npos) return;
+        ::setenv("AXIORA_NWSDK_PORT", line.substr(colon + 1, line.find('\n') - colon - 1).c_str(), 1);
+        ::setenv("AXIORA_NWSDK_IPC_SUFFIX", suffix_.c_str(), 1);
+        const int fd = ::shm_open(("/_QNSDK_SHARED_MEMORY_" + suffix_).c_str(), O_RDONLY, 0);
+        if (fd < 0) return;
+        void* p = ::mmap(nullptr, nwsdk::kSharedStatusSize, PROT_READ, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (p == MAP_FAILED) return;
+        status_ = static_cast<const nwsdk::_SHARED_STATUS*>(p);
+    }
+    ~BenchDaemon() {
+        if (status_) ::munmap(const_cast<nwsdk::_SHARED_STATUS*>(status_), nwsdk::kSharedStatusSize);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int st = 0;
+            ::waitpid(pid_, &st, 0);
+        }
+        ::shm_unlink(("/_QNSDK_SHARED_MEMORY_" + suffix_).c_str());
+        if (!topologyFile_.empty()) std::remove(topologyFile_.c_str());
+    }
+    BenchDaemon(const BenchDaemon&) = delete;
+    BenchDaemon& operator=(const BenchDaemon&) = delete;
+
+    bool ok() const { return status_ != nullptr; }
+    const nwsdk::_SHARED_STATUS* status() const { return status_; }
+
+private:
+    pid_t pid_ = -1;
+    const nwsdk::_SHARED_STATUS* status_ = nullptr;
+    std::string suffix_, topologyFile_;
+};
