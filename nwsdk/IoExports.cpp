@@ -18,8 +18,9 @@ constexpr int kLastValueChannel = kAnalogChannelCount - 1;
 
 // Entry line, loaded check with its line, the export's checks (no line),
 // the read under the status view. The exit line is the caller's.
-int localRead(const char* name, const std::function<TraceArgs()>& items, const std::function<int()>& check,
-              const std::function<void(const SharedStatusReader&)>& read) {
+// Templates, not std::function: a poll allocates nothing.
+template <typename Items, typename Check, typename Read>
+int localRead(const char* name, const Items& items, const Check& check, const Read& read) {
     if (g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceEntry(name, items()));
     if (!g_pClientSession) {
         if (g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceExit(name, items(), ER_NOT_LOADED, false));

@@ -7,6 +7,7 @@
 // library's log stays silent. Each run reports its request rate, p50 and p99;
 // the SDK's run also its rate as a ratio to libmodbus's (goal: at least 1.5).
 #include "NwOs.h"
+#include "SharedStatus.h"
 
 #include <benchmark/benchmark.h>
 #ifdef AXIORA_BENCH_MODBUS
@@ -14,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -40,6 +42,9 @@ int nwGnUnload();
 int nwutlSyncCount_Get(int NodeID, int* pSyncCount);
 int nwmCfgSoftLimit_Get(int Axis, int* IsEnable, double* LimitN, double* LimitP);
 int nwmAdvGetNodeInformation(int NodeID, void* NodeInfo);
+int nwGnLogLevel_Set(int LogLevel);
+int nwdioMulti_Get(int IniChan, int NumChan, int* States);
+int nwc_Get(int Channel, int* Count);
 }
 
 namespace {
@@ -189,6 +194,7 @@ public:
         if (!output_.empty()) ::unlink(output_.c_str());
     }
     bool loaded() const { return loaded_; }
+    const std::string& suffix() const { return suffix_; }
 
 private:
     pid_t pid_ = -1;
@@ -272,5 +278,98 @@ void BM_NwSdkNodeInformation(benchmark::State& state) {
     measureSdk(state, [&] { return nwmAdvGetNodeInformation(1, record) == 0; });
 }
 BENCHMARK(BM_NwSdkNodeInformation)->MinTime(2.0)->UseRealTime();
+
+// ---- Local reads of the status area against a bare read of the same words ----------------
+// nwdioMulti_Get across a word boundary and nwc_Get with the log silent, each beside the
+// same words read straight from a mapping of the status area (goal: at most 2x).
+
+const nwsdk::_SHARED_STATUS* mappedStatus() {
+    static nwos::SharedMemory shm;
+    static const bool open = [] {
+        std::string why;
+        return shm.OpenOrCreate("/_QNSDK_SHARED_MEMORY_" + daemonPeer().suffix(), nwsdk::kSharedStatusSize, &why) ==
+               nwos::ShmOpen::Opened;
+    }();
+    return open ? static_cast<const nwsdk::_SHARED_STATUS*>(shm.Data()) : nullptr;
+}
+
+template <typename T>
+T relaxed(const T& field) {
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+}
+
+// The bare reads, each an out-of-line call as the library's are.
+__attribute__((noinline)) int bareDioMulti(const nwsdk::_SHARED_STATUS* s, int* states) {
+    const uint32_t w0 = relaxed(s->DioWords[0]);
+    const uint32_t w1 = relaxed(s->DioWords[1]);
+    *states = int((w0 >> 30) | ((w1 & 3u) << 2));
+    return 0;
+}
+__attribute__((noinline)) int bareCount(const nwsdk::_SHARED_STATUS* s, int* count) {
+    *count = relaxed(s->CounterValues[7]);
+    return 0;
+}
+
+// Batches of 1000 calls of each, interleaved; medians per call.
+template <typename Lib, typename Bare>
+void versusBare(benchmark::State& state, Lib lib, Bare bare) {
+    if (!daemonPeer().loaded() || !mappedStatus()) {
+        state.SkipWithError("the daemon stand-in did not load");
+        return;
+    }
+    nwGnLogLevel_Set(0);
+    pinTo(0);
+    constexpr int kBatch = 1000;
+    std::vector<double> libNs, bareNs;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) lib();
+        auto t1 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) bare();
+        auto t2 = Clock::now();
+        libNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch);
+        bareNs.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count() / kBatch);
+    }
+    std::sort(libNs.begin(), libNs.end());
+    std::sort(bareNs.begin(), bareNs.end());
+    const double l = libNs[libNs.size() / 2], b = bareNs[bareNs.size() / 2];
+    state.counters["lib_ns"] = l;
+    state.counters["bare_ns"] = b;
+    state.counters["ratio"] = b > 0 ? l / b : 0;
+}
+
+void BM_DioMultiAcrossWordsVersusBareRead(benchmark::State& state) {
+    const nwsdk::_SHARED_STATUS* s = mappedStatus();
+    versusBare(
+        state,
+        [] {
+            int states = 0;
+            nwdioMulti_Get(30, 4, &states);
+            benchmark::DoNotOptimize(states);
+        },
+        [s] {
+            int states = 0;
+            bareDioMulti(s, &states);
+            benchmark::DoNotOptimize(states);
+        });
+}
+BENCHMARK(BM_DioMultiAcrossWordsVersusBareRead)->Iterations(2000);
+
+void BM_CounterReadVersusBareRead(benchmark::State& state) {
+    const nwsdk::_SHARED_STATUS* s = mappedStatus();
+    versusBare(
+        state,
+        [] {
+            int count = 0;
+            nwc_Get(7, &count);
+            benchmark::DoNotOptimize(count);
+        },
+        [s] {
+            int count = 0;
+            bareCount(s, &count);
+            benchmark::DoNotOptimize(count);
+        });
+}
+BENCHMARK(BM_CounterReadVersusBareRead)->Iterations(2000);
 
 } // namespace

@@ -76,6 +76,20 @@ TEST(Loader, MissingNameLeavesOnlyItsSlotEmpty) {
     krx::freeLibrary(module);             // twice: nothing more
 }
 
+TEST(Loader, TheNetworkedSdkFillsEverySlotButTheTwoCorrections) {
+    std::atomic<void*> module{nullptr};
+    std::atomic<void*> slots[krx::kNetworkSdkNameCount] = {};
+    ASSERT_EQ(krx::bindLibraryFile(AXIORA_OUT_DIR "/libnwSDKDLL.so", krx::kNetworkSdkNames,
+                                   krx::kNetworkSdkNameCount, module, slots, nullptr),
+              1);
+    for (std::size_t i = 0; i < krx::kNetworkSdkNameCount; ++i) {
+        const std::string name = krx::kNetworkSdkNames[i];
+        const bool missing = name == "nwmSxCorrection_Set" || name == "nwmSxCorrection_Get";
+        EXPECT_EQ(slots[i].load() == nullptr, missing) << name;
+    }
+    krx::freeLibrary(module);
+}
+
 TEST(Loader, LibraryNotFoundChangesNoSlot) {
     std::atomic<void*> module{nullptr};
     std::atomic<void*> slots[krx::kDeviceLibraryNameCount];

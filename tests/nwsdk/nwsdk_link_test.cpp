@@ -619,6 +619,16 @@ TEST_F(DaemonLinkTest, GeneratedFrameLinesChecksAndOutputs) {
     nwdioMode_Set(0, 1);
     nwil_Set(1, 1, 1);
     EXPECT_EQ(debug.size(), 2u);
+    g_Log.SetLevel(8);
+    debug.clear();
+    nwdioMode_Set(0, 1);
+    nwil_Set(1, 1, 1);
+    EXPECT_EQ(debug.size(), 4u);
+    // Five int32 inputs: a 20-byte payload.
+    EXPECT_EQ(nwilActionModeMulti_Set(1, 2, 3, 4, 0x55), 0);
+    const std::string last = journal().back();
+    EXPECT_EQ(last.rfind("req 0x10001c5 ", 0), 0u) << last;
+    EXPECT_NE(last.find(" 20 1"), std::string::npos) << last;
 }
 
 TEST_F(DaemonLinkTest, GeneratedFrameUnderReplyFaults) {

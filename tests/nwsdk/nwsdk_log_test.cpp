@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <dlfcn.h>
@@ -259,6 +260,33 @@ TEST(ExportList, TheLibraryExportsExactlyItsBuiltRows) {
     EXPECT_EQ(found, int(built.size()));
     EXPECT_EQ(dlsym(lib, "_ZN6nwsdk5g_LogE"), nullptr);
     dlclose(lib);
+}
+
+// The functions a library exports by name, its test hooks (nwdouble...) left out.
+std::set<std::string> exportedFunctions(const std::string& path) {
+    std::set<std::string> names;
+    FILE* p = popen(("nm -D --defined-only " + path).c_str(), "r");
+    if (!p) return names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, p)) {
+        char addr[64], type[8], name[900];
+        if (std::sscanf(line, "%63s %7s %899s", addr, type, name) == 3 && std::string(type) == "T" &&
+            std::string(name).rfind("nwdouble", 0) != 0)
+            names.insert(name);
+    }
+    pclose(p);
+    return names;
+}
+
+TEST(ExportList, TheLibraryAndTheRecordingDoubleExportTheSame271Names) {
+    const std::set<std::string> built = {
+#define NWSDK_BUILT(Name) #Name,
+#include "BuiltExports.def"
+#undef NWSDK_BUILT
+    };
+    EXPECT_EQ(built.size(), 271u);
+    EXPECT_EQ(exportedFunctions(AXIORA_OUT_DIR "/libnwSDKDLL.so"), built);
+    EXPECT_EQ(exportedFunctions(AXIORA_TEST_BIN_DIR "/nwdouble/libnwSDKDLL.so"), built);
 }
 
 } // namespace

@@ -1435,6 +1435,24 @@ TEST_F(LoadedSdk, ASlaveFollowsTheOtherAxisOfItsModuleAndPulsesDriveAnAxis) {
     ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
     ASSERT_EQ(servo(0, 1), 0);
     ASSERT_EQ(servo(1, 1), 0);
+
+    // The motion library's networked kind binds every name the library has: the
+    // corrections it lacks answer -1, the others reach the daemon.
+    void* krx = ::dlopen((std::string(AXIORA_OUT_DIR) + "/libKRXMOLIB.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(krx, nullptr) << ::dlerror();
+    auto loadDll = reinterpret_cast<int (*)(int)>(::dlsym(krx, "LoadDll"));
+    auto unloadDll = reinterpret_cast<int (*)()>(::dlsym(krx, "UnLoadDll"));
+    auto cmCorrection = reinterpret_cast<int (*)(int, int, double, double, int)>(::dlsym(krx, "cmSxCorrection_Set"));
+    auto cmMaster = reinterpret_cast<int (*)(int, int*)>(::dlsym(krx, "cmMsMasterAxis_Get"));
+    ASSERT_TRUE(loadDll && unloadDll && cmCorrection && cmMaster);
+    ASSERT_EQ(loadDll(0), 0);
+    EXPECT_EQ(cmCorrection(0, 0, 1.0, 1.0, 0), -1);
+    int none = 5;
+    EXPECT_EQ(cmMaster(1, &none), 0);
+    EXPECT_EQ(none, -1); // not a slave yet
+    unloadDll();
+    ::dlclose(krx);
+
     const auto at = [&](int axis) {
         int c = 0;
         EXPECT_EQ(count(axis, 0, &c), 0);
