@@ -22,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -507,14 +508,18 @@ TEST_F(ExecutorTest, DwellsOnTheTestClock) {
 }
 
 // The host's threads and the executor thread together: runs started, paused,
-// resumed and stopped while another thread reads and sets state.
+// resumed and stopped while another thread reads and sets state, and the
+// encoder link's thread watches the axes beside them.
 TEST_F(ExecutorTest, HostThreadsBesideTheExecutor) {
     ProgramFileWriter w;
     w.program(ProgramKind::Task, 1, {"MARK top", "#2000=#2000+1", "JUMP top"});
     ASSERT_TRUE(w.write((dirs.data() / "g_code.bin").string()));
+    std::ofstream(dirs.data() / "SysConfig" / "Sys_AbsEnc.ini") << "[ORIGIN]\nABS_ENC_SUPPORT=1\n";
+    ::setenv("AXIORA_COM1", (dirs.root() / "no-amplifier").c_str(), 1);
     Runner::Options o;
     o.testDeviceFile = KRX_STUB_DIR "/libkrx_stub_device.so";
     Runner threaded(o);
+    EXPECT_EQ(threaded.Encoder().AbsEncSupport(), 1);
     std::atomic<bool> done{false};
     std::atomic<int> lost{0};
     std::thread host([&] {
@@ -529,18 +534,33 @@ TEST_F(ExecutorTest, HostThreadsBesideTheExecutor) {
                 ++lost;
         }
     });
+    // Bounded: a pass of the executor thread over the running program.
+    auto passOver = [&] {
+        const uint64_t before = threaded.PassCount();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (threaded.PassCount() == before && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        return threaded.PassCount() != before;
+    };
+    // Every tenth round waits for passes, so blocks run between the commands.
+    int passed = 0;
     for (int round = 0; round < 1000; ++round) {
+        const bool wait = round % 10 == 0;
         threaded.SetRunSts(1, 0);
+        passed += wait && passOver();
         threaded.SetRunSts(2, 0);
         threaded.SetRunSts(1, 0);
+        passed += wait && passOver();
         threaded.SetRunSts(0, 0);
     }
     threaded.SetRunSts(0, 0);
     done = true;
     host.join();
     EXPECT_EQ(lost.load(), 0);
+    EXPECT_EQ(passed, 200);
     threaded.StopExecutor();
     EXPECT_NE(threaded.GetLastError(), -1020);
+    ::unsetenv("AXIORA_COM1");
 }
 
 std::string hex(double v) {
