@@ -166,7 +166,8 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
     if (!c)
         return false;
     // Device axes in ascending order; equal ones keep program order.
-    std::pair<int, double> pairs[kProgramAxes];
+    int axes[kProgramAxes];
+    double ordered[kProgramAxes];
     int n = 0;
     uint32_t devices = 0;
     for (int i = 0; i < kProgramAxes; ++i) {
@@ -176,16 +177,19 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
         devices |= 1u << a;
         const double v = isAbsolute ? ProgramToMachine(r, c, i, static_cast<float>(values[i])) : values[i];
         int k = n++;
-        for (; k > 0 && pairs[k - 1].first > a; --k)
-            pairs[k] = pairs[k - 1];
-        pairs[k] = {a, v};
+        for (; k > 0 && axes[k - 1] > a; --k) {
+            axes[k] = axes[k - 1];
+            ordered[k] = ordered[k - 1];
+        }
+        axes[k] = a;
+        ordered[k] = v;
     }
     const int count = r.Device().GetAxisCount();
     // The record of where each axis was sent, also during a search.
     const bool resumed = r.HasStatusBits(status::kResumed);
     for (int k = 0; k < n; ++k)
-        if (const auto [a, v] = pairs[k]; a < count && (isAbsolute || !resumed))
-            r.SetCommandedPosition(a, isAbsolute ? v : r.CommandedPosition(a) + v);
+        if (const int a = axes[k]; a < count && (isAbsolute || !resumed))
+            r.SetCommandedPosition(a, isAbsolute ? ordered[k] : r.CommandedPosition(a) + ordered[k]);
     if (r.BlockSearchLine() > 1)
         return true;
     for (int i = 0; i < kProgramAxes; ++i) {
@@ -193,15 +197,13 @@ bool LineMove(Runner& r, ExecContext* c, int map, uint32_t mask, const double va
         if (a < 0 || a >= count)
             continue;
         const AxisMapEntry& m = c->Modal.AxisMap[i];
-        r.Device().SetSpeedValues(a, m.AxisSpeed, m.AxisAccel, m.AxisDecel);
+        if (!r.Device().SpeedValuesSent(a, m.AxisSpeed, m.AxisAccel, m.AxisDecel))
+            r.Device().SetSpeedValues(a, m.AxisSpeed, m.AxisAccel, m.AxisDecel);
     }
     const bool vector = c->Modal.ModeBits & (1u << 2);
     const double vel = vector ? c->Modal.VectorSpeed : c->Modal.AxisSpeedSet;
     const double acc = vector ? c->Modal.VectorAccel : c->Modal.AxisAccelSet;
     const double dec = vector ? c->Modal.VectorDecel : c->Modal.AxisDecelSet;
-    double ordered[kProgramAxes];
-    for (int k = 0; k < n; ++k)
-        ordered[k] = pairs[k].second;
     int result = 0;
     const int platform = r.Device().GetPlatform();
     if (platform == 0 && r.Binding().IsLibraryBound(0)) {

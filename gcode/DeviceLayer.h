@@ -57,6 +57,13 @@ public:
     // no write that would change nothing; it forgets all of it at every
     // program load, halt, resume and end of a run, and on a device error.
     bool SetSpeedValues(int axis, double work, double acc, double dec);
+    // Whether these values are what the axis was last sent.
+    bool SpeedValuesSent(int axis, double work, double acc, double dec) const {
+        if (axis < 0 || axis >= kCommandedAxes || axis >= axisCount_)
+            return false;
+        const SentPattern& s = sentPattern_[axis];
+        return s.valid && s.work == work && s.acc == acc && s.dec == dec;
+    }
     // True (and remembered) when map 0 or its speed pattern differs from
     // what was last sent; other maps always count as changed.
     bool MapChanged(int map, uint32_t mask, int mode);

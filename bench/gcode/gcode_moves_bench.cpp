@@ -66,7 +66,7 @@ void BM_LineBlocks(benchmark::State& state) {
         o.testDeviceFile = GCODE_BENCH_DEVICE;
         kadrun::Runner runner(o);
         reinterpret_cast<void (*)(int)>(::dlsym(pmx, "pmxsimJournalEnable"))(0);
-        double seconds = 0;
+        double seconds = 0, fastest = 0;
         long long deviceCalls = 0;
         for (auto _ : state) {
             const long long calls0 = calls();
@@ -74,7 +74,9 @@ void BM_LineBlocks(benchmark::State& state) {
             runner.SetRunSts(1, 0);
             while (runner.GetRunSts() == 1)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            seconds += run;
+            fastest = fastest == 0 || run < fastest ? run : fastest;
             deviceCalls += calls() - calls0;
             if (runner.GetLastError() != 0) {
                 state.SkipWithError("the run failed");
@@ -86,6 +88,9 @@ void BM_LineBlocks(benchmark::State& state) {
         const double rate = blocks / seconds;
         state.counters["blocks_per_s"] = rate;
         state.counters["ratio_to_reference"] = rate / kReferenceBlocksPerSecond;
+        // The least disturbed run, for a machine shared with other work.
+        state.counters["best_blocks_per_s"] = kBlocks / fastest;
+        state.counters["best_ratio_to_reference"] = kBlocks / fastest / kReferenceBlocksPerSecond;
         state.counters["device_calls_per_block"] = static_cast<double>(deviceCalls) / blocks;
     }
     ::dlclose(pmx);
@@ -93,6 +98,6 @@ void BM_LineBlocks(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
-BENCHMARK(BM_LineBlocks)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineBlocks)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
