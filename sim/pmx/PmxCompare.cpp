@@ -136,6 +136,7 @@ void Sdk::checkComparators() {
     a.cmpLastValid = true;
     auto fire = [&](int64_t at) {
       ++a.cmpFired;
+      raise(ax, kEventCompare);
       if (a.cmpWhere.size() < kCompareKept) a.cmpWhere.push_back(static_cast<double>(at) / a.unitDist);
     };
     if (a.cmpCont) {

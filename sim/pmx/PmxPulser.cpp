@@ -82,6 +82,10 @@ int Sdk::setDrInput(int axis, bool on) {
     if (!loaded_ || checkAxis(axis) != 0) return -1;
     AxisCfg& a = axis_[static_cast<std::size_t>(axis)];
     const bool rise = on && !a.drInput;
+    if (on != a.drInput) {
+      raise(axis, kEventDrInput);
+      flushRaised();
+    }
     a.drInput = on;
     if (!rise || !a.exWaiting) return 0;
     a.exWaiting = false;

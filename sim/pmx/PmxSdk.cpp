@@ -150,6 +150,8 @@ int Sdk::latch(int axis) {
   a.latch[2] = cmd - feed;
   a.latch[3] = eng_->speed(axis);
   a.latched = true;
+  raise(axis, kEventLatch);
+  flushRaised();
   return 0;
 }
 

@@ -61,7 +61,7 @@ enum MioBit : int {
   kMioStop = 1 << 17,       // STP
 };
 
-// Interrupt event bits the SDK's own motion raises (the others come only
+// Interrupt event bits the SDK raises by itself (the others come only
 // from the test call).
 enum EventBit : int {
   kEventNormalStop = 1 << 0,       // a motion ended as asked (target, stop, emergency stop)
@@ -70,6 +70,9 @@ enum EventBit : int {
   kEventAccelEnd = 1 << 5,
   kEventDecelStart = 1 << 6,
   kEventDecelEnd = 1 << 7,
+  kEventCompare = 1 << 12,  // a position-compare output fired
+  kEventLatch = 1 << 14,    // the LTC input latched the counters
+  kEventDrInput = 1 << 17,  // the DR switch input changed
 };
 inline constexpr int kPhaseEvents = kEventAccelStart | kEventAccelEnd | kEventDecelStart | kEventDecelEnd;
 inline constexpr int kEventBits = 0x7FFFF;  // bits 0..18

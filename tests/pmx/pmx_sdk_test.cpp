@@ -1016,6 +1016,39 @@ TEST_F(PmxMotionEventTest, OwnMotionRaisesItsEventsInOrder) {
   }
 }
 
+// The inputs the simulation has: a compare output, the LTC input, the DR switch.
+TEST_F(PmxMotionEventTest, InputsRaiseTheirEvents) {
+  struct Case {
+    const char* name;
+    int bit;
+    std::function<void()> act;
+    bool raised;
+  };
+  const std::vector<Case> cases = {
+      {"compare output", 12,
+       [this] {
+         ASSERT_EQ(api.CmpTrgSetConfig(0, 0, 1), 0);
+         ASSERT_EQ(api.CmpTrgSetOneData(0, 50), 0);
+         ASSERT_EQ(api.SxMoveStart(0, 100), 0);
+         runUntilDone(0);
+       },
+       true},
+      {"latch", 14, [] { ASSERT_EQ(pmxsimLatch(0), 0); }, true},
+      {"DR switch on", 17, [] { ASSERT_EQ(pmxsimSetDrInput(0, 1), 0); }, true},
+      {"DR switch on again", 17, [] { ASSERT_EQ(pmxsimSetDrInput(0, 1), 0); }, false},
+      {"DR switch off", 17, [] { ASSERT_EQ(pmxsimSetDrInput(0, 0), 0); }, true},
+      {"latch outside the mask", 12, [] { ASSERT_EQ(pmxsimLatch(0), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(api.IntSetMask(0, 1 << c.bit), 0);
+    c.act();
+    int status = 0;
+    EXPECT_EQ(api.IntReadEventStatus(0, &status), 0);
+    EXPECT_EQ(status, c.raised ? 1 << c.bit : 0);
+  }
+}
+
 TEST_F(PmxMotionEventTest, EachLookOfTheEngineIsOneInterrupt) {
   ASSERT_EQ(api.IntSetMask(0, 0xF3), 0);
   ASSERT_EQ(api.CfgSetSpeedPattern(0, 1, 1000, 10000, 10000), 0);
