@@ -7,7 +7,6 @@
 #include "RemoteExport.h"
 
 #include <mutex>
-#include <shared_mutex>
 
 using namespace nwsdk;
 
@@ -17,19 +16,30 @@ constexpr int kLastDioChannel = kDioWordCount * 32 - 1;
 constexpr int kLastValueChannel = kAnalogChannelCount - 1;
 
 // Entry line, loaded check with its line, the export's checks (no line),
-// the read under the status view. The exit line is the caller's.
+// the read of the status view. The exit line is the caller's.
+// The traced forms stay out of the polling path.
+template <typename Items>
+[[gnu::noinline, gnu::cold]] void entryLine(const char* name, const Items& items) {
+    TraceLine(kTraceIo, TraceEntry(name, items()));
+}
+template <typename Items>
+[[gnu::noinline, gnu::cold]] void exitLine(const char* name, const Items& items, int rv, bool data) {
+    TraceLine(kTraceIo, TraceExit(name, items(), rv, data));
+}
+
 // Templates, not std::function: a poll allocates nothing.
 template <typename Items, typename Check, typename Read>
 int localRead(const char* name, const Items& items, const Check& check, const Read& read) {
-    if (g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceEntry(name, items()));
+    if (g_Log.Passes(kTraceIo)) entryLine(name, items);
     if (!g_pClientSession) {
-        if (g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceExit(name, items(), ER_NOT_LOADED, false));
+        if (g_Log.Passes(kTraceIo)) exitLine(name, items, ER_NOT_LOADED, false);
         return ER_NOT_LOADED;
     }
     if (const int c = check()) return c;
-    std::shared_lock lock(g_StatusLock);
-    if (!g_pSharedStatus) return ER_SHARED_MEMORY_OPEN_ERROR;
-    read(SharedStatusReader(g_pSharedStatus));
+    // The lock-free view: a read racing an unload sees the parked zero pages.
+    _SHARED_STATUS* view = g_StatusView.load(std::memory_order_acquire);
+    if (!view) return ER_SHARED_MEMORY_OPEN_ERROR;
+    read(SharedStatusReader(view));
     return 0;
 }
 
@@ -57,7 +67,7 @@ int nwaiDigit_Get(int Channel, int* Digit) {
             "nwaiDigit_Get", items,
             [&] { return (badValueChannel(Channel) || !Digit) ? int(ER_INVALID_ARGUMENT) : 0; },
             [&](const SharedStatusReader& s) { *Digit = s.AiValue(Channel); });
-        if (r == 0 && g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceExit("nwaiDigit_Get", items(), 0, true));
+        if (r == 0 && g_Log.Passes(kTraceIo)) exitLine("nwaiDigit_Get", items, 0, true);
         return r;
     });
 }
@@ -70,7 +80,7 @@ int nwdioOne_Get(int Channel, int* State) {
             "nwdioOne_Get", items,
             [&] { return (!State || Channel < 0 || Channel > kLastDioChannel) ? int(ER_INVALID_ARGUMENT) : 0; },
             [&](const SharedStatusReader& s) { *State = s.DioBit(Channel); });
-        if (r == 0 && g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceExit("nwdioOne_Get", items(), 0, false));
+        if (r == 0 && g_Log.Passes(kTraceIo)) exitLine("nwdioOne_Get", items, 0, false);
         return r;
     });
 }
@@ -81,13 +91,13 @@ int nwdioMulti_Get(int IniChan, int NumChan, int* States) {
         const int r = localRead(
             "nwdioMulti_Get", items,
             [&] {
-                if (!States || NumChan < 0 || NumChan > 32) return int(ER_INVALID_ARGUMENT);
-                if (IniChan < 0 || IniChan > kLastDioChannel) return int(ER_INVALID_ARGUMENT);
-                if (NumChan > 0 && int64_t(IniChan) + NumChan - 1 > kLastDioChannel) return int(ER_INVALID_ARGUMENT);
-                return 0;
+                // One test for the run: both ends inside the region, 0..32 channels.
+                const bool bad = !States || uint32_t(NumChan) > 32u || uint32_t(IniChan) > uint32_t(kLastDioChannel) ||
+                                 int64_t(IniChan) + NumChan - 1 > kLastDioChannel;
+                return bad ? int(ER_INVALID_ARGUMENT) : 0;
             },
             [&](const SharedStatusReader& s) { *States = int(s.DioRun(IniChan, NumChan)); });
-        if (r == 0 && g_Log.Passes(kTraceIo)) TraceLine(kTraceIo, TraceExit("nwdioMulti_Get", items(), 0, false));
+        if (r == 0 && g_Log.Passes(kTraceIo)) exitLine("nwdioMulti_Get", items, 0, false);
         return r;
     });
 }

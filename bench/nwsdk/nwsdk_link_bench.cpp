@@ -338,6 +338,10 @@ void versusBare(benchmark::State& state, Lib lib, Bare bare) {
     state.counters["ratio"] = b > 0 ? l / b : 0;
 }
 
+// Called through pointers as the exports are: callers bind both by address.
+int (*volatile g_bareDioMulti)(const nwsdk::_SHARED_STATUS*, int*) = bareDioMulti;
+int (*volatile g_bareCount)(const nwsdk::_SHARED_STATUS*, int*) = bareCount;
+
 void BM_DioMultiAcrossWordsVersusBareRead(benchmark::State& state) {
     const nwsdk::_SHARED_STATUS* s = mappedStatus();
     versusBare(
@@ -349,7 +353,7 @@ void BM_DioMultiAcrossWordsVersusBareRead(benchmark::State& state) {
         },
         [s] {
             int states = 0;
-            bareDioMulti(s, &states);
+            g_bareDioMulti(s, &states);
             benchmark::DoNotOptimize(states);
         });
 }
@@ -366,7 +370,7 @@ void BM_CounterReadVersusBareRead(benchmark::State& state) {
         },
         [s] {
             int count = 0;
-            bareCount(s, &count);
+            g_bareCount(s, &count);
             benchmark::DoNotOptimize(count);
         });
 }
