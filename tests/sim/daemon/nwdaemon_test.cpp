@@ -582,6 +582,18 @@ TEST_F(Daemon, HomeSearchFindsTheOriginAndKeepsTheSuccessFlag) {
     ASSERT_EQ(call(0x10000B5, Payload().I32(1).I32(0)), 0);
     EXPECT_EQ(axis(1).HomeFlags & 1, 0);
 
+    // With an offset: cleared counters read 0, uncleared ones the offset.
+    for (const int clear : {0, 3}) {
+        ASSERT_EQ(call(0x10000A5, Payload().I32(1).I32(0).I32(0).I32(0).F64(10.0).F64(50.0)), 0);
+        ASSERT_EQ(call(0x10000A9, Payload().I32(1).I32(clear)), 0);
+        ASSERT_EQ(call(0x10000C5, Payload().I32(1).F64(1000.0)), 0);
+        ASSERT_TRUE(daemon.Advance(2000));
+        ASSERT_EQ(call(0x10000B1, Payload().I32(1)), 0);
+        for (int i = 0; i < 100 && axis(1).MotionState == 16; ++i) ASSERT_TRUE(daemon.Advance(100));
+        EXPECT_EQ(axis(1).CommandCount, clear == 0 ? 0 : 50) << clear;
+        EXPECT_EQ(axis(1).HomeFlags & 1, 1) << clear;
+    }
+
     EXPECT_EQ(call(0x10000A5, Payload().I32(1).I32(5).I32(0).I32(0).F64(0.0).F64(0.0)), -100);
     EXPECT_EQ(call(0x10000A9, Payload().I32(1).I32(4)), -100);
     EXPECT_EQ(call(0x10000AD, Payload().I32(1).I32(1).F64(0.0).F64(1.0).F64(1.0).F64(1.0)), -100);
