@@ -142,7 +142,7 @@ inline int axisRead(const char* name, bool shortShape, int axis, int source, T* 
                     ReadOf<T> read) {
     const _SHARED_STATUS* view = g_StatusView.load(std::memory_order_acquire);
     // One test for the usual case; the traced form sorts out the others.
-    if (g_Log.Passes(kTraceMotion) | !g_pClientSession | !view | badAxis(axis) | !out) [[unlikely]]
+    if (g_Log.Passes(kTraceMotion) || !g_pClientSession || !view || badAxis(axis) || !out) [[unlikely]]
         return axisReadTraced(name, shortShape, axis, source, out, items, read);
     read(SharedStatusReader(view), axis, source, out);
     return 0;
