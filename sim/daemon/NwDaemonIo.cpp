@@ -37,6 +37,9 @@ constexpr double kAoCurrentMax = 20.0;
 
 constexpr int32_t kMaxPulseMs = 60000;
 constexpr int kActionModeBits = 2; // per channel in an action-mode word
+constexpr int32_t kInterlockTypes = 32; // kept per node: types 0..31
+
+bool interlockType(int32_t t) { return t >= 0 && t < kInterlockTypes; }
 
 bool oneOf01(int32_t v) { return v == 0 || v == 1; }
 
@@ -721,13 +724,17 @@ bool NodeSystem::dispatchIo(uint32_t id, const void* request, void* reply, Reply
     // -- Interlock, kept per node --
     case 0x10001B9: {
         NWD_REQ(IlSet);
-        FindNode(q.NodeID)->interlock[q.Interlock_Type] = q.bEnable;
-        *rv = kRvOk;
+        *rv = interlockType(q.Interlock_Type) ? kRvOk : kRvInvalidArgument;
+        if (*rv == kRvOk) FindNode(q.NodeID)->interlock[q.Interlock_Type] = q.bEnable;
         return true;
     }
     case 0x10001BB: {
         NWD_REQ(IlGet);
         NWD_REP(IlGet);
+        if (!interlockType(q.Interlock_Type)) {
+            *rv = kRvInvalidArgument;
+            return true;
+        }
         const auto& kept = FindNode(q.NodeID)->interlock;
         const auto it = kept.find(q.Interlock_Type);
         r.bIsEnabled = it == kept.end() ? 0 : it->second;
@@ -736,13 +743,17 @@ bool NodeSystem::dispatchIo(uint32_t id, const void* request, void* reply, Reply
     }
     case 0x10001BD: {
         NWD_REQ(IlDisconnectTimeoutSet);
-        *rv = q.dwTimeOut >= 0 ? kRvOk : kRvInvalidArgument;
+        *rv = q.dwTimeOut >= 0 && interlockType(q.Interlock_Type) ? kRvOk : kRvInvalidArgument;
         if (*rv == kRvOk) ilTimeout_[q.NodeID][q.Interlock_Type] = q.dwTimeOut;
         return true;
     }
     case 0x10001BF: {
         NWD_REQ(IlDisconnectTimeoutGet);
         NWD_REP(IlDisconnectTimeoutGet);
+        if (!interlockType(q.Interlock_Type)) {
+            *rv = kRvInvalidArgument;
+            return true;
+        }
         const auto& kept = ilTimeout_[q.NodeID];
         const auto it = kept.find(q.Interlock_Type);
         r.pdwTimeOut = it == kept.end() ? 0 : it->second;

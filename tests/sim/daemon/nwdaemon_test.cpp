@@ -1727,6 +1727,8 @@ TEST_F(LoadedSdk, InterlockTimeoutsAndActionModesAreKeptPerNode) {
     EXPECT_EQ(v, 500);
     EXPECT_EQ(timeoutGet(2, 2, &v), 0);
     EXPECT_EQ(v, 0);
+    EXPECT_EQ(timeoutSet(1, 32, 500), -100); // interlock types 0..31
+    EXPECT_EQ(timeoutSet(1, 2, -1), -100);
 
     ASSERT_TRUE(daemon.Control().Ok("journal clear"));
     ASSERT_EQ(multiSet(1, 0, 4, 3, 0b100111), 0); // modes 3, 1, 2 on digital channels 4..6
