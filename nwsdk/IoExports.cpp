@@ -15,8 +15,6 @@ namespace {
 constexpr int kLastDioChannel = kDioWordCount * 32 - 1;
 constexpr int kLastValueChannel = kAnalogChannelCount - 1;
 
-// Entry line, loaded check with its line, the export's checks (no line),
-// the read of the status view. The exit line is the caller's.
 // The traced forms stay out of the polling path.
 template <typename Items>
 [[gnu::noinline, gnu::cold]] void entryLine(const char* name, const Items& items) {
@@ -27,7 +25,9 @@ template <typename Items>
     TraceLine(kTraceIo, TraceExit(name, items(), rv, data));
 }
 
-// Templates, not std::function: a poll allocates nothing.
+// Entry line, loaded check with its line, the export's checks (no line),
+// the read of the status view. The exit line is the caller's. Templates,
+// not std::function: a poll allocates nothing.
 template <typename Items, typename Check, typename Read>
 int localRead(const char* name, const Items& items, const Check& check, const Read& read) {
     if (g_Log.Passes(kTraceIo)) entryLine(name, items);
