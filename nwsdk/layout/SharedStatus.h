@@ -109,18 +109,19 @@ public:
     bool IsHomeBusy(int axis) const { const int m = MotionState(axis); return m >= 1 && m == 16; }
     bool HomeSucceeded(int axis) const { return (HomeFlags(axis) & 1) != 0; }
 
-    // Digital channel n: bit n%32 of word n/32.
-    int DioBit(int channel) const { return int((load(s_->DioWords[channel / 32]) >> (channel % 32)) & 1u); }
-    // count (1 to 32) channels from channel n, the first in bit 0.
+    // Digital channel n (not negative): bit n%32 of word n/32.
+    int DioBit(int channel) const {
+        const uint32_t c = uint32_t(channel);
+        return int((load(s_->DioWords[c >> 5]) >> (c & 31u)) & 1u);
+    }
+    // count (1 to 32) channels from channel n (not negative), the first in bit 0.
     uint32_t DioRun(int channel, int count) const {
         if (count <= 0) return 0;
         if (count > 32) count = 32;
-        const int word = channel / 32;
-        const int bit = channel % 32;
-        uint64_t bits = load(s_->DioWords[word]) >> bit;
-        if (bit + count > 32) bits |= uint64_t(load(s_->DioWords[word + 1])) << (32 - bit);
-        const uint64_t mask = count == 32 ? 0xFFFFFFFFull : ((1ull << count) - 1);
-        return uint32_t(bits & mask);
+        const uint32_t c = uint32_t(channel), bit = c & 31u;
+        uint64_t bits = load(s_->DioWords[c >> 5]) >> bit;
+        if (bit + uint32_t(count) > 32u) bits |= uint64_t(load(s_->DioWords[(c >> 5) + 1])) << (32u - bit);
+        return uint32_t(bits & ((uint64_t{1} << count) - 1));
     }
     int32_t AiValue(int channel) const { return load(s_->AiValues[channel]); }
     int32_t CounterValue(int channel) const { return load(s_->CounterValues[channel]); }
