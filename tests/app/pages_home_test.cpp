@@ -341,12 +341,12 @@ TEST_F(HomeTest, ClosingDuringARunStopsJoinsAndLeavesNoLateUnlock) {
     open(0, 4);
     page->OnMoveModeSetClick(page->smnBtnMode1);
     select({0, 2});
+    // Off their origins: with the clock standing the searches last until the close.
+    for (int a : {0, 2})
+        ASSERT_EQ(CKrxLibBase::cmStPosition_Set(a, 0, 500.0), 0);
     click(page->imgMoveBtn[0]);
-    // The close must come while the run is on; on a loaded machine the short
-    // search may end before the GUI thread gets to look.
-    ASSERT_TRUE(axtest::waitForGui([&] { return page->WorkerRunning.load() == 1 || page->ControlsEnabled.load() == 1; }));
-    if (page->WorkerRunning.load() != 1)
-        GTEST_SKIP() << "the home run ended before the close could reach it";
+    ASSERT_TRUE(axtest::waitForGui([&] { return page->WorkerRunning.load() == 1; }));
+    EXPECT_EQ(page->ControlsEnabled.load(), 0);
     page->OnClose();
     EXPECT_EQ(page->WorkerRunning.load(), 0);
     EXPECT_EQ(pciCalls({"pmxSxStopEmg"}), (std::vector<std::string>{"pmxSxStopEmg(0)", "pmxSxStopEmg(2)"}));
