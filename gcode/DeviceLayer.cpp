@@ -8,6 +8,7 @@
 #include "SysConfig.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kadrun {
 namespace {
@@ -22,7 +23,65 @@ void withoutSearch(Runner& r, F f) {
     f();
     r.SetBlockSearchLine(saved);
 }
+
+// Calls an export the library may lack; true when it was there.
+template <typename Fn, typename... A>
+bool callIf(Fn fn, A&&... a) {
+    if (!fn)
+        return false;
+    fn(std::forward<A>(a)...);
+    return true;
+}
 } // namespace
+
+template <typename F>
+void DeviceLayer::OnBound(F&& f) const {
+    if (const PciSdkFns* p = Pci())
+        f(*p);
+    else if (const DeviceLibraryFns* d = Dev())
+        f(*d);
+}
+
+template <typename R, typename F>
+R DeviceLayer::OnBound(R unbound, F&& f) const {
+    if (const PciSdkFns* p = Pci())
+        return f(*p);
+    if (const DeviceLibraryFns* d = Dev())
+        return f(*d);
+    return unbound;
+}
+
+bool DeviceLayer::RequireAxis(int axis) {
+    if (InRange(axis))
+        return true;
+    r_.SetRunError(err::kInvalidAxis);
+    return false;
+}
+
+template <typename Edit>
+bool DeviceLayer::EditSpeedPattern(int axis, int pciMode, int devMode, Edit edit) {
+    if (axis < kCommandedAxes)
+        sentPattern_[axis].valid = false;
+    const PciSdkFns* p = Pci();
+    const DeviceLibraryFns* d = p ? nullptr : Dev();
+    if (!p && !d)
+        return true;
+    if (!RequireAxis(axis))
+        return false;
+    double work = 0, acc = 0, dec = 0;
+    if (p) {
+        callIf(p->CfgGetSpeedPattern, axis, nullptr, &work, &acc, &dec);
+        edit(work, acc, dec);
+        callIf(p->CfgSetSpeedPattern, axis, pciMode, work, acc, dec);
+    } else {
+        int mode = 0;
+        double ini = 0, end = 0;
+        callIf(d->CfgGetSpeedPattern, axis, &mode, &work, &acc, &dec, &ini, &end);
+        edit(work, acc, dec);
+        callIf(d->CfgSetSpeedPattern, axis, devMode, work, acc, dec, ini, end);
+    }
+    return true;
+}
 
 // --- Platform dispatch ---
 
@@ -118,33 +177,20 @@ void DeviceLayer::ApplyAxisSettings() {
         const int endLimit = (s.AxisFlags & axisflag::kEndLimitLogic) ? 1 : 0;
         const int alarm = (s.AxisFlags & axisflag::kAlarmLogic) ? 1 : 0;
         const bool backlash = s.AxisFlags & axisflag::kBacklash;
-        if (const PciSdkFns* p = Pci()) {
-            if (p->CfgSetSoftLimit)
-                p->CfgSetSoftLimit(a, soft, s.SoftLimitNeg, s.SoftLimitPos);
-            if (p->CfgSetMioProperty) {
-                p->CfgSetMioProperty(a, 4, endLimit);
-                p->CfgSetMioProperty(a, 0, alarm);
+        // The PCI SDK takes the end-limit logic at property 4 and the alarm
+        // logic at 0; a device library takes the end-limit logic at both 1 and 0.
+        const bool pci = Pci() != nullptr;
+        OnBound([&](const auto& f) {
+            callIf(f.CfgSetSoftLimit, a, soft, s.SoftLimitNeg, s.SoftLimitPos);
+            if (f.CfgSetMioProperty) {
+                f.CfgSetMioProperty(a, pci ? 4 : 1, endLimit);
+                f.CfgSetMioProperty(a, 0, pci ? alarm : endLimit);
             }
-            if (p->SxSetCorrection) {
-                if (backlash)
-                    p->SxSetCorrection(a, 1, s.BacklashDist, s.BacklashVel, 0);
-                else
-                    p->SxSetCorrection(a, 0, 0.0, 100.0, 0);
-            }
-        } else if (const DeviceLibraryFns* d = Dev()) {
-            if (d->CfgSetSoftLimit)
-                d->CfgSetSoftLimit(a, soft, s.SoftLimitNeg, s.SoftLimitPos);
-            if (d->CfgSetMioProperty) {
-                d->CfgSetMioProperty(a, 1, endLimit);
-                d->CfgSetMioProperty(a, 0, endLimit);
-            }
-            if (d->SxSetCorrection) {
-                if (backlash)
-                    d->SxSetCorrection(a, 1, s.BacklashDist, s.BacklashVel, 0);
-                else
-                    d->SxSetCorrection(a, 0, 0.0, 100.0, 0);
-            }
-        }
+            if (backlash)
+                callIf(f.SxSetCorrection, a, 1, s.BacklashDist, s.BacklashVel, 0);
+            else
+                callIf(f.SxSetCorrection, a, 0, 0.0, 100.0, 0);
+        });
     }
 }
 
@@ -152,44 +198,24 @@ void DeviceLayer::ApplyAxisSettings() {
 
 void DeviceLayer::SetUnitDist(int axis, double unitDist) {
     axis = u16(axis);
-    if (const PciSdkFns* p = Pci()) {
-        if (p->CfgSetUnitDist)
-            p->CfgSetUnitDist(axis, unitDist);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (d->CfgSetUnitDist)
-            d->CfgSetUnitDist(axis, unitDist);
-    }
+    OnBound([&](const auto& f) { callIf(f.CfgSetUnitDist, axis, unitDist); });
 }
 
 void DeviceLayer::SetUnitSpeed(int axis, double unitSpeed) {
     axis = u16(axis);
-    if (const PciSdkFns* p = Pci()) {
-        if (p->CfgSetUnitSpeed)
-            p->CfgSetUnitSpeed(axis, unitSpeed);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (d->CfgSetUnitSpeed)
-            d->CfgSetUnitSpeed(axis, unitSpeed);
-    }
+    OnBound([&](const auto& f) { callIf(f.CfgSetUnitSpeed, axis, unitSpeed); });
 }
 
 double DeviceLayer::GetUnitDist(int axis) {
     axis = u16(axis);
     double v = 0.0;
-    if (const PciSdkFns* p = Pci())
-        return p->CfgGetUnitDist ? (p->CfgGetUnitDist(axis, &v), v) : 1.0;
-    if (const DeviceLibraryFns* d = Dev())
-        return d->CfgGetUnitDist ? (d->CfgGetUnitDist(axis, &v), v) : 1.0;
-    return 1.0;
+    return OnBound(1.0, [&](const auto& f) { return callIf(f.CfgGetUnitDist, axis, &v) ? v : 1.0; });
 }
 
 double DeviceLayer::GetUnitSpeed(int axis) {
     axis = u16(axis);
     double v = 0.0;
-    if (const PciSdkFns* p = Pci())
-        return p->CfgGetUnitSpeed ? (p->CfgGetUnitSpeed(axis, &v), v) : 1.0;
-    if (const DeviceLibraryFns* d = Dev())
-        return d->CfgGetUnitSpeed ? (d->CfgGetUnitSpeed(axis, &v), v) : 1.0;
-    return 1.0;
+    return OnBound(1.0, [&](const auto& f) { return callIf(f.CfgGetUnitSpeed, axis, &v) ? v : 1.0; });
 }
 
 int DeviceLayer::DistToPulses(int axis, double distance) { return TruncToInt(distance * GetUnitDist(axis)); }
@@ -211,46 +237,22 @@ double DeviceLayer::DevicePosition(int axis, int source) {
     if (!InRange(axis))
         return 0.0;
     double v = 0.0;
-    if (const PciSdkFns* p = Pci()) {
-        if (p->StGetPosition)
-            p->StGetPosition(axis, source, &v);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (d->StGetPosition)
-            d->StGetPosition(axis, source, &v);
-    }
+    OnBound([&](const auto& f) { callIf(f.StGetPosition, axis, source, &v); });
     return v;
 }
 
 void DeviceLayer::SetDevicePosition(int axis, int target, double position) {
     axis = u16(axis);
     target = u16(target);
-    if (!InRange(axis)) {
-        r_.SetRunError(err::kInvalidAxis);
-        return;
-    }
-    if (const PciSdkFns* p = Pci()) {
-        if (p->StSetPosition)
-            p->StSetPosition(axis, target, position);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (d->StSetPosition)
-            d->StSetPosition(axis, target, position);
-    }
+    if (RequireAxis(axis))
+        OnBound([&](const auto& f) { callIf(f.StSetPosition, axis, target, position); });
 }
 
 void DeviceLayer::SetDeviceCount(int axis, int target, int count) {
     axis = u16(axis);
     target = u16(target);
-    if (!InRange(axis)) {
-        r_.SetRunError(err::kInvalidAxis);
-        return;
-    }
-    if (const PciSdkFns* p = Pci()) {
-        if (p->StSetCount)
-            p->StSetCount(axis, target, count);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (d->StSetCount)
-            d->StSetCount(axis, target, count);
-    }
+    if (RequireAxis(axis))
+        OnBound([&](const auto& f) { callIf(f.StSetCount, axis, target, count); });
 }
 
 int DeviceLayer::ReadMioStatus(int axis, int* error) {
@@ -260,30 +262,15 @@ int DeviceLayer::ReadMioStatus(int axis, int* error) {
     if (!InRange(axis))
         return 0;
     int v = 0;
-    if (const PciSdkFns* p = Pci()) {
-        if (p->StReadMioStatuses)
-            p->StReadMioStatuses(axis, &v);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (d->StReadMioStatuses)
-            d->StReadMioStatuses(axis, &v);
-    }
+    OnBound([&](const auto& f) { callIf(f.StReadMioStatuses, axis, &v); });
     return v;
 }
 
 void DeviceLayer::SetServo(int axis, int on) {
     axis = u16(axis);
     on &= 0xFF;
-    if (!InRange(axis)) {
-        r_.SetRunError(err::kInvalidAxis);
-        return;
-    }
-    if (const PciSdkFns* p = Pci()) {
-        if (p->GnSetServoOn)
-            p->GnSetServoOn(axis, on);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (d->GnSetServoOn)
-            d->GnSetServoOn(axis, on);
-    }
+    if (RequireAxis(axis))
+        OnBound([&](const auto& f) { callIf(f.GnSetServoOn, axis, on); });
 }
 
 bool DeviceLayer::GetServo(int axis, int* error) {
@@ -293,11 +280,7 @@ bool DeviceLayer::GetServo(int axis, int* error) {
     if (!InRange(axis))
         return false;
     int v = 0;
-    if (const PciSdkFns* p = Pci())
-        return p->GnGetServoOn ? (p->GnGetServoOn(axis, &v), (v & 0xFF) != 0) : true;
-    if (const DeviceLibraryFns* d = Dev())
-        return d->GnGetServoOn ? (d->GnGetServoOn(axis, &v), (v & 0xFF) != 0) : true;
-    return true;
+    return OnBound(true, [&](const auto& f) { return callIf(f.GnGetServoOn, axis, &v) ? (v & 0xFF) != 0 : true; });
 }
 
 bool DeviceLayer::AxisDone(int axis, int useRegister) {
@@ -356,37 +339,22 @@ bool DeviceLayer::MultiAxisDone(int numAxes, const int* axisList) {
     if (numAxes <= 0 || !axisList)
         return true;
     int done = 0;
-    if (const PciSdkFns* p = Pci()) {
-        if (!p->MxIsDone)
-            return true;
-        p->MxIsDone(numAxes, const_cast<int*>(axisList), &done);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (!d->MxIsDone)
-            return true;
-        d->MxIsDone(numAxes, const_cast<int*>(axisList), &done);
-    } else {
-        return true;
-    }
-    return (done & 0xFF) != 0;
+    return OnBound(true, [&](const auto& f) {
+        return callIf(f.MxIsDone, numAxes, const_cast<int*>(axisList), &done) ? (done & 0xFF) != 0 : true;
+    });
 }
 
 bool DeviceLayer::MoveAxisTo(int axis, double value, int isAbsolute) {
     axis = u16(axis);
-    if (!InRange(axis)) {
-        r_.SetRunError(err::kInvalidAxis);
+    if (!RequireAxis(axis))
         return false;
-    }
     const double target = (isAbsolute & 0xFF) ? value : r_.CommandedPosition(axis) + value;
+    // A library without the move reports nothing to fail.
     int result = 0;
-    if (const PciSdkFns* p = Pci()) {
-        if (!p->SxMoveToStart)
-            return true;
-        result = p->SxMoveToStart(axis, target);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (!d->SxMoveToStart)
-            return true;
-        result = d->SxMoveToStart(axis, target);
-    }
+    OnBound([&](const auto& f) {
+        if (f.SxMoveToStart)
+            result = f.SxMoveToStart(axis, target);
+    });
     if (result != 0) {
         ReportDeviceError(result);
         return false;
@@ -409,72 +377,19 @@ bool DeviceLayer::StopAxis(int axis) {
 }
 
 bool DeviceLayer::SetSpeedMode(int axis, int speedMode) {
-    axis = u16(axis);
-    if (axis < kCommandedAxes)
-        sentPattern_[axis].valid = false;
     speedMode = static_cast<int16_t>(speedMode);
-    if (const PciSdkFns* p = Pci()) {
-        if (!InRange(axis)) {
-            r_.SetRunError(err::kInvalidAxis);
-            return false;
-        }
-        double work = 0, acc = 0, dec = 0;
-        if (p->CfgGetSpeedPattern)
-            p->CfgGetSpeedPattern(axis, nullptr, &work, &acc, &dec);
-        if (p->CfgSetSpeedPattern)
-            p->CfgSetSpeedPattern(axis, speedMode, work, acc, dec);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (!InRange(axis)) {
-            r_.SetRunError(err::kInvalidAxis);
-            return false;
-        }
-        int mode = 0;
-        double work = 0, acc = 0, dec = 0, ini = 0, end = 0;
-        if (d->CfgGetSpeedPattern)
-            d->CfgGetSpeedPattern(axis, &mode, &work, &acc, &dec, &ini, &end);
-        if (d->CfgSetSpeedPattern)
-            d->CfgSetSpeedPattern(axis, speedMode, work, acc, dec, ini, end);
-    }
-    return true;
+    return EditSpeedPattern(u16(axis), speedMode, speedMode, [](double&, double&, double&) {});
 }
 
 bool DeviceLayer::SetSpeedValue(int axis, int which, double value) {
-    axis = u16(axis);
-    if (axis < kCommandedAxes)
-        sentPattern_[axis].valid = false;
-    auto pick = [&](double& work, double& acc, double& dec) {
+    return EditSpeedPattern(u16(axis), -1, 2, [&](double& work, double& acc, double& dec) {
         if (which == 0)
             work = value;
         else if (which == 1)
             acc = value;
         else if (which == 2)
             dec = value;
-    };
-    if (const PciSdkFns* p = Pci()) {
-        if (!InRange(axis)) {
-            r_.SetRunError(err::kInvalidAxis);
-            return false;
-        }
-        double work = 0, acc = 0, dec = 0;
-        if (p->CfgGetSpeedPattern)
-            p->CfgGetSpeedPattern(axis, nullptr, &work, &acc, &dec);
-        pick(work, acc, dec);
-        if (p->CfgSetSpeedPattern)
-            p->CfgSetSpeedPattern(axis, -1, work, acc, dec);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (!InRange(axis)) {
-            r_.SetRunError(err::kInvalidAxis);
-            return false;
-        }
-        int mode = 0;
-        double work = 0, acc = 0, dec = 0, ini = 0, end = 0;
-        if (d->CfgGetSpeedPattern)
-            d->CfgGetSpeedPattern(axis, &mode, &work, &acc, &dec, &ini, &end);
-        pick(work, acc, dec);
-        if (d->CfgSetSpeedPattern)
-            d->CfgSetSpeedPattern(axis, 2, work, acc, dec, ini, end);
-    }
-    return true;
+    });
 }
 
 bool DeviceLayer::SetSpeedValues(int axis, double work, double acc, double dec) {
@@ -487,10 +402,8 @@ bool DeviceLayer::SetSpeedValues(int axis, double work, double acc, double dec) 
     const DeviceLibraryFns* d = p ? nullptr : Dev();
     if (!p && !d)
         return true;
-    if (!InRange(axis)) {
-        r_.SetRunError(err::kInvalidAxis);
+    if (!RequireAxis(axis))
         return false;
-    }
     int result = -1;
     if (p) {
         // The PCI pattern is these three values: nothing to read first.
@@ -549,10 +462,8 @@ bool DeviceLayer::SetSpeedRatio(int axis, int which, float ratio) {
     const PciSdkFns* p = Pci();
     if (!p)
         return true;
-    if (!InRange(axis)) {
-        r_.SetRunError(err::kInvalidAxis);
+    if (!RequireAxis(axis))
         return false;
-    }
     double vel = 0, acc = 0, dec = 0;
     if (p->SxGetSpeedRatio)
         p->SxGetSpeedRatio(axis, nullptr, &vel, &acc, &dec);
@@ -741,21 +652,11 @@ void DeviceLayer::ReportAxisError(int16_t axis, int16_t reason) {
 bool DeviceLayer::TagNextListItem(uint32_t itemLine, uint32_t readPosition) {
     const int id = static_cast<int>(itemLine);
     const int outputs = static_cast<int>(GetDigitalOutputs(0, 32));
-    if (const PciSdkFns* p = Pci()) {
-        if (!p->LmxSetNextItemId || !p->LmxSetNextItemParam)
-            return false;
-        return p->LmxSetNextItemId(0, id) == 0 &&
-               p->LmxSetNextItemParam(0, 0, static_cast<int>(readPosition)) == 0 &&
-               p->LmxSetNextItemParam(0, 1, outputs) == 0;
-    }
-    if (const DeviceLibraryFns* d = Dev()) {
-        if (!d->LmxSetNextItemId || !d->LmxSetNextItemParam)
-            return false;
-        return d->LmxSetNextItemId(0, id) == 0 &&
-               d->LmxSetNextItemParam(0, 0, static_cast<int>(readPosition)) == 0 &&
-               d->LmxSetNextItemParam(0, 1, outputs) == 0;
-    }
-    return false;
+    return OnBound(false, [&](const auto& f) {
+        return f.LmxSetNextItemId && f.LmxSetNextItemParam && f.LmxSetNextItemId(0, id) == 0 &&
+               f.LmxSetNextItemParam(0, 0, static_cast<int>(readPosition)) == 0 &&
+               f.LmxSetNextItemParam(0, 1, outputs) == 0;
+    });
 }
 
 int DeviceLayer::GetListItemId(int running, int* result) {
@@ -819,11 +720,7 @@ bool DeviceLayer::StartList() {
 }
 
 bool DeviceLayer::EndList() {
-    if (const PciSdkFns* p = Pci())
-        return p->LmxEnd && p->LmxEnd(0) == 0;
-    if (const DeviceLibraryFns* d = Dev())
-        return d->LmxEnd && d->LmxEnd(0) == 0;
-    return true;
+    return OnBound(true, [](const auto& f) { return f.LmxEnd && f.LmxEnd(0) == 0; });
 }
 
 bool DeviceLayer::PauseList() {
@@ -843,26 +740,19 @@ bool DeviceLayer::ResumeList() {
 }
 
 bool DeviceLayer::SetNextItemId(int seqId) {
-    if (const PciSdkFns* p = Pci())
-        return p->LmxSetNextItemId && p->LmxSetNextItemId(0, seqId) == 0;
-    if (const DeviceLibraryFns* d = Dev())
-        return d->LmxSetNextItemId && d->LmxSetNextItemId(0, seqId) == 0;
-    return false;
+    return OnBound(false, [&](const auto& f) { return f.LmxSetNextItemId && f.LmxSetNextItemId(0, seqId) == 0; });
 }
 
 int DeviceLayer::GetRunItemParam(int paramIdx, int* result) {
     int v = 0, rc = 0;
-    if (const PciSdkFns* p = Pci()) {
-        if (!p->LmxGetRunItemParam)
-            return 0;
-        rc = p->LmxGetRunItemParam(0, paramIdx, &v);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (!d->LmxGetRunItemParam)
-            return 0;
-        rc = d->LmxGetRunItemParam(0, paramIdx, &v);
-    } else {
+    const bool read = OnBound(false, [&](const auto& f) {
+        if (!f.LmxGetRunItemParam)
+            return false;
+        rc = f.LmxGetRunItemParam(0, paramIdx, &v);
+        return true;
+    });
+    if (!read)
         return 0;
-    }
     if (result)
         *result = rc;
     return v;
@@ -880,13 +770,7 @@ double DeviceLayer::GetRunItemStartPos(int physicalAxis, int* error) {
         return 0.0;
     }
     double v = 0.0;
-    if (const PciSdkFns* p = Pci()) {
-        if (p->LmxGetRunItemStaPos)
-            p->LmxGetRunItemStaPos(0, physicalAxis, &v);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (d->LmxGetRunItemStaPos)
-            d->LmxGetRunItemStaPos(0, physicalAxis, &v);
-    }
+    OnBound([&](const auto& f) { callIf(f.LmxGetRunItemStaPos, 0, physicalAxis, &v); });
     if (error)
         *error = 0;
     return v;

@@ -122,6 +122,18 @@ private:
     const DeviceLibraryFns* Dev() const;
     const PciSdkFns* PciForIo() const;
     bool InRange(int axis) const { return axis >= 0 && axis < axisCount_; }
+    // InRange, recording the invalid-axis run error when it is not.
+    bool RequireAxis(int axis);
+    // Runs f on the bound library's export table (the PCI SDK's before a
+    // device library's); with neither bound, gives `unbound`.
+    template <typename F>
+    void OnBound(F&& f) const;
+    template <typename R, typename F>
+    R OnBound(R unbound, F&& f) const;
+    // Reads the axis's speed pattern, lets edit change speed, acceleration
+    // and deceleration, and writes it back under the platform's mode.
+    template <typename Edit>
+    bool EditSpeedPattern(int axis, int pciMode, int devMode, Edit edit);
     bool Searching() const;
 
     struct SentPattern {
