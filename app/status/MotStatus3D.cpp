@@ -1,6 +1,7 @@
 #include "MotStatus3D.h"
 
 #include "AppForms.h"
+#include "AxisPositionReset.h"
 #include "AxisStatusSnapshot.h"
 #include "ORBVIEW.h"
 #include "PlatformValues.h"
@@ -298,29 +299,10 @@ void TMotStatus3DForm::sbtn3dTraceMouseUp() {
 void TMotStatus3DForm::mnEmulatorAxesViewClick(int tag) { ApplyViewPreset(tag); }
 
 void TMotStatus3DForm::mnResetPositionClick(int tag) {
-    auto reset = [](int axis) {
-        switch (DevicePlatform.load()) {
-        case PlatformRtex:
-            CCxLib::xStSetPosition(axis, 0, 0.0);
-            CCxLib::xStSetPosition(axis, 1, 0.0);
-            break;
-        case PlatformMechatrolink:
-            CCcLib::cStSetPosition(axis, 0, 0.0);
-            CCcLib::cStSetPosition(axis, 1, 0.0);
-            break;
-        default:
-            CKrxLibBase::cmStPosition_Set(axis, 0, 0.0);
-            CKrxLibBase::cmStPosition_Set(axis, 1, 0.0);
-            break;
-        }
-    };
-    if (tag == 3) {
-        const int axes = AxisCount.load();
-        for (int a = 0; a < axes && a < MaxAxes; ++a)
-            reset(a);
-    } else if (tag >= 0 && tag <= 2) {
-        reset(ViewAxes[static_cast<size_t>(tag)]);
-    }
+    if (tag == 3)
+        ResetAllAxisPositions();
+    else if (tag >= 0 && tag <= 2)
+        ResetAxisPosition(ViewAxes[static_cast<size_t>(tag)]);
 }
 
 void TMotStatus3DForm::mn3dConfigurationClick(int tag) {

@@ -1,5 +1,6 @@
 #include "MotStatusMotionInfo.h"
 
+#include "AxisPositionReset.h"
 #include "AxisStatusSnapshot.h"
 #include "MotionStateText.h"
 #include "PlatformValues.h"
@@ -271,27 +272,8 @@ void TMotStatus_MotionInfo::btnResetPosClick() {
 }
 
 void TMotStatus_MotionInfo::ResetPosClick(int tag) {
-    auto reset = [](int axis) {
-        switch (DevicePlatform.load()) {
-        case PlatformRtex:
-            CCxLib::xStSetPosition(axis, 0, 0.0);
-            CCxLib::xStSetPosition(axis, 1, 0.0);
-            break;
-        case PlatformMechatrolink:
-            CCcLib::cStSetPosition(axis, 0, 0.0);
-            CCcLib::cStSetPosition(axis, 1, 0.0);
-            break;
-        default:
-            CKrxLibBase::cmStPosition_Set(axis, 0, 0.0);
-            CKrxLibBase::cmStPosition_Set(axis, 1, 0.0);
-            break;
-        }
-    };
-    if (tag == 99) {
-        const int axes = AxisCount.load();
-        for (int a = 0; a < axes && a < MaxAxes; ++a)
-            reset(a);
-    } else if (tag >= 0 && tag < MaxAxes) {
-        reset(tag);
-    }
+    if (tag == 99)
+        ResetAllAxisPositions();
+    else if (tag >= 0 && tag < MaxAxes)
+        ResetAxisPosition(tag);
 }

@@ -1,5 +1,6 @@
 #include "MotStatusWholePosVel.h"
 
+#include "AxisPositionReset.h"
 #include "AxisStatusSnapshot.h"
 #include "ColorRef.h"
 #include "PlatformValues.h"
@@ -304,27 +305,8 @@ void TMotStatusWholePosVelForm::btnResetPosClick() {
 }
 
 void TMotStatusWholePosVelForm::ResetPosClick(int tag) {
-    auto reset = [](int axis) {
-        switch (DevicePlatform.load()) {
-        case PlatformRtex:
-            CCxLib::xStSetPosition(axis, 0, 0.0);
-            CCxLib::xStSetPosition(axis, 1, 0.0);
-            break;
-        case PlatformMechatrolink:
-            CCcLib::cStSetPosition(axis, 0, 0.0);
-            CCcLib::cStSetPosition(axis, 1, 0.0);
-            break;
-        default:
-            CKrxLibBase::cmStPosition_Set(axis, 0, 0.0);
-            CKrxLibBase::cmStPosition_Set(axis, 1, 0.0);
-            break;
-        }
-    };
-    if (tag == 99) {
-        const int axes = AxisCount.load();
-        for (int a = 0; a < axes && a < MaxAxes; ++a)
-            reset(a);
-    } else if (tag >= 0 && tag < MaxAxes) {
-        reset(tag);
-    }
+    if (tag == 99)
+        ResetAllAxisPositions();
+    else if (tag >= 0 && tag < MaxAxes)
+        ResetAxisPosition(tag);
 }
