@@ -4,6 +4,7 @@
 #include "GuiWaits.h"
 #include "MainForm.h"
 #include "MoveFlags.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformValues.h"
@@ -29,6 +30,7 @@
 #include <optional>
 
 using namespace circdata;
+using namespace pagecontrols;
 
 ByteView circdata::SpeedOf(int platform, int axis) {
     return pagesections::AxisSection(platform, axis, SpeedRecord, SpeedRecordSize);
@@ -83,47 +85,10 @@ void ResetCircularInterpolationWorkData() {
 
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
 TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision,
                     double value) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setProperty("Tag", tag);
-    e->setGeometry(r);
-    e->SetPrecision(precision);
-    e->SetMinValue(lo);
-    e->SetMaxValue(hi);
-    e->SetGaugeHeight(-1);
-    e->SetTrackBarEnabled(false);
-    e->SetEditorEnabled(false);
-    e->SetIncrement(1);
-    e->SetValue(value);
-    return e;
+    return tagged(spinEdit(parent, name, r, lo, hi, precision, value), tag);
 }
-
-QComboBox* combo(QWidget* parent, const char* name, QRect r) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    return c;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* c = new QCheckBox(QString::fromUtf8(text), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    return c;
-}
-
-int tagOf(const QObject* o) { return o ? o->property("Tag").toInt() : -1; }
-
-bool deviceBoard(int platform) { return platform == PlatformRtex || platform == PlatformMechatrolink; }
 
 // Truncated toward zero, saturating.
 int truncAngle(double v) {
@@ -143,8 +108,6 @@ int mapDone(int platform, int map, int* done) {
     default: return CKrxLibBase::cmIxIsDone(map, done);
     }
 }
-
-QString axisItem(int axis) { return QStringLiteral(" Axis ") + QString::number(axis); }
 
 const char* const kArcModes[3][3] = {
     {"중심 좌표와 각도 이송", "Arc-Angle Interporlation", "圓心 座標と 角度 移送"},

@@ -1,6 +1,7 @@
 #include "ExternalSwitchForm.h"
 
 #include "AxisStatusSnapshot.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformValues.h"
@@ -13,56 +14,18 @@
 #include <QShowEvent>
 #include <QTabWidget>
 
+using namespace pagecontrols;
+
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
 QComboBox* combo(QWidget* parent, const char* name, QRect r, const QStringList& items, int index) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    c->addItems(items);
+    QComboBox* c = pagecontrols::combo(parent, name, r, items);
     c->setCurrentIndex(index);
     return c;
 }
 
 TQUENSpinEdit* spin(QWidget* parent, const char* name, QRect r, double value) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(r);
-    e->SetLoading(true);
-    e->SetPrecision(3);
-    e->SetMinValue(-1);
-    e->SetMaxValue(-1);
-    e->SetEditorEnabled(false);
-    e->SetGaugeHeight(-1);
-    e->SetTrackBarEnabled(false);
-    e->SetValue(value);
-    e->SetLoading(false);
-    return e;
-}
-
-QGroupBox* group(QWidget* parent, const char* name, const char* title, QRect r) {
-    auto* g = new QGroupBox(QString::fromUtf8(title), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setGeometry(r);
-    return g;
-}
-
-PageImage* image(QWidget* parent, const char* name, int tag, const char* strip, QSize size, QPoint at) {
-    auto* img = new PageImage(parent, name, tag, TMotionPageBase::LoadStrip(strip), size);
-    img->move(at);
-    img->OnHover = [img] { img->PaintFrame(1); };
-    img->OnLeave = [img] { img->PaintFrame(0); };
-    img->OnDown = [img] { img->PaintFrame(2); };
-    img->OnUp = [img] { img->PaintFrame(1); };
-    img->PaintFrame(0);
-    return img;
+    return spinEdit(parent, name, r, -1, -1, 3, value);
 }
 
 bool keepsData(int platform) { return platform == PlatformPci || platform == PlatformNwio; }
@@ -139,16 +102,16 @@ void TExternalSwitchForm::buildControls() {
     QWidget* setParents[] = {grpExSwitch_UnitDist, grpExSwitch_DrLogic, grpExSwitch_NoiseFilterApplySet};
     for (int tag = 0; tag < 3; ++tag) {
         const QByteArray name = "imgCfgSetBtn" + QByteArray::number(tag);
-        imgCfgSetBtn[tag] = image(setParents[tag], name.constData(), tag, "BMP_BTN_7025", {70, 25}, {290, 22});
+        imgCfgSetBtn[tag] = pushImage(setParents[tag], name.constData(), tag, "BMP_BTN_7025", {70, 25}, {290, 22});
         imgCfgSetBtn[tag]->OnClick = [this, tag] { onCfgSetBtnClickEvent(tag); };
     }
 
     Label4 = label(this, "Label4", "이송 수행", {10, 520, 250, 18});
-    imgMoveBtn[0] = image(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 546});
+    imgMoveBtn[0] = pushImage(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 546});
     imgMoveBtn[0]->OnClick = [this] { btnExSwitch_MoveExClick(); };
-    imgStopBtn[0] = image(this, "imgStopBtn0", 0, "BMP_STOP_BTN0", {73, 39}, {230, 546});
+    imgStopBtn[0] = pushImage(this, "imgStopBtn0", 0, "BMP_STOP_BTN0", {73, 39}, {230, 546});
     imgStopBtn[0]->OnClick = [this] { btnExSwitch_StopClick(); };
-    imgStopBtn[1] = image(this, "imgStopBtn1", 1, "BMP_STOP_BTN1", {73, 39}, {308, 546});
+    imgStopBtn[1] = pushImage(this, "imgStopBtn1", 1, "BMP_STOP_BTN1", {73, 39}, {308, 546});
     imgStopBtn[1]->OnClick = [this] { btnExSwitch_EStopClick(); };
 
     connect(cmbExSwitch_AxisSelect, &QComboBox::activated, this, [this] { cmbExSwitch_AxisSelectChange(); });

@@ -3,6 +3,7 @@
 #include "AxisStatusSnapshot.h"
 #include "GuiWaits.h"
 #include "MoveFlags.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformValues.h"
@@ -23,6 +24,7 @@
 #include <optional>
 
 using namespace heldata;
+using namespace pagecontrols;
 
 ByteView heldata::SectionOf(int platform) {
     if (platform == PlatformMechatrolink)
@@ -87,35 +89,6 @@ void ResetHelicalInterpolationWorkData() {
 }
 
 namespace {
-
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
-TQUENSpinEdit* spin(QWidget* parent, const char* name, QRect r, double lo, double hi, int precision, double value) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(r);
-    e->SetPrecision(precision);
-    e->SetMinValue(lo);
-    e->SetMaxValue(hi);
-    e->SetGaugeHeight(-1);
-    e->SetTrackBarEnabled(false);
-    e->SetEditorEnabled(false);
-    e->SetIncrement(1);
-    e->SetValue(value);
-    return e;
-}
-
-QComboBox* combo(QWidget* parent, const char* name, QRect r) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    return c;
-}
 
 // The axis an item shows: " Axis " and its number.
 int axisOfText(const QString& text) { return text.mid(6).trimmed().toInt(); }
@@ -196,13 +169,13 @@ void THelicalInterpolationForm::buildControls() {
                                   QString::fromUtf8(" 2: S-곡선")});
     cmbHelical_SpdMode->setCurrentIndex(2);
     label(t, "lblIxArc_Vel", "Helical Working Speed", {10, 60, 150, 16});
-    csedtHelical_Vel = spin(t, "csedtHelical_Vel", {170, 57, 110, 22}, 0, 0, 3, 10000);
+    csedtHelical_Vel = spinEdit(t, "csedtHelical_Vel", {170, 57, 110, 22}, 0, 0, 3, 10000);
     label(t, "lblIxArc_VelUnit", "( Pulses/sec )", {285, 60, 90, 16});
     label(t, "lblIxArc_Acc", "Helical Acceleration", {10, 85, 150, 16});
-    csedtHelical_Acc = spin(t, "csedtHelical_Acc", {170, 82, 110, 22}, 0, 0, 3, 100000);
+    csedtHelical_Acc = spinEdit(t, "csedtHelical_Acc", {170, 82, 110, 22}, 0, 0, 3, 100000);
     label(t, "lblIxArc_AccUnit", "( Pulses/sec\u00b2 )", {285, 85, 90, 16});
     label(t, "lblIxArc_Dec", "Helical Deceleration", {10, 110, 150, 16});
-    csedtHelical_Dec = spin(t, "csedtHelical_Dec", {170, 107, 110, 22}, 0, 0, 3, 100000);
+    csedtHelical_Dec = spinEdit(t, "csedtHelical_Dec", {170, 107, 110, 22}, 0, 0, 3, 100000);
     label(t, "lblIxArc_DecUnit", "( Pulses/sec\u00b2 )", {285, 110, 90, 16});
     static const char* const coordCaptions[4] = {"Axis-X Center Distance", "Axis-Y Center Distance",
                                                  "Axis-Z Height Distance", "Axis-U Direction"};
@@ -212,15 +185,15 @@ void THelicalInterpolationForm::buildControls() {
     }
     for (int i = 0; i < 3; ++i) {
         const QByteArray n = "csedtHelical_CoordList" + QByteArray::number(i);
-        csedtHelical_CoordList[size_t(i)] = spin(t, n.constData(), {170, 137 + 33 * i, 110, 22}, 0, 0, i < 2 ? 3 : 0, 10000);
+        csedtHelical_CoordList[size_t(i)] = spinEdit(t, n.constData(), {170, 137 + 33 * i, 110, 22}, 0, 0, i < 2 ? 3 : 0, 10000);
     }
     cmbHelical_CoordList3 = combo(t, "cmbHelical_CoordList3", {170, 236, 130, 22});
     cmbHelical_CoordList3->addItems({" (-) Direction", " (+) Direction"});
     cmbHelical_CoordList3->setCurrentIndex(1);
     lblHelical_ArcAngle = label(t, "lblHelical_ArcAngle", "Arc Angle", {10, 245, 150, 16});
-    csedtHelical_ArcAngle = spin(t, "csedtHelical_ArcAngle", {170, 262, 110, 22}, 0, 0, 0, 360);
+    csedtHelical_ArcAngle = spinEdit(t, "csedtHelical_ArcAngle", {170, 262, 110, 22}, 0, 0, 0, 360);
     lblHelical_CirclesLabel = label(t, "lblHelical_CirclesLabel", "Circles", {10, 295, 150, 16});
-    csedtHelical_Circles = spin(t, "csedtHelical_Circles", {170, 292, 110, 22}, 1, 999999999, 0, 2);
+    csedtHelical_Circles = spinEdit(t, "csedtHelical_Circles", {170, 292, 110, 22}, 1, 999999999, 0, 2);
     lblHelical_CoordListLabel[2]->move(10, 206);
     csedtHelical_CoordList[2]->move(170, 220);
 
@@ -228,7 +201,7 @@ void THelicalInterpolationForm::buildControls() {
     chkHelical_AutoRestart->setObjectName(QStringLiteral("chkHelical_AutoRestart"));
     chkHelical_AutoRestart->setGeometry(10, 548, 150, 18);
     lblHeicall_AutoRestartInterval = label(this, "lblHeicall_AutoRestartInterval", "Repeat Cycle (sec)", {170, 548, 110, 16});
-    csedtHel_AutoRestartInterval = spin(this, "csedtHel_AutoRestartInterval", {285, 545, 90, 22}, 0.1, 100, 1, 1);
+    csedtHel_AutoRestartInterval = spinEdit(this, "csedtHel_AutoRestartInterval", {285, 545, 90, 22}, 0.1, 100, 1, 1);
     lblSubTitle2 = label(this, "lblSubTitle2", "Move : ", {10, 572, 50, 16});
     lbl_MoveModeInfo = label(this, "lbl_MoveModeInfo", "Jog Button", {60, 572, 200, 16});
     BuildMoveButtons(this, 2, {10, 592}, {88, 592}, {230, 592}, {308, 592});

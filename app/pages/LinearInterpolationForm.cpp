@@ -4,6 +4,7 @@
 #include "AxisStatusSnapshot.h"
 #include "GuiWaits.h"
 #include "MoveFlags.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformSelectForm.h"
@@ -30,6 +31,7 @@
 #include <optional>
 
 using namespace lindata;
+using namespace pagecontrols;
 
 ByteView lindata::AxisOf(int platform, int axis) {
     return pagesections::AxisSection(platform, axis, AxisFields, AxisFieldsSize);
@@ -39,46 +41,13 @@ ByteView lindata::CommonsOf(int platform) { return pagesections::CommonSection(p
 
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
 TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setProperty("Tag", tag);
-    e->setGeometry(r);
-    e->SetPrecision(precision);
-    e->SetMinValue(lo);
-    e->SetMaxValue(hi);
-    e->SetGaugeHeight(-1);
-    e->SetTrackBarEnabled(false);
-    e->SetEditorEnabled(false);
-    e->SetIncrement(1);
-    return e;
+    return tagged(spinEdit(parent, name, r, lo, hi, precision), tag);
 }
 
 QComboBox* combo(QWidget* parent, const char* name, int tag, QRect r) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setProperty("Tag", tag);
-    c->setGeometry(r);
-    return c;
+    return tagged(pagecontrols::combo(parent, name, r), tag);
 }
-
-QCheckBox* check(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* c = new QCheckBox(QString::fromUtf8(text), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    return c;
-}
-
-int tagOf(const QObject* o) { return o ? o->property("Tag").toInt() : -1; }
-
-bool deviceBoard(int platform) { return platform == PlatformRtex || platform == PlatformMechatrolink; }
 
 int mapDone(int platform, int map, int* done) {
     switch (platform) {
@@ -94,13 +63,6 @@ void stopMap0(int platform, int kind) {
     case PlatformMechatrolink: kind ? CCcLib::cIxStopEmg(0) : CCcLib::cIxStop(0, 1, 0); break;
     default: kind ? CKrxLibBase::cmIxStopEmg(0) : CKrxLibBase::cmIxStop(0, 1, 0); break;
     }
-}
-
-QString joinAxes(const std::vector<int>& axes) {
-    QStringList parts;
-    for (int a : axes)
-        parts << QString::number(a);
-    return parts.join(QStringLiteral(", "));
 }
 
 const char* const kSpeedModes[3][3] = {{"0: 가감속 없음", "0: Constant", "0: 加減速 なし"},

@@ -3,6 +3,7 @@
 #include "ByteView.h"
 #include "DataPaths.h"
 #include "FileBytes.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "ProcessValues.h"
 #include "QUENSpinEdit.h"
@@ -26,6 +27,8 @@
 #include <cstring>
 
 namespace listedmotion {
+
+using namespace pagecontrols;
 
 namespace {
 
@@ -222,49 +225,17 @@ const std::vector<PanelDef>& panelDefs() {
     return defs;
 }
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
 TQUENSpinEdit* spinEdit(QWidget* parent, const QString& name, QRect r, double lo, double hi, int precision,
                         double value) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(r);
-    e->SetLoading(true);
-    e->SetPrecision(precision);
-    e->SetMinValue(lo);
-    e->SetMaxValue(hi);
-    e->SetGaugeHeight(-1);
-    e->SetTrackBarEnabled(false);
-    e->SetEditorEnabled(false);
-    e->SetValue(value);
-    e->SetLoading(false);
-    return e;
+    return pagecontrols::spinEdit(parent, name.toLatin1().constData(), r, lo, hi, precision, value);
 }
 
 QToolButton* speedButton(QWidget* parent, const char* name, const char* text, int tag, QRect r) {
-    auto* b = new QToolButton(parent);
+    auto* b = tagged(new QToolButton(parent), tag);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(QString::fromUtf8(text));
-    b->setProperty("Tag", tag);
     b->setGeometry(r);
     return b;
-}
-
-PageImage* image(QWidget* parent, const QString& name, int tag, const char* strip, QSize size, QPoint at,
-                 int upFrame) {
-    auto* img = new PageImage(parent, name.toLatin1().constData(), tag, TMotionPageBase::LoadStrip(strip), size);
-    img->move(at);
-    img->OnHover = [img] { img->PaintFrame(1); };
-    img->OnLeave = [img] { img->PaintFrame(0); };
-    img->OnDown = [img] { img->PaintFrame(2); };
-    img->OnUp = [img, upFrame] { img->PaintFrame(upFrame); };
-    img->PaintFrame(0);
-    return img;
 }
 
 QStringList speedModeItems(int code) {
@@ -316,9 +287,9 @@ void TListedMotionForm::buildControls() {
     cmbListedMot_DeviceSelect = new QComboBox(GroupBox1);
     cmbListedMot_DeviceSelect->setObjectName(QStringLiteral("cmbListedMot_DeviceSelect"));
     cmbListedMot_DeviceSelect->setGeometry(110, 48, 200, 22);
-    imgListMotBtn[0] = image(GroupBox1, QStringLiteral("imgListMotBtn0"), 0, "BMP_BTN_11330", {113, 30}, {8, 76}, 1);
+    imgListMotBtn[0] = pushImage(GroupBox1, "imgListMotBtn0", 0, "BMP_BTN_11330", {113, 30}, {8, 76});
     lblListMotBtn[0] = label(GroupBox1, "lblListMotBtn0", "함수 등록", {8, 76, 113, 30});
-    imgListMotBtn[1] = image(GroupBox1, QStringLiteral("imgListMotBtn1"), 1, "BMP_BTN_11330", {113, 30}, {128, 76}, 1);
+    imgListMotBtn[1] = pushImage(GroupBox1, "imgListMotBtn1", 1, "BMP_BTN_11330", {113, 30}, {128, 76});
     lblListMotBtn[1] = label(GroupBox1, "lblListMotBtn1", "Show Map Pannel", {128, 76, 113, 30});
 
     grpFuncLst = new QGroupBox(QString::fromUtf8("리스트 모션 함수 파라메터 설정"), this);
@@ -342,12 +313,12 @@ void TListedMotionForm::buildControls() {
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setGeometry(6, 524, 376, 22);
     Label4 = label(Panel3, "Label4", "이송 수행", {14, 2, 340, 18});
-    imgMoveBtn[0] = image(this, QStringLiteral("imgMoveBtn0"), 0, "BMP_MOVE_NO", {73, 39}, {10, 550}, 1);
+    imgMoveBtn[0] = pushImage(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 550});
     imgMoveBtn[0]->OnClick = [this] {
         if (MoveEnabled)
             btnListedMot_StartClick();
     };
-    imgStopBtn[0] = image(this, QStringLiteral("imgStopBtn0"), 0, "BMP_STOP_BTN0", {73, 39}, {308, 550}, 1);
+    imgStopBtn[0] = pushImage(this, "imgStopBtn0", 0, "BMP_STOP_BTN0", {73, 39}, {308, 550});
     imgStopBtn[0]->OnClick = [this] { onStopBtnClickEvent(); };
 
     buildMapPanel();
@@ -460,9 +431,9 @@ void TListedMotionForm::buildMapPanel() {
     chkIxMapAxesToAll = new QCheckBox(QStringLiteral("Select All"), GroupBox3);
     chkIxMapAxesToAll->setObjectName(QStringLiteral("chkIxMapAxesToAll"));
     chkIxMapAxesToAll->setGeometry(8, 140, 100, 20);
-    imgListMotBtn[2] = image(GroupBox3, QStringLiteral("imgListMotBtn2"), 2, "BMP_BTN_7025", {70, 25}, {100, 166}, 1);
+    imgListMotBtn[2] = pushImage(GroupBox3, "imgListMotBtn2", 2, "BMP_BTN_7025", {70, 25}, {100, 166});
     lblListMotBtn[2] = label(GroupBox3, "lblListMotBtn2", "Apply", {100, 166, 70, 25});
-    imgListMotBtn[3] = image(GroupBox3, QStringLiteral("imgListMotBtn3"), 3, "BMP_BTN_7025", {70, 25}, {180, 166}, 1);
+    imgListMotBtn[3] = pushImage(GroupBox3, "imgListMotBtn3", 3, "BMP_BTN_7025", {70, 25}, {180, 166});
     lblListMotBtn[3] = label(GroupBox3, "lblListMotBtn3", "Close", {180, 166, 70, 25});
     pnlListedMot_IxMapSet->hide();
 }

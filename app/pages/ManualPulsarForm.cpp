@@ -2,6 +2,7 @@
 
 #include "AppForms.h"
 #include "AxisStatusSnapshot.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformSelectForm.h"
@@ -20,45 +21,13 @@
 #include <QShowEvent>
 #include <QTabWidget>
 
+using namespace pagecontrols;
+
 namespace {
-
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
-QComboBox* combo(QWidget* parent, const char* name, QRect r, const QStringList& items) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    c->addItems(items);
-    return c;
-}
 
 TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision,
                     double value) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setProperty("Tag", tag);
-    e->setGeometry(r);
-    e->SetLoading(true);
-    e->SetPrecision(precision);
-    e->SetMinValue(lo);
-    e->SetMaxValue(hi);
-    e->SetGaugeHeight(-1);
-    e->SetTrackBarEnabled(false);
-    e->SetValue(value);
-    e->SetLoading(false);
-    return e;
-}
-
-QGroupBox* group(QWidget* parent, const char* name, const char* title, QRect r) {
-    auto* g = new QGroupBox(QString::fromUtf8(title), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setGeometry(r);
-    return g;
+    return tagged(spinEdit(parent, name, r, lo, hi, precision, value), tag);
 }
 
 ByteView pulsarAxisField(int platform) {

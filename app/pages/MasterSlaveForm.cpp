@@ -1,6 +1,7 @@
 #include "MasterSlaveForm.h"
 
 #include "AppForms.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformSelectForm.h"
@@ -51,42 +52,14 @@ void ResetMasterSlaveWorkData() {
     SlaveAxisField(platform).setI32(0, 1);
 }
 
+using namespace pagecontrols;
+
 namespace {
 
 using namespace msdata;
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
 TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double hi, double value) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setProperty("Tag", tag);
-    e->setGeometry(r);
-    e->SetLoading(true);
-    e->SetPrecision(3);
-    e->SetMinValue(-1);
-    e->SetMaxValue(hi);
-    e->SetGaugeHeight(-1);
-    e->SetTrackBarEnabled(false);
-    e->SetValue(value);
-    e->SetLoading(false);
-    return e;
-}
-
-PageImage* image(QWidget* parent, const char* name, const char* strip, QSize size, QPoint at) {
-    auto* img = new PageImage(parent, name, 0, TMotionPageBase::LoadStrip(strip), size);
-    img->move(at);
-    img->OnHover = [img] { img->PaintFrame(1); };
-    img->OnLeave = [img] { img->PaintFrame(0); };
-    img->OnDown = [img] { img->PaintFrame(2); };
-    img->OnUp = [img] { img->PaintFrame(1); };
-    img->PaintFrame(0);
-    return img;
+    return tagged(spinEdit(parent, name, r, -1, hi, 3, value), tag);
 }
 
 } // namespace
@@ -136,7 +109,7 @@ void TMasterSlaveForm::buildControls() {
                                    QStringLiteral(" 2: Pulse & Dir 3"), QStringLiteral(" 3: Pulse & Dir 4"),
                                    QStringLiteral(" 4: CW & CCW 1"), QStringLiteral(" 5: CW & CCW 2")});
     cmbMS_MasterCmdMode->setCurrentIndex(4);
-    Image1 = image(t0, "Image1", "BMP_MS_PICTURE", {358, 196}, {8, 66});
+    Image1 = pushImage(t0, "Image1", 0, "BMP_MS_PICTURE", {358, 196}, {8, 66});
 
     QWidget* t1 = tabMS_SpeedSet;
     lblMS_MaxPPS = label(t1, "lblMS_MaxPPS", "모션 최대 속도", {8, 8, 130, 18});
@@ -170,16 +143,16 @@ void TMasterSlaveForm::buildControls() {
     chkMS_SpdSync->setObjectName(QStringLiteral("chkMS_SpdSync"));
     chkMS_SpdSync->setGeometry(8, 204, 300, 20);
     chkMS_SpdSync->setChecked(true);
-    imgCfgBtn0 = image(t1, "imgCfgBtn0", "BMP_BTN_7025", {70, 25}, {280, 232});
+    imgCfgBtn0 = pushImage(t1, "imgCfgBtn0", 0, "BMP_BTN_7025", {70, 25}, {280, 232});
     lblCfgBtn0 = label(t1, "lblCfgBtn0", "적용", {280, 232, 70, 25});
     lblCfgBtn0->setAlignment(Qt::AlignCenter);
     lblCfgBtn0->setAttribute(Qt::WA_TransparentForMouseEvents);
     imgCfgBtn0->OnClick = [this] { btnMS_SpdSetClick(); };
 
     Label4 = label(this, "Label4", "이송 수행", {10, 522, 250, 18});
-    imgMoveBtn[0] = image(this, "imgMoveBtn0", "BMP_MOVE_NO", {73, 39}, {10, 548});
+    imgMoveBtn[0] = pushImage(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 548});
     imgMoveBtn[0]->OnClick = [this] { btnMS_RegisterSlaveClick(); };
-    imgStopBtn[0] = image(this, "imgStopBtn0", "BMP_STOP_BTN0", {73, 39}, {308, 548});
+    imgStopBtn[0] = pushImage(this, "imgStopBtn0", 0, "BMP_STOP_BTN0", {73, 39}, {308, 548});
     imgStopBtn[0]->OnClick = [this] { btnMS_UnregisterSlaveClick(); };
 
     // Combos: user changes only; code sets indexes and runs what it needs.

@@ -3,6 +3,7 @@
 #include "AxesSelForm.h"
 #include "AxisStatusSnapshot.h"
 #include "GuiWaits.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformSelectForm.h"
@@ -27,47 +28,18 @@
 #include <optional>
 #include <thread>
 
+using namespace pagecontrols;
+
 namespace {
 
 using namespace p2pdata;
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
 TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setProperty("Tag", tag);
-    e->setGeometry(r);
-    e->SetPrecision(precision);
-    e->SetMinValue(lo);
-    e->SetMaxValue(hi);
-    e->SetGaugeHeight(-1);
-    e->SetTrackBarEnabled(false);
-    return e;
+    return tagged(spinEdit(parent, name, r, lo, hi, precision), tag);
 }
 
 QComboBox* combo(QWidget* parent, const char* name, int tag, QRect r) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setProperty("Tag", tag);
-    c->setGeometry(r);
-    return c;
-}
-
-int tagOf(const QObject* o) { return o ? o->property("Tag").toInt() : -1; }
-
-bool deviceBoard(int platform) { return platform == PlatformRtex || platform == PlatformMechatrolink; }
-
-QString joinAxes(const std::vector<int>& axes) {
-    QStringList parts;
-    for (int a : axes)
-        parts << QString::number(a);
-    return parts.join(QStringLiteral(", "));
+    return tagged(pagecontrols::combo(parent, name, r), tag);
 }
 
 // FloatToStr: up to 15 significant digits, C locale.

@@ -1,6 +1,7 @@
 #include "PositionCompareForm.h"
 
 #include "DataPaths.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformValues.h"
@@ -98,58 +99,25 @@ std::vector<std::string> PointFileLines(std::string_view bytes) {
 
 // --- page ----------------------------------------------------------------------------
 
+using namespace pagecontrols;
+
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
 QComboBox* combo(QWidget* parent, const char* name, int tag, QRect r, const QStringList& items, int index) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setProperty("Tag", tag);
-    c->setGeometry(r);
-    c->addItems(items);
+    QComboBox* c = tagged(pagecontrols::combo(parent, name, r, items), tag);
     c->setCurrentIndex(index);
     return c;
 }
 
 TQUENSpinEdit* spin(QWidget* parent, const char* name, QRect r, int precision, double value) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(r);
-    e->SetLoading(true);
-    e->SetPrecision(precision);
-    e->SetMinValue(-1);
-    e->SetMaxValue(-1);
-    e->SetEditorEnabled(false);
-    e->SetGaugeHeight(-1);
-    e->SetTrackBarEnabled(false);
-    e->SetValue(value);
-    e->SetLoading(false);
-    return e;
+    return spinEdit(parent, name, r, -1, -1, precision, value);
 }
 
 QRadioButton* radio(QWidget* parent, const char* name, const char* text, int tag, QRect r) {
-    auto* b = new QRadioButton(QString::fromUtf8(text), parent);
+    auto* b = tagged(new QRadioButton(QString::fromUtf8(text), parent), tag);
     b->setObjectName(QString::fromLatin1(name));
-    b->setProperty("Tag", tag);
     b->setGeometry(r);
     return b;
-}
-
-PageImage* image(QWidget* parent, const char* name, int tag, const char* strip, QSize size, QPoint at) {
-    auto* img = new PageImage(parent, name, tag, TMotionPageBase::LoadStrip(strip), size);
-    img->move(at);
-    img->OnHover = [img] { img->PaintFrame(1); };
-    img->OnLeave = [img] { img->PaintFrame(0); };
-    img->OnDown = [img] { img->PaintFrame(2); };
-    img->OnUp = [img] { img->PaintFrame(1); };
-    img->PaintFrame(0);
-    return img;
 }
 
 bool keepsData(int platform) { return platform == PlatformPci || platform == PlatformNwio; }
@@ -256,7 +224,7 @@ void TPositionCompareForm::buildControls() {
     const char* cfgTexts[] = {"비교 위치 데이터 파일", "적용", "적용"};
     for (int tag = 0; tag < 3; ++tag) {
         const QByteArray name = "imgCfgBtn" + QByteArray::number(tag);
-        imgCfgBtn[tag] = image(cfgParents[tag], name.constData(), tag, cfgStrips[tag], cfgSizes[tag], cfgAt[tag]);
+        imgCfgBtn[tag] = pushImage(cfgParents[tag], name.constData(), tag, cfgStrips[tag], cfgSizes[tag], cfgAt[tag]);
         imgCfgBtn[tag]->OnClick = [this, tag] { onCfgBtnClickEvent(tag); };
         const QByteArray lname = "lblCfgBtn" + QByteArray::number(tag);
         lblCfgBtn[tag] = label(cfgParents[tag], lname.constData(), cfgTexts[tag], QRect(cfgAt[tag], cfgSizes[tag]));
@@ -284,9 +252,9 @@ void TPositionCompareForm::buildControls() {
         c->view()->setMinimumWidth(280);
 
     Label17 = label(this, "Label17", "위치 비교 출력 수행", {10, 530, 360, 18});
-    imgMoveBtn[0] = image(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 556});
+    imgMoveBtn[0] = pushImage(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 556});
     imgMoveBtn[0]->OnClick = [this] { btnCMP_StartClick(); };
-    imgStopBtn[0] = image(this, "imgStopBtn0", 0, "BMP_STOP_BTN0", {73, 39}, {308, 556});
+    imgStopBtn[0] = pushImage(this, "imgStopBtn0", 0, "BMP_STOP_BTN0", {73, 39}, {308, 556});
     imgStopBtn[0]->OnClick = [this] { btnCMP_StopClick(); };
     OpenCmpFileDialogTitle = QString::fromUtf8("연속적인 위치 비교 출력 위치 읽기");
 

@@ -4,6 +4,7 @@
 #include "AxesSelForm.h"
 #include "AxisStatusSnapshot.h"
 #include "MoveFlags.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformSelectForm.h"
@@ -65,54 +66,23 @@ void ResetHomeReturnWorkData() {
     c.setI32(homedata::ButtonMode, 0);
 }
 
+using namespace pagecontrols;
+
 namespace {
 
 using namespace homedata;
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
 QComboBox* combo(QWidget* parent, const char* name, int tag, QRect r, const QStringList& items) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setProperty("Tag", tag);
-    c->setGeometry(r);
-    c->addItems(items);
-    return c;
+    return tagged(pagecontrols::combo(parent, name, r, items), tag);
 }
 
 TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double value) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setProperty("Tag", tag);
-    e->setGeometry(r);
-    e->SetLoading(true);
-    e->SetPrecision(3);
-    e->SetMinValue(-1);
-    e->SetMaxValue(-1);
-    e->SetEditorEnabled(false);
-    e->SetTrackBarEnabled(false);
-    e->SetGaugeHeight(-1);
-    e->SetValue(value);
-    e->SetLoading(false);
-    return e;
+    return tagged(spinEdit(parent, name, r, -1, -1, 3, value), tag);
 }
 
 QCheckBox* check(QWidget* parent, const char* name, const char* text, int tag, QRect r) {
-    auto* c = new QCheckBox(QString::fromUtf8(text), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setProperty("Tag", tag);
-    c->setGeometry(r);
-    return c;
+    return tagged(pagecontrols::check(parent, name, text, r), tag);
 }
-
-int tagOf(const QObject* o) { return o ? o->property("Tag").toInt() : -1; }
-
-bool deviceBoard(int platform) { return platform == PlatformRtex || platform == PlatformMechatrolink; }
 
 // The integer escape distance of the board libraries: truncated toward
 // zero, saturating at the int32 range.
@@ -152,13 +122,6 @@ QStringList ezCountItems() {
     for (int n = 0; n < 16; ++n)
         items << QStringLiteral(" %1: Count %2").arg(n).arg(n + 1);
     return items;
-}
-
-QString joinAxes(const std::vector<int>& axes) {
-    QStringList parts;
-    for (int a : axes)
-        parts << QString::number(a);
-    return parts.join(QStringLiteral(", "));
 }
 
 // A combo shows a stored index only when it names one of its items.

@@ -4,6 +4,7 @@
 #include "GuiWaits.h"
 #include "MainForm.h"
 #include "MoveFlags.h"
+#include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformValues.h"
@@ -33,6 +34,7 @@
 #include <sstream>
 
 using namespace splinedata;
+using namespace pagecontrols;
 
 ByteView splinedata::SpeedOf(int platform, int axis) {
     return pagesections::AxisSection(platform, axis, SpeedRecord, SpeedRecordSize);
@@ -75,58 +77,14 @@ void ResetSplineInterpolationWorkData() {
 
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
-
 TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision,
                     double value) {
-    auto* e = new TQUENSpinEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setProperty("Tag", tag);
-    e->setGeometry(r);
-    e->SetPrecision(precision);
-    e->SetMinValue(lo);
-    e->SetMaxValue(hi);
-    e->SetGaugeHeight(-1);
-    e->SetTrackBarEnabled(false);
-    e->SetEditorEnabled(false);
-    e->SetIncrement(1);
-    e->SetValue(value);
-    return e;
+    return tagged(spinEdit(parent, name, r, lo, hi, precision, value), tag);
 }
-
-QComboBox* combo(QWidget* parent, const char* name, QRect r) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    return c;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* c = new QCheckBox(QString::fromUtf8(text), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    return c;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* text, QRect r) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(r);
-    return b;
-}
-
-int tagOf(const QObject* o) { return o ? o->property("Tag").toInt() : -1; }
 
 int mapDone(int platform, int* done) {
     return platform == PlatformRtex ? CCxLib::xIxIsDone(3, done) : CKrxLibBase::cmIxIsDone(3, done);
 }
-
-QString axisItem(int axis) { return QStringLiteral(" Axis ") + QString::number(axis); }
 
 // The language of the flags: 0 Korean, 1 English (also Chinese), 2 Japanese.
 int flagLanguage() {

@@ -1,0 +1,94 @@
+#include "PageControls.h"
+
+#include "MotionPageBase.h"
+#include "ProcessValues.h"
+#include "QUENSpinEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace pagecontrols {
+
+namespace {
+
+template <class W>
+W* placed(W* w, const char* name, QRect r) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(r);
+    return w;
+}
+
+} // namespace
+
+QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
+    return placed(new QLabel(QString::fromUtf8(text), parent), name, r);
+}
+
+QComboBox* combo(QWidget* parent, const char* name, QRect r) { return placed(new QComboBox(parent), name, r); }
+
+QComboBox* combo(QWidget* parent, const char* name, QRect r, const QStringList& items) {
+    QComboBox* c = combo(parent, name, r);
+    c->addItems(items);
+    return c;
+}
+
+QCheckBox* check(QWidget* parent, const char* name, const char* text, QRect r) {
+    return placed(new QCheckBox(QString::fromUtf8(text), parent), name, r);
+}
+
+QGroupBox* group(QWidget* parent, const char* name, const char* title, QRect r) {
+    return placed(new QGroupBox(QString::fromUtf8(title), parent), name, r);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text, QRect r) {
+    return placed(new QPushButton(QString::fromUtf8(text), parent), name, r);
+}
+
+TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, double hi, int precision) {
+    auto* e = placed(new TQUENSpinEdit(parent), name, r);
+    e->SetPrecision(precision);
+    e->SetMinValue(lo);
+    e->SetMaxValue(hi);
+    e->SetGaugeHeight(-1);
+    e->SetTrackBarEnabled(false);
+    return e;
+}
+
+TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, double hi, int precision,
+                        double value) {
+    TQUENSpinEdit* e = spinEdit(parent, name, r, lo, hi, precision);
+    e->SetLoading(true);
+    e->SetValue(value);
+    e->SetLoading(false);
+    return e;
+}
+
+PageImage* pushImage(QWidget* parent, const char* name, int tag, const char* strip, QSize size, QPoint at,
+                     int upFrame) {
+    auto* img = new PageImage(parent, name, tag, TMotionPageBase::LoadStrip(strip), size);
+    img->move(at);
+    img->OnHover = [img] { img->PaintFrame(1); };
+    img->OnLeave = [img] { img->PaintFrame(0); };
+    img->OnDown = [img] { img->PaintFrame(2); };
+    img->OnUp = [img, upFrame] { img->PaintFrame(upFrame); };
+    img->PaintFrame(0);
+    return img;
+}
+
+int tagOf(const QObject* o) { return o ? o->property("Tag").toInt() : -1; }
+
+bool deviceBoard(int platform) { return platform == PlatformRtex || platform == PlatformMechatrolink; }
+
+QString axisItem(int axis) { return QStringLiteral(" Axis ") + QString::number(axis); }
+
+QString joinAxes(const std::vector<int>& axes) {
+    QStringList parts;
+    for (int a : axes)
+        parts << QString::number(a);
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace pagecontrols

@@ -1,0 +1,58 @@
+#pragma once
+// Builders of the controls the motion pages lay out: each takes the name
+// the page gives it and its fixed place on the parent. Texts are UTF-8.
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+class PageImage;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+class TQUENSpinEdit;
+
+namespace pagecontrols {
+
+QLabel* label(QWidget* parent, const char* name, const char* text, QRect r);
+QComboBox* combo(QWidget* parent, const char* name, QRect r);
+QComboBox* combo(QWidget* parent, const char* name, QRect r, const QStringList& items);
+QCheckBox* check(QWidget* parent, const char* name, const char* text, QRect r);
+QGroupBox* group(QWidget* parent, const char* name, const char* title, QRect r);
+QPushButton* button(QWidget* parent, const char* name, const char* text, QRect r);
+
+// A number edit without gauge or track bar; lo = hi = -1 sets no limits.
+TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, double hi, int precision);
+// The same with its first value, set without a change event.
+TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, double hi, int precision,
+                        double value);
+
+// A skinned push image: frame 0 at rest, 1 under the mouse, 2 pressed;
+// upFrame once released.
+PageImage* pushImage(QWidget* parent, const char* name, int tag, const char* strip, QSize size, QPoint at,
+                     int upFrame = 1);
+
+// The "Tag" a handler tells its senders apart by; -1 for none.
+template <class W>
+W* tagged(W* w, int tag) {
+    w->setProperty("Tag", tag);
+    return w;
+}
+int tagOf(const QObject* o);
+
+// The device boards (RTEX and MECHATROLINK) as opposed to the SDK platforms.
+bool deviceBoard(int platform);
+
+// An axis as the pages' axis lists show it: " Axis 3".
+QString axisItem(int axis);
+
+// Axis numbers as a page lists them: "0, 3, 5".
+QString joinAxes(const std::vector<int>& axes);
+
+} // namespace pagecontrols
