@@ -666,8 +666,31 @@ TEST_F(EventPageTest, OnlyTheBoxThatDiffersFromTheDeviceIsRed) {
 class BasicPageTest : public GeneralPageTest {
 protected:
     void TearDown() override {
+        for (int a = 0; a < nodeAxes; ++a) AxisNodeMap[a] = {0, 0, 0};
         if (DevicePlatform.load() == 2) ::xGnUnloadDevice();
         GeneralPageTest::TearDown();
+    }
+    // The RTEX library loaded as the program loads it and the window opened
+    // over its servos.
+    void bindRtex() {
+        DevicePlatform.store(2);
+        ASSERT_EQ(GetSelLib()->Create(2), 1);
+        int servos = 0;
+        CCxLib::xGnLoadDevice(0, &servos);
+        AxisCount.store(servos);
+        form = std::make_unique<TSettingsForm>();
+        form->show();
+    }
+    // Node 5 as the networked image's one node, axes 0.. on the given
+    // channels of it, and the window bound to those axes.
+    NwioConfigImage bindNode(std::initializer_list<int> channels) {
+        const NwioConfigImage nw(imageOf(1));
+        nw.setNodeCount(1);
+        nw.node(0).setNodeId(5);
+        nodeAxes = 0;
+        for (int c : channels) AxisNodeMap[nodeAxes++] = {5, c, 0};
+        bind(1, nodeAxes);
+        return nw;
     }
     void bindBoards(std::vector<std::pair<int, int>> boards) {
         std::vector<int> ids, axes;
@@ -698,6 +721,8 @@ protected:
         for (int i = 0; i < basic()->cmbMotBasic_OutputMode->count(); ++i) out << basic()->cmbMotBasic_OutputMode->itemText(i);
         return out;
     }
+
+    int nodeAxes = 0;
 };
 
 TEST_F(BasicPageTest, OutputModesFollowTheBoardOfTheAxis) {
@@ -784,13 +809,7 @@ TEST_F(BasicPageTest, ManualElApplySkipsAxesWithoutTheCapability) {
 }
 
 TEST_F(BasicPageTest, RtexElLogicGoesToBothBitsAndBothProperties) {
-    DevicePlatform.store(2);
-    ASSERT_EQ(GetSelLib()->Create(2), 1);
-    int servos = 0;
-    CCxLib::xGnLoadDevice(0, &servos);
-    AxisCount.store(servos);
-    form = std::make_unique<TSettingsForm>();
-    form->show();
+    ASSERT_NO_FATAL_FAILURE(bindRtex());
     choose(form->cbtnSettings_MotSetMenu, 2, 1);
     ASSERT_NE(basic(), nullptr);
     TMotSetBasicForm* b = basic();
@@ -820,12 +839,7 @@ TEST_F(BasicPageTest, RtexElLogicGoesToBothBitsAndBothProperties) {
 }
 
 TEST_F(BasicPageTest, NetworkedUnitsGoToTheChannelScale) {
-    const NwioConfigImage nw(imageOf(1));
-    nw.setNodeCount(1);
-    nw.node(0).setNodeId(5);
-    AxisNodeMap[0] = {5, 2, 0};
-    AxisNodeMap[1] = {5, 3, 0};
-    bind(1, 2);
+    const NwioConfigImage nw = bindNode({2, 3});
     choose(form->cbtnSettings_MotSetMenu_NWIO, 0, 1);
     ASSERT_NE(basic(), nullptr);
     EXPECT_EQ(outputItems().size(), 6);
@@ -834,8 +848,6 @@ TEST_F(BasicPageTest, NetworkedUnitsGoToTheChannelScale) {
     basic()->csedtMotBasic_UnitDistance->SetValue(2.5);
     EXPECT_EQ(nw.channelScale(5, 2).UnitDistance(), 2.5);
     EXPECT_EQ(nw.channelScale(5, 3).UnitDistance(), 1.0);
-    AxisNodeMap[0] = {0, 0, 0};
-    AxisNodeMap[1] = {0, 0, 0};
 }
 
 // The advanced page.
@@ -932,11 +944,7 @@ TEST_F(AdvancedPageTest, TabChangeRecoloursTheSubPageBroughtForward) {
 }
 
 TEST_F(AdvancedPageTest, NetworkedLimitStoresTheTruncatedInteger) {
-    const NwioConfigImage nw(imageOf(1));
-    nw.setNodeCount(1);
-    nw.node(0).setNodeId(5);
-    AxisNodeMap[0] = {5, 1, 0};
-    bind(1, 1);
+    const NwioConfigImage nw = bindNode({1});
     choose(form->cbtnSettings_MotSetMenu_NWIO, 0, 2);
     ASSERT_NE(adv(), nullptr);
     select(0);
@@ -959,17 +967,10 @@ TEST_F(AdvancedPageTest, NetworkedLimitStoresTheTruncatedInteger) {
     EXPECT_TRUE(has("nwmCfgMioProperty_Set(0,24,"));
     EXPECT_TRUE(has("nwmAdvErcReset(0)"));
     EXPECT_TRUE(has("nwmAdvErcOut(0)"));
-    AxisNodeMap[0] = {0, 0, 0};
 }
 
 TEST_F(AdvancedPageTest, RtexSetsOnlyTheSoftLimits) {
-    DevicePlatform.store(2);
-    ASSERT_EQ(GetSelLib()->Create(2), 1);
-    int servos = 0;
-    CCxLib::xGnLoadDevice(0, &servos);
-    AxisCount.store(servos);
-    form = std::make_unique<TSettingsForm>();
-    form->show();
+    ASSERT_NO_FATAL_FAILURE(bindRtex());
     choose(form->cbtnSettings_MotSetMenu, 2, 2);
     ASSERT_NE(adv(), nullptr);
     for (auto row : {TMotSetAdvForm::LtcLogic, TMotSetAdvForm::CmpWidth, TMotSetAdvForm::ClrSignalType,
@@ -1046,11 +1047,7 @@ TEST_F(HomePageTest, OrgApplyWithToAllStopsAtTheFailure) {
 }
 
 TEST_F(HomePageTest, NetworkedIntegersAndLayout) {
-    const NwioConfigImage nw(imageOf(1));
-    nw.setNodeCount(1);
-    nw.node(0).setNodeId(5);
-    AxisNodeMap[0] = {5, 0, 0};
-    bind(1, 1);
+    const NwioConfigImage nw = bindNode({0});
     choose(form->cbtnSettings_MotSetMenu_NWIO, 0, 3);
     ASSERT_NE(home(), nullptr);
     select(0);
@@ -1068,17 +1065,10 @@ TEST_F(HomePageTest, NetworkedIntegersAndLayout) {
     EXPECT_EQ(imageOf(1).i32(8 + 592 + 24), -3);
     chooseItem(home()->list(TMotSetHomeForm::Hpcm), 3);
     EXPECT_EQ(nw.channelConfig(5, 0).HomePosClrMode(), 3);
-    AxisNodeMap[0] = {0, 0, 0};
 }
 
 TEST_F(HomePageTest, RtexDistancesAndOrgApply) {
-    DevicePlatform.store(2);
-    ASSERT_EQ(GetSelLib()->Create(2), 1);
-    int servos = 0;
-    CCxLib::xGnLoadDevice(0, &servos);
-    AxisCount.store(servos);
-    form = std::make_unique<TSettingsForm>();
-    form->show();
+    ASSERT_NO_FATAL_FAILURE(bindRtex());
     choose(form->cbtnSettings_MotSetMenu, 2, 3);
     ASSERT_NE(home(), nullptr);
     select(0);
@@ -1188,11 +1178,7 @@ TEST_F(SpeedPageTest, ZeroDivisorsGiveZero) {
 }
 
 TEST_F(SpeedPageTest, NetworkedVelocityTruncatesAndTimesHide) {
-    const NwioConfigImage nw(imageOf(1));
-    nw.setNodeCount(1);
-    nw.node(0).setNodeId(5);
-    AxisNodeMap[0] = {5, 0, 0};
-    bind(1, 1);
+    bindNode({0});
     choose(form->cbtnSettings_MotSetMenu_NWIO, 0, 4);
     ASSERT_NE(speed(), nullptr);
     select(0);
@@ -1206,17 +1192,10 @@ TEST_F(SpeedPageTest, NetworkedVelocityTruncatesAndTimesHide) {
     }
     unit(0, 1);
     EXPECT_FALSE(speed()->TimesInFront());
-    AxisNodeMap[0] = {0, 0, 0};
 }
 
 TEST_F(SpeedPageTest, RtexComparesWithItsSpeedPattern) {
-    DevicePlatform.store(2);
-    ASSERT_EQ(GetSelLib()->Create(2), 1);
-    int servos = 0;
-    CCxLib::xGnLoadDevice(0, &servos);
-    AxisCount.store(servos);
-    form = std::make_unique<TSettingsForm>();
-    form->show();
+    ASSERT_NO_FATAL_FAILURE(bindRtex());
     choose(form->cbtnSettings_MotSetMenu, 2, 4);
     ASSERT_NE(speed(), nullptr);
     select(0);
@@ -1387,14 +1366,8 @@ TEST_F(ApplyAllTest, PciMismatchOrRefusalWritesNothingMore) {
 }
 
 TEST_F(ApplyAllTest, RtexWritesEachAxisCheckedAndStopsAtTheFirstFailure) {
-    DevicePlatform.store(2);
-    ASSERT_EQ(GetSelLib()->Create(2), 1);
-    int servos = 0;
-    CCxLib::xGnLoadDevice(0, &servos);
-    ASSERT_GE(servos, 3);
-    AxisCount.store(servos);
-    form = std::make_unique<TSettingsForm>();
-    form->show();
+    ASSERT_NO_FATAL_FAILURE(bindRtex());
+    ASSERT_GE(AxisCount.load(), 3);
     QApplication::processEvents();
     const RtexConfigImage image(imageOf(2));
     image.record(1).setInpEnable(1);
@@ -1426,12 +1399,7 @@ TEST_F(ApplyAllTest, RtexWritesEachAxisCheckedAndStopsAtTheFirstFailure) {
 }
 
 TEST_F(ApplyAllTest, NetworkedRunsTheElevenApplyButtonsQuietly) {
-    const NwioConfigImage nw(imageOf(1));
-    nw.setNodeCount(1);
-    nw.node(0).setNodeId(5);
-    AxisNodeMap[0] = {5, 2, 0};
-    AxisNodeMap[1] = {5, 3, 0};
-    bind(1, 2);
+    bindNode({2, 3});
     form->chkSettings_ApplyToAll->setChecked(true);
     auto journal = [](int from) {
         std::vector<std::string> out;
@@ -1462,8 +1430,6 @@ TEST_F(ApplyAllTest, NetworkedRunsTheElevenApplyButtonsQuietly) {
     a->bbtnMotAdv_SvonLogicApplyClick();
     EXPECT_EQ(byApplyAll, journal(start));
     EXPECT_GE(byApplyAll.size(), 11u);
-    AxisNodeMap[0] = {0, 0, 0};
-    AxisNodeMap[1] = {0, 0, 0};
 }
 
 TEST_F(ApplyAllTest, MechanicalLinkAppliesNothingAfterTheQuestion) {
