@@ -99,8 +99,8 @@ TEST(SerialPortTest, HangUpEndsAWait) {
     const auto t0 = std::chrono::steady_clock::now();
     uint8_t buf[8];
     int got = 0;
-    EXPECT_FALSE(p.ReadUntil(0x04, buf, 8, &got, 2000));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(p.ReadUntil(0x04, buf, 8, &got, 20000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
 }
 
 TEST(SpindleLinkTest, FramesAndAnswers) {

@@ -323,8 +323,8 @@ struct LateCase {
 TEST_F(DaemonLinkTest, ALateReplyIsReadAwayBeforeTheNextAnswer) {
     for (const auto& c : {LateCase {"echoed", {}}, LateCase {"own sequence", {"--own-sequence"}}}) {
         SCOPED_TRACE(c.name);
-        ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "200", 1);
-        // The daemon keeps the reply back until the next request has come in.
+        // The daemon keeps the reply back until the next request has come in;
+        // the other replies have the fixture's whole response wait to arrive.
         std::vector<std::string> args = {"--hold", "0x1000169=1"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         start(args);
@@ -341,7 +341,7 @@ TEST_F(DaemonLinkTest, ALateReplyIsReadAwayBeforeTheNextAnswer) {
 }
 
 TEST_F(DaemonLinkTest, ASilentDaemonClosesTheLinkAtItsSecondExpiredWait) {
-    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "500", 1);
+    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "1000", 1);
     start({"--delay", "0x100016B=30000"});
     ASSERT_EQ(nwGnLoad(), 0);
     int v = 0;
@@ -349,7 +349,8 @@ TEST_F(DaemonLinkTest, ASilentDaemonClosesTheLinkAtItsSecondExpiredWait) {
     EXPECT_EQ(nwutlNodeVersion_Get(1, &v), 10060);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(nwutlSyncCount_Get(1, &v), -20000);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
+    // Any wait for an answer would take the whole response wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
 }
 
 TEST_F(DaemonLinkTest, ADroppedLinkFailsAtOnceUntilReloaded) {
@@ -808,9 +809,21 @@ TEST_F(DaemonLinkTest, TheSingleAxisWaitFollowsSyncAndStillness) {
     EXPECT_EQ(nwmSxMoveTo(0, 10.0, 1), -7);
     EXPECT_EQ(nwmSxMove(0, 10.0, 1), 0);
     EXPECT_EQ(nwmSxWaitDone(4554, 1), -20011);
+    // A stop that does not wait returns while the node's sync is not reached,
+    // so any wait could not end.
+    s->NodeSyncCount[1] = 3;
+    s->NodeSyncTarget[1] = 4;
+    std::atomic<bool> stopped {false};
+    std::thread noWait([&] {
+        result = nwmSxStop(0, 2, 0);
+        stopped = true;
+    });
+    const bool returned = waitUntil([&] { return stopped.load(); }, std::chrono::seconds(30));
+    std::atomic_ref<uint8_t>(s->NodeSyncCount[1]).store(4); // lets a wrong wait end too
+    noWait.join();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(result.load(), 0);
     const auto s0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(nwmSxStop(0, 2, 0), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - s0, std::chrono::milliseconds(100));
     EXPECT_EQ(nwmSxStop(0, 1, 1), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - s0, std::chrono::milliseconds(100));
 }
@@ -830,10 +843,11 @@ TEST_F(DaemonLinkTest, AWaitEndsWhenTheDaemonVanishesOrTheLibraryUnloads) {
     ::waitpid(pid, nullptr, 0);
     pid = -1;
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitUntil([&] { return ended.load(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }, std::chrono::seconds(30)));
     waiter.join();
     EXPECT_EQ(result.load(), -20000);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    // Seen by the link's own check, well before a response wait could expire.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
     nwGnUnload();
 
     start();

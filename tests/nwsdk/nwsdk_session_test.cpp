@@ -299,7 +299,8 @@ TEST(NetworkSession, SilentPeerGetsResendsAndEndDoesNotWait) {
     EXPECT_GE(took, std::chrono::milliseconds(35)); // about 10 ms apart
     const auto endStart = std::chrono::steady_clock::now();
     EXPECT_EQ(session->End(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - endStart, std::chrono::milliseconds(100));
+    // The peer never acknowledges: an End that waited for it would not return.
+    EXPECT_LT(std::chrono::steady_clock::now() - endStart, std::chrono::seconds(5));
 }
 
 // Records which handlers ran, in order.

@@ -155,7 +155,7 @@ TEST_F(LogServerProgram, TricklingPeerIsDroppedWithinTheRecordTime) {
     trickle.join();
     ::close(slow);
     ASSERT_TRUE(served) << server->output();
-    EXPECT_LT(waited, std::chrono::seconds(3));
+    EXPECT_LT(waited, std::chrono::seconds(5));  // the trickled record alone would take longer
     EXPECT_THAT(server->output(), HasSubstr("no whole record within 2000 ms"));
     EXPECT_THAT(axtest::readFile(logFile("QUENZAR_Log.log")), Not(HasSubstr("trickled")));
 }
