@@ -56,15 +56,6 @@ bool bindPci() {
     return true;
 }
 
-std::unique_ptr<TP2PForm> openPage() {
-    if (!bindPci())
-        return nullptr;
-    ResetP2PWorkData();
-    std::unique_ptr<TP2PForm> page(static_cast<TP2PForm*>(MakeP2PPage(nullptr).release()));
-    page->show();
-    return page;
-}
-
 // CPU over wall while the GUI thread runs its event loop for two seconds.
 double shareOverTwoSeconds() {
     const double cpu0 = cpuSeconds();
@@ -76,152 +67,112 @@ double shareOverTwoSeconds() {
     return (cpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) * 1e-9);
 }
 
-void BM_PageOpenWorkerWaiting(benchmark::State& state) {
-    auto page = openPage();
-    if (!page) {
+// Opens a page on the bound PCI SDK with its work data reset, lets start set
+// it going (true when it started a move to stop afterwards) and measures it.
+template <class Page, class Start>
+void measurePage(benchmark::State& state, void (*resetWorkData)(), std::unique_ptr<WorkPage> (*make)(QWidget*),
+                 Start start) {
+    if (!bindPci()) {
         state.SkipWithError("the PCI SDK is not available");
         return;
     }
+    resetWorkData();
+    std::unique_ptr<Page> page(static_cast<Page*>(make(nullptr).release()));
+    page->show();
+    const bool moving = start(*page);
     double share = 0;
     for (auto _ : state)
         share = shareOverTwoSeconds();
     state.counters["cpu_per_wall"] = share;
+    if (moving)
+        page->StopMove(1);
     page->OnClose();
     page.reset();
     ReleaseDeviceLibs();
+}
+
+void BM_PageOpenWorkerWaiting(benchmark::State& state) {
+    measurePage<TP2PForm>(state, ResetP2PWorkData, MakeP2PPage, [](TP2PForm&) { return false; });
 }
 
 void BM_WorkerPollingAOneSecondMove(benchmark::State& state) {
-    auto page = openPage();
-    if (!page) {
-        state.SkipWithError("the PCI SDK is not available");
-        return;
-    }
-    // 5000 pulses at half of 10000 PPS: about a second per pass.
-    page->csedtP2P_Pos1->SetValue(5000);
-    page->chkP2P_AutoRestart->setChecked(true);
-    page->csedtP2P_AutoRestartInterval->SetValue(0.1);
-    page->OnMoveModeSetClick(page->smnBtnMode1);
-    page->StartMove(1);
-    double share = 0;
-    for (auto _ : state)
-        share = shareOverTwoSeconds();
-    state.counters["cpu_per_wall"] = share;
-    page->StopMove(1);
-    page->OnClose();
-    page.reset();
-    ReleaseDeviceLibs();
+    measurePage<TP2PForm>(state, ResetP2PWorkData, MakeP2PPage, [](TP2PForm& page) {
+        // 5000 pulses at half of 10000 PPS: about a second per pass.
+        page.csedtP2P_Pos1->SetValue(5000);
+        page.chkP2P_AutoRestart->setChecked(true);
+        page.csedtP2P_AutoRestartInterval->SetValue(0.1);
+        page.OnMoveModeSetClick(page.smnBtnMode1);
+        page.StartMove(1);
+        return true;
+    });
 }
 
 void BM_LinearRepeatPassWaitingForMapZero(benchmark::State& state) {
-    if (!bindPci()) {
-        state.SkipWithError("the PCI SDK is not available");
-        return;
-    }
-    ResetLinearInterpolationWorkData();
-    std::unique_ptr<TLinearInterpolationForm> page(
-        static_cast<TLinearInterpolationForm*>(MakeLinearInterpolationPage(nullptr).release()));
-    page->show();
-    page->Sel->SetAxisSelected(0, 1);
-    page->Sel->SetAxisSelected(1, 1);
-    // 5000 pulses at half of 10000 PPS: about a second per pass, polled on the worker.
-    page->csedtIxLinear_Pos1->SetValue(5000);
-    page->chkIxLinear_AutoRestart->setChecked(true);
-    page->csedtIxLinear_AutoRestartInterval->SetValue(0.1);
-    page->OnMoveModeSetClick(page->smnBtnMode1);
-    page->StartMove(1);
-    double share = 0;
-    for (auto _ : state)
-        share = shareOverTwoSeconds();
-    state.counters["cpu_per_wall"] = share;
-    page->StopMove(1);
-    page->OnClose();
-    page.reset();
-    ReleaseDeviceLibs();
+    measurePage<TLinearInterpolationForm>(
+        state, ResetLinearInterpolationWorkData, MakeLinearInterpolationPage, [](TLinearInterpolationForm& page) {
+            page.Sel->SetAxisSelected(0, 1);
+            page.Sel->SetAxisSelected(1, 1);
+            // 5000 pulses at half of 10000 PPS: about a second per pass, polled on the worker.
+            page.csedtIxLinear_Pos1->SetValue(5000);
+            page.chkIxLinear_AutoRestart->setChecked(true);
+            page.csedtIxLinear_AutoRestartInterval->SetValue(0.1);
+            page.OnMoveModeSetClick(page.smnBtnMode1);
+            page.StartMove(1);
+            return true;
+        });
 }
 
 void BM_CircularRepeatPassWaitingForMapOne(benchmark::State& state) {
-    if (!bindPci()) {
-        state.SkipWithError("the PCI SDK is not available");
-        return;
-    }
-    ResetCircularInterpolationWorkData();
-    std::unique_ptr<TCircularInterpolationForm> page(
-        static_cast<TCircularInterpolationForm*>(MakeCircularInterpolationPage(nullptr).release()));
-    page->show();
-    // A full circle of radius 1414 at half of 10000 PPS: about two seconds per pass.
-    page->chkIxArc_AutoRestart->setChecked(true);
-    page->csedtIxArc_AutoRestartInterval->SetValue(0.1);
-    page->OnMoveModeSetClick(page->smnBtnMode1);
-    page->StartMove(1);
-    double share = 0;
-    for (auto _ : state)
-        share = shareOverTwoSeconds();
-    state.counters["cpu_per_wall"] = share;
-    page->StopMove(1);
-    page->OnClose();
-    page.reset();
-    ReleaseDeviceLibs();
+    measurePage<TCircularInterpolationForm>(
+        state, ResetCircularInterpolationWorkData, MakeCircularInterpolationPage, [](TCircularInterpolationForm& page) {
+            // A full circle of radius 1414 at half of 10000 PPS: about two seconds per pass.
+            page.chkIxArc_AutoRestart->setChecked(true);
+            page.csedtIxArc_AutoRestartInterval->SetValue(0.1);
+            page.OnMoveModeSetClick(page.smnBtnMode1);
+            page.StartMove(1);
+            return true;
+        });
 }
 
 void BM_HelicalRepeatPassWaitingForItsAxes(benchmark::State& state) {
-    if (!bindPci()) {
-        state.SkipWithError("the PCI SDK is not available");
-        return;
-    }
-    ResetHelicalInterpolationWorkData();
-    std::unique_ptr<THelicalInterpolationForm> page(
-        static_cast<THelicalInterpolationForm*>(MakeHelicalInterpolationPage(nullptr).release()));
-    page->show();
-    page->SetLanguage(1);
-    // One circle of radius 141421 at 50000 PPS: about eighteen seconds per pass.
-    page->chkHelical_AutoRestart->setChecked(true);
-    page->csedtHel_AutoRestartInterval->SetValue(0.1);
-    page->OnMoveModeSetClick(page->smnBtnMode1);
-    page->StartMove(1);
-    double share = 0;
-    for (auto _ : state)
-        share = shareOverTwoSeconds();
-    state.counters["cpu_per_wall"] = share;
-    page->StopMove(1);
-    page->OnClose();
-    page.reset();
-    ReleaseDeviceLibs();
+    measurePage<THelicalInterpolationForm>(
+        state, ResetHelicalInterpolationWorkData, MakeHelicalInterpolationPage, [](THelicalInterpolationForm& page) {
+            page.SetLanguage(1);
+            // One circle of radius 141421 at 50000 PPS: about eighteen seconds per pass.
+            page.chkHelical_AutoRestart->setChecked(true);
+            page.csedtHel_AutoRestartInterval->SetValue(0.1);
+            page.OnMoveModeSetClick(page.smnBtnMode1);
+            page.StartMove(1);
+            return true;
+        });
 }
 
 void BM_SplineRepeatPassWaitingForMapThree(benchmark::State& state) {
-    if (!bindPci()) {
-        state.SkipWithError("the PCI SDK is not available");
-        return;
-    }
-    ResetSplineInterpolationWorkData();
-    std::unique_ptr<TSplineInterpolationForm> page(
-        static_cast<TSplineInterpolationForm*>(MakeSplineInterpolationPage(nullptr).release()));
-    page->show();
-    page->chkIxSpline_AutoRestart->setChecked(true);
-    page->csedtIxSpline_AutoRestartInterval->SetValue(0.1);
-    page->OnMoveModeSetClick(page->smnBtnMode1);
-    page->StartSplineMove(1);
-    // The PCI SDK runs no spline: a long line keeps the page's map 3 busy.
-    // The start call returns at once; the line call would wait for its end.
-    const double line[2] = {1e8, 1e8};
-    CKrxLibBase::cmIxLineStart(3, line);
-    double share = 0;
-    for (auto _ : state)
-        share = shareOverTwoSeconds();
-    state.counters["cpu_per_wall"] = share;
-    page->StopMove(1);
-    page->OnClose();
-    page.reset();
-    ReleaseDeviceLibs();
+    measurePage<TSplineInterpolationForm>(
+        state, ResetSplineInterpolationWorkData, MakeSplineInterpolationPage, [](TSplineInterpolationForm& page) {
+            page.chkIxSpline_AutoRestart->setChecked(true);
+            page.csedtIxSpline_AutoRestartInterval->SetValue(0.1);
+            page.OnMoveModeSetClick(page.smnBtnMode1);
+            page.StartSplineMove(1);
+            // The PCI SDK runs no spline: a long line keeps the page's map 3 busy.
+            // The start call returns at once; the line call would wait for its end.
+            const double line[2] = {1e8, 1e8};
+            CKrxLibBase::cmIxLineStart(3, line);
+            return true;
+        });
 }
 
-BENCHMARK(BM_PageOpenWorkerWaiting)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
-BENCHMARK(BM_WorkerPollingAOneSecondMove)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
-BENCHMARK(BM_LinearRepeatPassWaitingForMapZero)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
-BENCHMARK(BM_CircularRepeatPassWaitingForMapOne)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
-BENCHMARK(BM_HelicalRepeatPassWaitingForItsAxes)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
-BENCHMARK(BM_SplineRepeatPassWaitingForMapThree)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
+// Three runs of one two-second measurement each; their medians are the figures.
+void twoSecondRuns(benchmark::internal::Benchmark* b) {
+    b->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond);
+}
+
+BENCHMARK(BM_PageOpenWorkerWaiting)->Apply(twoSecondRuns);
+BENCHMARK(BM_WorkerPollingAOneSecondMove)->Apply(twoSecondRuns);
+BENCHMARK(BM_LinearRepeatPassWaitingForMapZero)->Apply(twoSecondRuns);
+BENCHMARK(BM_CircularRepeatPassWaitingForMapOne)->Apply(twoSecondRuns);
+BENCHMARK(BM_HelicalRepeatPassWaitingForItsAxes)->Apply(twoSecondRuns);
+BENCHMARK(BM_SplineRepeatPassWaitingForMapThree)->Apply(twoSecondRuns);
 
 } // namespace
 
