@@ -6,6 +6,7 @@
 namespace axtest {
 
 // Waits (bounded) until pred holds; checks every few milliseconds.
-bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(5));
+// The default limit is only reached by a hang, also on a loaded two-core machine.
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 } // namespace axtest

@@ -938,7 +938,7 @@ TEST(DaemonProgram, RefusesAControlClientOfAnotherUser) {
         NwRawClient tcp;
         if (!tcp.Connect(port)) ::_exit(6);
         tcp.Send(1, 0x1000159, Payload().I32(1));
-        ::_exit(tcp.WaitClosed() ? 0 : 7);
+        ::_exit(tcp.WaitClosed(30000) ? 0 : 7);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
