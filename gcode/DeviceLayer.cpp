@@ -32,6 +32,15 @@ bool callIf(Fn fn, A&&... a) {
     fn(std::forward<A>(a)...);
     return true;
 }
+
+// callIf keeping the export's result in rc.
+template <typename Fn, typename... A>
+bool callInto(int& rc, Fn fn, A&&... a) {
+    if (!fn)
+        return false;
+    rc = fn(std::forward<A>(a)...);
+    return true;
+}
 } // namespace
 
 template <typename F>
@@ -49,6 +58,14 @@ R DeviceLayer::OnBound(R unbound, F&& f) const {
     if (const DeviceLibraryFns* d = Dev())
         return f(*d);
     return unbound;
+}
+
+bool DeviceLayer::ReadListStatus(int pciItem, int devItem, int& value, int& rc) const {
+    if (const PciSdkFns* p = Pci())
+        return callInto(rc, p->LmxGetSts, 0, pciItem, &value);
+    if (const DeviceLibraryFns* d = Dev())
+        return callInto(rc, d->LmxGetStates, 0, devItem, &value);
+    return false;
 }
 
 bool DeviceLayer::RequireAxis(int axis) {
@@ -351,10 +368,7 @@ bool DeviceLayer::MoveAxisTo(int axis, double value, int isAbsolute) {
     const double target = (isAbsolute & 0xFF) ? value : r_.CommandedPosition(axis) + value;
     // A library without the move reports nothing to fail.
     int result = 0;
-    OnBound([&](const auto& f) {
-        if (f.SxMoveToStart)
-            result = f.SxMoveToStart(axis, target);
-    });
+    OnBound([&](const auto& f) { callInto(result, f.SxMoveToStart, axis, target); });
     if (result != 0) {
         ReportDeviceError(result);
         return false;
@@ -661,41 +675,19 @@ bool DeviceLayer::TagNextListItem(uint32_t itemLine, uint32_t readPosition) {
 
 int DeviceLayer::GetListItemId(int running, int* result) {
     int v = 0, rc = 0;
-    if (const PciSdkFns* p = Pci()) {
-        if (running & 0xFF) {
-            if (!p->LmxGetSts)
-                return 0;
-            rc = p->LmxGetSts(0, 4, &v);
-        } else {
-            if (!p->LmxGetNextItemId)
-                return 0;
-            rc = p->LmxGetNextItemId(0, &v);
-        }
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (running & 0xFF) {
-            if (!d->LmxGetStates)
-                return 0;
-            rc = d->LmxGetStates(0, 2, &v);
-        } else {
-            if (!d->LmxGetNextItemId)
-                return 0;
-            rc = d->LmxGetNextItemId(0, &v);
-        }
-    } else {
+    const bool read = (running & 0xFF) ? ReadListStatus(4, 2, v, rc) : OnBound(false, [&](const auto& f) {
+        return callInto(rc, f.LmxGetNextItemId, 0, &v);
+    });
+    if (!read)
         return 0;
-    }
     if (result)
         *result = rc;
     return rc == 0 ? v : 0;
 }
 
 bool DeviceLayer::IsListActive() {
-    int v = 0;
-    if (const PciSdkFns* p = Pci())
-        return p->LmxGetSts && p->LmxGetSts(0, 0, &v) == 0 && (v & 0xFF) != 0;
-    if (const DeviceLibraryFns* d = Dev())
-        return d->LmxGetStates && d->LmxGetStates(0, 1, &v) == 0 && (v & 0xFF) != 0;
-    return false;
+    int v = 0, rc = 0;
+    return ReadListStatus(0, 1, v, rc) && rc == 0 && (v & 0xFF) != 0;
 }
 
 bool DeviceLayer::IsPciListActive() {
@@ -745,13 +737,7 @@ bool DeviceLayer::SetNextItemId(int seqId) {
 
 int DeviceLayer::GetRunItemParam(int paramIdx, int* result) {
     int v = 0, rc = 0;
-    const bool read = OnBound(false, [&](const auto& f) {
-        if (!f.LmxGetRunItemParam)
-            return false;
-        rc = f.LmxGetRunItemParam(0, paramIdx, &v);
-        return true;
-    });
-    if (!read)
+    if (!OnBound(false, [&](const auto& f) { return callInto(rc, f.LmxGetRunItemParam, 0, paramIdx, &v); }))
         return 0;
     if (result)
         *result = rc;
@@ -777,14 +763,8 @@ double DeviceLayer::GetRunItemStartPos(int physicalAxis, int* error) {
 }
 
 uint8_t DeviceLayer::GetListState() {
-    int v = 0;
-    if (const PciSdkFns* p = Pci()) {
-        if (p->LmxGetSts)
-            p->LmxGetSts(0, 0, &v);
-    } else if (const DeviceLibraryFns* d = Dev()) {
-        if (d->LmxGetStates)
-            d->LmxGetStates(0, 0, &v);
-    }
+    int v = 0, rc = 0;
+    ReadListStatus(0, 0, v, rc);
     return static_cast<uint8_t>(v);
 }
 

@@ -122,6 +122,10 @@ private:
     const DeviceLibraryFns* Dev() const;
     const PciSdkFns* PciForIo() const;
     bool InRange(int axis) const { return axis >= 0 && axis < axisCount_; }
+    // One list status word; the PCI SDK and the device libraries number
+    // them differently. False when no library is bound or it lacks the
+    // read; rc is the read's result.
+    bool ReadListStatus(int pciItem, int devItem, int& value, int& rc) const;
     // InRange, recording the invalid-axis run error when it is not.
     bool RequireAxis(int axis);
     // Runs f on the bound library's export table (the PCI SDK's before a
