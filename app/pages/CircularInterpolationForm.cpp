@@ -7,6 +7,7 @@
 #include "PageControls.h"
 #include "PageIndex.h"
 #include "PageSections.h"
+#include "PlatformCalls.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "QUENSpinEdit.h"
@@ -99,14 +100,6 @@ int truncAngle(double v) {
     if (v <= double(INT_MIN))
         return INT_MIN;
     return int(v);
-}
-
-int mapDone(int platform, int map, int* done) {
-    switch (platform) {
-    case PlatformRtex: return CCxLib::xIxIsDone(map, done);
-    case PlatformMechatrolink: return CCcLib::cIxIsDone(map, done);
-    default: return CKrxLibBase::cmIxIsDone(map, done);
-    }
 }
 
 const char* const kArcModes[3][3] = {
@@ -907,7 +900,7 @@ int TCircularInterpolationForm::MapArcAxes() {
                 for (int row = 0; table && row < rows && !marked; ++row)
                     marked = table[row][columns[map]].load() != 0;
                 int done = 0;
-                if (marked || (mapDone(platform, map, &done) == 0 && done != 1))
+                if (marked || (MapDoneQuery(platform, map, &done) == 0 && done != 1))
                     continue;
             }
             unmap(map);
@@ -1050,7 +1043,7 @@ void TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction,
         });
         Worker.PollUntilDone([&s](int* done) {
             *done = 0;
-            return mapDone(s.platform, 1, done);
+            return MapDoneQuery(s.platform, 1, done);
         });
     }
     Worker.MoveRunning.store(0);
@@ -1070,7 +1063,7 @@ void TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction,
 
 void TCircularInterpolationForm::checkMoveDone() {
     int done = 0;
-    if (mapDone(DevicePlatform.load(), 1, &done) == 0 && done != 1)
+    if (MapDoneQuery(DevicePlatform.load(), 1, &done) == 0 && done != 1)
         return;
     tmrMoveDone->stop();
     lock(false);
@@ -1084,17 +1077,9 @@ void TCircularInterpolationForm::btnIxArc_MoveStopKind(int kind) {
         std::optional<GuiWaitScope> wait;
         if (kind == 0) {
             wait.emplace();
-            switch (platform) {
-            case PlatformRtex: CCxLib::xIxStop(1, 1, 0); break;
-            case PlatformMechatrolink: CCcLib::cIxStop(1, 1, 0); break;
-            default: CKrxLibBase::cmIxStop(1, 1, 0); break;
-            }
+            MapStop(platform, 1, false);
         } else if (kind == 1) {
-            switch (platform) {
-            case PlatformRtex: CCxLib::xIxStopEmg(1); break;
-            case PlatformMechatrolink: CCcLib::cIxStopEmg(1); break;
-            default: CKrxLibBase::cmIxStopEmg(1); break;
-            }
+            MapStop(platform, 1, true);
         }
     }
     Worker.MoveRunning.store(0);
@@ -1106,11 +1091,7 @@ void TCircularInterpolationForm::FormClose() {
     Worker.PageClosing.store(1);
     Worker.RepeatRequested.store(0);
     tmrMoveDone->stop();
-    switch (DevicePlatform.load()) {
-    case PlatformRtex: CCxLib::xIxStopEmg(1); break;
-    case PlatformMechatrolink: CCcLib::cIxStopEmg(1); break;
-    default: CKrxLibBase::cmIxStopEmg(1); break;
-    }
+    MapStop(DevicePlatform.load(), 1, true);
     Worker.Close();
     if (!lockedAxes_.empty())
         lock(false);

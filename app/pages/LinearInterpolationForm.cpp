@@ -8,6 +8,7 @@
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformSelectForm.h"
+#include "PlatformCalls.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "AppForms.h"
@@ -47,22 +48,6 @@ TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double 
 
 QComboBox* combo(QWidget* parent, const char* name, int tag, QRect r) {
     return tagged(pagecontrols::combo(parent, name, r), tag);
-}
-
-int mapDone(int platform, int map, int* done) {
-    switch (platform) {
-    case PlatformRtex: return CCxLib::xIxIsDone(map, done);
-    case PlatformMechatrolink: return CCcLib::cIxIsDone(map, done);
-    default: return CKrxLibBase::cmIxIsDone(map, done);
-    }
-}
-
-void stopMap0(int platform, int kind) {
-    switch (platform) {
-    case PlatformRtex: kind ? CCxLib::xIxStopEmg(0) : CCxLib::xIxStop(0, 1, 0); break;
-    case PlatformMechatrolink: kind ? CCcLib::cIxStopEmg(0) : CCcLib::cIxStop(0, 1, 0); break;
-    default: kind ? CKrxLibBase::cmIxStopEmg(0) : CKrxLibBase::cmIxStop(0, 1, 0); break;
-    }
 }
 
 const char* const kSpeedModes[3][3] = {{"0: 가감속 없음", "0: Constant", "0: 加減速 なし"},
@@ -947,7 +932,7 @@ void TLinearInterpolationForm::releaseOtherMaps() {
         if (marked)
             continue;
         int done = 0;
-        if (mapDone(platform, map, &done) == 0 && done != 1)
+        if (MapDoneQuery(platform, map, &done) == 0 && done != 1)
             continue;
         unmap(map);
     }
@@ -1101,12 +1086,12 @@ void TLinearInterpolationForm::RunLinearMove(const MoveSnapshot& s, int moveInde
         *done = ++ticks >= 50 ? 1 : 0;
         return 0;
     });
-    Worker.PollUntilDone([&s](int* done) { return mapDone(s.platform, 0, done); });
+    Worker.PollUntilDone([&s](int* done) { return MapDoneQuery(s.platform, 0, done); });
 }
 
 void TLinearInterpolationForm::checkMoveDone() {
     int done = 0;
-    if (mapDone(DevicePlatform.load(), 0, &done) == 0 && done != 1)
+    if (MapDoneQuery(DevicePlatform.load(), 0, &done) == 0 && done != 1)
         return;
     tmrMoveDone->stop();
     UpdateControls(7, 1);
@@ -1119,7 +1104,7 @@ void TLinearInterpolationForm::btnIxLinearMoveStopKind(int kind) {
         std::optional<GuiWaitScope> wait;
         if (kind == 0)
             wait.emplace();
-        stopMap0(DevicePlatform.load(), kind);
+        MapStop(DevicePlatform.load(), 0, kind != 0);
     }
     Worker.MoveRunning.store(0);
     UpdateControls(7, 1);
@@ -1130,7 +1115,7 @@ void TLinearInterpolationForm::FormClose() {
     Worker.PageClosing.store(1);
     Worker.RepeatRequested.store(0);
     tmrMoveDone->stop();
-    stopMap0(DevicePlatform.load(), 1);
+    MapStop(DevicePlatform.load(), 0, true);
     Worker.Close();
     if (!lockedAxes_.empty()) {
         SetMoveLock(false, lockedAxes_);

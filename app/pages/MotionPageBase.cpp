@@ -9,7 +9,6 @@
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "QUENSpinEdit.h"
-#include "SelLib.h"
 #include "SkinResources.h"
 
 #include <QAction>
@@ -362,14 +361,6 @@ void TMotionPageBase::cesedtChkKeyValue(TQUENSpinEdit*, QChar& key) {
 void TMotionPageBase::WireSpinEdit(TQUENSpinEdit* edit) {
     edit->OnKeyPress = &TMotionPageBase::cesedtChkKeyValue;
     AttachKeypad(edit);
-}
-
-int AxisDoneQuery(int platform, int axis, int* done) {
-    switch (platform) {
-    case PlatformRtex: return CCxLib::xSxIsDone(axis, done);
-    case PlatformMechatrolink: return CCcLib::cSxIsDone(axis, done);
-    default: return CKrxLibBase::cmSxIsDone(axis, done);
-    }
 }
 
 void TMotionPageBase::BuildAxesShift(QWidget* parent, QLabel* shifted, QPoint left, QPoint right) {

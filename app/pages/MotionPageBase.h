@@ -181,5 +181,3 @@ protected:
 // Which row of the move flags an axis marks on the bound platform: the axis,
 // or on NWIO its node id; -1 when it has none.
 int MoveFlagRowOf(int axis);
-// A platform's single-axis done state: 1 done, through the platform's call.
-int AxisDoneQuery(int platform, int axis, int* done);

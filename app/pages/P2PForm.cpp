@@ -7,6 +7,7 @@
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformSelectForm.h"
+#include "PlatformCalls.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "AppForms.h"
@@ -1106,11 +1107,7 @@ void TP2PForm::stopAxes(const std::vector<int>& list, int multi, int kind) {
     const int* axes = list.data();
     const int first = list.front();
     if (!multi) {
-        switch (platform) {
-        case PlatformRtex: kind ? CCxLib::xSxStopEmg(first) : CCxLib::xSxStop(first); break;
-        case PlatformMechatrolink: kind ? CCcLib::cSxStopEmg(first) : CCcLib::cSxStop(first); break;
-        default: kind ? CKrxLibBase::cmSxStopEmg(first) : CKrxLibBase::cmSxStop(first, 0, 0); break;
-        }
+        AxisStop(platform, first, kind != 0);
         return;
     }
     switch (platform) {
@@ -1143,13 +1140,8 @@ void TP2PForm::FormClose() {
     Worker.RepeatRequested.store(0);
     tmrMoveDone->stop();
     const int platform = DevicePlatform.load();
-    for (int axis = 0; axis < AxisCount.load() && axis < AxisTableSize; ++axis) {
-        switch (platform) {
-        case PlatformRtex: CCxLib::xSxStopEmg(axis); break;
-        case PlatformMechatrolink: CCcLib::cSxStopEmg(axis); break;
-        default: CKrxLibBase::cmSxStopEmg(axis); break;
-        }
-    }
+    for (int axis = 0; axis < AxisCount.load() && axis < AxisTableSize; ++axis)
+        AxisStop(platform, axis, true);
     Worker.Close();
     // The lock and marks go with the page.
     if (!lockedAxes_.empty()) {

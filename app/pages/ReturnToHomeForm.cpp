@@ -8,6 +8,7 @@
 #include "PageIndex.h"
 #include "PageSections.h"
 #include "PlatformSelectForm.h"
+#include "PlatformCalls.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "QUENSpinEdit.h"
@@ -850,21 +851,9 @@ void TReturnToHomeForm::StopHomeReturn(int stopKind) {
     if (axes.empty())
         return;
     const int platform = DevicePlatform.load();
-    for (int axis : axes) {
-        if (stopKind == 0) {
-            switch (platform) {
-            case PlatformRtex: CCxLib::xSxStop(axis); break;
-            case PlatformMechatrolink: CCcLib::cSxStop(axis); break;
-            default: CKrxLibBase::cmSxStop(axis, 0, 0); break;
-            }
-        } else if (stopKind == 1) {
-            switch (platform) {
-            case PlatformRtex: CCxLib::xSxStopEmg(axis); break;
-            case PlatformMechatrolink: CCcLib::cSxStopEmg(axis); break;
-            default: CKrxLibBase::cmSxStopEmg(axis); break;
-            }
-        }
-    }
+    for (int axis : axes)
+        if (stopKind == 0 || stopKind == 1)
+            AxisStop(platform, axis, stopKind == 1);
     UpdateControls(7, 1);
 }
 
