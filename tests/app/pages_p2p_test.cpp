@@ -8,6 +8,7 @@
 #include "ModalAnswer.h"
 #include "Prompts.h"
 #include "QUENSpinEdit.h"
+#include "WaitUntil.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -350,11 +351,13 @@ TEST(RepeatWorkerTest, DonePollEndsOnDoneFailureStopAndClose) {
     EXPECT_EQ(w.PollUntilDone([&](int* done) { *done = ++calls == 3; return 0; }), 0);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(w.PollUntilDone([](int*) { return -2; }), -2);  // the library stopped answering
-    std::thread stopper([&w] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A stop ends a poll that is under way (one from before the poll does not).
+    std::atomic<int> polls{0};
+    std::thread stopper([&] {
+        axtest::waitUntil([&] { return polls.load() > 1; });
         w.Stop();
     });
-    EXPECT_EQ(w.PollUntilDone([](int* done) { *done = 0; return 0; }), 0);
+    EXPECT_EQ(w.PollUntilDone([&](int* done) { ++polls; *done = 0; return 0; }), 0);
     stopper.join();
     w.Close();
     EXPECT_EQ(w.PollUntilDone([](int* done) { *done = 0; return 0; }), 0);

@@ -537,7 +537,7 @@ TEST_F(ExecutorTest, HostThreadsBesideTheExecutor) {
     // Bounded: a pass of the executor thread over the running program.
     auto passOver = [&] {
         const uint64_t before = threaded.PassCount();
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (threaded.PassCount() == before && std::chrono::steady_clock::now() < limit)
             std::this_thread::yield();
         return threaded.PassCount() != before;

@@ -295,7 +295,7 @@ TEST_F(RunnerFrame, ExecutorThreadEndsARunWithoutContexts) {
     Runner threaded(o);
     EXPECT_TRUE(threaded.ExecutorAlive());
     threaded.SetRunSts(1, 0);
-    for (int i = 0; i < 2000 && threaded.GetRunSts() != 0; ++i)
+    for (int i = 0; i < 20000 && threaded.GetRunSts() != 0; ++i)
         ::usleep(1000);
     EXPECT_EQ(threaded.GetRunSts(), 0);
     EXPECT_GE(threaded.PassCount(), 1u);

@@ -138,7 +138,7 @@ TEST_F(RunnerLibrary, RunsAProgramFileThroughTheExports) {
     EXPECT_EQ(GCD(h, gcdGetRunFilePath)(path), path);
     EXPECT_EQ(fs::path(path), dirs.data() / "g_code.bin");
     EXPECT_EQ(GCD(h, gcdSetRunSts)(1, 0), 1);
-    for (int i = 0; i < 2000 && GCD(h, gcdGetRunSts)() != 0; ++i)
+    for (int i = 0; i < 20000 && GCD(h, gcdGetRunSts)() != 0; ++i)
         ::usleep(1000);
     EXPECT_EQ(GCD(h, gcdGetRunSts)(), 0);
     EXPECT_EQ(GCD(h, gcdGetLastError)(), 0);

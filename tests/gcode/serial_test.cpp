@@ -5,6 +5,7 @@
 #include "SerialPort.h"
 #include "SpindleLink.h"
 #include "TempDirs.h"
+#include "WaitUntil.h"
 #include "pmxsim.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,8 @@ TEST(SpindleLinkTest, MailboxLimitsOnTheTestClock) {
     SpindleLink link;
     link.OpenSpindleLink();
     std::thread advance([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The command shows in the mailbox once the post waits on its limit.
+        axtest::waitUntil([&] { return link.MailboxCommand() == 2; });
         kadrun::testclock::Advance(5001);
     });
     EXPECT_EQ(link.PostSpindleCommand(2), 0);  // not served: it stays
