@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QShowEvent>
 
 #include <array>
 #include <cerrno>
@@ -180,17 +179,9 @@ void TCircularInterpolationForm::buildControls() {
     cmbIxArc_AxisSelHigh = combo(this, "cmbIxArc_AxisSelHigh", {150, 104, 226, 22});
     Label3 = label(this, "Label3", "Configuration", {22, 134, 200, 16});
 
-    pgcIxArcSettings = new PageTabWidget(this);
-    pgcIxArcSettings->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
-    pgcIxArcSettings->Bar->TopLineOnly = true;
-    pgcIxArcSettings->setObjectName(QStringLiteral("pgcIxArcSettings"));
-    pgcIxArcSettings->setGeometry(6, 156, 376, 342);
-    tabIxArc_WorkDistSet = new QWidget;
-    tabIxArc_WorkDistSet->setObjectName(QStringLiteral("tabIxArc_WorkDistSet"));
-    tabIxArc_WorkSpeedSet = new QWidget;
-    tabIxArc_WorkSpeedSet->setObjectName(QStringLiteral("tabIxArc_WorkSpeedSet"));
-    pgcIxArcSettings->addTab(tabIxArc_WorkDistSet, QStringLiteral("IxCircular Config"));
-    pgcIxArcSettings->addTab(tabIxArc_WorkSpeedSet, QStringLiteral("Speed Config"));
+    pgcIxArcSettings = BuildSettingsTabs("pgcIxArcSettings", {6, 156, 376, 342}, true,
+                                         {{&tabIxArc_WorkDistSet, "tabIxArc_WorkDistSet", "IxCircular Config"},
+                                          {&tabIxArc_WorkSpeedSet, "tabIxArc_WorkSpeedSet", "Speed Config"}});
 
     QWidget* t0 = tabIxArc_WorkDistSet;
     Label4 = label(t0, "Label4", "Common Config", {22, 6, 200, 16});
@@ -317,18 +308,10 @@ void TCircularInterpolationForm::buildControls() {
 }
 
 std::unique_ptr<WorkPage> MakeCircularInterpolationPage(QWidget* owner) {
-    auto page = std::make_unique<TCircularInterpolationForm>(owner);
-    page->FormCreate();
-    return page;
+    return MakeWorkPage<TCircularInterpolationForm>(owner);
 }
 
 ByteView TCircularInterpolationForm::commons() const { return CommonsOf(DevicePlatform.load()); }
-
-void TCircularInterpolationForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
 
 void TCircularInterpolationForm::FormShow() {
     InitAxisList(AxisCount.load());
@@ -971,10 +954,7 @@ void TCircularInterpolationForm::StartArcMove(int tag) {
         RunArcMove(s, tag, false);
         return;
     }
-    Worker.RepeatRequested.store(1);
-    Worker.MoveRunning.store(0);
-    if (Worker.Started())
-        Worker.RequestRun();
+    Worker.RequestRepeat();
 }
 
 void TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction, bool onWorker) {
@@ -1036,11 +1016,7 @@ void TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction,
     }
     LastResult.store(result);
     if (s.repeat) {
-        int ticks = 0;
-        Worker.PollUntilDone([&ticks](int* done) {
-            *done = ++ticks >= 50 ? 1 : 0;
-            return 0;
-        });
+        Worker.Settle(50);
         Worker.PollUntilDone([&s](int* done) {
             *done = 0;
             return MapDoneQuery(s.platform, 1, done);
@@ -1087,9 +1063,7 @@ void TCircularInterpolationForm::btnIxArc_MoveStopKind(int kind) {
 }
 
 void TCircularInterpolationForm::FormClose() {
-    Worker.SingleShot.store(1);
-    Worker.PageClosing.store(1);
-    Worker.RepeatRequested.store(0);
+    Worker.MarkClosing();
     tmrMoveDone->stop();
     MapStop(DevicePlatform.load(), 1, true);
     Worker.Close();

@@ -85,7 +85,7 @@ public:
     ~TCircularInterpolationForm() override;
 
     void FormCreate() override {}
-    void FormShow();
+    void FormShow() override;
     void FormClose() override;
 
     // WorkPage.
@@ -204,7 +204,6 @@ public:
     void RunArcMove(const ArcSnapshot& s, int direction, bool onWorker);
 
 protected:
-    void showEvent(QShowEvent*) override;
     void MoveModeChanged() override;
 
 private:

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QShowEvent>
 #include <QTabWidget>
 
 using namespace pagecontrols;
@@ -61,17 +60,9 @@ void TExternalSwitchForm::buildControls() {
     lblExSwitch_IsActiveResult = label(this, "lblExSwitch_IsActiveResult", "비활성", {190, 84, 120, 18});
     Label3 = label(this, "Label3", "이송축 설정", {10, 110, 250, 18});
 
-    auto* tabs = new PageTabWidget(this);
-    tabs->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
-    pgcPulsar_Settings = tabs;
-    pgcPulsar_Settings->setObjectName(QStringLiteral("pgcPulsar_Settings"));
-    pgcPulsar_Settings->setGeometry(6, 134, 385, 380);
-    tabExSwitch_ConfigSet = new QWidget;
-    tabExSwitch_ConfigSet->setObjectName(QStringLiteral("tabExSwitch_ConfigSet"));
-    tabExSwitch_ExConfigSet = new QWidget;
-    tabExSwitch_ExConfigSet->setObjectName(QStringLiteral("tabExSwitch_ExConfigSet"));
-    pgcPulsar_Settings->addTab(tabExSwitch_ConfigSet, QString::fromUtf8("외부 스위치 구동 축 환경 설정"));
-    pgcPulsar_Settings->addTab(tabExSwitch_ExConfigSet, QString::fromUtf8("기타 환경 설정"));
+    pgcPulsar_Settings = BuildSettingsTabs("pgcPulsar_Settings", {6, 134, 385, 380}, false,
+                                           {{&tabExSwitch_ConfigSet, "tabExSwitch_ConfigSet", "외부 스위치 구동 축 환경 설정"},
+                                            {&tabExSwitch_ExConfigSet, "tabExSwitch_ExConfigSet", "기타 환경 설정"}});
 
     QWidget* t0 = tabExSwitch_ConfigSet;
     lblExSwitch_MoveMode = label(t0, "lblExSwitch_MoveMode", "이송 모드", {8, 8, 130, 18});
@@ -124,17 +115,7 @@ void TExternalSwitchForm::buildControls() {
     }
 }
 
-std::unique_ptr<WorkPage> MakeExternalSwitchPage(QWidget* owner) {
-    auto page = std::make_unique<TExternalSwitchForm>(owner);
-    page->FormCreate();
-    return page;
-}
-
-void TExternalSwitchForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
+std::unique_ptr<WorkPage> MakeExternalSwitchPage(QWidget* owner) { return MakeWorkPage<TExternalSwitchForm>(owner); }
 
 void TExternalSwitchForm::FormShow() { InitAxisList(AxisCount.load()); }
 

@@ -26,7 +26,7 @@ public:
     explicit TExternalSwitchForm(QWidget* owner = nullptr);
 
     void FormCreate() override { MoveModes.fill(2); }
-    void FormShow();
+    void FormShow() override;
     void FormClose() override {}
 
     // WorkPage: no save, load, reset or frame stop.
@@ -86,9 +86,6 @@ public:
     QLabel* lblExSwitch_NoiseFilter;
     QComboBox* cmbExSwitch_NoiseFilter;
     PageImage* imgCfgSetBtn[3] = {};
-
-protected:
-    void showEvent(QShowEvent*) override;
 
 private:
     void buildControls();

@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <QShowEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -120,7 +119,7 @@ THelicalInterpolationForm::THelicalInterpolationForm(QWidget* owner) : TMotionPa
 THelicalInterpolationForm::~THelicalInterpolationForm() { Worker.Close(); }
 
 std::unique_ptr<WorkPage> MakeHelicalInterpolationPage(QWidget* owner) {
-    return std::make_unique<THelicalInterpolationForm>(owner);
+    return MakeWorkPage<THelicalInterpolationForm>(owner);
 }
 
 void THelicalInterpolationForm::buildControls() {
@@ -150,13 +149,9 @@ void THelicalInterpolationForm::buildControls() {
     connect(cmbHel_SelAxis[2], &QComboBox::activated, this, [this] { cmbHel_SelAxis2Change(true); });
 
     lblSubTitle1 = label(this, "lblSubTitle1", "Configuration", {10, 140, 200, 16});
-    pgcIxArcSettings = new PageTabWidget(this);
-    pgcIxArcSettings->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
-    pgcIxArcSettings->setObjectName(QStringLiteral("pgcIxArcSettings"));
-    pgcIxArcSettings->setGeometry(6, 160, 376, 380);
-    tabIxArc_WorkDistSet = new QWidget;
-    tabIxArc_WorkDistSet->setObjectName(QStringLiteral("tabIxArc_WorkDistSet"));
-    pgcIxArcSettings->addTab(tabIxArc_WorkDistSet, QStringLiteral("IxHelical Position Setting (Relative Position)"));
+    pgcIxArcSettings = BuildSettingsTabs(
+        "pgcIxArcSettings", {6, 160, 376, 380}, false,
+        {{&tabIxArc_WorkDistSet, "tabIxArc_WorkDistSet", "IxHelical Position Setting (Relative Position)"}});
     QWidget* t = tabIxArc_WorkDistSet;
     lblHel_SpeedMasterLabel = label(t, "lblHel_SpeedMasterLabel", "Apply Speed Target", {10, 8, 150, 16});
     cmbHelical_SpeedMaster = combo(t, "cmbHelical_SpeedMaster", {170, 5, 190, 22});
@@ -260,12 +255,6 @@ void THelicalInterpolationForm::storeSetting(const std::function<void(const Byte
 
 void THelicalInterpolationForm::MoveModeChanged() {
     lbl_MoveModeInfo->setText(ButtonMode == 1 ? QStringLiteral("Default Button") : QStringLiteral("Jog Button"));
-}
-
-void THelicalInterpolationForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void THelicalInterpolationForm::FormShow() {
@@ -659,10 +648,7 @@ void THelicalInterpolationForm::StartMove(int moveIndex) {
         return;
     }
     Worker.MoveIndex.store(moveIndex != 0 ? 1 : 0);
-    Worker.RepeatRequested.store(1);
-    Worker.MoveRunning.store(0);
-    if (Worker.Started())
-        Worker.RequestRun();
+    Worker.RequestRepeat();
 }
 
 void THelicalInterpolationForm::RunMove(const MoveSnapshot& s, int d, bool onWorker) {
@@ -702,11 +688,7 @@ void THelicalInterpolationForm::RunMove(const MoveSnapshot& s, int d, bool onWor
         }
     }
     if (s.repeat) {
-        int ticks = 0;
-        Worker.PollUntilDone([&ticks](int* done) {
-            *done = ++ticks >= 50 ? 1 : 0;
-            return 0;
-        });
+        Worker.Settle(50);
         if (s.platform == PlatformRtex) {
             Worker.PollUntilDone([](int* done) { return CCxLib::xIxIsDone(2, done); });
         } else if (s.platform == PlatformPci) {
@@ -775,9 +757,7 @@ void THelicalInterpolationForm::closeStop() {
 }
 
 void THelicalInterpolationForm::FormClose() {
-    Worker.SingleShot.store(1);
-    Worker.PageClosing.store(1);
-    Worker.RepeatRequested.store(0);
+    Worker.MarkClosing();
     closeStop();
     Worker.Close();
     if (!lockedAxes_.empty())

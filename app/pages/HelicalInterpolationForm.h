@@ -75,7 +75,7 @@ public:
     ~THelicalInterpolationForm() override;
 
     void FormCreate() override {}
-    void FormShow();
+    void FormShow() override;
     void FormClose() override;
 
     // WorkPage.
@@ -160,7 +160,6 @@ public:
     void RunMove(const MoveSnapshot& s, int direction, bool onWorker);
 
 protected:
-    void showEvent(QShowEvent*) override;
     void MoveModeChanged() override;
 
 private:

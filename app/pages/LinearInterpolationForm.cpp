@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include <algorithm>
 #include <array>
@@ -131,20 +130,10 @@ void TLinearInterpolationForm::buildControls() {
     imgMoveAxisSelect->OnHover = [this] { imgMoveAxisSelect->DrawOutline(HoverOutline); };
     imgMoveAxisSelect->OnClick = [this] { OnMoveAxisSelectClickFrom(true); };
 
-    pgcIxLinearSettings = new PageTabWidget(this);
-    pgcIxLinearSettings->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
-    pgcIxLinearSettings->Bar->TopLineOnly = true;
-    pgcIxLinearSettings->setObjectName(QStringLiteral("pgcIxLinearSettings"));
-    pgcIxLinearSettings->setGeometry(6, 214, 376, 284);
-    tabIxLinear_ConfigSet = new QWidget;
-    tabIxLinear_ConfigSet->setObjectName(QStringLiteral("tabIxLinear_ConfigSet"));
-    tabIxLinear_SpeedSet = new QWidget;
-    tabIxLinear_SpeedSet->setObjectName(QStringLiteral("tabIxLinear_SpeedSet"));
-    tabIxLinear_ExtConfigSet = new QWidget;
-    tabIxLinear_ExtConfigSet->setObjectName(QStringLiteral("tabIxLinear_ExtConfigSet"));
-    pgcIxLinearSettings->addTab(tabIxLinear_ConfigSet, QStringLiteral("IxLinear Config"));
-    pgcIxLinearSettings->addTab(tabIxLinear_SpeedSet, QStringLiteral("Speed Config"));
-    pgcIxLinearSettings->addTab(tabIxLinear_ExtConfigSet, QStringLiteral("Extra Config"));
+    pgcIxLinearSettings = BuildSettingsTabs("pgcIxLinearSettings", {6, 214, 376, 284}, true,
+                                            {{&tabIxLinear_ConfigSet, "tabIxLinear_ConfigSet", "IxLinear Config"},
+                                             {&tabIxLinear_SpeedSet, "tabIxLinear_SpeedSet", "Speed Config"},
+                                             {&tabIxLinear_ExtConfigSet, "tabIxLinear_ExtConfigSet", "Extra Config"}});
     pgcIxLinearSettings->setTabVisible(2, false);
     connect(pgcIxLinearSettings, &QTabWidget::currentChanged, this, [this] { pgcIxLinearSettingsChange(); });
 
@@ -295,9 +284,7 @@ void TLinearInterpolationForm::buildControls() {
 }
 
 std::unique_ptr<WorkPage> MakeLinearInterpolationPage(QWidget* owner) {
-    auto page = std::make_unique<TLinearInterpolationForm>(owner);
-    page->FormCreate();
-    return page;
+    return MakeWorkPage<TLinearInterpolationForm>(owner);
 }
 
 void TLinearInterpolationForm::FormCreate() {
@@ -383,12 +370,6 @@ std::vector<int> TLinearInterpolationForm::listedAxes() const {
 }
 
 // --- show, modes, lock ---------------------------------------------------------------
-
-void TLinearInterpolationForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
 
 void TLinearInterpolationForm::FormShow() {
     LoadWorkData();
@@ -1033,10 +1014,7 @@ void TLinearInterpolationForm::StartLinearMove(int moveIndex) {
         RunLinearMove(s, moveIndex, false);
         return;
     }
-    Worker.RepeatRequested.store(1);
-    Worker.MoveRunning.store(0);
-    if (Worker.Started())
-        Worker.RequestRun();
+    Worker.RequestRepeat();
 }
 
 void TLinearInterpolationForm::RunLinearMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
@@ -1081,11 +1059,7 @@ void TLinearInterpolationForm::RunLinearMove(const MoveSnapshot& s, int moveInde
             UpdateControls(7, 1);
         return;
     }
-    int ticks = 0;
-    Worker.PollUntilDone([&ticks](int* done) {
-        *done = ++ticks >= 50 ? 1 : 0;
-        return 0;
-    });
+    Worker.Settle(50);
     Worker.PollUntilDone([&s](int* done) { return MapDoneQuery(s.platform, 0, done); });
 }
 
@@ -1111,9 +1085,7 @@ void TLinearInterpolationForm::btnIxLinearMoveStopKind(int kind) {
 }
 
 void TLinearInterpolationForm::FormClose() {
-    Worker.SingleShot.store(1);
-    Worker.PageClosing.store(1);
-    Worker.RepeatRequested.store(0);
+    Worker.MarkClosing();
     tmrMoveDone->stop();
     MapStop(DevicePlatform.load(), 0, true);
     Worker.Close();

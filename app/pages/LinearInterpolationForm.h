@@ -80,7 +80,7 @@ public:
     ~TLinearInterpolationForm() override;
 
     void FormCreate() override;
-    void FormShow();
+    void FormShow() override;
     void FormClose() override;
 
     // WorkPage.
@@ -197,7 +197,6 @@ public:
     void RunLinearMove(const MoveSnapshot& s, int moveIndex, bool onWorker);
 
 protected:
-    void showEvent(QShowEvent*) override;
     void MoveModeChanged() override;
     void EnableSettingControls(bool enable) override;
 

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -261,11 +260,7 @@ TListedMotionForm::TListedMotionForm(QWidget* owner) : TMotionPageBase(PageListe
     buildControls();
 }
 
-std::unique_ptr<WorkPage> MakeListedMotionPage(QWidget* owner) {
-    auto page = std::make_unique<TListedMotionForm>(owner);
-    page->FormCreate();
-    return page;
-}
+std::unique_ptr<WorkPage> MakeListedMotionPage(QWidget* owner) { return MakeWorkPage<TListedMotionForm>(owner); }
 
 void TListedMotionForm::buildControls() {
     Label3 = label(this, "Label3", "리스트 모션", {10, 6, 300, 18});
@@ -450,12 +445,6 @@ void TListedMotionForm::FormCreate() {
     for (QWidget* p : pnlFuncParam)
         if (p)
             p->hide();
-}
-
-void TListedMotionForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TListedMotionForm::FormShow() {

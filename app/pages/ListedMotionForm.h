@@ -60,7 +60,7 @@ public:
     explicit TListedMotionForm(QWidget* owner = nullptr);
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void FormClose() override {}
 
     // WorkPage: only the captions do work.
@@ -134,9 +134,6 @@ public:
     // A parameter control by name (nullptr when there is none).
     QComboBox* combo(const QString& name) const;
     TQUENSpinEdit* spin(const QString& name) const;
-
-protected:
-    void showEvent(QShowEvent*) override;
 
 private:
     void buildControls();

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabWidget>
 
 using namespace pagecontrols;
@@ -54,21 +53,10 @@ void TManualPulsarForm::buildControls() {
     lblPulsar_IsActiveResult = label(this, "lblPulsar_IsActiveResult", "비활성", {180, 84, 120, 18});
     Label3 = label(this, "Label3", "이송 축 설정", {10, 110, 250, 18});
 
-    auto* tabs = new PageTabWidget(this);
-    tabs->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
-    tabs->Bar->TopLineOnly = true;
-    pgcPulsar_Settings = tabs;
-    pgcPulsar_Settings->setObjectName(QStringLiteral("pgcPulsar_Settings"));
-    pgcPulsar_Settings->setGeometry(6, 134, 385, 380);
-    tabPulsar_ConfigSet = new QWidget;
-    tabPulsar_ConfigSet->setObjectName(QStringLiteral("tabPulsar_ConfigSet"));
-    tabPulsar_SpeedSet = new QWidget;
-    tabPulsar_SpeedSet->setObjectName(QStringLiteral("tabPulsar_SpeedSet"));
-    tabPulsar_ExConfigSet = new QWidget;
-    tabPulsar_ExConfigSet->setObjectName(QStringLiteral("tabPulsar_ExConfigSet"));
-    pgcPulsar_Settings->addTab(tabPulsar_ConfigSet, QStringLiteral("Pulsar Axis Config"));
-    pgcPulsar_Settings->addTab(tabPulsar_SpeedSet, QStringLiteral("Speed Config"));
-    pgcPulsar_Settings->addTab(tabPulsar_ExConfigSet, QStringLiteral("Extra Config"));
+    pgcPulsar_Settings = BuildSettingsTabs("pgcPulsar_Settings", {6, 134, 385, 380}, true,
+                                           {{&tabPulsar_ConfigSet, "tabPulsar_ConfigSet", "Pulsar Axis Config"},
+                                            {&tabPulsar_SpeedSet, "tabPulsar_SpeedSet", "Speed Config"},
+                                            {&tabPulsar_ExConfigSet, "tabPulsar_ExConfigSet", "Extra Config"}});
 
     QWidget* t0 = tabPulsar_ConfigSet;
     lblPulsar_MoveMode = label(t0, "lblPulsar_MoveMode", "Pulsar Mode Select", {8, 8, 130, 18});
@@ -205,11 +193,7 @@ void TManualPulsarForm::buildControls() {
     UpdateControls(1);
 }
 
-std::unique_ptr<WorkPage> MakeManualPulsarPage(QWidget* owner) {
-    auto page = std::make_unique<TManualPulsarForm>(owner);
-    page->FormCreate();
-    return page;
-}
+std::unique_ptr<WorkPage> MakeManualPulsarPage(QWidget* owner) { return MakeWorkPage<TManualPulsarForm>(owner); }
 
 void TManualPulsarForm::FormCreate() {
     // One entry for every axis a platform can have, whatever the count now.
@@ -217,12 +201,6 @@ void TManualPulsarForm::FormCreate() {
 }
 
 void TManualPulsarForm::FormClose() {}
-
-void TManualPulsarForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
 
 void TManualPulsarForm::fillAxisList() {
     cmbPulsar_AxisSelect->clear();

@@ -28,7 +28,7 @@ public:
     explicit TManualPulsarForm(QWidget* owner = nullptr);
 
     void FormCreate() override;
-    void FormShow();
+    void FormShow() override;
     void FormClose() override;
 
     // WorkPage: no save, load, reset or frame stop.
@@ -129,9 +129,6 @@ public:
     QComboBox* cmbPulsar_NoiseFilterAB;
     PageImage* imgCfgBtn[3] = {};
     QLabel* lblCfgBtn[3] = {};
-
-protected:
-    void showEvent(QShowEvent*) override;
 
 private:
     void buildControls();

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QTabWidget>
 
 namespace msdata {
@@ -85,18 +84,11 @@ void TMasterSlaveForm::buildControls() {
     lblMS_ChkSlaveState = label(this, "lblMS_ChkSlaveState", "미등록", {180, 136, 200, 18});
     Label3 = label(this, "Label3", "이송 축 설정", {10, 162, 250, 18});
 
-    auto* tabs = new PageTabWidget(this);
+    PageTabWidget* tabs = BuildSettingsTabs("pgcMSSettings", {6, 186, 376, 330}, true,
+                                            {{&tabMS_ConfigSet, "tabMS_ConfigSet", "마스터 축 환경 설정"},
+                                             {&tabMS_SpeedSet, "tabMS_SpeedSet", "이송 속도 설정"}});
     tabs->Bar->ActivePicture = QPixmap();  // every tab in the same colour
-    tabs->Bar->TopLineOnly = true;
     pgcMSSettings = tabs;
-    pgcMSSettings->setObjectName(QStringLiteral("pgcMSSettings"));
-    pgcMSSettings->setGeometry(6, 186, 376, 330);
-    tabMS_ConfigSet = new QWidget;
-    tabMS_ConfigSet->setObjectName(QStringLiteral("tabMS_ConfigSet"));
-    tabMS_SpeedSet = new QWidget;
-    tabMS_SpeedSet->setObjectName(QStringLiteral("tabMS_SpeedSet"));
-    pgcMSSettings->addTab(tabMS_ConfigSet, QString::fromUtf8("마스터 축 환경 설정"));
-    pgcMSSettings->addTab(tabMS_SpeedSet, QString::fromUtf8("이송 속도 설정"));
 
     QWidget* t0 = tabMS_ConfigSet;
     lblMS_MasterAxis = label(t0, "lblMS_MasterAxis", "마스터 축", {8, 8, 130, 18});
@@ -168,21 +160,11 @@ void TMasterSlaveForm::buildControls() {
         WireSpinEdit(e);
 }
 
-std::unique_ptr<WorkPage> MakeMasterSlavePage(QWidget* owner) {
-    auto page = std::make_unique<TMasterSlaveForm>(owner);
-    page->FormCreate();
-    return page;
-}
+std::unique_ptr<WorkPage> MakeMasterSlavePage(QWidget* owner) { return MakeWorkPage<TMasterSlaveForm>(owner); }
 
 bool TMasterSlaveForm::storesData() const {
     const int platform = DevicePlatform.load();
     return platform == PlatformPci || platform == PlatformNwio;
-}
-
-void TMasterSlaveForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TMasterSlaveForm::fillSlaveList() {

@@ -48,7 +48,7 @@ public:
     explicit TMasterSlaveForm(QWidget* owner = nullptr);
 
     void FormCreate() override {}
-    void FormShow();
+    void FormShow() override;
     void FormClose() override {}
 
     // WorkPage: no frame stop.
@@ -123,9 +123,6 @@ public:
     QCheckBox* chkMS_SpdSync;
     PageImage* imgCfgBtn0;
     QLabel* lblCfgBtn0;
-
-protected:
-    void showEvent(QShowEvent*) override;
 
 private:
     void buildControls();

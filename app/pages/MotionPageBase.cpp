@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyleOptionTab>
 
 // --- image control -----------------------------------------------------------
@@ -136,6 +137,12 @@ QPixmap TMotionPageBase::LoadStrip(const char* name) { return LoadSkinPicture(QS
 void TMotionPageBase::paintEvent(QPaintEvent*) {
     QPainter p(this);
     OBVDrawImageFromHBITMAP(&WorkBackground, &p, 0, 0, 388, 614, 0, 0, 0, 0, -1, -1);
+}
+
+void TMotionPageBase::showEvent(QShowEvent* e) {
+    TPlatformBaseForm::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
 }
 
 void TMotionPageBase::closeEvent(QCloseEvent* e) {
@@ -430,6 +437,21 @@ void TMotionPageBase::FormResize() {
     OpScrollBar->setGeometry(width() - OpScrollBar->width(), 0, OpScrollBar->width(), height());
     OpScrollBar->setMaximum(609 - height());
     OpScrollBar->show();
+}
+
+PageTabWidget* TMotionPageBase::BuildSettingsTabs(const char* name, QRect r, bool topLineOnly,
+                                                  std::initializer_list<SettingsSheet> sheets) {
+    auto* tabs = new PageTabWidget(this);
+    tabs->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
+    tabs->Bar->TopLineOnly = topLineOnly;
+    tabs->setObjectName(QString::fromLatin1(name));
+    tabs->setGeometry(r);
+    for (const SettingsSheet& s : sheets) {
+        *s.sheet = new QWidget;
+        (*s.sheet)->setObjectName(QString::fromLatin1(s.name));
+        tabs->addTab(*s.sheet, QString::fromUtf8(s.caption));
+    }
+    return tabs;
 }
 
 TMotionPageBase::FileDialogFn& TMotionPageBase::FileDialog() {

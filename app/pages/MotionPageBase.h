@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -95,6 +97,8 @@ public:
     virtual void StartMove(int moveIndex) = 0;
     virtual void StopMove(int stopKind) = 0;
     virtual void FormClose() = 0;
+    // Runs each time the page is shown (not when the window is restored).
+    virtual void FormShow() {}
 
     // Page state of the pattern.
     int ParamMode = 2;   // 2 individual settings, 3 common settings
@@ -165,18 +169,37 @@ public:
     static void cesedtChkKeyValue(TQUENSpinEdit* sender, QChar& key);
     void WireSpinEdit(TQUENSpinEdit* edit);
 
+    // The settings tab control at r (its active tab on the tab picture) with
+    // its sheets, each named and captioned (UTF-8).
+    struct SettingsSheet {
+        QWidget** sheet;
+        const char* name;
+        const char* caption;
+    };
+    PageTabWidget* BuildSettingsTabs(const char* name, QRect r, bool topLineOnly,
+                                     std::initializer_list<SettingsSheet> sheets);
+
     // Painting.
     QPixmap WorkBackground;
     static QPixmap LoadStrip(const char* name);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
     void closeEvent(QCloseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
     int pageIndex_;
     bool closed_ = false;
 };
+
+// Makes a page as the main window does: constructed, then its FormCreate.
+template <class Page>
+std::unique_ptr<WorkPage> MakeWorkPage(QWidget* owner) {
+    auto page = std::make_unique<Page>(owner);
+    page->FormCreate();
+    return page;
+}
 
 // Which row of the move flags an axis marks on the bound platform: the axis,
 // or on NWIO its node id; -1 when it has none.

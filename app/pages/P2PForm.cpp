@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -131,17 +130,9 @@ void TP2PForm::buildControls() {
     };
     imgMoveAxisSelect->OnClick = [this] { OnMoveAxisSelectClickFrom(true); };
 
-    auto* tabs = new PageTabWidget(this);
-    tabs->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
-    pgcP2PSettings = tabs;
-    pgcP2PSettings->setObjectName(QStringLiteral("pgcP2PSettings"));
-    pgcP2PSettings->setGeometry(6, 214, 376, 284);
-    tabP2PSettings_WorkDist = new QWidget;
-    tabP2PSettings_WorkDist->setObjectName(QStringLiteral("tabP2PSettings_WorkDist"));
-    tabP2PSettings_WorkSpeed = new QWidget;
-    tabP2PSettings_WorkSpeed->setObjectName(QStringLiteral("tabP2PSettings_WorkSpeed"));
-    pgcP2PSettings->addTab(tabP2PSettings_WorkDist, QStringLiteral("Move Config"));
-    pgcP2PSettings->addTab(tabP2PSettings_WorkSpeed, QStringLiteral("Speed Config"));
+    pgcP2PSettings = BuildSettingsTabs("pgcP2PSettings", {6, 214, 376, 284}, false,
+                                       {{&tabP2PSettings_WorkDist, "tabP2PSettings_WorkDist", "Move Config"},
+                                        {&tabP2PSettings_WorkSpeed, "tabP2PSettings_WorkSpeed", "Speed Config"}});
     connect(pgcP2PSettings, &QTabWidget::currentChanged, this, [this] { pgcP2PSettingsChange(); });
 
     QWidget* t0 = tabP2PSettings_WorkDist;
@@ -250,11 +241,7 @@ void TP2PForm::buildControls() {
     smnBtnMode0->setChecked(true);
 }
 
-std::unique_ptr<WorkPage> MakeP2PPage(QWidget* owner) {
-    auto page = std::make_unique<TP2PForm>(owner);
-    page->FormCreate();
-    return page;
-}
+std::unique_ptr<WorkPage> MakeP2PPage(QWidget* owner) { return MakeWorkPage<TP2PForm>(owner); }
 
 TAxesSelForm* TP2PForm::makeSelector(QWidget* panel, int count, int mode) {
     auto* sel = new TAxesSelForm(panel);
@@ -337,12 +324,6 @@ void TP2PForm::forEachTarget(const std::function<void(ByteView)>& f) {
 }
 
 // --- show, mode, work data -------------------------------------------------------
-
-void TP2PForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
 
 void TP2PForm::layoutRows() {
     const bool expert = ExpertMode == 1;
@@ -1074,11 +1055,7 @@ void TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
     }
     if (s.repeat && s.opMode != 2) {
         // A short settle, then the done-poll; both end early on a stop or close.
-        int ticks = 0;
-        Worker.PollUntilDone([&ticks](int* done) {
-            *done = ++ticks >= 50 ? 1 : 0;
-            return 0;
-        });
+        Worker.Settle(50);
         Worker.PollUntilDone([&s, first](int* done) { return AxisDoneQuery(s.platform, first, done); });
     }
     Worker.MoveRunning.store(0);
@@ -1135,9 +1112,7 @@ void TP2PForm::FormClose() {
     storeSelectorState(SelSx, 0);
     storeSelectorState(SelMx, 1);
     commons().setI32(p2pdata::MultiAxisMode, MultiAxisMode);
-    Worker.SingleShot.store(1);
-    Worker.PageClosing.store(1);
-    Worker.RepeatRequested.store(0);
+    Worker.MarkClosing();
     tmrMoveDone->stop();
     const int platform = DevicePlatform.load();
     for (int axis = 0; axis < AxisCount.load() && axis < AxisTableSize; ++axis)

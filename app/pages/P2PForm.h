@@ -28,7 +28,7 @@ public:
 
     // The form system's handlers.
     void FormCreate() override;
-    void FormShow();
+    void FormShow() override;
     void FormClose() override;
 
     // WorkPage.
@@ -146,7 +146,6 @@ public:
     void RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker);
 
 protected:
-    void showEvent(QShowEvent*) override;
     void StoreMoveMode(int which, int value) override;
     void MoveModeChanged() override;
     void EnableSettingControls(bool enable) override;

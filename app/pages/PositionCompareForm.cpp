@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QStringDecoder>
 #include <QTabWidget>
 
@@ -165,24 +164,11 @@ void TPositionCompareForm::buildControls() {
     rdoCMP_VoluntaryPoint = radio(this, "rdoCMP_VoluntaryPoint", "Voluntary Interval Point", 2, {260, 134, 125, 20});
     Label18 = label(this, "Label18", "위치 비교 출력 환경 설정", {10, 160, 360, 18});
 
-    auto* tabs = new PageTabWidget(this);
-    tabs->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
-    tabs->Bar->TopLineOnly = true;
-    pgcCMP_Settings = tabs;
-    pgcCMP_Settings->setObjectName(QStringLiteral("pgcCMP_Settings"));
-    pgcCMP_Settings->setGeometry(6, 184, 376, 340);
-    const char* tabNames[] = {"tabCMP_OnePoint", "tabCMP_RegularPoint", "tabCMP_VoluntaryPoint", "tabCMP_ExConfig"};
-    const char* tabTexts[] = {"One Point Trigger", "Regular Interval Point", "Voluntary Interval Point", "기타 환경 설정"};
-    QWidget* sheets[4];
-    for (int i = 0; i < 4; ++i) {
-        sheets[i] = new QWidget;
-        sheets[i]->setObjectName(QString::fromLatin1(tabNames[i]));
-        pgcCMP_Settings->addTab(sheets[i], QString::fromUtf8(tabTexts[i]));
-    }
-    tabCMP_OnePoint = sheets[0];
-    tabCMP_RegularPoint = sheets[1];
-    tabCMP_VoluntaryPoint = sheets[2];
-    tabCMP_ExConfig = sheets[3];
+    pgcCMP_Settings = BuildSettingsTabs("pgcCMP_Settings", {6, 184, 376, 340}, true,
+                                        {{&tabCMP_OnePoint, "tabCMP_OnePoint", "One Point Trigger"},
+                                         {&tabCMP_RegularPoint, "tabCMP_RegularPoint", "Regular Interval Point"},
+                                         {&tabCMP_VoluntaryPoint, "tabCMP_VoluntaryPoint", "Voluntary Interval Point"},
+                                         {&tabCMP_ExConfig, "tabCMP_ExConfig", "기타 환경 설정"}});
 
     const QStringList oneMethods = {QStringLiteral(" 0: Disable comparator"),
                                     QStringLiteral(" 1: CMP == COUNTER ( no direction )"),
@@ -281,17 +267,7 @@ void TPositionCompareForm::buildControls() {
         WireSpinEdit(e);
 }
 
-std::unique_ptr<WorkPage> MakePositionComparePage(QWidget* owner) {
-    auto page = std::make_unique<TPositionCompareForm>(owner);
-    page->FormCreate();
-    return page;
-}
-
-void TPositionCompareForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
+std::unique_ptr<WorkPage> MakePositionComparePage(QWidget* owner) { return MakeWorkPage<TPositionCompareForm>(owner); }
 
 void TPositionCompareForm::FormShow() { InitAxisList(AxisCount.load()); }
 

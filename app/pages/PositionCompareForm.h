@@ -46,7 +46,7 @@ public:
     explicit TPositionCompareForm(QWidget* owner = nullptr);
 
     void FormCreate() override {}
-    void FormShow();
+    void FormShow() override;
     void FormClose() override {}
     // At shut-down: every axis still comparing along a table of the page
     // stops before the tables go.
@@ -137,9 +137,6 @@ public:
     PageImage* imgCfgBtn[3] = {};
     QLabel* lblCfgBtn[3] = {};
     QString OpenCmpFileDialogTitle;
-
-protected:
-    void showEvent(QShowEvent*) override;
 
 private:
     void buildControls();

@@ -43,6 +43,19 @@ void RepeatWorker::RequestRun() {
     StartEvent.Set();
 }
 
+void RepeatWorker::RequestRepeat() {
+    RepeatRequested.store(1);
+    MoveRunning.store(0);
+    if (Started())
+        RequestRun();
+}
+
+void RepeatWorker::MarkClosing() {
+    SingleShot.store(1);
+    PageClosing.store(1);
+    RepeatRequested.store(0);
+}
+
 void RepeatWorker::Stop() {
     RepeatRequested.store(0);
     SingleShot.store(1);
@@ -55,9 +68,7 @@ void RepeatWorker::Stop() {
 }
 
 void RepeatWorker::Close() {
-    SingleShot.store(1);
-    PageClosing.store(1);
-    RepeatRequested.store(0);
+    MarkClosing();
     closing_.store(true);
     IntervalEvent.Set();
     StartEvent.Set();
@@ -88,6 +99,14 @@ int RepeatWorker::PollUntilDone(const std::function<int(int* done)>& query) {
         std::unique_lock g(wakeLock_);
         wake_.wait_for(g, std::chrono::milliseconds(2), [&] { return cancelled(stopsAtStart); });
     }
+}
+
+void RepeatWorker::Settle(int polls) {
+    int ticks = 0;
+    PollUntilDone([&ticks, polls](int* done) {
+        *done = ++ticks >= polls ? 1 : 0;
+        return 0;
+    });
 }
 
 void RepeatWorker::loop() {

@@ -45,6 +45,11 @@ public:
 
     // A repeat run: the worker runs passes until Stop or Close.
     void RequestRun();
+    // A repeat run a page asks for: the flags set at once, the run once
+    // the thread is there.
+    void RequestRepeat();
+    // Marks the page closing: single shot, no repeat asked for.
+    void MarkClosing();
     // Ends a running repeat: the pass in progress finishes (its done-poll
     // ends at once), no interval is waited, the worker waits for the next run.
     void Stop();
@@ -55,6 +60,9 @@ public:
     // fails (its result is not 0), a stop or the close; 2 ms between queries.
     // Returns the failing result, else 0.
     int PollUntilDone(const std::function<int(int* done)>& query);
+    // Lets `polls` poll intervals pass (a move settles before its done-poll);
+    // ends early on a stop or the close.
+    void Settle(int polls);
 
     // Page state shared with the GUI thread.
     std::atomic<int> RepeatRequested{0};

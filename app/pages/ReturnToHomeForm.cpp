@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -181,20 +180,10 @@ void TReturnToHomeForm::buildControls() {
     imgMoveAxisSelect->OnHover = [this] { imgMoveAxisSelect->DrawOutline(HoverOutline); };
     imgMoveAxisSelect->OnClick = [this] { OnMoveAxisSelectClickFrom(true); };
 
-    auto* tabs = new PageTabWidget(this);
-    tabs->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
-    pgcHomeSettings = tabs;
-    pgcHomeSettings->setObjectName(QStringLiteral("pgcHomeSettings"));
-    pgcHomeSettings->setGeometry(6, 232, 391, 270);
-    tabHome_ConfigSet = new QWidget;
-    tabHome_ConfigSet->setObjectName(QStringLiteral("tabHome_ConfigSet"));
-    tabHome_SpeedSet = new QWidget;
-    tabHome_SpeedSet->setObjectName(QStringLiteral("tabHome_SpeedSet"));
-    tabHome_ExtConfigSet = new QWidget;
-    tabHome_ExtConfigSet->setObjectName(QStringLiteral("tabHome_ExtConfigSet"));
-    pgcHomeSettings->addTab(tabHome_ConfigSet, QString::fromUtf8("원점 복귀 환경 설정"));
-    pgcHomeSettings->addTab(tabHome_SpeedSet, QString::fromUtf8("원점 복귀 속도 설정"));
-    pgcHomeSettings->addTab(tabHome_ExtConfigSet, QString::fromUtf8("기타 환경 설정"));
+    pgcHomeSettings = BuildSettingsTabs("pgcHomeSettings", {6, 232, 391, 270}, false,
+                                        {{&tabHome_ConfigSet, "tabHome_ConfigSet", "원점 복귀 환경 설정"},
+                                         {&tabHome_SpeedSet, "tabHome_SpeedSet", "원점 복귀 속도 설정"},
+                                         {&tabHome_ExtConfigSet, "tabHome_ExtConfigSet", "기타 환경 설정"}});
 
     QWidget* t0 = tabHome_ConfigSet;
     lblHome_OpMode = label(t0, "lblHome_OpMode", "원점 복귀 모드", {8, 8, 130, 18});
@@ -322,11 +311,7 @@ void TReturnToHomeForm::buildControls() {
     lblHome_MoveModeInfo->setText(MoveModeInfoText);
 }
 
-std::unique_ptr<WorkPage> MakeHomeReturnPage(QWidget* owner) {
-    auto page = std::make_unique<TReturnToHomeForm>(owner);
-    page->FormCreate();
-    return page;
-}
+std::unique_ptr<WorkPage> MakeHomeReturnPage(QWidget* owner) { return MakeWorkPage<TReturnToHomeForm>(owner); }
 
 void TReturnToHomeForm::makeSelector() {
     Sel = new TAxesSelForm(pnlAxesSelect);
@@ -381,12 +366,6 @@ void TReturnToHomeForm::forEachTarget(const std::function<void(int axis)>& f) co
 }
 
 // --- show, work data, selection ----------------------------------------------------
-
-void TReturnToHomeForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
 
 void TReturnToHomeForm::FormShow() {
     LoadWorkData();

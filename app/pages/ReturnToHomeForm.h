@@ -79,7 +79,7 @@ public:
     ~TReturnToHomeForm() override;
 
     void FormCreate() override;
-    void FormShow();
+    void FormShow() override;
     void FormClose() override;
 
     // WorkPage.
@@ -176,7 +176,6 @@ public:
     const std::vector<int>& RunAxes() const { return runAxes_; }
 
 protected:
-    void showEvent(QShowEvent*) override;
     void StoreMoveMode(int which, int value) override;
     void MoveModeChanged() override;
 

@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include <algorithm>
 #include <clocale>
@@ -163,17 +162,9 @@ void TSplineInterpolationForm::buildControls() {
     cmbIxSpline_AxisSelHigh = combo(this, "cmbIxSpline_AxisSelHigh", {150, 78, 226, 22});
     Label3 = label(this, "Label3", "Configuration", {22, 108, 200, 16});
 
-    pgcIxSplineSettings = new PageTabWidget(this);
-    pgcIxSplineSettings->Bar->ActivePicture = LoadStrip("BMP_TAB_ACT");
-    pgcIxSplineSettings->Bar->TopLineOnly = true;
-    pgcIxSplineSettings->setObjectName(QStringLiteral("pgcIxSplineSettings"));
-    pgcIxSplineSettings->setGeometry(6, 130, 376, 368);
-    tabIxSpline_WorkDistSet = new QWidget;
-    tabIxSpline_WorkDistSet->setObjectName(QStringLiteral("tabIxSpline_WorkDistSet"));
-    tabIxSpline_WorkSpeedSet = new QWidget;
-    tabIxSpline_WorkSpeedSet->setObjectName(QStringLiteral("tabIxSpline_WorkSpeedSet"));
-    pgcIxSplineSettings->addTab(tabIxSpline_WorkDistSet, QStringLiteral("Spline Move Config"));
-    pgcIxSplineSettings->addTab(tabIxSpline_WorkSpeedSet, QStringLiteral("Speed Config"));
+    pgcIxSplineSettings = BuildSettingsTabs("pgcIxSplineSettings", {6, 130, 376, 368}, true,
+                                            {{&tabIxSpline_WorkDistSet, "tabIxSpline_WorkDistSet", "Spline Move Config"},
+                                             {&tabIxSpline_WorkSpeedSet, "tabIxSpline_WorkSpeedSet", "Speed Config"}});
 
     QWidget* t0 = tabIxSpline_WorkDistSet;
     Label4 = label(t0, "Label4", "Setup Stopover", {22, 6, 200, 16});
@@ -292,18 +283,10 @@ void TSplineInterpolationForm::buildControls() {
 }
 
 std::unique_ptr<WorkPage> MakeSplineInterpolationPage(QWidget* owner) {
-    auto page = std::make_unique<TSplineInterpolationForm>(owner);
-    page->FormCreate();
-    return page;
+    return MakeWorkPage<TSplineInterpolationForm>(owner);
 }
 
 ByteView TSplineInterpolationForm::commons() const { return CommonsOf(DevicePlatform.load()); }
-
-void TSplineInterpolationForm::showEvent(QShowEvent* e) {
-    TMotionPageBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
 
 void TSplineInterpolationForm::FormShow() {
     InitAxisList(AxisCount.load());
@@ -735,10 +718,7 @@ void TSplineInterpolationForm::StartSplineMove(int tag) {
             tmrMoveDone->start();
         return;
     }
-    Worker.RepeatRequested.store(1);
-    Worker.MoveRunning.store(0);
-    if (Worker.Started())
-        Worker.RequestRun();
+    Worker.RequestRepeat();
 }
 
 void TSplineInterpolationForm::RunSplineMove(bool onWorker) {
@@ -816,9 +796,7 @@ void TSplineInterpolationForm::btnIxSpline_MoveStopKind(int kind) {
 }
 
 void TSplineInterpolationForm::FormClose() {
-    Worker.SingleShot.store(1);
-    Worker.PageClosing.store(1);
-    Worker.RepeatRequested.store(0);
+    Worker.MarkClosing();
     tmrMoveDone->stop();
     if (DevicePlatform.load() == PlatformRtex)
         CCxLib::xIxStopEmg(3);

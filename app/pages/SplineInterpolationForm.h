@@ -76,7 +76,7 @@ public:
     ~TSplineInterpolationForm() override;
 
     void FormCreate() override {}
-    void FormShow();
+    void FormShow() override;
     void FormClose() override;
 
     StopKind frameStopKind() const override { return StopKind::AsOnClose; }
@@ -168,7 +168,6 @@ public:
     QTimer* tmrMoveDone;  // a default-button run held until map 3 is done
 
 protected:
-    void showEvent(QShowEvent*) override;
     void MoveModeChanged() override;
 
 private:
