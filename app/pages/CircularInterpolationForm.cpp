@@ -327,11 +327,7 @@ void TCircularInterpolationForm::FormShow() {
     refreshSnapshot();
     if (!Worker.Started() && LibraryLoaded.load())
         Worker.Start({[this] {
-                          ArcSnapshot s;
-                          {
-                              std::lock_guard g(snapLock_);
-                              s = snapshot_;
-                          }
+                          const ArcSnapshot s = snapshot_.Get();
                           RunArcMove(s, Worker.MoveIndex.load(), true);
                       },
                       [this] { return intervalMs_.load(); }});
@@ -843,8 +839,7 @@ void TCircularInterpolationForm::showResult(int code) {
 
 void TCircularInterpolationForm::refreshSnapshot() {
     ArcSnapshot s = TakeSnapshot();
-    std::lock_guard g(snapLock_);
-    snapshot_ = s;
+    snapshot_.Set(s);
 }
 
 TCircularInterpolationForm::ArcSnapshot TCircularInterpolationForm::TakeSnapshot() {
@@ -946,11 +941,7 @@ void TCircularInterpolationForm::StartArcMove(int tag) {
         lock(true);
     refreshSnapshot();
     if (!repeat) {
-        ArcSnapshot s;
-        {
-            std::lock_guard g(snapLock_);
-            s = snapshot_;
-        }
+        const ArcSnapshot s = snapshot_.Get();
         RunArcMove(s, tag, false);
         return;
     }

@@ -66,7 +66,6 @@ void ResetCircularInterpolationWorkData();
 #include <QTimer>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class QCheckBox;
@@ -223,8 +222,7 @@ private:
     int loading_ = 0;
     std::vector<int> lockedAxes_;
     std::atomic<int> intervalMs_{1000};
-    std::mutex snapLock_;
-    ArcSnapshot snapshot_;
+    SnapshotSlot<ArcSnapshot> snapshot_;
 };
 
 std::unique_ptr<WorkPage> MakeCircularInterpolationPage(QWidget* owner);

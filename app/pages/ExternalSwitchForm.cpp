@@ -123,14 +123,8 @@ void TExternalSwitchForm::SetExpertMode(int expert) { pgcPulsar_Settings->setTab
 
 void TExternalSwitchForm::InitAxisList(int axisCount) {
     (void)axisCount;  // the list follows AxisCount
-    cmbExSwitch_AxisSelect->clear();
     const int count = AxisCount.load();
-    if (count > 0) {
-        for (int n = 0; n < count && n < 64; ++n)
-            cmbExSwitch_AxisSelect->addItem(QStringLiteral(" Axis %1").arg(n));
-    } else {
-        cmbExSwitch_AxisSelect->addItem(QStringLiteral("NULL"));
-    }
+    fillAxisItems(cmbExSwitch_AxisSelect, count, "NULL");
     cmbExSwitch_AxisSelect->setCurrentIndex(0);
     if (keepsData(DevicePlatform.load())) {
         const int stored = axisField().i32(0);

@@ -262,11 +262,7 @@ void THelicalInterpolationForm::FormShow() {
     pgcIxArcSettings->setCurrentIndex(0);
     if (LibraryLoaded.load() && !Worker.Started())
         Worker.Start({[this] {
-                          MoveSnapshot s;
-                          {
-                              std::lock_guard g(snapLock_);
-                              s = snapshot_;
-                          }
+                          const MoveSnapshot s = snapshot_.Get();
                           RunMove(s, Worker.MoveIndex.load() ? 1 : -1, true);
                       },
                       [this] { return intervalMs_.load(); }});
@@ -638,10 +634,7 @@ void THelicalInterpolationForm::StartMove(int moveIndex) {
     if (ControlsEnabled.load() && AxesPresent.load() && ButtonMode == 1)
         lock(true);
     MoveSnapshot s = TakeSnapshot();
-    {
-        std::lock_guard g(snapLock_);
-        snapshot_ = s;
-    }
+    snapshot_.Set(s);
     if (!repeat) {
         RunMove(s, MoveDirection, false);
         lock(false);

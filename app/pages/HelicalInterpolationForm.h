@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class QCheckBox;
@@ -178,8 +177,7 @@ private:
 
     std::vector<int> lockedAxes_;
     std::atomic<int> intervalMs_{1000};
-    std::mutex snapLock_;
-    MoveSnapshot snapshot_;
+    SnapshotSlot<MoveSnapshot> snapshot_;
     bool loading_ = false;
 };
 

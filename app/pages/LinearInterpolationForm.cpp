@@ -118,17 +118,10 @@ void TLinearInterpolationForm::buildControls() {
     BuildAxesShift(this, lblIxLine_MoveAxesSelInfo, {105, 174}, {273, 174});
     Label3 = label(this, "Label3", "Configuration : ", {10, 195, 110, 16});
     lblIxLine_MoveAxisCfgInfo = label(this, "lblIxLine_MoveAxisCfgInfo", "", {122, 195, 150, 16});
-    imgMoveAxisSelect = new PageImage(this, "imgMoveAxisSelect", 0, LoadStrip("BMP_MOVEAXIS_SEL"), {97, 25});
-    imgMoveAxisSelect->move(290, 184);
-    lblMoveAxisSelect = label(this, "lblMoveAxisSelect", "Add Axis", {290, 184, 97, 25});
-    lblMoveAxisSelect->setAlignment(Qt::AlignCenter);
-    lblMoveAxisSelect->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto selectedNow = [this] { return Sel && validAxis(CurrentAxis) && Sel->IsSelected(CurrentAxis); };
-    imgMoveAxisSelect->OnLeave = [this, selectedNow] { imgMoveAxisSelect->PaintFrame(selectedNow() ? 2 : 0); };
-    imgMoveAxisSelect->OnUp = imgMoveAxisSelect->OnLeave;
-    imgMoveAxisSelect->OnDown = [this, selectedNow] { imgMoveAxisSelect->PaintFrame(selectedNow() ? 3 : 1); };
-    imgMoveAxisSelect->OnHover = [this] { imgMoveAxisSelect->DrawOutline(HoverOutline); };
-    imgMoveAxisSelect->OnClick = [this] { OnMoveAxisSelectClickFrom(true); };
+    BuildAxisSelectButton(
+        imgMoveAxisSelect, lblMoveAxisSelect, {290, 184}, "Add Axis",
+        [this] { return Sel && validAxis(CurrentAxis) && Sel->IsSelected(CurrentAxis); }, {},
+        [this] { OnMoveAxisSelectClickFrom(true); });
 
     pgcIxLinearSettings = BuildSettingsTabs("pgcIxLinearSettings", {6, 214, 376, 284}, true,
                                             {{&tabIxLinear_ConfigSet, "tabIxLinear_ConfigSet", "IxLinear Config"},
@@ -296,11 +289,7 @@ void TLinearInterpolationForm::FormCreate() {
                           // refreshes the snapshot; this pass does not wait for it.
                           QMetaObject::invokeMethod(
                               this, [this] { SaveWorkData(); refreshSnapshot(); }, Qt::QueuedConnection);
-                          MoveSnapshot s;
-                          {
-                              std::lock_guard g(snapLock_);
-                              s = snapshot_;
-                          }
+                          const MoveSnapshot s = snapshot_.Get();
                           RunLinearMove(s, Worker.MoveIndex.load(), true);
                       },
                       [this] { return intervalMs_.load(); }});
@@ -871,8 +860,7 @@ void TLinearInterpolationForm::pgcIxLinearSettingsChange() {
 
 void TLinearInterpolationForm::refreshSnapshot() {
     MoveSnapshot s = TakeSnapshot();
-    std::lock_guard g(snapLock_);
-    snapshot_ = std::move(s);
+    snapshot_.Set(std::move(s));
 }
 
 TLinearInterpolationForm::MoveSnapshot TLinearInterpolationForm::TakeSnapshot() {
@@ -1006,11 +994,7 @@ void TLinearInterpolationForm::StartLinearMove(int moveIndex) {
     SaveWorkData();
     refreshSnapshot();
     if (!repeat) {
-        MoveSnapshot s;
-        {
-            std::lock_guard g(snapLock_);
-            s = snapshot_;
-        }
+        const MoveSnapshot s = snapshot_.Get();
         RunLinearMove(s, moveIndex, false);
         return;
     }

@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class QCheckBox;
@@ -218,8 +217,7 @@ private:
 
     std::vector<int> lockedAxes_;
     std::atomic<int> intervalMs_{1000};
-    std::mutex snapLock_;
-    MoveSnapshot snapshot_;
+    SnapshotSlot<MoveSnapshot> snapshot_;
     bool switching_ = false;  // the vector/master switch sets its edits
 };
 

@@ -202,20 +202,9 @@ void TManualPulsarForm::FormCreate() {
 
 void TManualPulsarForm::FormClose() {}
 
-void TManualPulsarForm::fillAxisList() {
-    cmbPulsar_AxisSelect->clear();
-    const int count = AxisCount.load();
-    if (count <= 0) {
-        cmbPulsar_AxisSelect->addItem(QStringLiteral("NULL"));
-        return;
-    }
-    for (int n = 0; n < count && n < 64; ++n)
-        cmbPulsar_AxisSelect->addItem(QStringLiteral(" Axis %1").arg(n));
-}
-
 void TManualPulsarForm::FormShow() {
     const int modified = WorkDataModified;
-    fillAxisList();
+    fillAxisItems(cmbPulsar_AxisSelect, AxisCount.load(), "NULL");
     cmbPulsar_AxisSelect->setCurrentIndex(0);
     cmbPulsar_AxisSelectChange();
     cmbPulsar_SpdModeChange(false);
@@ -234,7 +223,7 @@ void TManualPulsarForm::SetExpertMode(int expert) {
 void TManualPulsarForm::InitAxisList(int axisCount) {
     (void)axisCount;  // the list follows AxisCount
     const int modified = WorkDataModified;
-    fillAxisList();
+    fillAxisItems(cmbPulsar_AxisSelect, AxisCount.load(), "NULL");
     const int count = AxisCount.load();
     const int platform = DevicePlatform.load();
     if (count <= 0) {

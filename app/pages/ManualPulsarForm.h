@@ -132,7 +132,6 @@ public:
 
 private:
     void buildControls();
-    void fillAxisList();
     bool axisChosen() const { return CurrentAxis >= 0 && CurrentAxis < 64 && CurrentAxis < AxisCount.load(); }
     bool showingRead_ = false;
     TQUENSpinEdit* zeroEdit_ = nullptr;

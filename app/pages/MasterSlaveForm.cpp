@@ -167,19 +167,8 @@ bool TMasterSlaveForm::storesData() const {
     return platform == PlatformPci || platform == PlatformNwio;
 }
 
-void TMasterSlaveForm::fillSlaveList() {
-    cmbMS_SlaveAxisSelect->clear();
-    const int count = AxisCount.load();
-    if (count <= 0) {
-        cmbMS_SlaveAxisSelect->addItem(QStringLiteral(" NULL"));
-        return;
-    }
-    for (int n = 0; n < count && n < 64; ++n)
-        cmbMS_SlaveAxisSelect->addItem(QStringLiteral(" Axis %1").arg(n));
-}
-
 void TMasterSlaveForm::FormShow() {
-    fillSlaveList();
+    fillAxisItems(cmbMS_SlaveAxisSelect, AxisCount.load(), " NULL");
     // Axis 1, or axis 0 when it is the only one.
     cmbMS_SlaveAxisSelect->setCurrentIndex(cmbMS_SlaveAxisSelect->count() > 1 ? 1 : 0);
     ShowSlaveState(5);
@@ -192,7 +181,7 @@ void TMasterSlaveForm::SetExpertMode(int expert) { pgcMSSettings->setTabVisible(
 
 void TMasterSlaveForm::InitAxisList(int axisCount) {
     (void)axisCount;  // the list follows AxisCount
-    fillSlaveList();
+    fillAxisItems(cmbMS_SlaveAxisSelect, AxisCount.load(), " NULL");
     const int count = AxisCount.load();
     if (count <= 0) {
         cmbMS_SlaveAxisSelect->setCurrentIndex(0);

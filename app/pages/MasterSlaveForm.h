@@ -126,7 +126,6 @@ public:
 
 private:
     void buildControls();
-    void fillSlaveList();
     void showState(int state, int languageCode);
     bool storesData() const;
     bool validAxis(int axis) const { return axis >= 0 && axis < 64 && axis < AxisCount.load(); }

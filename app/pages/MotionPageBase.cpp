@@ -5,6 +5,7 @@
 #include "LanguageFiles.h"
 #include "MoveFlags.h"
 #include "MsgBox.h"
+#include "PageControls.h"
 #include "ORBVIEW.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
@@ -437,6 +438,25 @@ void TMotionPageBase::FormResize() {
     OpScrollBar->setGeometry(width() - OpScrollBar->width(), 0, OpScrollBar->width(), height());
     OpScrollBar->setMaximum(609 - height());
     OpScrollBar->show();
+}
+
+void TMotionPageBase::BuildAxisSelectButton(PageImage*& image, QLabel*& caption, QPoint at, const char* text,
+                                            std::function<bool()> selected, std::function<bool()> outlined,
+                                            std::function<void()> click) {
+    auto* img = new PageImage(this, "imgMoveAxisSelect", 0, LoadStrip("BMP_MOVEAXIS_SEL"), {97, 25});
+    img->move(at);
+    image = img;
+    caption = pagecontrols::label(this, "lblMoveAxisSelect", text, {at, QSize(97, 25)});
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    img->OnLeave = [img, selected] { img->PaintFrame(selected() ? 2 : 0); };
+    img->OnUp = img->OnLeave;
+    img->OnDown = [img, selected] { img->PaintFrame(selected() ? 3 : 1); };
+    img->OnHover = [img, outlined] {
+        if (!outlined || outlined())
+            img->DrawOutline(HoverOutline);
+    };
+    img->OnClick = std::move(click);
 }
 
 PageTabWidget* TMotionPageBase::BuildSettingsTabs(const char* name, QRect r, bool topLineOnly,

@@ -169,6 +169,14 @@ public:
     static void cesedtChkKeyValue(TQUENSpinEdit* sender, QChar& key);
     void WireSpinEdit(TQUENSpinEdit* edit);
 
+    // The add/remove-axis button at `at`: its picture with the caption
+    // (UTF-8) over it, its frames telling whether the current axis is
+    // selected; a hover outlines it while `outlined` says so (always when
+    // empty).
+    void BuildAxisSelectButton(PageImage*& image, QLabel*& caption, QPoint at, const char* text,
+                               std::function<bool()> selected, std::function<bool()> outlined,
+                               std::function<void()> click);
+
     // The settings tab control at r (its active tab on the tab picture) with
     // its sheets, each named and captioned (UTF-8).
     struct SettingsSheet {

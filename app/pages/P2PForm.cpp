@@ -115,20 +115,10 @@ void TP2PForm::buildControls() {
     subTitleBar(this, 0, {120, 174, 153, 21}, false);
     Label3 = label(this, "Label3", "Configuration : ", {10, 195, 110, 16});
     lblP2P_MoveAxisCfgInfo = label(this, "lblP2P_MoveAxisCfgInfo", "", {122, 195, 150, 16});
-    imgMoveAxisSelect = new PageImage(this, "imgMoveAxisSelect", 0, LoadStrip("BMP_MOVEAXIS_SEL"), {97, 25});
-    imgMoveAxisSelect->move(290, 184);
-    lblMoveAxisSelect = label(this, "lblMoveAxisSelect", "Add Axis", {290, 184, 97, 25});
-    lblMoveAxisSelect->setAlignment(Qt::AlignCenter);
-    lblMoveAxisSelect->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto selectedNow = [this] { return SelMx && validAxis(CurrentAxis) && SelMx->IsSelected(CurrentAxis); };
-    imgMoveAxisSelect->OnLeave = [this, selectedNow] { imgMoveAxisSelect->PaintFrame(selectedNow() ? 2 : 0); };
-    imgMoveAxisSelect->OnUp = imgMoveAxisSelect->OnLeave;
-    imgMoveAxisSelect->OnDown = [this, selectedNow] { imgMoveAxisSelect->PaintFrame(selectedNow() ? 3 : 1); };
-    imgMoveAxisSelect->OnHover = [this] {
-        if (MultiAxisMode)
-            imgMoveAxisSelect->DrawOutline(HoverOutline);
-    };
-    imgMoveAxisSelect->OnClick = [this] { OnMoveAxisSelectClickFrom(true); };
+    BuildAxisSelectButton(
+        imgMoveAxisSelect, lblMoveAxisSelect, {290, 184}, "Add Axis",
+        [this] { return SelMx && validAxis(CurrentAxis) && SelMx->IsSelected(CurrentAxis); },
+        [this] { return MultiAxisMode != 0; }, [this] { OnMoveAxisSelectClickFrom(true); });
 
     pgcP2PSettings = BuildSettingsTabs("pgcP2PSettings", {6, 214, 376, 284}, false,
                                        {{&tabP2PSettings_WorkDist, "tabP2PSettings_WorkDist", "Move Config"},
@@ -257,11 +247,7 @@ void TP2PForm::FormCreate() {
     SelMx = makeSelector(pnlP2P_SelAxesMx, count, TAxesSelForm::ModeMulti);
     if (LibraryLoaded.load() && count > 0)
         Worker.Start({[this] {
-                          MoveSnapshot s;
-                          {
-                              std::lock_guard g(snapLock_);
-                              s = snapshot_;
-                          }
+                          const MoveSnapshot s = snapshot_.Get();
                           RunMove(s, Worker.MoveIndex.load(), true);
                       },
                       [this] { return intervalMs_.load(); }});
@@ -957,10 +943,7 @@ void TP2PForm::StartMove(int moveIndex) {
             tmrMoveDone->start();  // the lock stays until the device reports the axes done
         return;
     }
-    {
-        std::lock_guard g(snapLock_);
-        snapshot_ = s;
-    }
+    snapshot_.Set(s);
     Worker.RepeatRequested.store(1);
     if (Worker.Started())
         Worker.RequestRun();

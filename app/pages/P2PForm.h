@@ -7,7 +7,6 @@
 
 #include <QTimer>
 
-#include <mutex>
 #include <vector>
 
 class QCheckBox;
@@ -177,8 +176,7 @@ private:
 
     std::vector<int> lockedAxes_;
     std::atomic<int> intervalMs_{1000};
-    std::mutex snapLock_;
-    MoveSnapshot snapshot_;
+    SnapshotSlot<MoveSnapshot> snapshot_;
 };
 
 // Makes the page as the main window does: constructed, then its FormCreate.

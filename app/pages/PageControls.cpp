@@ -84,6 +84,16 @@ bool deviceBoard(int platform) { return platform == PlatformRtex || platform == 
 
 QString axisItem(int axis) { return QStringLiteral(" Axis ") + QString::number(axis); }
 
+void fillAxisItems(QComboBox* list, int count, const char* none) {
+    list->clear();
+    if (count <= 0) {
+        list->addItem(QString::fromLatin1(none));
+        return;
+    }
+    for (int n = 0; n < count && n < 64; ++n)
+        list->addItem(axisItem(n));
+}
+
 QString joinAxes(const std::vector<int>& axes) {
     QStringList parts;
     for (int a : axes)

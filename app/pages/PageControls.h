@@ -52,6 +52,10 @@ bool deviceBoard(int platform);
 // An axis as the pages' axis lists show it: " Axis 3".
 QString axisItem(int axis);
 
+// A list's items for count axes (64 at most), or its single `none` item
+// when there are none.
+void fillAxisItems(QComboBox* list, int count, const char* none);
+
 // Axis numbers as a page lists them: "0, 3, 5".
 QString joinAxes(const std::vector<int>& axes);
 

@@ -289,30 +289,25 @@ ByteView TPositionCompareForm::axisChoiceField() const {
 
 void TPositionCompareForm::InitAxisList(int axisCount) {
     (void)axisCount;  // the list follows AxisCount
-    cmbCMP_SelectAxis->clear();
     const int count = AxisCount.load();
     int mode = 0, source = -1;
+    fillAxisItems(cmbCMP_SelectAxis, count, " NULL");
     if (count <= 0) {
-        cmbCMP_SelectAxis->addItem(QStringLiteral(" NULL"));
         cmbCMP_SelectAxis->setCurrentIndex(0);
-    } else {
-        for (int n = 0; n < count && n < 64; ++n)
-            cmbCMP_SelectAxis->addItem(QStringLiteral(" Axis %1").arg(n));
-        if (keepsData(DevicePlatform.load())) {
-            const int stored = axisChoiceField().i32(0);
-            if (stored >= 0 && stored < count) {
-                CompareAxis = stored;
-                mode = axisField(stored, cmpdata::Mode).i32(0);
-                source = axisField(stored, cmpdata::Source).i32(0);
-            } else {
-                // No stored axis here: axis 0 with the command counter.
-                CompareAxis = 0;
-                source = 0;
-            }
-            cmbCMP_SelectAxis->setCurrentIndex(CompareAxis);
+    } else if (keepsData(DevicePlatform.load())) {
+        const int stored = axisChoiceField().i32(0);
+        if (stored >= 0 && stored < count) {
+            CompareAxis = stored;
+            mode = axisField(stored, cmpdata::Mode).i32(0);
+            source = axisField(stored, cmpdata::Source).i32(0);
         } else {
-            cmbCMP_SelectAxis->setCurrentIndex(-1);
+            // No stored axis here: axis 0 with the command counter.
+            CompareAxis = 0;
+            source = 0;
         }
+        cmbCMP_SelectAxis->setCurrentIndex(CompareAxis);
+    } else {
+        cmbCMP_SelectAxis->setCurrentIndex(-1);
     }
     cmbCMP_SelectAxisChange();
     if (mode < 0 || mode > 2)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 class ManualResetEvent {
 public:
@@ -25,6 +26,25 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     bool set_ = false;
+};
+
+// What a page's move passes read: the GUI thread sets it, a pass takes a
+// copy, both under the slot's lock.
+template <class T>
+class SnapshotSlot {
+public:
+    T Get() const {
+        std::lock_guard g(lock_);
+        return value_;
+    }
+    void Set(T value) {
+        std::lock_guard g(lock_);
+        value_ = std::move(value);
+    }
+
+private:
+    mutable std::mutex lock_;
+    T value_;
 };
 
 class RepeatWorker {

@@ -168,17 +168,10 @@ void TReturnToHomeForm::buildControls() {
     BuildAxesShift(this, lblHome_MoveAxesSelInfo, {105, 191}, {273, 191});
     Label2 = label(this, "Label2", "이송축 설정 : ", {10, 214, 110, 16});
     lblHome_MoveAxisCfgInfo = label(this, "lblHome_MoveAxisCfgInfo", "NONE", {120, 214, 150, 16});
-    imgMoveAxisSelect = new PageImage(this, "imgMoveAxisSelect", 0, LoadStrip("BMP_MOVEAXIS_SEL"), {97, 25});
-    imgMoveAxisSelect->move(280, 200);
-    lblMoveAxisSelect = label(this, "lblMoveAxisSelect", "이송축 추가", {280, 200, 97, 25});
-    lblMoveAxisSelect->setAlignment(Qt::AlignCenter);
-    lblMoveAxisSelect->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto selectedNow = [this] { return Sel && validAxis(CurrentAxis) && Sel->IsSelected(CurrentAxis); };
-    imgMoveAxisSelect->OnLeave = [this, selectedNow] { imgMoveAxisSelect->PaintFrame(selectedNow() ? 2 : 0); };
-    imgMoveAxisSelect->OnUp = imgMoveAxisSelect->OnLeave;
-    imgMoveAxisSelect->OnDown = [this, selectedNow] { imgMoveAxisSelect->PaintFrame(selectedNow() ? 3 : 1); };
-    imgMoveAxisSelect->OnHover = [this] { imgMoveAxisSelect->DrawOutline(HoverOutline); };
-    imgMoveAxisSelect->OnClick = [this] { OnMoveAxisSelectClickFrom(true); };
+    BuildAxisSelectButton(
+        imgMoveAxisSelect, lblMoveAxisSelect, {280, 200}, "이송축 추가",
+        [this] { return Sel && validAxis(CurrentAxis) && Sel->IsSelected(CurrentAxis); }, {},
+        [this] { OnMoveAxisSelectClickFrom(true); });
 
     pgcHomeSettings = BuildSettingsTabs("pgcHomeSettings", {6, 232, 391, 270}, false,
                                         {{&tabHome_ConfigSet, "tabHome_ConfigSet", "원점 복귀 환경 설정"},
