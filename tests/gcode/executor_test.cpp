@@ -529,8 +529,10 @@ TEST_F(ExecutorTest, HostThreadsBesideTheExecutor) {
             threaded.GetVar_f(2000);
             threaded.GetFeedSpeed();
             const int flag = i & 1;
+            // Every start reads M01 from the task settings again; M30 is the host's alone.
             threaded.SetEnableM01(flag);
-            if (threaded.GetEnableM01() != flag)
+            threaded.SetEnableM30(flag);
+            if (threaded.GetEnableM30() != flag)
                 ++lost;
         }
     });
