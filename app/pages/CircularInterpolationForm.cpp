@@ -159,9 +159,7 @@ TCircularInterpolationForm::TCircularInterpolationForm(QWidget* owner) : TMotion
     setObjectName(QStringLiteral("TCircularInterpolationForm"));
     ButtonMode = 0;
     buildControls();
-    tmrMoveDone = new QTimer(this);
-    tmrMoveDone->setInterval(10);
-    connect(tmrMoveDone, &QTimer::timeout, this, [this] { checkMoveDone(); });
+    tmrMoveDone = BuildMoveDoneTimer([this] { checkMoveDone(); });
 }
 
 TCircularInterpolationForm::~TCircularInterpolationForm() { Worker.Close(); }
@@ -227,10 +225,7 @@ void TCircularInterpolationForm::buildControls() {
     lblIxArc_MaxPPS = label(t1, "lblIxArc_MaxPPS", "Motion Max Speed", {8, 10, 140, 18});
     csedtIxArc_MaxPPS = spin(t1, "csedtIxArc_MaxPPS", 10, {150, 8, 150, 22}, -1, -1, 3, 655350);
     lblIxArc_MinPPS = label(t1, "lblIxArc_MinPPS", "Motion Min Speed", {8, 36, 140, 18});
-    edtIxArc_MinPPS = new QLineEdit(QStringLiteral("10"), t1);
-    edtIxArc_MinPPS->setObjectName(QStringLiteral("edtIxArc_MinPPS"));
-    edtIxArc_MinPPS->setGeometry(150, 34, 150, 22);
-    edtIxArc_MinPPS->setReadOnly(true);
+    edtIxArc_MinPPS = readOnlyEdit(t1, "edtIxArc_MinPPS", "10", {150, 34, 150, 22});
     lblIxArc_IniSpd = label(t1, "lblIxArc_IniSpd", "Initial Velocity", {8, 62, 140, 18});
     csedtIxArc_IniSpd = spin(t1, "csedtIxArc_IniSpd", 11, {150, 60, 150, 22}, -1, -1, 3, 0);
     lblIxArc_EndSpd = label(t1, "lblIxArc_EndSpd", "End Velocity", {8, 88, 140, 18});
@@ -698,12 +693,10 @@ void TCircularInterpolationForm::csedtIxArc_VelocityChange(TQUENSpinEdit* sender
         break;
     }
     case 13:
-        if (chkIxArc_SpdSync->isChecked() && csedtIxArc_Dec->GetValue() != v)
-            csedtIxArc_Dec->SetValue(v);
+        followWhenSynced(chkIxArc_SpdSync, csedtIxArc_Dec, v);
         break;
     case 14:
-        if (chkIxArc_SpdSync->isChecked() && csedtIxArc_Acc->GetValue() != v)
-            csedtIxArc_Acc->SetValue(v);
+        followWhenSynced(chkIxArc_SpdSync, csedtIxArc_Acc, v);
         break;
     default: break;
     }

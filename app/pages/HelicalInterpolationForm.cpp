@@ -192,9 +192,7 @@ void THelicalInterpolationForm::buildControls() {
     lblHelical_CoordListLabel[2]->move(10, 206);
     csedtHelical_CoordList[2]->move(170, 220);
 
-    chkHelical_AutoRestart = new QCheckBox(QStringLiteral("Repeat transfer"), this);
-    chkHelical_AutoRestart->setObjectName(QStringLiteral("chkHelical_AutoRestart"));
-    chkHelical_AutoRestart->setGeometry(10, 548, 150, 18);
+    chkHelical_AutoRestart = check(this, "chkHelical_AutoRestart", "Repeat transfer", {10, 548, 150, 18});
     lblHeicall_AutoRestartInterval = label(this, "lblHeicall_AutoRestartInterval", "Repeat Cycle (sec)", {170, 548, 110, 16});
     csedtHel_AutoRestartInterval = spinEdit(this, "csedtHel_AutoRestartInterval", {285, 545, 90, 22}, 0.1, 100, 1, 1);
     lblSubTitle2 = label(this, "lblSubTitle2", "Move : ", {10, 572, 50, 16});

@@ -96,9 +96,7 @@ TLinearInterpolationForm::TLinearInterpolationForm(QWidget* owner) : TMotionPage
     ParamMode = 2;
     ButtonMode = 0;
     buildControls();
-    tmrMoveDone = new QTimer(this);
-    tmrMoveDone->setInterval(10);
-    connect(tmrMoveDone, &QTimer::timeout, this, [this] { checkMoveDone(); });
+    tmrMoveDone = BuildMoveDoneTimer([this] { checkMoveDone(); });
 }
 
 TLinearInterpolationForm::~TLinearInterpolationForm() { Worker.Close(); }
@@ -167,10 +165,7 @@ void TLinearInterpolationForm::buildControls() {
     csedtIxLinear_MaxPPS = spin(t1, "csedtIxLinear_MaxPPS", 10, {150, 8, 150, 22}, -1, -1, 3);
     csedtIxLinear_MaxPPS->SetValue(655350);
     lblIxLinear_MinPPS = label(t1, "lblIxLinear_MinPPS", "Motion Min Speed", {8, 36, 140, 18});
-    edtIxLinear_MinPPS = new QLineEdit(QStringLiteral("10"), t1);
-    edtIxLinear_MinPPS->setObjectName(QStringLiteral("edtIxLinear_MinPPS"));
-    edtIxLinear_MinPPS->setGeometry(150, 34, 150, 22);
-    edtIxLinear_MinPPS->setReadOnly(true);
+    edtIxLinear_MinPPS = readOnlyEdit(t1, "edtIxLinear_MinPPS", "10", {150, 34, 150, 22});
     lblIxLinear_IniSpd = label(t1, "lblIxLinear_IniSpd", "Initial Velocity", {8, 62, 140, 18});
     csedtIxLinear_IniSpd = spin(t1, "csedtIxLinear_IniSpd", 11, {150, 60, 150, 22}, -1, -1, 3);
     lblIxLinear_EndSpd = label(t1, "lblIxLinear_EndSpd", "End Velocity", {8, 88, 140, 18});
@@ -189,9 +184,7 @@ void TLinearInterpolationForm::buildControls() {
     chkIxLinear_AccDecSync =
         check(t1, "chkIxLinear_AccDecSync", "Synchronous Change for Accel && Decel", {8, 216, 268, 20});
     chkIxLinear_AccDecSync->setProperty("Tag", 3);
-    Apply = new QPushButton(QStringLiteral("Apply"), t1);
-    Apply->setObjectName(QStringLiteral("Apply"));
-    Apply->setGeometry(282, 226, 80, 24);
+    Apply = button(t1, "Apply", "Apply", {282, 226, 80, 24});
 
     // The velocity-correction options live on a tab that is never shown.
     auto* grp = new QWidget(tabIxLinear_ExtConfigSet);
@@ -764,15 +757,13 @@ void TLinearInterpolationForm::csedtIxLinear_VelocityChange(TQUENSpinEdit* sende
         r.setF64(Accel, v);
         readDevice();
         setColour(lblIxLinear_Acc, r.f64(Accel) == acc);
-        if (chkIxLinear_AccDecSync->isChecked() && csedtIxLinear_Dec->GetValue() != v)
-            csedtIxLinear_Dec->SetValue(v);
+        followWhenSynced(chkIxLinear_AccDecSync, csedtIxLinear_Dec, v);
         break;
     case 15:
         r.setF64(Decel, v);
         readDevice();
         setColour(lblIxLinear_Dec, r.f64(Decel) == dec);
-        if (chkIxLinear_AccDecSync->isChecked() && csedtIxLinear_Acc->GetValue() != v)
-            csedtIxLinear_Acc->SetValue(v);
+        followWhenSynced(chkIxLinear_AccDecSync, csedtIxLinear_Acc, v);
         break;
     default: break;
     }

@@ -269,27 +269,19 @@ void TListedMotionForm::buildControls() {
     Panel1->setGeometry(6, 28, 376, 22);
     Label25 = label(Panel1, "Label25", "함수 등록 및 파라메터 설정", {14, 2, 340, 18});
 
-    GroupBox1 = new QGroupBox(QString::fromUtf8("리스트 모션 함수 등록"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(6, 54, 376, 110);
+    GroupBox1 = group(this, "GroupBox1", "리스트 모션 함수 등록", {6, 54, 376, 110});
     lblListedMot_FunctionSelect = label(GroupBox1, "lblListedMot_FunctionSelect", "함수 선택", {8, 22, 100, 18});
-    cmbListedMot_FunctionSelect = new QComboBox(GroupBox1);
-    cmbListedMot_FunctionSelect->setObjectName(QStringLiteral("cmbListedMot_FunctionSelect"));
-    cmbListedMot_FunctionSelect->setGeometry(110, 20, 200, 22);
+    cmbListedMot_FunctionSelect = pagecontrols::combo(GroupBox1, "cmbListedMot_FunctionSelect", {110, 20, 200, 22});
     sbtnListedMot_FuncLstOpen = speedButton(GroupBox1, "sbtnListedMot_FuncLstOpen", "Open", 0, {316, 20, 24, 22});
     sbtnListedMot_FuncLstSave = speedButton(GroupBox1, "sbtnListedMot_FuncLstSave", "Save", 0, {344, 20, 24, 22});
     lblListedMot_DeviceSelect = label(GroupBox1, "lblListedMot_DeviceSelect", "제품 선택", {8, 50, 100, 18});
-    cmbListedMot_DeviceSelect = new QComboBox(GroupBox1);
-    cmbListedMot_DeviceSelect->setObjectName(QStringLiteral("cmbListedMot_DeviceSelect"));
-    cmbListedMot_DeviceSelect->setGeometry(110, 48, 200, 22);
+    cmbListedMot_DeviceSelect = pagecontrols::combo(GroupBox1, "cmbListedMot_DeviceSelect", {110, 48, 200, 22});
     imgListMotBtn[0] = pushImage(GroupBox1, "imgListMotBtn0", 0, "BMP_BTN_11330", {113, 30}, {8, 76});
     lblListMotBtn[0] = label(GroupBox1, "lblListMotBtn0", "함수 등록", {8, 76, 113, 30});
     imgListMotBtn[1] = pushImage(GroupBox1, "imgListMotBtn1", 1, "BMP_BTN_11330", {113, 30}, {128, 76});
     lblListMotBtn[1] = label(GroupBox1, "lblListMotBtn1", "Show Map Pannel", {128, 76, 113, 30});
 
-    grpFuncLst = new QGroupBox(QString::fromUtf8("리스트 모션 함수 파라메터 설정"), this);
-    grpFuncLst->setObjectName(QStringLiteral("grpFuncLst"));
-    grpFuncLst->setGeometry(6, 168, 376, 176);
+    grpFuncLst = group(this, "grpFuncLst", "리스트 모션 함수 파라메터 설정", {6, 168, 376, 176});
     buildPanels();
 
     Panel2 = new QWidget(this);
@@ -412,9 +404,7 @@ void TListedMotionForm::buildMapPanel() {
     pnlListedMot_IxMapSet->setObjectName(QStringLiteral("pnlListedMot_IxMapSet"));
     pnlListedMot_IxMapSet->setGeometry(110, 250, 260, 200);
     pnlListedMot_IxMapSet->setAutoFillBackground(true);
-    GroupBox3 = new QGroupBox(QStringLiteral("Interpolation Map Settings"), pnlListedMot_IxMapSet);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    GroupBox3->setGeometry(0, 0, 260, 200);
+    GroupBox3 = group(pnlListedMot_IxMapSet, "GroupBox3", "Interpolation Map Settings", {0, 0, 260, 200});
     fpnlListedMot_IxMapSet = new QWidget(GroupBox3);
     fpnlListedMot_IxMapSet->setObjectName(QStringLiteral("fpnlListedMot_IxMapSet"));
     fpnlListedMot_IxMapSet->setGeometry(8, 20, 220, 110);
@@ -423,9 +413,7 @@ void TListedMotionForm::buildMapPanel() {
     ScrollBar1->setGeometry(232, 20, 18, 110);
     connect(ScrollBar1, &QScrollBar::valueChanged, this,
             [this](int v) { fpnlListedMot_IxMapSet->move(fpnlListedMot_IxMapSet->x(), -v); });
-    chkIxMapAxesToAll = new QCheckBox(QStringLiteral("Select All"), GroupBox3);
-    chkIxMapAxesToAll->setObjectName(QStringLiteral("chkIxMapAxesToAll"));
-    chkIxMapAxesToAll->setGeometry(8, 140, 100, 20);
+    chkIxMapAxesToAll = check(GroupBox3, "chkIxMapAxesToAll", "Select All", {8, 140, 100, 20});
     imgListMotBtn[2] = pushImage(GroupBox3, "imgListMotBtn2", 2, "BMP_BTN_7025", {70, 25}, {100, 166});
     lblListMotBtn[2] = label(GroupBox3, "lblListMotBtn2", "Apply", {100, 166, 70, 25});
     imgListMotBtn[3] = pushImage(GroupBox3, "imgListMotBtn3", 3, "BMP_BTN_7025", {70, 25}, {180, 166});

@@ -78,9 +78,7 @@ void TManualPulsarForm::buildControls() {
               {QStringLiteral(" 0: 1X A/B "), QStringLiteral(" 1: 2X A/B "), QStringLiteral(" 2: 4X A/B "),
                QStringLiteral(" 3: CW/CCW ")});
     cmbPulsar_InputMode->view()->setMinimumWidth(240);  // before the list first opens
-    chkPulsar_IsInverse = new QCheckBox(QStringLiteral("Inverse Move"), grpPulsar_InMode);
-    chkPulsar_IsInverse->setObjectName(QStringLiteral("chkPulsar_IsInverse"));
-    chkPulsar_IsInverse->setGeometry(8, 54, 150, 20);
+    chkPulsar_IsInverse = check(grpPulsar_InMode, "chkPulsar_IsInverse", "Inverse Move", {8, 54, 150, 20});
     grpPulsar_GainSet = group(t0, "grpPulsar_GainSet", "PA/PB In/Out Pulse Config", {4, 188, 372, 90});
     lblPulsar_GainFactor = label(grpPulsar_GainSet, "lblPulsar_GainFactor", "Gain Factor", {8, 24, 120, 18});
     csedtPulsar_GainFactor = spin(grpPulsar_GainSet, "csedtPulsar_GainFactor", 0, {140, 22, 120, 22}, 1, 32, 0, 1);
@@ -101,10 +99,7 @@ void TManualPulsarForm::buildControls() {
     csedtPulsar_MaxPPS->SetGaugeMinValue(6553.5);
     csedtPulsar_MaxPPS->SetGaugeMaxValue(6553500);
     lblPulsar_MinPPS = label(t1, "lblPulsar_MinPPS", "Motino Min Speed", {8, 64, 130, 18});
-    edtPulsar_MinPPS = new QLineEdit(QStringLiteral("10"), t1);
-    edtPulsar_MinPPS->setObjectName(QStringLiteral("edtPulsar_MinPPS"));
-    edtPulsar_MinPPS->setGeometry(150, 62, 150, 22);
-    edtPulsar_MinPPS->setReadOnly(true);
+    edtPulsar_MinPPS = readOnlyEdit(t1, "edtPulsar_MinPPS", "10", {150, 62, 150, 22});
     lblPulsar_IniSpd = label(t1, "lblPulsar_IniSpd", "Initial Speed", {8, 92, 130, 18});
     csedtPulsar_IniSpd = spin(t1, "csedtPulsar_IniSpd", 1, {150, 90, 150, 22}, -1, -1, 3, 0);
     lblPulsar_Vel = label(t1, "lblPulsar_Vel", "Working Velocity", {8, 120, 130, 18});
@@ -116,13 +111,9 @@ void TManualPulsarForm::buildControls() {
     for (int i = 0; i < 4; ++i)
         label(t1, i % 2 ? "lblPulsar_AccUnit" : "lblPulsar_VelUnit", i % 2 ? "( Pulses/sec² )" : "( Pulses/sec )",
               {304, 36 + 28 * i, 80, 18});
-    chkPulsar_SpdSync = new QCheckBox(QStringLiteral("Synchronous Change for Accel && Decel"), t1);
-    chkPulsar_SpdSync->setObjectName(QStringLiteral("chkPulsar_SpdSync"));
-    chkPulsar_SpdSync->setGeometry(8, 204, 300, 20);
+    chkPulsar_SpdSync = check(t1, "chkPulsar_SpdSync", "Synchronous Change for Accel && Decel", {8, 204, 300, 20});
     chkPulsar_SpdSync->setChecked(true);
-    btnPulsar_SpdSet = new QPushButton(QStringLiteral("APPLY"), t1);
-    btnPulsar_SpdSet->setObjectName(QStringLiteral("btnPulsar_SpdSet"));
-    btnPulsar_SpdSet->setGeometry(270, 232, 80, 24);
+    btnPulsar_SpdSet = button(t1, "btnPulsar_SpdSet", "APPLY", {270, 232, 80, 24});
     btnPulsar_SpdSet->hide();
 
     grpPulsar_NoiseFilterAB =
@@ -390,13 +381,11 @@ void TManualPulsarForm::csedtPulsar_SpeedCfgChange(TQUENSpinEdit* sender) {
         break;
     case 3:
         Accel = v;
-        if (chkPulsar_SpdSync->isChecked())
-            csedtPulsar_Dec->SetValue(Accel);
+        followWhenSynced(chkPulsar_SpdSync, csedtPulsar_Dec, Accel);
         break;
     case 4:
         Decel = v;
-        if (chkPulsar_SpdSync->isChecked())
-            csedtPulsar_Acc->SetValue(Decel);
+        followWhenSynced(chkPulsar_SpdSync, csedtPulsar_Acc, Decel);
         break;
     default: break;
     }

@@ -72,14 +72,10 @@ void TMasterSlaveForm::buildControls() {
     Label1 = label(this, "Label1", "Master & Slave", {10, 6, 250, 18});
     Label2 = label(this, "Label2", "슬레이브 축 선택 및 설정", {10, 30, 250, 18});
     lblMS_SlaveAxisSelect = label(this, "lblMS_SlaveAxisSelect", "축 선택", {10, 56, 120, 18});
-    cmbMS_SlaveAxisSelect = new QComboBox(this);
-    cmbMS_SlaveAxisSelect->setObjectName(QStringLiteral("cmbMS_SlaveAxisSelect"));
-    cmbMS_SlaveAxisSelect->setGeometry(140, 54, 150, 22);
+    cmbMS_SlaveAxisSelect = combo(this, "cmbMS_SlaveAxisSelect", {140, 54, 150, 22});
     lblMS_SlaveMaxSpd = label(this, "lblMS_SlaveMaxSpd", "최대 속도", {10, 84, 120, 18});
     csedtMS_SlaveMaxSpd = spin(this, "csedtMS_SlaveMaxSpd", 0, {140, 82, 150, 22}, 99999999, 655350);
-    chkMS_SlaveInverse = new QCheckBox(QString::fromUtf8("역방향 구동"), this);
-    chkMS_SlaveInverse->setObjectName(QStringLiteral("chkMS_SlaveInverse"));
-    chkMS_SlaveInverse->setGeometry(10, 110, 200, 20);
+    chkMS_SlaveInverse = check(this, "chkMS_SlaveInverse", "역방향 구동", {10, 110, 200, 20});
     lblMS_SlaveState = label(this, "lblMS_SlaveState", "슬레이브 축 등록 상태", {10, 136, 160, 18});
     lblMS_ChkSlaveState = label(this, "lblMS_ChkSlaveState", "미등록", {180, 136, 200, 18});
     Label3 = label(this, "Label3", "이송 축 설정", {10, 162, 250, 18});
@@ -94,9 +90,7 @@ void TMasterSlaveForm::buildControls() {
     lblMS_MasterAxis = label(t0, "lblMS_MasterAxis", "마스터 축", {8, 8, 130, 18});
     lblMS_ChkMasterAxis = label(t0, "lblMS_ChkMasterAxis", "Axis 0", {150, 8, 130, 18});
     lblP2P_SpdModeR = label(t0, "lblP2P_SpdModeR", "마스터 출력 모드", {8, 36, 130, 18});
-    cmbMS_MasterCmdMode = new QComboBox(t0);
-    cmbMS_MasterCmdMode->setObjectName(QStringLiteral("cmbMS_MasterCmdMode"));
-    cmbMS_MasterCmdMode->setGeometry(150, 34, 200, 22);
+    cmbMS_MasterCmdMode = combo(t0, "cmbMS_MasterCmdMode", {150, 34, 200, 22});
     cmbMS_MasterCmdMode->addItems({QStringLiteral(" 0: Pulse & Dir 1"), QStringLiteral(" 1: Pulse & Dir 2"),
                                    QStringLiteral(" 2: Pulse & Dir 3"), QStringLiteral(" 3: Pulse & Dir 4"),
                                    QStringLiteral(" 4: CW & CCW 1"), QStringLiteral(" 5: CW & CCW 2")});
@@ -107,16 +101,11 @@ void TMasterSlaveForm::buildControls() {
     lblMS_MaxPPS = label(t1, "lblMS_MaxPPS", "모션 최대 속도", {8, 8, 130, 18});
     csedtMS_MaxPPS = spin(t1, "csedtMS_MaxPPS", 10, {150, 6, 150, 22}, -1, 655350);
     lblMS_MinPPS = label(t1, "lblMS_MinPPS", "모션 최저 속도", {8, 36, 130, 18});
-    edtMS_MinPPS = new QLineEdit(QStringLiteral("10"), t1);
-    edtMS_MinPPS->setObjectName(QStringLiteral("edtMS_MinPPS"));
-    edtMS_MinPPS->setGeometry(150, 34, 150, 22);
-    edtMS_MinPPS->setReadOnly(true);
+    edtMS_MinPPS = readOnlyEdit(t1, "edtMS_MinPPS", "10", {150, 34, 150, 22});
     lblMS_IniSpd = label(t1, "lblMS_IniSpd", "초기 속도", {8, 64, 130, 18});
     csedtMS_IniSpd = spin(t1, "csedtMS_IniSpd", 11, {150, 62, 150, 22}, -1, 0);
     lblMS_SpdMode = label(t1, "lblMS_SpdMode", "속도 모드", {8, 92, 130, 18});
-    cmbMS_SpdMode = new QComboBox(t1);
-    cmbMS_SpdMode->setObjectName(QStringLiteral("cmbMS_SpdMode"));
-    cmbMS_SpdMode->setGeometry(150, 90, 150, 22);
+    cmbMS_SpdMode = combo(t1, "cmbMS_SpdMode", {150, 90, 150, 22});
     cmbMS_SpdMode->addItems({QString::fromUtf8("가감속 없음"), QString::fromUtf8("사다리꼴"),
                              QString::fromUtf8("S-곡선"), QString::fromUtf8("속도 모드 유지")});
     cmbMS_SpdMode->setCurrentIndex(2);
@@ -131,9 +120,7 @@ void TMasterSlaveForm::buildControls() {
     const int unitRows[] = {8, 36, 64, 120, 148, 176};
     for (int i = 0; i < 6; ++i)
         label(t1, units[i], i < 4 ? "( Pulses/sec )" : "( Pulses/sec² )", {304, unitRows[i], 70, 18});
-    chkMS_SpdSync = new QCheckBox(QString::fromUtf8("가감속도 동시 변경"), t1);
-    chkMS_SpdSync->setObjectName(QStringLiteral("chkMS_SpdSync"));
-    chkMS_SpdSync->setGeometry(8, 204, 300, 20);
+    chkMS_SpdSync = check(t1, "chkMS_SpdSync", "가감속도 동시 변경", {8, 204, 300, 20});
     chkMS_SpdSync->setChecked(true);
     imgCfgBtn0 = pushImage(t1, "imgCfgBtn0", 0, "BMP_BTN_7025", {70, 25}, {280, 232});
     lblCfgBtn0 = label(t1, "lblCfgBtn0", "적용", {280, 232, 70, 25});
@@ -297,13 +284,11 @@ void TMasterSlaveForm::csedtMS_SpeedCfgChange(TQUENSpinEdit* sender) {
     case 12: MasterWorkSpeed = v; break;
     case 13:
         MasterAccel = v;
-        if (chkMS_SpdSync->isChecked())
-            csedtMS_Dec->SetValue(v);
+        followWhenSynced(chkMS_SpdSync, csedtMS_Dec, v);
         break;
     case 14:
         MasterDecel = v;
-        if (chkMS_SpdSync->isChecked())
-            csedtMS_Acc->SetValue(v);
+        followWhenSynced(chkMS_SpdSync, csedtMS_Acc, v);
         break;
     default: break;
     }

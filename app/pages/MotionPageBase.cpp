@@ -459,6 +459,13 @@ void TMotionPageBase::BuildAxisSelectButton(PageImage*& image, QLabel*& caption,
     img->OnClick = std::move(click);
 }
 
+QTimer* TMotionPageBase::BuildMoveDoneTimer(std::function<void()> check) {
+    auto* timer = new QTimer(this);
+    timer->setInterval(10);
+    connect(timer, &QTimer::timeout, this, std::move(check));
+    return timer;
+}
+
 PageTabWidget* TMotionPageBase::BuildSettingsTabs(const char* name, QRect r, bool topLineOnly,
                                                   std::initializer_list<SettingsSheet> sheets) {
     auto* tabs = new PageTabWidget(this);

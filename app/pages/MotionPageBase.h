@@ -177,6 +177,10 @@ public:
                                std::function<bool()> selected, std::function<bool()> outlined,
                                std::function<void()> click);
 
+    // The 10 ms timer a default-button run that the device carries on with
+    // polls its end by.
+    QTimer* BuildMoveDoneTimer(std::function<void()> check);
+
     // The settings tab control at r (its active tab on the tab picture) with
     // its sheets, each named and captioned (UTF-8).
     struct SettingsSheet {

@@ -77,9 +77,7 @@ void subTitleBar(QWidget* parent, int number, QRect r, bool ends) {
 TP2PForm::TP2PForm(QWidget* owner) : TMotionPageBase(PageP2P, owner) {
     setObjectName(QStringLiteral("TP2PForm"));
     buildControls();
-    tmrMoveDone = new QTimer(this);
-    tmrMoveDone->setInterval(10);
-    connect(tmrMoveDone, &QTimer::timeout, this, [this] { checkMoveDone(); });
+    tmrMoveDone = BuildMoveDoneTimer([this] { checkMoveDone(); });
 }
 
 TP2PForm::~TP2PForm() { Worker.Close(); }
@@ -159,10 +157,7 @@ void TP2PForm::buildControls() {
     lblP2P_MaxPPS = label(t1, "lblP2P_MaxPPS", "Motion Max Speed", {8, 10, 140, 18});
     csedtP2P_MaxPPS = spin(t1, "csedtP2P_MaxPPS", 10, {150, 8, 150, 22}, 0, 0, 3);
     lblP2P_MinPPS = label(t1, "lblP2P_MinPPS", "Motion Min Speed", {8, 36, 140, 18});
-    edtP2P_MinPPS = new QLineEdit(t1);
-    edtP2P_MinPPS->setObjectName(QStringLiteral("edtP2P_MinPPS"));
-    edtP2P_MinPPS->setGeometry(150, 34, 150, 22);
-    edtP2P_MinPPS->setReadOnly(true);
+    edtP2P_MinPPS = readOnlyEdit(t1, "edtP2P_MinPPS", "", {150, 34, 150, 22});
     lblP2P_IniSpd = label(t1, "lblP2P_IniSpd", "Initial Velocity", {8, 62, 140, 18});
     csedtP2P_IniSpd = spin(t1, "csedtP2P_IniSpd", 11, {150, 60, 150, 22}, 0, 0, 3);
     lblP2P_EndSpd = label(t1, "lblP2P_EndSpd", "End Velocity", {8, 88, 140, 18});
@@ -175,19 +170,11 @@ void TP2PForm::buildControls() {
     csedtP2P_Acc = spin(t1, "csedtP2P_Acc", 13, {150, 164, 150, 22}, 0, 0, 3);
     lblP2P_Dec = label(t1, "lblP2P_Dec", "Deceleration", {8, 192, 140, 18});
     csedtP2P_Dec = spin(t1, "csedtP2P_Dec", 14, {150, 190, 150, 22}, 0, 0, 3);
-    chkP2P_AccDecSync = new QCheckBox(QStringLiteral("Synchronous Change for Accel && Decel"), t1);
-    chkP2P_AccDecSync->setObjectName(QStringLiteral("chkP2P_AccDecSync"));
-    chkP2P_AccDecSync->setGeometry(8, 216, 268, 20);
-    btnP2P_SpdSet = new QPushButton(QStringLiteral("Apply"), t1);
-    btnP2P_SpdSet->setObjectName(QStringLiteral("btnP2P_SpdSet"));
-    btnP2P_SpdSet->setGeometry(282, 226, 80, 24);
+    chkP2P_AccDecSync = check(t1, "chkP2P_AccDecSync", "Synchronous Change for Accel && Decel", {8, 216, 268, 20});
+    btnP2P_SpdSet = button(t1, "btnP2P_SpdSet", "Apply", {282, 226, 80, 24});
 
-    chkP2P_ConfigSelectAll = new QCheckBox(QStringLiteral("Apply changes to all"), this);
-    chkP2P_ConfigSelectAll->setObjectName(QStringLiteral("chkP2P_ConfigSelectAll"));
-    chkP2P_ConfigSelectAll->setGeometry(10, 502, 180, 20);
-    chkP2P_AutoRestart = new QCheckBox(QStringLiteral("Repeat transfer"), this);
-    chkP2P_AutoRestart->setObjectName(QStringLiteral("chkP2P_AutoRestart"));
-    chkP2P_AutoRestart->setGeometry(200, 502, 180, 20);
+    chkP2P_ConfigSelectAll = check(this, "chkP2P_ConfigSelectAll", "Apply changes to all", {10, 502, 180, 20});
+    chkP2P_AutoRestart = check(this, "chkP2P_AutoRestart", "Repeat transfer", {200, 502, 180, 20});
     lblP2P_AutoRestartInterval = label(this, "lblP2P_AutoRestartInterval", "Repeat cycle(sec)", {200, 526, 110, 18});
     csedtP2P_AutoRestartInterval = spin(this, "csedtP2P_AutoRestartInterval", 0, {310, 524, 70, 22}, 0.1, 100, 1);
     csedtP2P_AutoRestartInterval->SetValue(1.0);
@@ -746,15 +733,13 @@ void TP2PForm::csedtP2P_SpeedCfgChange(TQUENSpinEdit* sender) {
         r.setF64(Accel, v);
         readDevicePattern(CurrentAxis, &mode, &work, &acc, &dec, &ini);
         setColour(lblP2P_Acc, r.f64(Accel) == acc);
-        if (chkP2P_AccDecSync->isChecked())
-            csedtP2P_Dec->SetValue(v);
+        followWhenSynced(chkP2P_AccDecSync, csedtP2P_Dec, v);
         break;
     case 14:
         r.setF64(Decel, v);
         readDevicePattern(CurrentAxis, &mode, &work, &acc, &dec, &ini);
         setColour(lblP2P_Dec, r.f64(Decel) == dec);
-        if (chkP2P_AccDecSync->isChecked())
-            csedtP2P_Acc->SetValue(v);
+        followWhenSynced(chkP2P_AccDecSync, csedtP2P_Acc, v);
         break;
     default:
         break;

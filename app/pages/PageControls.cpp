@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace pagecontrols {
@@ -47,6 +48,12 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, QRect r
     return placed(new QPushButton(QString::fromUtf8(text), parent), name, r);
 }
 
+QLineEdit* readOnlyEdit(QWidget* parent, const char* name, const char* text, QRect r) {
+    auto* e = placed(new QLineEdit(QString::fromUtf8(text), parent), name, r);
+    e->setReadOnly(true);
+    return e;
+}
+
 TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, double hi, int precision) {
     auto* e = placed(new TQUENSpinEdit(parent), name, r);
     e->SetPrecision(precision);
@@ -76,6 +83,12 @@ PageImage* pushImage(QWidget* parent, const char* name, int tag, const char* str
     img->OnUp = [img, upFrame] { img->PaintFrame(upFrame); };
     img->PaintFrame(0);
     return img;
+}
+
+void followWhenSynced(const QCheckBox* sync, TQUENSpinEdit* other, double v) {
+    // An edit already showing v changes nothing.
+    if (sync->isChecked())
+        other->SetValue(v);
 }
 
 int tagOf(const QObject* o) { return o ? o->property("Tag").toInt() : -1; }

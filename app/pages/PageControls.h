@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 class TQUENSpinEdit;
@@ -26,6 +27,7 @@ QComboBox* combo(QWidget* parent, const char* name, QRect r, const QStringList& 
 QCheckBox* check(QWidget* parent, const char* name, const char* text, QRect r);
 QGroupBox* group(QWidget* parent, const char* name, const char* title, QRect r);
 QPushButton* button(QWidget* parent, const char* name, const char* text, QRect r);
+QLineEdit* readOnlyEdit(QWidget* parent, const char* name, const char* text, QRect r);
 
 // A number edit without gauge or track bar; lo = hi = -1 sets no limits.
 TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, double hi, int precision);
@@ -37,6 +39,10 @@ TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, d
 // upFrame once released.
 PageImage* pushImage(QWidget* parent, const char* name, int tag, const char* strip, QSize size, QPoint at,
                      int upFrame = 1);
+
+// Sets the other of the acceleration and deceleration edits to v while
+// their sync box is checked.
+void followWhenSynced(const QCheckBox* sync, TQUENSpinEdit* other, double v);
 
 // The "Tag" a handler tells its senders apart by; -1 for none.
 template <class W>

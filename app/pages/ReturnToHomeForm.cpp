@@ -226,9 +226,7 @@ void TReturnToHomeForm::buildControls() {
     label(t1, "lblHome_RevVelUnit", "( Pulses/sec )", {304, 120, 80, 18});
     chkHome_SpdSync = check(t1, "chkHome_SpdSync", "가감속도 동시 변경", 0, {8, 150, 300, 20});
 
-    GroupBox3 = new QGroupBox(QString::fromUtf8("ERC 환경 설정"), tabHome_ExtConfigSet);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    GroupBox3->setGeometry(4, 4, 378, 120);
+    GroupBox3 = group(tabHome_ExtConfigSet, "GroupBox3", "ERC 환경 설정", {4, 4, 378, 120});
     Label3 = label(GroupBox3, "Label3", "ERC 출력 로직", {8, 10, 130, 18});
     cmbHome_ErcLogic = combo(GroupBox3, "cmbHome_ErcLogic", 8, {150, 8, 200, 22}, logicItems());
     Label4 = label(GroupBox3, "Label4", "ERC 출력 펄스 폭", {8, 38, 130, 18});

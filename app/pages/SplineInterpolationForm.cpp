@@ -144,9 +144,7 @@ TSplineInterpolationForm::TSplineInterpolationForm(QWidget* owner)
     setObjectName(QStringLiteral("TSplineInterpolationForm"));
     ButtonMode = 0;
     buildControls();
-    tmrMoveDone = new QTimer(this);
-    tmrMoveDone->setInterval(10);
-    connect(tmrMoveDone, &QTimer::timeout, this, [this] { checkMoveDone(); });
+    tmrMoveDone = BuildMoveDoneTimer([this] { checkMoveDone(); });
 }
 
 TSplineInterpolationForm::~TSplineInterpolationForm() { Worker.Close(); }
@@ -197,10 +195,7 @@ void TSplineInterpolationForm::buildControls() {
     csedtIxSpline_MaxPPS->SetGaugeMinValue(6553.5);
     csedtIxSpline_MaxPPS->SetGaugeMaxValue(6553500);
     lblIxSpline_MinPPS = label(t1, "lblIxSpline_MinPPS", "Motion Min Speed", {8, 36, 140, 18});
-    edtIxSpline_MinPPS = new QLineEdit(QStringLiteral("10"), t1);
-    edtIxSpline_MinPPS->setObjectName(QStringLiteral("edtIxSpline_MinPPS"));
-    edtIxSpline_MinPPS->setGeometry(150, 34, 150, 22);
-    edtIxSpline_MinPPS->setReadOnly(true);
+    edtIxSpline_MinPPS = readOnlyEdit(t1, "edtIxSpline_MinPPS", "10", {150, 34, 150, 22});
     lblIxSpline_IniSpd = label(t1, "lblIxSpline_IniSpd", "Initial Speed", {8, 62, 140, 18});
     csedtIxSpline_IniSpd = spin(t1, "csedtIxSpline_IniSpd", -1, {150, 60, 150, 22}, -1, -1, 3, 0);
     lblIxSpline_EndSpd = label(t1, "lblIxSpline_EndSpd", "End Speed", {8, 88, 140, 18});
@@ -505,12 +500,10 @@ void TSplineInterpolationForm::csedtIxSpline_VelocityChange(TQUENSpinEdit* sende
         break;
     }
     case 13:
-        if (chkIxSpline_SpdSync->isChecked() && csedtIxSpline_Dec->GetValue() != v)
-            csedtIxSpline_Dec->SetValue(v);
+        followWhenSynced(chkIxSpline_SpdSync, csedtIxSpline_Dec, v);
         break;
     case 14:
-        if (chkIxSpline_SpdSync->isChecked() && csedtIxSpline_Acc->GetValue() != v)
-            csedtIxSpline_Acc->SetValue(v);
+        followWhenSynced(chkIxSpline_SpdSync, csedtIxSpline_Acc, v);
         break;
     default: break;
     }
