@@ -185,9 +185,7 @@ void TCircularInterpolationForm::buildControls() {
     Label4 = label(t0, "Label4", "Common Config", {22, 6, 200, 16});
     lblIxArc_OpMode = label(t0, "lblIxArc_OpMode", "Moving Mode", {8, 28, 130, 18});
     cmbIxArc_OpMode = combo(t0, "cmbIxArc_OpMode", {150, 26, 200, 22});
-    GroupBox1 = new QWidget(t0);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(4, 52, 360, 115);
+    GroupBox1 = panel(t0, "GroupBox1", {4, 52, 360, 115});
     lblIxArc_SpdModeR = label(GroupBox1, "lblIxArc_SpdModeR", "Speed Mode", {4, 4, 130, 18});
     cmbIxArc_SpdModeR = combo(GroupBox1, "cmbIxArc_SpdModeR", {146, 2, 200, 22});
     chkIxArc_IsVectorMode = check(GroupBox1, "chkIxArc_IsVectorMode", "Master Speed Mode", {4, 26, 160, 20});
@@ -942,9 +940,7 @@ void TCircularInterpolationForm::StartArcMove(int tag) {
 }
 
 void TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction, bool onWorker) {
-    std::optional<GuiWaitScope> wait;
-    if (!onWorker)
-        wait.emplace([this] { Stop(frameStopKind()); });
+    const std::optional<GuiWaitScope> wait = GuiMoveWait(onWorker);
     Worker.MoveRunning.store(1);
     const double angle = double(s.angle);
     const bool rel = s.opMode == 0;

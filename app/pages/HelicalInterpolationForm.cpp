@@ -643,9 +643,7 @@ void THelicalInterpolationForm::StartMove(int moveIndex) {
 }
 
 void THelicalInterpolationForm::RunMove(const MoveSnapshot& s, int d, bool onWorker) {
-    std::optional<GuiWaitScope> wait;
-    if (!onWorker)
-        wait.emplace([this] { Stop(frameStopKind()); });
+    const std::optional<GuiWaitScope> wait = GuiMoveWait(onWorker);
     Worker.MoveRunning.store(1);
     HelAxisList = s.axes;
     HelAxisListSet = true;

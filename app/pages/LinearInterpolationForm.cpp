@@ -104,14 +104,10 @@ TLinearInterpolationForm::~TLinearInterpolationForm() { Worker.Close(); }
 void TLinearInterpolationForm::buildControls() {
     Label1 = label(this, "Label1", "IxLinear", {10, 6, 250, 18});
     BuildMoveModeMenu(this, {354, 4}, true);
-    pnlAxesSelect = new QWidget(this);
-    pnlAxesSelect->setObjectName(QStringLiteral("pnlAxesSelect"));
-    pnlAxesSelect->setGeometry(10, 28, 367, 144);
+    pnlAxesSelect = panel(this, "pnlAxesSelect", {10, 28, 367, 144});
 
     Label2 = label(this, "Label2", "Selected Axis : ", {10, 177, 95, 16});
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setGeometry(122, 177, 150, 16);
+    Panel3 = panel(this, "Panel3", {122, 177, 150, 16});
     lblIxLine_MoveAxesSelInfo = label(Panel3, "lblIxLine_MoveAxesSelInfo", "NONE", {0, 0, 150, 16});
     BuildAxesShift(this, lblIxLine_MoveAxesSelInfo, {105, 174}, {273, 174});
     Label3 = label(this, "Label3", "Configuration : ", {10, 195, 110, 16});
@@ -132,9 +128,7 @@ void TLinearInterpolationForm::buildControls() {
     Label4 = label(t0, "Label4", "Common Config", {22, 6, 200, 16});
     lblIxLinear_OpMode = label(t0, "lblIxLinear_OpMode", "Moving Mode", {8, 28, 130, 18});
     cmbIxLinear_OpMode = combo(t0, "cmbIxLinear_OpMode", 0, {150, 26, 200, 22});
-    GroupBox1 = new QWidget(t0);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(4, 52, 360, 122);
+    GroupBox1 = panel(t0, "GroupBox1", {4, 52, 360, 122});
     lblIxLinear_SpdModeR = label(GroupBox1, "lblIxLinear_SpdModeR", "Speed Mode", {4, 4, 130, 18});
     cmbIxLinear_SpdModeR = combo(GroupBox1, "cmbIxLinear_SpdModeR", 0, {146, 2, 200, 22});
     chkIxLinear_VectorMode = check(GroupBox1, "chkIxLinear_VectorMode", "Master Speed Mode", {4, 26, 112, 20});
@@ -995,9 +989,7 @@ void TLinearInterpolationForm::StartLinearMove(int moveIndex) {
 void TLinearInterpolationForm::RunLinearMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
     if (s.axes.empty())
         return;
-    std::optional<GuiWaitScope> wait;
-    if (!onWorker)
-        wait.emplace([this] { Stop(frameStopKind()); });
+    const std::optional<GuiWaitScope> wait = GuiMoveWait(onWorker);
     Worker.MoveRunning.store(1);
     // The networked SDK reads a list of 32 entries.
     std::array<double, 32> list{};

@@ -264,9 +264,7 @@ std::unique_ptr<WorkPage> MakeListedMotionPage(QWidget* owner) { return MakeWork
 
 void TListedMotionForm::buildControls() {
     Label3 = label(this, "Label3", "리스트 모션", {10, 6, 300, 18});
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(6, 28, 376, 22);
+    Panel1 = panel(this, "Panel1", {6, 28, 376, 22});
     Label25 = label(Panel1, "Label25", "함수 등록 및 파라메터 설정", {14, 2, 340, 18});
 
     GroupBox1 = group(this, "GroupBox1", "리스트 모션 함수 등록", {6, 54, 376, 110});
@@ -284,9 +282,7 @@ void TListedMotionForm::buildControls() {
     grpFuncLst = group(this, "grpFuncLst", "리스트 모션 함수 파라메터 설정", {6, 168, 376, 176});
     buildPanels();
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(6, 348, 376, 22);
+    Panel2 = panel(this, "Panel2", {6, 348, 376, 22});
     Label26 = label(Panel2, "Label26", "리스트 모션 등록", {14, 2, 340, 18});
     lstListedMot_FunctionList = new QListWidget(this);
     lstListedMot_FunctionList->setObjectName(QStringLiteral("lstListedMot_FunctionList"));
@@ -296,9 +292,7 @@ void TListedMotionForm::buildControls() {
     sbtnListedMot_FuncLstDelOnce = speedButton(this, "sbtnListedMot_FuncLstDelOnce", "Del", 0, {298, 498, 40, 22});
     sbtnListedMot_FuncLstDelAll = speedButton(this, "sbtnListedMot_FuncLstDelAll", "All", 1, {342, 498, 40, 22});
 
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setGeometry(6, 524, 376, 22);
+    Panel3 = panel(this, "Panel3", {6, 524, 376, 22});
     Label4 = label(Panel3, "Label4", "이송 수행", {14, 2, 340, 18});
     imgMoveBtn[0] = pushImage(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 550});
     imgMoveBtn[0]->OnClick = [this] {
@@ -400,14 +394,10 @@ void TListedMotionForm::buildPanels() {
 }
 
 void TListedMotionForm::buildMapPanel() {
-    pnlListedMot_IxMapSet = new QWidget(this);
-    pnlListedMot_IxMapSet->setObjectName(QStringLiteral("pnlListedMot_IxMapSet"));
-    pnlListedMot_IxMapSet->setGeometry(110, 250, 260, 200);
+    pnlListedMot_IxMapSet = panel(this, "pnlListedMot_IxMapSet", {110, 250, 260, 200});
     pnlListedMot_IxMapSet->setAutoFillBackground(true);
     GroupBox3 = group(pnlListedMot_IxMapSet, "GroupBox3", "Interpolation Map Settings", {0, 0, 260, 200});
-    fpnlListedMot_IxMapSet = new QWidget(GroupBox3);
-    fpnlListedMot_IxMapSet->setObjectName(QStringLiteral("fpnlListedMot_IxMapSet"));
-    fpnlListedMot_IxMapSet->setGeometry(8, 20, 220, 110);
+    fpnlListedMot_IxMapSet = panel(GroupBox3, "fpnlListedMot_IxMapSet", {8, 20, 220, 110});
     ScrollBar1 = new QScrollBar(Qt::Vertical, GroupBox3);
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     ScrollBar1->setGeometry(232, 20, 18, 110);

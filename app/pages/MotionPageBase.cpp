@@ -459,6 +459,12 @@ void TMotionPageBase::BuildAxisSelectButton(PageImage*& image, QLabel*& caption,
     img->OnClick = std::move(click);
 }
 
+std::optional<GuiWaitScope> TMotionPageBase::GuiMoveWait(bool onWorker) {
+    if (onWorker)
+        return std::nullopt;
+    return std::optional<GuiWaitScope>(std::in_place, [this] { Stop(frameStopKind()); });
+}
+
 QTimer* TMotionPageBase::BuildMoveDoneTimer(std::function<void()> check) {
     auto* timer = new QTimer(this);
     timer->setInterval(10);

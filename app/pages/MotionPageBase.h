@@ -4,6 +4,7 @@
 // move puts on the page and on the axes it moves, the repeat worker, the
 // owner-drawn settings tabs, the key filter and keypad hook of the spin
 // edits, prompts and captions by language.
+#include "GuiWaits.h"
 #include "PlatformBaseForm.h"
 #include "RepeatWorker.h"
 #include "WorkPage.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -176,6 +178,10 @@ public:
     void BuildAxisSelectButton(PageImage*& image, QLabel*& caption, QPoint at, const char* text,
                                std::function<bool()> selected, std::function<bool()> outlined,
                                std::function<void()> click);
+
+    // The GUI wait a move run on the GUI thread holds (none on the worker):
+    // a stop asked for inside it stops the page's move.
+    std::optional<GuiWaitScope> GuiMoveWait(bool onWorker);
 
     // The 10 ms timer a default-button run that the device carries on with
     // polls its end by.

@@ -96,18 +96,12 @@ void TP2PForm::buildControls() {
         connect(r, &QRadioButton::clicked, this, [this, r] { rdoP2P_MoveModeClick(r); });
     BuildMoveModeMenu(this, {354, 28}, true);
 
-    pnlP2P_SelAxesSx = new QWidget(this);
-    pnlP2P_SelAxesSx->setObjectName(QStringLiteral("pnlP2P_SelAxesSx"));
-    pnlP2P_SelAxesSx->setGeometry(10, 52, 367, 120);
-    pnlP2P_SelAxesMx = new QWidget(this);
-    pnlP2P_SelAxesMx->setObjectName(QStringLiteral("pnlP2P_SelAxesMx"));
-    pnlP2P_SelAxesMx->setGeometry(10, 52, 367, 120);
+    pnlP2P_SelAxesSx = panel(this, "pnlP2P_SelAxesSx", {10, 52, 367, 120});
+    pnlP2P_SelAxesMx = panel(this, "pnlP2P_SelAxesMx", {10, 52, 367, 120});
     pnlP2P_SelAxesMx->hide();
 
     Label2 = label(this, "Label2", "Selected Axis : ", {10, 177, 95, 16});
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setGeometry(122, 177, 150, 16);
+    Panel3 = panel(this, "Panel3", {122, 177, 150, 16});
     lblP2P_MoveAxesSelInfo = label(Panel3, "lblP2P_MoveAxesSelInfo", "NONE", {0, 0, 150, 16});
     BuildAxesShift(this, lblP2P_MoveAxesSelInfo, {105, 174}, {273, 174});
     subTitleBar(this, 0, {120, 174, 153, 21}, false);
@@ -938,9 +932,7 @@ void TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
     if (s.axes.empty())
         return;
     // A switch or close asked for inside this wait stops the move at once and runs after the wait.
-    std::optional<GuiWaitScope> wait;
-    if (!onWorker)
-        wait.emplace([this] { Stop(frameStopKind()); });
+    const std::optional<GuiWaitScope> wait = GuiMoveWait(onWorker);
     Worker.MoveRunning.store(1);
     const int first = s.axes.front();
     const int count = int(s.axes.size());

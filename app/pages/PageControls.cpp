@@ -24,6 +24,8 @@ W* placed(W* w, const char* name, QRect r) {
 
 } // namespace
 
+QWidget* panel(QWidget* parent, const char* name, QRect r) { return placed(new QWidget(parent), name, r); }
+
 QLabel* label(QWidget* parent, const char* name, const char* text, QRect r) {
     return placed(new QLabel(QString::fromUtf8(text), parent), name, r);
 }

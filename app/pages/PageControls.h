@@ -21,6 +21,7 @@ class TQUENSpinEdit;
 
 namespace pagecontrols {
 
+QWidget* panel(QWidget* parent, const char* name, QRect r);
 QLabel* label(QWidget* parent, const char* name, const char* text, QRect r);
 QComboBox* combo(QWidget* parent, const char* name, QRect r);
 QComboBox* combo(QWidget* parent, const char* name, QRect r, const QStringList& items);

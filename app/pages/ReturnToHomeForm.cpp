@@ -156,14 +156,10 @@ TReturnToHomeForm::~TReturnToHomeForm() { endWorker(); }
 void TReturnToHomeForm::buildControls() {
     Label6 = label(this, "Label6", "원점 복귀 작업", {10, 6, 250, 18});
     BuildMoveModeMenu(this, {354, 4}, true);
-    pnlAxesSelect = new QWidget(this);
-    pnlAxesSelect->setObjectName(QStringLiteral("pnlAxesSelect"));
-    pnlAxesSelect->setGeometry(10, 30, 367, 158);
+    pnlAxesSelect = panel(this, "pnlAxesSelect", {10, 30, 367, 158});
 
     Label5 = label(this, "Label5", "이송축 선택 : ", {10, 194, 95, 16});
-    auto* holder = new QWidget(this);
-    holder->setObjectName(QStringLiteral("Panel3"));
-    holder->setGeometry(122, 194, 150, 16);
+    auto* holder = panel(this, "Panel3", {122, 194, 150, 16});
     lblHome_MoveAxesSelInfo = label(holder, "lblHome_MoveAxesSelInfo", "NONE", {0, 0, 150, 16});
     BuildAxesShift(this, lblHome_MoveAxesSelInfo, {105, 191}, {273, 191});
     Label2 = label(this, "Label2", "이송축 설정 : ", {10, 214, 110, 16});

@@ -715,9 +715,7 @@ void TSplineInterpolationForm::StartSplineMove(int tag) {
 }
 
 void TSplineInterpolationForm::RunSplineMove(bool onWorker) {
-    std::optional<GuiWaitScope> wait;
-    if (!onWorker)
-        wait.emplace([this] { Stop(frameStopKind()); });
+    const std::optional<GuiWaitScope> wait = GuiMoveWait(onWorker);
     Worker.MoveRunning.store(1);
     const int platform = platform_.load();
     int result = LastResult.load();
