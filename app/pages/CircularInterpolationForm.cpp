@@ -69,18 +69,10 @@ void ResetCircularInterpolationWorkData() {
     c.setF64(Interval, 1.0);
     c.setI32(ArcAxisX, 0);
     c.setI32(ArcAxisYItem, 1);
-    for (int axis = 0; axis < AxisTableSize; ++axis) {
-        const ByteView r = SpeedOf(platform, axis);
-        r.setI32(SpeedMode, 2);
-        r.setF64(MaxPps, 655350.0);
-        r.setF64(IniSpeed, 0.0);
-        if (board)
-            r.setF64(EndSpeed, 0.0);
-        r.setF64(WorkSpeed, board ? 400000.0 : 10000.0);
-        r.setF64(Accel, board ? 800000.0 : 100000.0);
-        r.setF64(Decel, board ? 800000.0 : 100000.0);
-        r.setI32(SpeedSync, 1);
-    }
+    for (int axis = 0; axis < AxisTableSize; ++axis)
+        pagesections::WriteSpeedDefaults(
+            SpeedOf(platform, axis), {SpeedMode, MaxPps, IniSpeed, EndSpeed, WorkSpeed, Accel, Decel, SpeedSync},
+            board);
 }
 
 namespace {

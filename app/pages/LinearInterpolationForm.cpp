@@ -77,15 +77,8 @@ void ResetLinearInterpolationWorkData() {
         r.setF64(Distance, board ? 1000000.0 : 1000.0);
         r.setF64(Position1, 0.0);
         r.setF64(Position2, board ? 1000000.0 : 1000.0);
-        r.setI32(SpeedMode, 2);
-        r.setF64(MaxPps, 655350.0);
-        r.setF64(IniSpeed, 0.0);
-        if (board)
-            r.setF64(EndSpeed, 0.0);
-        r.setF64(WorkSpeed, board ? 400000.0 : 10000.0);
-        r.setF64(Accel, board ? 800000.0 : 100000.0);
-        r.setF64(Decel, board ? 800000.0 : 100000.0);
-        r.setI32(AccDecSync, 1);
+        pagesections::WriteSpeedDefaults(
+            r, {SpeedMode, MaxPps, IniSpeed, EndSpeed, WorkSpeed, Accel, Decel, AccDecSync}, board);
     }
 }
 

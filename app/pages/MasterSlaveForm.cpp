@@ -40,13 +40,8 @@ void ResetMasterSlaveWorkData() {
         const ByteView r = Record(platform, axis);
         r.setF64(SlaveMaxSpeed, 655350.0);
         r.setI32(SlaveInverse, 0);
-        r.setI32(SpeedMode, 2);
-        r.setF64(MaxPps, 655350.0);
-        r.setF64(IniSpeed, 0.0);
-        r.setF64(WorkSpeed, 10000.0);
-        r.setF64(Accel, 100000.0);
-        r.setF64(Decel, 100000.0);
-        r.setI32(SpdSync, 1);
+        pagesections::WriteSpeedDefaults(
+            r, {SpeedMode, MaxPps, IniSpeed, pagesections::NoField, WorkSpeed, Accel, Decel, SpdSync}, false);
     }
     SlaveAxisField(platform).setI32(0, 1);
 }

@@ -16,6 +16,18 @@ ByteView CommonSection(int platform, size_t offset, size_t size) {
     return WorkDataBlock(platform).sub(workdata::pageCommonOffset(platform) + offset, size);
 }
 
+void WriteSpeedDefaults(ByteView r, const SpeedFields& f, bool board) {
+    r.setI32(f.speedMode, 2);
+    r.setF64(f.maxPps, 655350.0);
+    r.setF64(f.iniSpeed, 0.0);
+    if (board && f.endSpeed != NoField)
+        r.setF64(f.endSpeed, 0.0);
+    r.setF64(f.workSpeed, board ? 400000.0 : 10000.0);
+    r.setF64(f.accel, board ? 800000.0 : 100000.0);
+    r.setF64(f.decel, board ? 800000.0 : 100000.0);
+    r.setI32(f.accDecSync, 1);
+}
+
 } // namespace pagesections
 
 namespace p2pdata {
@@ -43,15 +55,8 @@ void ResetP2PWorkData() {
             r.setF64(Distance, device ? 1000000.0 : 1000.0);
             r.setF64(Position1, 0.0);
             r.setF64(Position2, device ? 1000000.0 : 1000.0);
-            r.setF64(MaxPps, 655350.0);
-            r.setF64(IniSpeed, 0.0);
-            if (device)
-                r.setF64(EndSpeed, 0.0);
-            r.setI32(SpeedMode, 2);
-            r.setF64(WorkSpeed, device ? 400000.0 : 10000.0);
-            r.setF64(Accel, device ? 800000.0 : 100000.0);
-            r.setF64(Decel, device ? 800000.0 : 100000.0);
-            r.setI32(AccDecSync, 1);
+            pagesections::WriteSpeedDefaults(
+                r, {SpeedMode, MaxPps, IniSpeed, EndSpeed, WorkSpeed, Accel, Decel, AccDecSync}, device);
         }
     const ByteView c = CommonsOf(platform);
     for (int multi = 0; multi < 2; ++multi) {

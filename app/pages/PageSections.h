@@ -14,6 +14,17 @@ ByteView AxisSection(int platform, int axis, size_t offset, size_t size);
 // The page's part [offset, offset + size) of the page commons on a platform.
 ByteView CommonSection(int platform, size_t offset, size_t size);
 
+// Where a speed pattern sits in a page's record (offsets in the view).
+struct SpeedFields {
+    size_t speedMode, maxPps, iniSpeed, endSpeed, workSpeed, accel, decel, accDecSync;
+};
+inline constexpr size_t NoField = ~size_t(0);  // a record without end speed
+
+// A fresh speed pattern: S-curve up to 655350 pulses/s from speed 0,
+// acceleration and deceleration in step. The device boards' values
+// (board) start faster and set the end speed to 0.
+void WriteSpeedDefaults(ByteView r, const SpeedFields& f, bool board);
+
 } // namespace pagesections
 
 // The point-to-point page's sections: a single-mode and a multi-mode record

@@ -62,16 +62,11 @@ void ResetSplineInterpolationWorkData() {
     c.setF64(Interval, 1.0);
     c.setI32(AxisX, 0);
     c.setI32(AxisYItem, 1);
-    for (int axis = 0; axis < AxisTableSize; ++axis) {
-        const ByteView r = SpeedOf(platform, axis);
-        r.setI32(SpeedMode, 2);
-        r.setF64(MaxPps, 655350.0);
-        r.setF64(IniSpeed, 0.0);
-        r.setF64(WorkSpeed, 10000.0);
-        r.setF64(Accel, 100000.0);
-        r.setF64(Decel, 100000.0);
-        r.setI32(SpeedSync, 1);
-    }
+    for (int axis = 0; axis < AxisTableSize; ++axis)
+        pagesections::WriteSpeedDefaults(SpeedOf(platform, axis),
+                                         {SpeedMode, MaxPps, IniSpeed, pagesections::NoField, WorkSpeed, Accel,
+                                          Decel, SpeedSync},
+                                         false);
 }
 
 namespace {
