@@ -1049,7 +1049,7 @@ void TCircularInterpolationForm::SetLanguage(int languageCode) {
     LanguageCode = languageCode;
     if (languageCode >= 0 && languageCode <= 3) {
         const int lang = languageCode == 3 ? 1 : languageCode;
-        auto t = [lang](const char* kor, const char* eng, const char* jpn) { return LangOf(lang, kor, eng, jpn); };
+        const LangPicker t = LangIn(lang);
         Label1->setText(t("원호 보간", "IxCircular", "圓弧 補間"));
         Label34->setText(t("이송축 선택", "Select Axis", "移送 軸 選擇"));
         Label3->setText(t("이송축 설정", "Configuration", "移送 軸 設定"));

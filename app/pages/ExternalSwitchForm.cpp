@@ -259,9 +259,7 @@ void TExternalSwitchForm::ShowSwitchInputState(int axis) {
 
 void TExternalSwitchForm::SetLanguage(int languageCode) {
     if (languageCode >= 0 && languageCode <= 3) {
-        auto t = [languageCode](const char* kor, const char* eng, const char* jpn) {
-            return LangOf(languageCode, kor, eng, jpn);
-        };
+        const LangPicker t = LangIn(languageCode);
         Label1->setText(t("외부 스위치 구동", "External Switch", "外部 スィッチ"));
         Label25->setText(t("외부 스위치 구동 축 선택", "Select ExSwitch Axis", "外部 スィッチ 驅動 軸 選擇"));
         lblExSwitch_AxisSelect->setText(t("축 선택", "Select Axis", "軸 選擇"));

@@ -1062,9 +1062,7 @@ void TLinearInterpolationForm::FormClose() {
 void TLinearInterpolationForm::SetLanguage(int languageCode) {
     LanguageCode = languageCode;
     if (languageCode >= 0 && languageCode <= 3) {
-        auto t = [languageCode](const char* kor, const char* eng, const char* jpn) {
-            return LangOf(languageCode, kor, eng, jpn);
-        };
+        const LangPicker t = LangIn(languageCode);
         Label1->setText(t("직선 보간", "IxLinear", "直線 補間"));
         Label2->setText(t("이송축 선택 : ", "Selected Axis : ", "移送 軸 選擇 : "));
         Label3->setText(t("이송축 설정 : ", "Configuration : ", "移送 軸 設定 : "));

@@ -237,12 +237,6 @@ QToolButton* speedButton(QWidget* parent, const char* name, const char* text, in
     return b;
 }
 
-QStringList speedModeItems(int code) {
-    return {TMotionPageBase::LangOf(code, "0: 가감속 없음", "0: Constant", "0: 加減速 なし"),
-            TMotionPageBase::LangOf(code, "1: 사다리꼴", "1: Trapezoidal", "1: 台形"),
-            TMotionPageBase::LangOf(code, "2: S-곡선", "2: S-Curve", "2: S-カ-ブ")};
-}
-
 QStringList vectorModeItems(int code) {
     return {TMotionPageBase::LangOf(code, "0: 마스터 속도 모드", "0: Master Speed Mode", "0: マスタ- 速度 モ-ド"),
             TMotionPageBase::LangOf(code, "1: 벡터 속도 모드", "1: Vector Speed Mode", "1: ベクタ- 速度 モ-ド")};
@@ -772,9 +766,7 @@ void TListedMotionForm::sbtnListedMot_FuncLstOpenClick() {
 
 void TListedMotionForm::SetLanguage(int languageCode) {
     if (languageCode >= 0 && languageCode <= 3) {
-        auto t = [languageCode](const char* kor, const char* eng, const char* jpn) {
-            return LangOf(languageCode, kor, eng, jpn);
-        };
+        const LangPicker t = LangIn(languageCode);
         Label3->setText(languageCode == 3 ? ChineseTitle("Op1ListedMotion")
                                           : t("리스트 모션", "Listed Motion", "リスト モ-ション"));
         Label25->setText(t("함수 등록 및 파라메터 설정", "Registration & Setup Param", "陷數 登錄と パラメタ 設定"));
@@ -789,7 +781,7 @@ void TListedMotionForm::SetLanguage(int languageCode) {
         Label26->setText(t("리스트 모션 등록", "Registered Function", "リスト モ-ション 登錄"));
         Label4->setText(t("이송 수행", "Transfer", "移送 遂行"));
         for (const char* n : {"cmbSpdModeSel1", "cmbSpdModeSel4", "cmbSpdModeSel12"})
-            RefillCombo(combo(QString::fromLatin1(n)), speedModeItems(languageCode));
+            RefillCombo(combo(QString::fromLatin1(n)), SpeedModeItems(languageCode));
         RefillCombo(combo(QStringLiteral("cmbIxSpdModeSel12")), vectorModeItems(languageCode));
     }
     FillFunctionList(DevicePlatform.load());

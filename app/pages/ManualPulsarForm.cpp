@@ -448,9 +448,7 @@ void TManualPulsarForm::btnPulsar_EStopClick() {
 
 void TManualPulsarForm::SetLanguage(int languageCode) {
     if (languageCode >= 0 && languageCode <= 3) {
-        auto t = [languageCode](const char* kor, const char* eng, const char* jpn) {
-            return LangOf(languageCode, kor, eng, jpn);
-        };
+        const LangPicker t = LangIn(languageCode);
         Label1->setText(QStringLiteral("Manual Pulsar"));
         Label25->setText(t("Pulsar 축 선택", "Pulsar Axis Select", "パルス 軸 選擇"));
         lblPulsar_AxisSelect->setText(QStringLiteral("Select Axis"));
@@ -476,9 +474,7 @@ void TManualPulsarForm::SetLanguage(int languageCode) {
         lblPulsar_DivFactor->setText(t("Division Factor", "Division Factor", "ディビジョン"));
         pgcPulsar_Settings->setTabText(1, QStringLiteral("Speed Config"));
         lblPulsar_SpdMode->setText(QStringLiteral("Speed Mode"));
-        RefillCombo(cmbPulsar_SpdMode, {t("0: 가감속 없음", "0: Constant", "0: 加減速 なし"),
-                                        t("1: 사다리꼴", "1: Trapezoidal", "1: 台形"),
-                                        t("2: S-곡선", "2: S-Curve", "2: S-カ-ブ")});
+        RefillCombo(cmbPulsar_SpdMode, SpeedModeItems(languageCode));
         lblPulsar_MaxPPS->setText(t("모션 최대 속도", "Motion Max Speed", "最大 速度"));
         lblPulsar_MinPPS->setText(t("모션 최저 속도", "Motino Min Speed", "最低 速度"));
         lblPulsar_IniSpd->setText(QStringLiteral("Initial Speed"));

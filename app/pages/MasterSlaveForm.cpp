@@ -361,9 +361,7 @@ void TMasterSlaveForm::LoadWorkData() {
 
 void TMasterSlaveForm::SetLanguage(int languageCode) {
     if (languageCode >= 0 && languageCode <= 3) {
-        auto t = [languageCode](const char* kor, const char* eng, const char* jpn) {
-            return LangOf(languageCode, kor, eng, jpn);
-        };
+        const LangPicker t = LangIn(languageCode);
         Label1->setText(QStringLiteral("Master & Slave"));
         Label2->setText(t("슬레이브 축 선택 및 설정", "Slave Select & Config", "スレ-ブ 軸 選擇と 設定"));
         lblMS_SlaveAxisSelect->setText(t("축 선택", "Select Axis", "軸 選擇"));
@@ -379,9 +377,7 @@ void TMasterSlaveForm::SetLanguage(int languageCode) {
         lblMS_MinPPS->setText(t("모션 최저 속도", "Motion Min Speed", "最低 速度"));
         lblMS_IniSpd->setText(t("초기 속도", "Initial Speed", "初期 速度"));
         lblMS_SpdMode->setText(t("속도 모드", "Speed Mode", "速度 モ-ド"));
-        RefillCombo(cmbMS_SpdMode, {t("0: 가감속 없음", "0: Constant", "0: 加減速 なし"),
-                                    t("1: 사다리꼴", "1: Trapezoidal", "1: 台形"),
-                                    t("2: S-곡선", "2: S-Curve", "2: S-カ-ブ")});
+        RefillCombo(cmbMS_SpdMode, SpeedModeItems(languageCode));
         lblMS_Vel->setText(t("작업 속도", "Working Velocity", "作業 速度"));
         lblMS_Acc->setText(t("가속도", "Acceleration", "加速度"));
         lblMS_Dec->setText(t("감속도", "Deceleration", "減速度"));

@@ -342,6 +342,12 @@ QString TMotionPageBase::LangOf(int languageCode, const char* kor, const char* e
     }
 }
 
+QStringList TMotionPageBase::SpeedModeItems(int languageCode) {
+    const LangPicker t = LangIn(languageCode);
+    return {t("0: 가감속 없음", "0: Constant", "0: 加減速 なし"), t("1: 사다리꼴", "1: Trapezoidal", "1: 台形"),
+            t("2: S-곡선", "2: S-Curve", "2: S-カ-ブ")};
+}
+
 void TMotionPageBase::ShowNotice(const QString& text) {
     TfrmMsg* box = MsgBox ? MsgBox : CreateMsgBox();
     if (box->isVisible())

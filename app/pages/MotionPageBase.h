@@ -162,6 +162,16 @@ public:
     // Texts.
     static QString Lang(const char* kor, const char* eng, const char* jpn);
     static QString LangOf(int languageCode, const char* kor, const char* eng, const char* jpn);
+    // LangOf bound to one language code, as a language switch uses it.
+    struct LangPicker {
+        int languageCode;
+        QString operator()(const char* kor, const char* eng, const char* jpn) const {
+            return LangOf(languageCode, kor, eng, jpn);
+        }
+    };
+    static LangPicker LangIn(int languageCode) { return {languageCode}; }
+    // The speed-mode items ("0: Constant", "1: Trapezoidal", "2: S-Curve").
+    static QStringList SpeedModeItems(int languageCode);
     // The prompt through the message box: OK only.
     static void ShowNotice(const QString& text);
     // Items of a combo replaced, its index kept and no handler run.

@@ -1095,9 +1095,7 @@ void TP2PForm::FormClose() {
 
 void TP2PForm::SetLanguage(int languageCode) {
     LanguageCode = languageCode;
-    auto t = [languageCode](const char* kor, const char* eng, const char* jpn) {
-        return LangOf(languageCode, kor, eng, jpn);
-    };
+    const LangPicker t = LangIn(languageCode);
     rdoP2P_SxMode->setText(t("단축 이송 모드", "Single Axis", "單軸 移送 モ-ド"));
     rdoP2P_MxMode->setText(t("다축 이송 모드", "Multiple Axes", "多軸 移送 モ-ド"));
     Label1->setText(t("단축/다축 이송", "Point to Point", "單/多軸 移送"));
@@ -1107,9 +1105,7 @@ void TP2PForm::SetLanguage(int languageCode) {
     RefillCombo(cmbP2P_OpMode, {t("0: 상대 좌표 이송", "0: Relative Move", "0: 相對 座標 移送"),
                                 t("1: 절대 좌표 이송", "1: Absolute Move", "1: 絶對 座標 移送"),
                                 t("2: 속도 이송", "2: Velocity Move", "2: 速度 移送")});
-    const QStringList speedModes = {t("0: 가감속 없음", "0: Constant", "0: 加減速 なし"),
-                                    t("1: 사다리꼴", "1: Trapezoidal", "1: 台形"),
-                                    t("2: S-곡선", "2: S-Curve", "2: S-カ-ブ")};
+    const QStringList speedModes = SpeedModeItems(languageCode);
     RefillCombo(cmbP2P_SpdModeR, speedModes);
     RefillCombo(cmbP2P_SpdMode, speedModes);
     chkP2P_ConfigSelectAll->setText(t("전 축에 적용", "Apply changes to all", "すべての 軸に 適用"));

@@ -538,9 +538,7 @@ void TPositionCompareForm::OnClose() {
 void TPositionCompareForm::SetLanguage(int languageCode) {
     if (languageCode < 0 || languageCode > 3)
         return;
-    auto t = [languageCode](const char* kor, const char* eng, const char* jpn) {
-        return LangOf(languageCode, kor, eng, jpn);
-    };
+    const LangPicker t = LangIn(languageCode);
     Label2->setText(t("위치 비교 출력", "Position CMP", "位置 比較 出力"));
     Label19->setText(t("축 선택 및 위치 비교 출력 모드 설정", "Select Axis/CMP output Mode",
                        "軸 選擇と 位置 比較 出力 モ-ド 設定"));

@@ -856,9 +856,7 @@ void TReturnToHomeForm::FormClose() {
 void TReturnToHomeForm::SetLanguage(int languageCode) {
     if (languageCode >= 0 && languageCode <= 3) {
         LanguageCode = languageCode;
-        auto t = [languageCode](const char* kor, const char* eng, const char* jpn) {
-            return LangOf(languageCode, kor, eng, jpn);
-        };
+        const LangPicker t = LangIn(languageCode);
         Label6->setText(t("원점 복귀 작업", "Home return", "ホ-ム リタ-ン"));
         Label5->setText(t("이송축 선택 : ", "Selected Axis : ", "移送 軸 選擇 : "));
         Label2->setText(t("이송축 설정 : ", "Configuration : ", "移送 軸 設定 : "));
@@ -877,9 +875,7 @@ void TReturnToHomeForm::SetLanguage(int languageCode) {
         lblHome_SpdMode->setText(t("속도 모드", "Speed Mode", "速度 モ-ド"));
         const bool wasLoading = loading_;
         loading_ = true;
-        RefillCombo(cmbHome_SpdMode, {t("0: 가감속 없음", "0: Constant", "0: 加減速 なし"),
-                                      t("1: 사다리꼴", "1: Trapezoidal", "1: 台形"),
-                                      t("2: S-곡선", "2: S-Curve", "2: S-カ-ブ")});
+        RefillCombo(cmbHome_SpdMode, SpeedModeItems(languageCode));
         loading_ = wasLoading;
         lblHome_Vel->setText(t("작업 속도", "Working Velocity", "作業 速度"));
         lblHome_RevVel->setText(t("역방향 속도", "Reverse Velocity", "逆方向 速度"));
