@@ -100,9 +100,6 @@ const char* const kArcModes[3][3] = {
 const char* const kOpModes[3][3] = {{"0: 상대 좌표 이송", "0: Relative Move", "0: 相對 座標 移送"},
                                     {"1: 절대 좌표 이송", "1: Absolute Move", "1: 絶對 座標 移送"},
                                     {"2: 속도 이송", "2: Velocity Move", "2: 速度 移送"}};
-const char* const kSpeedModes[3][3] = {{"0: 가감속 없음", "0: Constant", "0: 加減速 なし"},
-                                       {"1: 사다리꼴", "1: Trapezoidal", "1: 台形"},
-                                       {"2: S-곡선", "2: S-Curve", "2: S-カ-ブ"}};
 // Coordinate captions: [centre or three points][relative or absolute][X1, Y1, X2, Y2][language].
 const char* const kParamCaptions[2][2][4][3] = {
     {{{"X-축 중심점 거리", "Axis-X Center Offset", "X-軸 圓心 通り"},
@@ -251,10 +248,8 @@ void TCircularInterpolationForm::buildControls() {
     cmbIxArc_MoveMode->setCurrentIndex(1);
     cmbIxArc_OpMode->addItems({QString::fromUtf8(kOpModes[0][1]), QString::fromUtf8(kOpModes[1][1])});
     cmbIxArc_OpMode->setCurrentIndex(0);
-    for (const auto& m : kSpeedModes) {
-        cmbIxArc_SpdModeR->addItem(QString::fromUtf8(m[1]));
-        cmbIxArc_SpdMode->addItem(QString::fromUtf8(m[1]));
-    }
+    cmbIxArc_SpdModeR->addItems(SpeedModeItems(1));
+    cmbIxArc_SpdMode->addItems(SpeedModeItems(1));
     cmbIxArc_SpdModeR->setCurrentIndex(2);
     cmbIxArc_SpdMode->setCurrentIndex(2);
 
@@ -1054,13 +1049,12 @@ void TCircularInterpolationForm::SetLanguage(int languageCode) {
         Label34->setText(t("이송축 선택", "Select Axis", "移送 軸 選擇"));
         Label3->setText(t("이송축 설정", "Configuration", "移送 軸 設定"));
         lblIxArc_MoveMode->setText(t("원호 보간 모드", "Interporlation Mode", "圓弧 補間 モ-ド"));
-        QStringList arcModes, opModes, speedModes;
+        QStringList arcModes, opModes;
         for (const auto& m : kArcModes)
             arcModes << pick(m, lang);
         for (const auto& m : kOpModes)
             opModes << pick(m, lang);
-        for (const auto& m : kSpeedModes)
-            speedModes << pick(m, lang);
+        const QStringList speedModes = SpeedModeItems(lang);
         RefillCombo(cmbIxArc_MoveMode, arcModes);
         RefillCombo(cmbIxArc_OpMode, opModes);
         RefillCombo(cmbIxArc_SpdModeR, speedModes);

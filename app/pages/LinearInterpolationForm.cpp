@@ -49,10 +49,6 @@ QComboBox* combo(QWidget* parent, const char* name, int tag, QRect r) {
     return tagged(pagecontrols::combo(parent, name, r), tag);
 }
 
-const char* const kSpeedModes[3][3] = {{"0: 가감속 없음", "0: Constant", "0: 加減速 なし"},
-                                       {"1: 사다리꼴", "1: Trapezoidal", "1: 台形"},
-                                       {"2: S-곡선", "2: S-Curve", "2: S-カ-ブ"}};
-
 } // namespace
 
 void ResetLinearInterpolationWorkData() {
@@ -214,9 +210,7 @@ void TLinearInterpolationForm::buildControls() {
 
     cmbIxLinear_OpMode->addItems({QStringLiteral("0: Relative Move"), QStringLiteral("1: Absolute Move")});
     cmbIxLinear_OpMode->setCurrentIndex(0);
-    QStringList speedModes;
-    for (const auto& m : kSpeedModes)
-        speedModes << QString::fromUtf8(m[0]);
+    const QStringList speedModes = SpeedModeItems(0);
     cmbIxLinear_SpdModeR->addItems(speedModes);
     cmbIxLinear_SpdMode->addItems(speedModes);
     cmbIxLinear_SpdModeR->setCurrentIndex(2);
@@ -1076,9 +1070,7 @@ void TLinearInterpolationForm::SetLanguage(int languageCode) {
                                          t("1: 절대 좌표 이송", "1: Absolute Move", "1: 絶對 座標 移送"),
                                          t("2: 속도 이송", "2: Velocity Move", "2: 速度 移送")});
         lblIxLinear_SpdModeR->setText(t("속도 모드", "Speed Mode", "速度 モ-ド"));
-        QStringList speedModes;
-        for (const auto& m : kSpeedModes)
-            speedModes << t(m[0], m[1], m[2]);
+        const QStringList speedModes = SpeedModeItems(languageCode);
         RefillCombo(cmbIxLinear_SpdModeR, speedModes);
         if (chkIxLinear_VectorMode->isChecked()) {
             chkIxLinear_VectorMode->setText(t("벡터 속도 모드", "Vector Speed Mode", "ベクタ- 速度 モ-ド"));
