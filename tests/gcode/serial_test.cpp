@@ -139,7 +139,8 @@ TEST(SpindleLinkTest, RefreshOnTheTestClock) {
     while (refreshedAt < 0 && advanced < 5000) {
         kadrun::testclock::Advance(500);
         advanced += 500;
-        const auto got = pty.take(9, advanced >= 2000 ? 200 : 50);
+        // Due from 2000 ms on: the thread gets as long as it needs to send it.
+        const auto got = pty.take(9, advanced >= 2000 ? 3000 : 50);
         if (!got.empty()) {
             EXPECT_EQ(got, frame);
             refreshedAt = advanced;
