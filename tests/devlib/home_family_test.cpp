@@ -95,6 +95,8 @@ TEST_P(HomeFamily, SearchEndsAtTheOriginOrFailedAtTheEndLimit) {
                           {"plus, blocking", 1, true},
                           {"plus, start and poll", 1, false}};
     load();
+    // 10 ms a call: the blocking waits, which yield between polls, need few of them.
+    axSimBoardUseVirtualClock(kind, 0.01);
     servoOn({1});
     axSimBoardSetEndLimits(kind, 1, 1, -3000, 1, 3000);
     EXPECT_EQ(lib.HomeSetConfig(1, 0, 0, 0, 0.0), 0);

@@ -81,6 +81,8 @@ TEST_P(IxFamily, MapListKeepsOrderAndReplaces) {
 
 TEST_P(IxFamily, LineSendsPulsesPerMapAxisAndWaits) {
     loadWithServos(0x50);
+    // 10 ms a call: the blocking waits, which yield between polls, need few of them.
+    axSimBoardUseVirtualClock(kind, 0.01);
     map(2, 0x50); // axes 4 and 6
     ASSERT_EQ(lib.GnSetLogLevel(2), 0);
     debug.clear();

@@ -11,6 +11,8 @@ class MultiAxisFamily : public devtest::FamilyTest {};
 
 TEST_P(MultiAxisFamily, MoveConvertsEachAxisWithItsOwnFactorAndWaitsForTheGroup) {
     load();
+    // 10 ms a call: the blocking waits, which yield between polls, need few of them.
+    axSimBoardUseVirtualClock(kind, 0.01);
     setUnitDist(5, 1000.0);
     setUnitDist(7, 10.0);
     servoOn({5, 7});
@@ -62,6 +64,8 @@ TEST_P(MultiAxisFamily, MoveToReachesTheTargetsAndZeroDistancesAreSent) {
 
 TEST_P(MultiAxisFamily, WaitPumpsMessagesOnlyWhenIsBlockingIsZero) {
     load();
+    // 10 ms a call: the blocking waits, which yield between polls, need few of them.
+    axSimBoardUseVirtualClock(kind, 0.01);
     servoOn({0});
     countPumps();
     const int axes[] = {0};
