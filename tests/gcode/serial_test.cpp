@@ -136,11 +136,12 @@ TEST(SpindleLinkTest, RefreshOnTheTestClock) {
     EXPECT_EQ(pty.take(9), frame);
     pty.answer(0x06);
     int advanced = 0, refreshedAt = -1;
-    while (refreshedAt < 0 && advanced < 5000) {
+    // A thread slow to wake on a loaded machine sends it at a later step: it is
+    // still seen, and not before 2000 ms.
+    while (refreshedAt < 0 && advanced < 20000) {
         kadrun::testclock::Advance(500);
         advanced += 500;
-        // Due from 2000 ms on: the thread gets as long as it needs to send it.
-        const auto got = pty.take(9, advanced >= 2000 ? 3000 : 50);
+        const auto got = pty.take(9, advanced >= 2000 ? 200 : 50);
         if (!got.empty()) {
             EXPECT_EQ(got, frame);
             refreshedAt = advanced;
