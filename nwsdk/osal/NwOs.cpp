@@ -328,15 +328,19 @@ long LoopbackPeerUid(int fd) {
     char want[64];
     std::snprintf(want, sizeof want, "%08X:%04X %08X:%04X", unsigned(peer.sin_addr.s_addr), unsigned(ntohs(peer.sin_port)),
                   unsigned(local.sin_addr.s_addr), unsigned(ntohs(local.sin_port)));
-    std::istringstream lines(readWhole("/proc/net/tcp"));
-    std::string line;
-    std::getline(lines, line); // header
-    while (std::getline(lines, line)) {
-        std::istringstream f(line);
-        std::string slot, loc, rem, state, queues, timer, retr;
-        long uid = -1;
-        f >> slot >> loc >> rem >> state >> queues >> timer >> retr >> uid;
-        if (loc + " " + rem == want) return uid;
+    // The table is read in pieces while sockets come and go, so an entry can
+    // slip between two reads: a miss is looked for again before it counts.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::istringstream lines(readWhole("/proc/net/tcp"));
+        std::string line;
+        std::getline(lines, line); // header
+        while (std::getline(lines, line)) {
+            std::istringstream f(line);
+            std::string slot, loc, rem, state, queues, timer, retr;
+            long uid = -1;
+            f >> slot >> loc >> rem >> state >> queues >> timer >> retr >> uid;
+            if (loc + " " + rem == want) return uid;
+        }
     }
     return -1;
 }

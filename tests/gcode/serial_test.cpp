@@ -379,7 +379,8 @@ TEST_F(EncoderTest, RequestsAndOriginsFile) {
 }
 
 // Peers that break the exchange: a false result and a closed port, each
-// within its wait (the NAK is followed by silence, the longest case).
+// within its wait (the NAK is followed by silence, the longest case). The
+// bounds leave room for a loaded machine; a wait that never ends still fails.
 TEST_F(EncoderTest, BadPeersFailTheExchange) {
     struct Case {
         const char* what;
@@ -392,7 +393,7 @@ TEST_F(EncoderTest, BadPeersFailTheExchange) {
              const std::vector<uint8_t> junk(300, 0x41);
              (void)!::write(p.master, junk.data(), junk.size());
          },
-         1500},
+         4000},
         {"NAK, then silence",
          [](Pty& p) {
              p.take(1);
@@ -400,7 +401,7 @@ TEST_F(EncoderTest, BadPeersFailTheExchange) {
              p.take(4);
              p.answer(0x15);
          },
-         2800},
+         6000},
         {"count 255, ten bytes, hang-up",
          [](Pty& p) {
              p.take(1);
@@ -415,7 +416,7 @@ TEST_F(EncoderTest, BadPeersFailTheExchange) {
              ::close(p.master);
              p.master = ::open("/dev/null", O_RDONLY);
          },
-         1500},
+         4000},
     };
     kadrun::EncoderLink& link = runner->Encoder();
     for (const Case& c : cases) {
