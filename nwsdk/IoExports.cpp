@@ -45,6 +45,13 @@ int localRead(const char* name, const Items& items, const Check& check, const Re
 
 bool badValueChannel(int channel) { return channel < 0 || channel > kLastValueChannel; }
 
+// One test for a run: both ends inside the region, 0..32 channels.
+bool badDioRun(int first, int count, const int* out) {
+    // With the first two bounds the sum cannot wrap.
+    return !out || uint32_t(count) > 32u || uint32_t(first) > uint32_t(kLastDioChannel) ||
+           uint32_t(first) + uint32_t(count) > uint32_t(kLastDioChannel) + 1u;
+}
+
 } // namespace
 
 
@@ -85,21 +92,25 @@ int nwdioOne_Get(int Channel, int* State) {
     });
 }
 
+// The full form: entry line, the checks in order with their codes, exit line.
+[[gnu::noinline, gnu::cold]] int dioMultiChecked(int IniChan, int NumChan, int* States) {
+    auto items = [=] { return TraceArgs().In("IniChan", IniChan).In("NumChan", NumChan).Out("States", States); };
+    const int r = localRead(
+        "nwdioMulti_Get", items, [=] { return badDioRun(IniChan, NumChan, States) ? int(ER_INVALID_ARGUMENT) : 0; },
+        [=](const SharedStatusReader& s) { *States = int(s.DioRun(IniChan, NumChan)); });
+    if (r == 0 && g_Log.Passes(kTraceIo)) exitLine("nwdioMulti_Get", items, 0, false);
+    return r;
+}
+
 int nwdioMulti_Get(int IniChan, int NumChan, int* States) {
-    return RunExport([&] {
-        auto items = [&] { return TraceArgs().In("IniChan", IniChan).In("NumChan", NumChan).Out("States", States); };
-        const int r = localRead(
-            "nwdioMulti_Get", items,
-            [&] {
-                // One test for the run: both ends inside the region, 0..32 channels.
-                const bool bad = !States || uint32_t(NumChan) > 32u || uint32_t(IniChan) > uint32_t(kLastDioChannel) ||
-                                 int64_t(IniChan) + NumChan - 1 > kLastDioChannel;
-                return bad ? int(ER_INVALID_ARGUMENT) : 0;
-            },
-            [&](const SharedStatusReader& s) { *States = int(s.DioRun(IniChan, NumChan)); });
-        if (r == 0 && g_Log.Passes(kTraceIo)) exitLine("nwdioMulti_Get", items, 0, false);
-        return r;
-    });
+    // A poll with the log silent and good arguments takes one branch and the
+    // two word loads; anything else (a line to write, an error code to pick)
+    // goes the full way.
+    _SHARED_STATUS* view = g_StatusView.load(std::memory_order_acquire);
+    if (g_Log.Passes(kTraceIo) || !g_pClientSession || !view || badDioRun(IniChan, NumChan, States)) [[unlikely]]
+        return dioMultiChecked(IniChan, NumChan, States);
+    *States = int(SharedStatusReader(view).DioRun(IniChan, NumChan));
+    return 0;
 }
 
 int nwmAdvManualPacket(int NodeID, int CommandNo, const double* SendBuffer, int NumSendData, double* RecvBuffer,

@@ -115,13 +115,14 @@ public:
         return int((load(s_->DioWords[c >> 5]) >> (c & 31u)) & 1u);
     }
     // count (1 to 32) channels from channel n (not negative), the first in bit 0.
+    // No branches: the words of the run's first and last channels are read
+    // (one word twice when the run stays in it) and the bits past the run
+    // masked off.
     uint32_t DioRun(int channel, int count) const {
-        if (count <= 0) return 0;
-        if (count > 32) count = 32;
-        const uint32_t c = uint32_t(channel), bit = c & 31u;
-        uint64_t bits = load(s_->DioWords[c >> 5]) >> bit;
-        if (bit + uint32_t(count) > 32u) bits |= uint64_t(load(s_->DioWords[(c >> 5) + 1])) << (32u - bit);
-        return uint32_t(bits & ((uint64_t{1} << count) - 1));
+        count = count < 0 ? 0 : count > 32 ? 32 : count;
+        const uint32_t c = uint32_t(channel), last = c + uint32_t(count > 0 ? count - 1 : 0);
+        const uint64_t pair = load(s_->DioWords[c >> 5]) | uint64_t(load(s_->DioWords[last >> 5])) << 32;
+        return uint32_t((pair >> (c & 31u)) & ((uint64_t{1} << count) - 1));
     }
     int32_t AiValue(int channel) const { return load(s_->AiValues[channel]); }
     int32_t CounterValue(int channel) const { return load(s_->CounterValues[channel]); }
