@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <sys/socket.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,8 +109,15 @@ void drain() {
 
 // One whole frame from the link: 1 taken, 0 refused for its length (the
 // bytes are drained), kReadTimedOut, or a failure code.
+// A reply over loopback mostly comes within tens of microseconds; the read
+// stays awake that long (never past its limit) before sleeping in poll, as
+// a sleep and wake-up costs as much again. Only while a request is out.
+constexpr auto kReplySpin = std::chrono::microseconds(50);
+
 int readFrame(uint8_t* frame, int* length, int waitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(waitMs);
+    const auto spinEnd = waitMs >= 0 ? std::min(start + kReplySpin, deadline) : start + kReplySpin;
     for (;;) {
         if (g_Link.rxLength >= 4) {
             const uint32_t total = ReadFrameHeader(g_Link.rx).TotalLength;
@@ -124,6 +132,14 @@ int readFrame(uint8_t* frame, int* length, int waitMs) {
                 *length = int(total);
                 return 1;
             }
+        }
+        if (std::chrono::steady_clock::now() < spinEnd) {
+            const long r = ::recv(g_DaemonSocket, g_Link.rx + g_Link.rxLength,
+                                  sizeof g_Link.rx - std::size_t(g_Link.rxLength), MSG_DONTWAIT);
+            if (r > 0) g_Link.rxLength += int(r);
+            else if (r == 0) return socketError(0);
+            else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return nwos::WsaError(errno);
+            continue;
         }
         int timeout = -1;
         if (waitMs >= 0) {
