@@ -583,10 +583,15 @@ std::optional<Clock::time_point> Server::nextWake() const {
     return t;
 }
 
+// How long the loop stays awake after serving a request.
+constexpr auto kRequestSpin = std::chrono::microseconds(50);
+
 int Server::Run(volatile int* stop) {
     const auto period = std::chrono::microseconds(options_.tickUs);
     std::vector<pollfd> fds;
+    Clock::time_point spinUntil {};
     while (!*stop) {
+        const uint64_t served = requests_;
         fds.clear();
         if (listenFd_ >= 0) fds.push_back({listenFd_, POLLIN, 0});
         fds.push_back({controlFd_, POLLIN, 0});
@@ -595,6 +600,9 @@ int Server::Run(volatile int* stop) {
         // Wake for the next tick or held reply, and now and then for a stop.
         auto wake = Clock::now() + std::chrono::milliseconds(100);
         if (auto t = nextWake(); t && *t < wake) wake = *t;
+        // Right after a reply the next request often follows within tens of
+        // microseconds: look for it without sleeping for a short while.
+        if (Clock::now() < spinUntil) wake = Clock::now();
         const auto left = std::max<Clock::duration>(wake - Clock::now(), Clock::duration::zero());
         timespec ts{time_t(std::chrono::duration_cast<std::chrono::seconds>(left).count()),
                     long((std::chrono::duration_cast<std::chrono::nanoseconds>(left) % std::chrono::seconds(1)).count())};
@@ -624,6 +632,7 @@ int Server::Run(volatile int* stop) {
             }
         }
         const auto now = Clock::now();
+        if (requests_ != served) spinUntil = now + kRequestSpin;
         for (auto& c : connections_) flushReplies(*c, now);
         std::erase_if(connections_, [this](const std::unique_ptr<Connection>& c) {
             if (c->closing) closeConnection(*c);
