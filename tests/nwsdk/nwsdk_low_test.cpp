@@ -134,6 +134,14 @@ TEST(SharedStatusReading, DigitalChannelsAndRuns) {
     EXPECT_EQ(r.DioRun(0, 32), 0xFFFF0000u);
     EXPECT_EQ(r.DioRun(30, 4), 0xFu);
     EXPECT_EQ(r.DioRun(44, 8), 0x0Fu);
+    EXPECT_EQ(r.DioRun(31, 1), 1u);
+    EXPECT_EQ(r.DioRun(32, 0), 0u);
+    // The last word alone: nothing past the area is read.
+    const int last = kDioWordCount * 32 - 1;
+    s->DioWords[kDioWordCount - 1] = 0x80000001u;
+    EXPECT_EQ(r.DioRun(last, 1), 1u);
+    EXPECT_EQ(r.DioRun(last - 31, 32), 0x80000001u);
+    EXPECT_EQ(r.DioRun(last - 32, 2), 0x2u);
 }
 
 TEST(SharedStatusReading, MotionStatePositionAndSpeed) {

@@ -1293,11 +1293,19 @@ TEST_F(LoadedSdk, DigitalCounterAndAnalogReadsComeFromTheStatusArea) {
     struct Bad {
         int ini, num;
     };
-    for (const Bad b : {Bad{2590720, 1}, Bad{2590719, 2}, Bad{0, -1}, Bad{0, 33}, Bad{-1, 1}}) {
+    for (const Bad b : {Bad{2590720, 1}, Bad{2590719, 2}, Bad{2590689, 32}, Bad{0, -1}, Bad{0, 33}, Bad{-1, 1},
+                        Bad{-1, 32}, Bad{2590720, 0}}) {
         v = 55;
         EXPECT_EQ(dioMulti(b.ini, b.num, &v), -100) << b.ini << " " << b.num;
         EXPECT_EQ(v, 55);
     }
+    EXPECT_EQ(dioMulti(0, 1, nullptr), -100);
+    // Runs ending on the region's last channel read inside it.
+    EXPECT_EQ(dioMulti(2590719, 1, &v), 0);
+    EXPECT_EQ(dioMulti(2590688, 32, &v), 0);
+    EXPECT_EQ(dioMulti(2590719, 0, &v), 0);
+    EXPECT_EQ(v, 0);
+    v = 55;
     EXPECT_EQ(dioOne(2590720, &v), -100);
     EXPECT_EQ(dioOne(-1, &v), -100);
     EXPECT_EQ(dioOne(0, nullptr), -100);
