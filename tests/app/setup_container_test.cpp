@@ -575,13 +575,15 @@ TEST_F(GeneralPageTest, PciStoresComparesAndSavesOnHide) {
     EXPECT_EQ(pci.i32(87380), 75);
     EXPECT_EQ(SetupPage::Colour(g->lblMotGen_ActualSpdChkInterval), 255);
 
-    dialogAnswer = "/tmp/axis.log";
+    // The SDK writes its log there, so it goes in the test's own folder.
+    const std::string logPath = (dirs.root() / "axis.log").string();
+    dialogAnswer = QString::fromStdString(logPath);
     g->bbtnMotGen_DebugLogBrowseClick();
-    EXPECT_EQ(g->edtMotGen_DebugLogFilePath->text(), "/tmp/axis.log");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pci.data() + 87390)), "/tmp/axis.log");
+    EXPECT_EQ(g->edtMotGen_DebugLogFilePath->text().toStdString(), logPath);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pci.data() + 87390)), logPath);
     EXPECT_EQ(SetupPage::Colour(g->lblMotGen_DebugLogFilePath), 255);
     EXPECT_TRUE(dialogs.back().endsWith("|log|save"));
-    CPmxLib::mmDlogSetup(1, "/tmp/axis.log");
+    CPmxLib::mmDlogSetup(1, logPath.c_str());
     g->RefreshColours();
     EXPECT_EQ(SetupPage::Colour(g->lblMotGen_DebugLogFilePath), 0);
 
