@@ -77,11 +77,6 @@ void ResetCircularInterpolationWorkData() {
 
 namespace {
 
-TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision,
-                    double value) {
-    return tagged(spinEdit(parent, name, r, lo, hi, precision, value), tag);
-}
-
 // Truncated toward zero, saturating.
 int truncAngle(double v) {
     if (!(v == v))

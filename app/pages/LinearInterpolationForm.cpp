@@ -39,18 +39,6 @@ ByteView lindata::AxisOf(int platform, int axis) {
 
 ByteView lindata::CommonsOf(int platform) { return pagesections::CommonSection(platform, Commons, CommonsSize); }
 
-namespace {
-
-TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision) {
-    return tagged(spinEdit(parent, name, r, lo, hi, precision), tag);
-}
-
-QComboBox* combo(QWidget* parent, const char* name, int tag, QRect r) {
-    return tagged(pagecontrols::combo(parent, name, r), tag);
-}
-
-} // namespace
-
 void ResetLinearInterpolationWorkData() {
     const int platform = DevicePlatform.load();
     const bool board = deviceBoard(platform);

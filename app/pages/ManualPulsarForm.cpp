@@ -24,11 +24,6 @@ using namespace pagecontrols;
 
 namespace {
 
-TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision,
-                    double value) {
-    return tagged(spinEdit(parent, name, r, lo, hi, precision, value), tag);
-}
-
 ByteView pulsarAxisField(int platform) {
     if (platform != PlatformPci && platform != PlatformNwio)
         return {};

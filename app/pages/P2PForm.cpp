@@ -34,14 +34,6 @@ namespace {
 
 using namespace p2pdata;
 
-TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision) {
-    return tagged(spinEdit(parent, name, r, lo, hi, precision), tag);
-}
-
-QComboBox* combo(QWidget* parent, const char* name, int tag, QRect r) {
-    return tagged(pagecontrols::combo(parent, name, r), tag);
-}
-
 // FloatToStr: up to 15 significant digits, C locale.
 QString floatText(double v) { return QString::number(v, 'g', 15); }
 

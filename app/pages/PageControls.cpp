@@ -38,6 +38,8 @@ QComboBox* combo(QWidget* parent, const char* name, QRect r, const QStringList& 
     return c;
 }
 
+QComboBox* combo(QWidget* parent, const char* name, int tag, QRect r) { return tagged(combo(parent, name, r), tag); }
+
 QCheckBox* check(QWidget* parent, const char* name, const char* text, QRect r) {
     return placed(new QCheckBox(QString::fromUtf8(text), parent), name, r);
 }
@@ -73,6 +75,15 @@ TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, d
     e->SetValue(value);
     e->SetLoading(false);
     return e;
+}
+
+TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision) {
+    return tagged(spinEdit(parent, name, r, lo, hi, precision), tag);
+}
+
+TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision,
+                    double value) {
+    return tagged(spinEdit(parent, name, r, lo, hi, precision, value), tag);
 }
 
 PageImage* pushImage(QWidget* parent, const char* name, int tag, const char* strip, QSize size, QPoint at,

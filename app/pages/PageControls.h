@@ -53,6 +53,12 @@ W* tagged(W* w, int tag) {
 }
 int tagOf(const QObject* o);
 
+// Tagged forms of the builders above, as the pages' handlers take them.
+QComboBox* combo(QWidget* parent, const char* name, int tag, QRect r);
+TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision);
+TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision,
+                    double value);
+
 // The device boards (RTEX and MECHATROLINK) as opposed to the SDK platforms.
 bool deviceBoard(int platform);
 

@@ -71,11 +71,6 @@ void ResetSplineInterpolationWorkData() {
 
 namespace {
 
-TQUENSpinEdit* spin(QWidget* parent, const char* name, int tag, QRect r, double lo, double hi, int precision,
-                    double value) {
-    return tagged(spinEdit(parent, name, r, lo, hi, precision, value), tag);
-}
-
 int mapDone(int platform, int* done) {
     return platform == PlatformRtex ? CCxLib::xIxIsDone(3, done) : CKrxLibBase::cmIxIsDone(3, done);
 }
