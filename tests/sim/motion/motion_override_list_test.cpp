@@ -306,7 +306,9 @@ TEST_F(Follow, ASlaveTracksItsMasterWithinItsSpeedLimitAndInverted) {
     }
     EXPECT_EQ(m.commandPosition(0), 1000);
     EXPECT_EQ(m.commandPosition(1), k.end) << k.inverse;
-    if (k.maxSpeed > 0) EXPECT_LE(ahead, 1.0);
+    if (k.maxSpeed > 0) {
+      EXPECT_LE(ahead, 1.0);
+    }
     ASSERT_EQ(m.releaseSlave(1), MotionError::None);
     EXPECT_EQ(m.masterOf(1), -1);
     ASSERT_EQ(m.moveRelative(0, 500), MotionError::None);
@@ -343,7 +345,9 @@ TEST_F(Follow, PulsesMoveByGainOverDividerInEveryMode) {
     m.advance(0.001);
     EXPECT_EQ(m.commandPosition(0), k.end) << int(k.mode);
     EXPECT_EQ(m.isDone(0), !k.stillRunning) << int(k.mode);
-    if (k.mode == PulserMode::Home) EXPECT_TRUE(m.homeSuccess(0));
+    if (k.mode == PulserMode::Home) {
+      EXPECT_TRUE(m.homeSuccess(0));
+    }
     m.stop(0);
     EXPECT_EQ(m.pulserMode(0), PulserMode::Off);
   }
