@@ -92,11 +92,12 @@ void MotionEngine::advance(double dt) {
     if (k < steps && !d_->anyActive()) break;
   }
   d_->nowTicks = t0 + total;
+  d_->carrySeconds();
   d_->deliver();
   d_->advancing = false;
 }
 
-double MotionEngine::time() const noexcept { return tickSeconds(d_->nowTicks); }
+double MotionEngine::time() const noexcept { return d_->now(); }
 
 // --- axis state ---
 

@@ -51,32 +51,45 @@ inline std::int64_t clampPulse(std::int64_t v) {
 constexpr double kTicksPerSecond = 1e9;
 constexpr double kMaxAdvance = 1e8;  // seconds taken by one advance(), keeps ticks in range
 inline double tickSeconds(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerSecond; }
+// A plan's own count of ticks stays below this (about 146 years): past it the whole
+// seconds move into the plan's time base, so no move is too long or too slow to end.
+constexpr std::int64_t kRunTickBound = std::int64_t{1} << 62;
+static_assert(kMaxAdvance * kTicksPerSecond < static_cast<double>(kRunTickBound));
 
 // A speed plan being followed, possibly after earlier plans of the same move (stops and
 // retargets replan from where the move is).
 struct Run {
   SpeedProfile profile;
   SpeedPlan plan;
-  std::int64_t ticks = 0;  // time on this plan
+  std::int64_t ticks = 0;  // time on this plan, after tBase
+  double tBase = 0;        // seconds on this plan before `ticks` (0 unless the plan is centuries long)
   double sBase = 0;
   bool fresh = true;     // started, no time passed yet
   bool stopping = false; // decelerating on request
   bool onTarget = true;  // the plan ends on the move's target (false after a braking replan)
   StopReason reason = StopReason::Completed;
 
-  double t() const { return tickSeconds(ticks); }
+  double t() const { return tBase + tickSeconds(ticks); }
   SpeedPlan::Sample sample() const { return plan.at(t()); }
   double s() const { return sBase + plan.at(t()).s; }
   double remaining() const { return plan.distance() - plan.at(t()).s; }
   // A duration within half a tick of a tick ends on that tick.
   bool finished() const {
-    return !(static_cast<double>(ticks) < plan.duration() * kTicksPerSecond - 0.5);
+    return !(tBase * kTicksPerSecond + static_cast<double>(ticks) < plan.duration() * kTicksPerSecond - 0.5);
   }
   void replan(SpeedPlan next, bool endsOnTarget) {
     sBase += plan.at(t()).s;
     ticks = 0;
+    tBase = 0;
     plan = next;
     onTarget = endsOnTarget;
+  }
+  void addTicks(std::int64_t dt) {
+    if (ticks > kRunTickBound) {
+      tBase += tickSeconds(ticks);
+      ticks = 0;
+    }
+    ticks += dt;
   }
   // Decelerating stop from the current speed. A positional plan whose own ramp is shorter
   // than the brake keeps that ramp: the stop must not carry the axis past its target.
@@ -174,8 +187,20 @@ struct MotionEngine::Impl {
   std::vector<AxisData> axes;
   std::vector<MapData> maps;
   std::vector<ListData> lists;
+  // Engine time: whole seconds, and ticks past them (below one second between advances).
+  std::int64_t nowSeconds = 0;
   std::int64_t nowTicks = 0;
   double tickCarry = 0;  // fraction of a tick owed to the next advance()
+
+  double now() const {
+    return (static_cast<double>(nowSeconds) * kTicksPerSecond + static_cast<double>(nowTicks)) / kTicksPerSecond;
+  }
+  // Whole seconds move out of the tick count; the seconds stop at their largest value.
+  void carrySeconds() {
+    const std::int64_t whole = nowTicks / static_cast<std::int64_t>(kTicksPerSecond);
+    nowTicks -= whole * static_cast<std::int64_t>(kTicksPerSecond);
+    nowSeconds = nowSeconds > INT64_MAX - whole ? INT64_MAX : nowSeconds + whole;
+  }
   std::vector<MotionEvent> pending;
   ListStarter starter;
   EventHandler handler;
@@ -186,7 +211,7 @@ struct MotionEngine::Impl {
   bool okList(int l) const { return l >= 0 && l < static_cast<int>(lists.size()); }
 
   void emit(EventKind kind, int index, StopReason reason, std::uint32_t seq = 0) {
-    pending.push_back(MotionEvent{kind, index, seq, reason, tickSeconds(nowTicks)});
+    pending.push_back(MotionEvent{kind, index, seq, reason, now()});
   }
 
   bool busy(const AxisData& a) const {
@@ -308,7 +333,7 @@ struct MotionEngine::Impl {
     AxisData& a = axes[ax];
     Run& r = a.run;
     if (dt > 0) r.fresh = false;
-    r.ticks += dt;
+    r.addTicks(dt);
     const std::int64_t old = a.cmd;
     const auto smp = r.sample();
     const bool done = r.finished();
@@ -542,7 +567,7 @@ struct MotionEngine::Impl {
     MapData& mp = maps[m];
     Run& r = mp.run;
     if (dt > 0) r.fresh = false;
-    r.ticks += dt;
+    r.addTicks(dt);
     const auto smp = r.sample();
     const bool done = r.finished();
     const std::size_t n = mp.axes.size();

@@ -641,6 +641,75 @@ TEST(LongRuns, LargeStartPositionsLoseNothing) {
   EXPECT_EQ(e.commandPosition(0), start + distance);
 }
 
+// Moves longer than a 64-bit count of nanoseconds (about 292 years): each ends on its
+// target at the time its plan gives, and never goes back on the way.
+struct CenturiesCase {
+  const char* name;
+  SpeedProfile profile;
+  std::int64_t from, to;
+  bool map;  // a two-axis line, the second axis going the other way
+};
+
+TEST(LongRuns, MovesLongerThanTheTickCountEndOnTheirTargets) {
+  const CenturiesCase cases[] = {
+      {"FullRangeConstant", {ProfileShape::Constant, 0, 1e5, 0, 0, 0}, -kPositionRange, kPositionRange, false},
+      {"SlowTrapezoid", {ProfileShape::Trapezoidal, 0, 4e-6, 0, 5e-16, 5e-16}, 0, 40000, false},
+      {"SlowSCurveDown", {ProfileShape::SCurve, 1e-6, 4e-6, 0, 7.5e-16, 7.5e-16}, 40000, 0, false},
+      {"FullRangeLine", {ProfileShape::Trapezoidal, 0, 1.4e5, 0, 1, 1}, -kPositionRange, kPositionRange, true},
+  };
+  const double step = 1e8;
+  for (const CenturiesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MotionEngine e(2, EngineOptions{.maxStep = 1e7});
+    std::vector<MotionEvent> events;
+    e.setEventHandler([&](const MotionEvent& ev) { events.push_back(ev); });
+    ASSERT_EQ(e.setPosition(0, c.from), MotionError::None);
+    ASSERT_EQ(e.setPosition(1, c.to), MotionError::None);
+    const double distance = std::fabs(static_cast<double>(c.to - c.from));
+    double duration = 0;
+    if (c.map) {
+      ASSERT_EQ(e.mapAxes(0, 0b11), MotionError::None);
+      ASSERT_EQ(e.setMapProfile(0, c.profile), MotionError::None);
+      const std::int64_t ends[] = {c.to, c.from};
+      ASSERT_EQ(e.lineAbsolute(0, ends), MotionError::None);
+      duration = SpeedPlan::make(c.profile, distance * std::sqrt(2.0)).duration();
+    } else {
+      ASSERT_EQ(e.setProfile(0, c.profile), MotionError::None);
+      ASSERT_EQ(e.moveAbsolute(0, c.to), MotionError::None);
+      duration = SpeedPlan::make(c.profile, distance).duration();
+    }
+    ASSERT_GT(duration, 1e10);
+    const int dir = c.to > c.from ? 1 : -1;
+    std::int64_t last = c.from;
+    while (!e.isDone(0)) {
+      ASSERT_LT(e.time(), duration + step);
+      e.advance(step);
+      ASSERT_GE(dir * (e.commandPosition(0) - last), 0) << "at " << e.time() << " s";
+      last = e.commandPosition(0);
+    }
+    EXPECT_EQ(e.commandPosition(0), c.to);
+    if (c.map) {
+      EXPECT_EQ(e.commandPosition(1), c.from);
+    }
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].reason, StopReason::Completed);
+    EXPECT_NEAR(events[0].time, duration, 1e7);
+  }
+}
+
+// A velocity move that long keeps its speed, and stops when told to.
+TEST(LongRuns, AVelocityMoveOutlivesTheTickCount) {
+  MotionEngine e(1, EngineOptions{.maxStep = 1e7});
+  ASSERT_EQ(e.setProfile(0, SpeedProfile{ProfileShape::Constant, 0, 1e-3, 0, 0, 0}), MotionError::None);
+  ASSERT_EQ(e.moveVelocity(0, Direction::Plus), MotionError::None);
+  for (int k = 0; k < 200; ++k) e.advance(1e8);
+  EXPECT_EQ(e.time(), 2e10);
+  EXPECT_NEAR(static_cast<double>(e.commandPosition(0)), 2e7, 1.0);
+  EXPECT_EQ(e.stop(0), MotionError::None);
+  e.advance(0);
+  EXPECT_TRUE(e.isDone(0));
+}
+
 // Time is kept in whole ticks: a million millisecond steps make exactly 1000 s.
 TEST(LongRuns, EngineTimeDoesNotDrift) {
   MotionEngine e(1);
