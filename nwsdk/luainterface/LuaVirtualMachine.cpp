@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace nwsdk {
 
@@ -231,7 +232,8 @@ void CLuaDebugger::ShowError(int code) {
     std::printf("Error: %s\n", TextOrNull(text));
 }
 
-CLuaRestoreStack::CLuaRestoreStack(CLuaVirtualMachine& vm) : vm_(&vm) {
+CLuaRestoreStack::CLuaRestoreStack(CLuaVirtualMachine& vm)
+    : vm_(&vm), unwinding_(std::uncaught_exceptions()) {
     if (vm.Ok()) {
         state_ = vm.GetState();
         top_ = lua_gettop(state_);
@@ -239,7 +241,20 @@ CLuaRestoreStack::CLuaRestoreStack(CLuaVirtualMachine& vm) : vm_(&vm) {
 }
 
 CLuaRestoreStack::~CLuaRestoreStack() {
-    if (state_ && vm_->GetState() == state_) lua_settop(state_, top_);
+    if (!state_ || vm_->GetState() != state_) return;
+    lua_Debug running;
+    if (std::uncaught_exceptions() > unwinding_ && lua_getstack(state_, 0, &running)) {
+        // An error leaving a running call: Lua takes the top value as the
+        // error and drops the call's stack itself. Only that value is kept,
+        // just above the mark; a stack already below the mark is left alone.
+        const int top = lua_gettop(state_);
+        if (top > top_) {
+            lua_copy(state_, top, top_ + 1);
+            lua_settop(state_, top_ + 1);
+        }
+        return;
+    }
+    lua_settop(state_, top_);
 }
 
 } // namespace nwsdk

@@ -88,7 +88,9 @@ private:
     CLuaVirtualMachine* vm_;
 };
 
-// Puts the stack top back where it was when the guard was made.
+// Puts the stack top back where it was when the guard was made. An error
+// raised through the guard from inside a running call keeps its value on
+// top, where Lua reads it; Lua then resets that call's stack.
 class CLuaRestoreStack {
 public:
     explicit CLuaRestoreStack(CLuaVirtualMachine& vm);
@@ -98,6 +100,7 @@ public:
 
 private:
     CLuaVirtualMachine* vm_;
+    int unwinding_; // exceptions in flight at construction
     lua_State* state_ = nullptr;
     int top_ = 0;
 };

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -619,6 +620,52 @@ TEST_F(LuaTest, RestoreStackPutsTheTopBack) {
     }
     CLuaVirtualMachine stopped;
     { CLuaRestoreStack guard(stopped); }
+}
+
+// A native method that raises while its guard is held: the unwind runs the
+// guard, and the error Lua reports is still the one raised.
+TEST_F(LuaTest, AnErrorRaisedUnderARestoreStackKeepsItsText) {
+    class Raising : public RecordingScript {
+    public:
+        using RecordingScript::RecordingScript;
+        int OnScriptCall(CLuaVirtualMachine& vm, int methodIndex) override {
+            lua_State* S = vm.GetState();
+            CLuaRestoreStack guard(vm);
+            lua_pushinteger(S, 2);
+            lua_pushinteger(S, 3);
+            if (methodIndex == 2)
+                lua_pop(S, 3); // below the guard's mark, then raise
+            lua_pushstring(S, methodIndex == 1 ? "raised-by-native" : "raised-below-the-mark");
+            return lua_error(S);
+        }
+    };
+    Raising object(vm);
+    object.RegisterFunction("Raise");
+    object.RegisterFunction("RaiseLow");
+    CLuaDebugger debugger(vm);
+    const int top = lua_gettop(L());
+    bool compiled = true;
+    std::string out = Stdout([&] { compiled = Compile(object, "this:Raise(2)"); });
+    EXPECT_FALSE(compiled);
+    EXPECT_EQ(out, "LUA_ERRRUN\nError: raised-by-native\n");
+    lua_settop(L(), top); // the error value the run leaves
+
+    ASSERT_TRUE(Compile(object, "ok, why = pcall(this.Raise, this, 2); ok2, why2 = pcall(this.RaiseLow, this, 2, 4)"));
+    EXPECT_EQ(Global("ok"), "false");
+    EXPECT_EQ(Global("why"), "raised-by-native");
+    EXPECT_EQ(Global("ok2"), "false");
+    EXPECT_EQ(Global("why2"), "raised-below-the-mark");
+    EXPECT_EQ(lua_gettop(L()), top);
+
+    // Outside any call, an unwind through the guard still puts the top back.
+    try {
+        CLuaRestoreStack guard(vm);
+        lua_pushinteger(L(), 1);
+        lua_pushinteger(L(), 2);
+        throw std::runtime_error("native");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(lua_gettop(L()), top);
 }
 
 TEST(LuaLibrary, TheLibraryLinksLuasCppBuild) {
