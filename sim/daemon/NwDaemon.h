@@ -75,8 +75,9 @@ Topology BuiltInTopology();
 bool ParseTopology(const std::string& text, Topology* out, std::string* error);
 bool LoadTopologyFile(const std::string& path, Topology* out, std::string* error);
 // Limits every topology must keep (ids, module slots, axes per node and in all,
-// channels of every kind in the status area).
-bool CheckTopology(const Topology& t, std::string* error);
+// channels of every kind in the status area). badNode: the index of the node
+// a refusal belongs to (for a total, the node that passed it).
+bool CheckTopology(const Topology& t, std::string* error, size_t* badNode = nullptr);
 
 // ---- Options --------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace nwdaemon {
 
@@ -48,10 +49,12 @@ Topology BuiltInTopology() {
     return t;
 }
 
-bool CheckTopology(const Topology& t, std::string* error) {
+bool CheckTopology(const Topology& t, std::string* error, size_t* badNode) {
     long totals[kKindCount] = {};
     int lastId = 0;
-    for (const auto& n : t.nodes) {
+    for (size_t i = 0; i < t.nodes.size(); ++i) {
+        const NodeSpec& n = t.nodes[i];
+        if (badNode) *badNode = i;
         if (n.id < 1 || n.id > kMaxNodeId || n.id <= lastId) {
             *error = "node " + std::to_string(n.id) + ": ids run from 1 to 254, each once, ascending";
             return false;
@@ -72,12 +75,13 @@ bool CheckTopology(const Topology& t, std::string* error) {
             *error = "node " + std::to_string(n.id) + ": " + std::to_string(axes) + " axes, at most 64 per node";
             return false;
         }
-    }
-    for (int k = 0; k < kKindCount; ++k) {
-        if (totals[k] > capacityOf(Kind(k))) {
-            *error = std::string(kKindNames[k]) + ": " + std::to_string(totals[k]) + " channels, at most " +
-                     std::to_string(capacityOf(Kind(k)));
-            return false;
+        // A total is refused at the node that passes it.
+        for (int k = 0; k < kKindCount; ++k) {
+            if (totals[k] > capacityOf(Kind(k))) {
+                *error = "node " + std::to_string(n.id) + ": " + kKindNames[k] + " channels reach " +
+                         std::to_string(totals[k]) + ", at most " + std::to_string(capacityOf(Kind(k))) + " in all";
+                return false;
+            }
         }
     }
     return true;
@@ -85,6 +89,7 @@ bool CheckTopology(const Topology& t, std::string* error) {
 
 bool ParseTopology(const std::string& text, Topology* out, std::string* error) {
     Topology t;
+    std::vector<std::string> nodeLines; // where each node was read, for the checks' refusals
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -122,10 +127,12 @@ bool ParseTopology(const std::string& text, Topology* out, std::string* error) {
             node.modules.push_back({Kind(k), int(type), int(channels)});
         }
         t.nodes.push_back(std::move(node));
+        nodeLines.push_back(where);
     }
     std::string why;
-    if (!CheckTopology(t, &why)) {
-        *error = why;
+    size_t bad = 0;
+    if (!CheckTopology(t, &why, &bad)) {
+        *error = bad < nodeLines.size() ? nodeLines[bad] + ": " + why : why;
         return false;
     }
     *out = std::move(t);

@@ -964,30 +964,34 @@ TEST(DaemonTopology, ParsesNodesAndRefusesBadLinesByName) {
     EXPECT_EQ(t.nodes[0].modules.size(), 2u);
     EXPECT_EQ(t.nodes[1].modules[0].channels, 8);
 
+    // Every refusal names its line, and what is wrong with it.
     struct Case {
         const char* text;
+        const char* line;
         const char* named;
     } cases[] = {
-        {"node 1 dio:0:32\nnodes 2\n", "line 2"},
-        {"node 0 dio:0:32\n", "line 1"},
-        {"node 255\n", "line 1"},
-        {"node 1 pump:0:1\n", "pump:0:1"},
-        {"node 1 dio:0\n", "dio:0"},
-        {"node 1 dio:0:x\n", "dio:0:x"},
-        {"node 2\nnode 1\n", "node 1"},
-        {"node 1 motion:2:33 motion:2:32\n", "64 per node"},
-        {"node 1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1\n",
-         "more than 10"},
+        {"node 1 dio:0:32\nnodes 2\n", "line 2 \"nodes 2\"", "expected node"},
+        {"node 0 dio:0:32\n", "line 1 ", "expected node"},
+        {"node 255\n", "line 1 ", "expected node"},
+        {"node 1 pump:0:1\n", "line 1 ", "pump:0:1"},
+        {"node 1 dio:0\n", "line 1 ", "dio:0"},
+        {"node 1 dio:0:x\n", "line 1 ", "dio:0:x"},
+        {"node 2\n\n# back\nnode 1\n", "line 4 \"node 1\"", "ascending"},
+        {"node 1\nnode 3 motion:2:33 motion:2:32\n", "line 2 ", "64 per node"},
+        {"node 1\nnode 2 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1\n",
+         "line 2 ", "more than 10"},
     };
     for (const auto& c : cases) {
         error.clear();
         EXPECT_FALSE(nwdaemon::ParseTopology(c.text, &t, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.line, 0), 0u) << c.text << " -> " << error;
         EXPECT_NE(error.find(c.named), std::string::npos) << c.text << " -> " << error;
     }
-    // 72 nodes of 64 axes: more than the status area holds.
+    // 72 nodes of 64 axes: more than the status area holds, passed at the 72nd.
     std::string big;
     for (int n = 1; n <= 72; ++n) big += "node " + std::to_string(n) + " motion:2:32 motion:2:32\n";
     EXPECT_FALSE(nwdaemon::ParseTopology(big, &t, &error));
+    EXPECT_EQ(error.rfind("line 72 \"node 72 ", 0), 0u) << error;
     EXPECT_NE(error.find("4554"), std::string::npos) << error;
 }
 
