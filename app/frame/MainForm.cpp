@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <filesystem>
@@ -50,6 +51,15 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 constexpr int WindowWidth = 1020;
+
+// Menu-bar items as designed: left and width of each face (its label's room).
+constexpr int MenuBarLeft[6] = {16, 66, 136, 220, 270, 320};
+constexpr int MenuBarWidth[6] = {50, 70, 84, 50, 50, 50};
+// Room a caption keeps from its face's edges.
+constexpr int MenuBarPadding = 4;
+// The bottom bar's axis states: one "Axis n :" label and its state per cell.
+constexpr int BottomAxisPitch = 160;
+constexpr int BottomAxisLabelWidth = 58;
 constexpr int WindowHeight = 750;
 
 // Toolbar buttons: PageIndex and top in the toolbar column.
@@ -173,14 +183,12 @@ void TMainForm::buildWindow() {
     frameImage(pnlTopC_MenuBar, "imgTopC_MenuBar", {970, 21});
     // Menu bar: an image per menu with its label on top; the label lets the
     // mouse through to the image, whose handlers serve both.
-    static const int menuLeft[6] = {16, 66, 136, 220, 270, 320};
-    static const int menuWidth[6] = {50, 70, 84, 50, 50, 50};
     static const char* const menuCaption[6] = {"&Main", "&Settings", "&Operations", "&Tools", "&View", "&Help"};
     QFont menuFont(QStringLiteral("Tahoma"));
     menuFont.setPixelSize(12);
     menuFont.setBold(true);
     for (int k = 0; k < 6; ++k) {
-        const QRect r(menuLeft[k], 0, menuWidth[k], 20);
+        const QRect r(MenuBarLeft[k], 0, MenuBarWidth[k], 20);
         imgMenu[k] = new SkinImage(pnlTopC_MenuBar, QStringLiteral("imgMenu%1").arg(k), r, k);
         imgMenu[k]->setCursor(Qt::PointingHandCursor);
         lblMenu[k] = new QLabel(pnlTopC_MenuBar);
@@ -268,24 +276,30 @@ void TMainForm::buildWindow() {
     pnlChgPlatfBg = panel(this, "pnlChgPlatfBg", {0, 0, 10, 10});
     pnlChgPlatfBg->setAutoFillBackground(true);
     pnlChgPlatfBg->hide();
-    pnlWorkBgBottom = panel(this, "pnlWorkBgBottom", {57, 690, 953, 28});
-    for (int i = 0; i < 4; ++i) {
-        lblButtomAxisLable[i] = new QLabel(QStringLiteral("Axis %1 :").arg(i), pnlWorkBgBottom);
-        lblButtomAxisLable[i]->setObjectName(QStringLiteral("lblButtomAxisLable%1").arg(i));
-        lblButtomAxisLable[i]->setGeometry(12 + i * 236, 6, 58, 16);
-        lblButtomAxis[i] = new QLabel(QStringLiteral("Stop"), pnlWorkBgBottom);
-        lblButtomAxis[i]->setObjectName(QStringLiteral("lblButtomAxis%1").arg(i));
-        lblButtomAxis[i]->setGeometry(72 + i * 236, 6, 160, 16);
-    }
-
+    // The bottom bar: the status label, the four axis states of the status
+    // strip and the clock. The axis states live here, off the page area, so
+    // that every page keeps its whole sheet.
     auto* bottom = panel(this, "pnlBottomContainer", {0, 718, WindowWidth, 32});
     frameImage(bottom, "imgBottomContainer", {WindowWidth, 32});
     lblAppState = new QLabel(bottom);
     lblAppState->setObjectName(QStringLiteral("lblAppState"));
-    lblAppState->setGeometry(20, 6, 600, 20);
+    lblAppState->setGeometry(20, 6, 204, 20);
+    pnlWorkBgBottom = panel(bottom, "pnlWorkBgBottom", {232, 6, 4 * BottomAxisPitch, 20});
+    for (int i = 0; i < 4; ++i) {
+        lblButtomAxisLable[i] = new QLabel(QStringLiteral("Axis %1 :").arg(i), pnlWorkBgBottom);
+        lblButtomAxisLable[i]->setObjectName(QStringLiteral("lblButtomAxisLable%1").arg(i));
+        lblButtomAxisLable[i]->setGeometry(i * BottomAxisPitch, 0, BottomAxisLabelWidth, 20);
+        lblButtomAxis[i] = new QLabel(QStringLiteral("Stop"), pnlWorkBgBottom);
+        lblButtomAxis[i]->setObjectName(QStringLiteral("lblButtomAxis%1").arg(i));
+        lblButtomAxis[i]->setGeometry(i * BottomAxisPitch + BottomAxisLabelWidth + 2, 0,
+                                      BottomAxisPitch - BottomAxisLabelWidth - 8, 20);
+    }
     lblCurrTime = new QLabel(bottom);
     lblCurrTime->setObjectName(QStringLiteral("lblCurrTime"));
     lblCurrTime->setGeometry(880, 6, 120, 20);
+    // Light on the bar's dark skin, as the title.
+    for (QLabel* l : bottom->findChildren<QLabel*>())
+        l->setStyleSheet(QStringLiteral("color: rgb(230, 233, 237);"));
 
     PopupClose = new QMenu(this);
     PopupClose->setObjectName(QStringLiteral("PopupClose"));
@@ -310,6 +324,24 @@ void TMainForm::buildWindow() {
     connect(tmrInit, &QTimer::timeout, this, [this] { tmrInitTimer(); });
     connect(tmrCurrTime, &QTimer::timeout, this, [this] { tmrCurrTimeTimer(); });
     connect(tmrAlarmReset, &QTimer::timeout, this, [this] { tmrAlarmResetTimer(); });
+}
+
+void TMainForm::LayoutMenuBar() {
+    // A face keeps its designed width while its caption fits; a wider caption
+    // (the bold Japanese and Chinese ones) widens it, and the faces after it
+    // move right, so that no caption loses a glyph.
+    int left = MenuBarLeft[0];
+    for (int k = 0; k < 6; ++k) {
+        const int text = lblMenu[k]->fontMetrics().horizontalAdvance(lblMenu[k]->text());
+        const int width = std::max(MenuBarWidth[k], text + 2 * MenuBarPadding);
+        const QRect r(left, 0, width, imgMenu[k]->height());
+        if (imgMenu[k]->geometry() != r) {
+            imgMenu[k]->setGeometry(r);
+            lblMenu[k]->setGeometry(r);
+            drawMenuLabel(k, 0);
+        }
+        left += width;
+    }
 }
 
 QAction* TMainForm::menuItem(const char* name) const {

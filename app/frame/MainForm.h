@@ -81,6 +81,8 @@ public:
     // The skin: frame images from the layout picture; the looks of the
     // menu-bar labels, toolbar buttons and system buttons by Tag.
     void FormPaint();
+    // Places the menu-bar faces for their captions.
+    void LayoutMenuBar();
     void onMainMenuMouseHover(int tag);
     void onMainMenuMouseLeave(int tag);
     void onMainMenuMouseSelect(int tag);

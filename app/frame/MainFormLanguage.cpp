@@ -60,6 +60,7 @@ void TMainForm::LocaliseMainWindow(int languageCode) {
             item->setText(value);
         }
     }
+    LayoutMenuBar();
     // The active page again, so that it re-captions itself; the start sheet
     // would open the platform chooser and is not a page.
     const int active = activeIndex();

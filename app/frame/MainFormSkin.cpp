@@ -3,12 +3,15 @@
 // buttons, and the toolbar's active marks.
 #include "MainForm.h"
 
+#include "ORBVIEW.h"
+
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "SkinImage.h"
 #include "SkinResources.h"
 
 #include <QLabel>
+#include <QPainter>
 
 void TMainForm::FormPaint() {
     const QPixmap layout = LoadSkinPicture(QStringLiteral("BMP_MAIN_LAYOUT"));
@@ -25,7 +28,21 @@ void TMainForm::drawMenuLabel(int tag, int state) {
     if (tag < 0 || tag > 5)
         return;
     const int face = tag == 1 || tag == 2 ? tag : 0;
-    imgMenu[tag]->drawState(LoadSkinPicture(QStringLiteral("BMP_MMENU_SIZE%1").arg(face)), state);
+    const QPixmap strip = LoadSkinPicture(QStringLiteral("BMP_MMENU_SIZE%1").arg(face));
+    // Four states side by side; a face widened for its caption stretches its state.
+    const int stateWidth = strip.width() / 4;
+    SkinImage* img = imgMenu[tag];
+    if (stateWidth <= 0 || img->width() == stateWidth) {
+        img->drawState(strip, state);
+        return;
+    }
+    img->drawWith([&](QPainter& p) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(img->rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        OBVDrawImageFromHBITMAP(&strip, &p, 0, 0, img->width(), img->height(), state * stateWidth, 0, 0, 0,
+                                stateWidth, strip.height());
+    });
 }
 
 void TMainForm::onMainMenuMouseHover(int tag) { drawMenuLabel(tag, 1); }

@@ -6,6 +6,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 namespace {
 const QColor ActiveTextBack(247, 247, 252);
 const QColor OtherTextBack(225, 225, 225);
@@ -13,6 +17,52 @@ const QColor OtherTextBack(225, 225, 225);
 
 SkinTabBar::SkinTabBar(QWidget* parent) : QTabBar(parent) {
     setDrawBase(false);
+    setUsesScrollButtons(false);
+    setExpanding(false);
+    setElideMode(Qt::ElideRight);
+}
+
+int SkinTabBar::widthCap() const {
+    const int room = parentWidget() ? parentWidget()->width() : width();
+    std::vector<int> widths;
+    for (int i = 0; i < count(); ++i)
+        if (isTabVisible(i))
+            widths.push_back(QTabBar::tabSizeHint(i).width());
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    if (total <= room || widths.empty())
+        return std::numeric_limits<int>::max();
+    // The narrow tabs keep their widths; the others share what is left.
+    std::sort(widths.begin(), widths.end());
+    int left = room;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        const int share = left / int(widths.size() - i);
+        if (widths[i] > share)
+            return std::max(1, share);
+        left -= widths[i];
+    }
+    return std::numeric_limits<int>::max();
+}
+
+QSize SkinTabBar::tabSizeHint(int index) const {
+    const QSize natural = QTabBar::tabSizeHint(index);
+    return {std::min(natural.width(), widthCap()), RowHeight};
+}
+
+QSize SkinTabBar::minimumTabSizeHint(int index) const { return tabSizeHint(index); }
+
+QString SkinTabBar::shownCaption(int index) const {
+    const QString text = caption(index);
+    const int room = tabRect(index).width() - 6;
+    const QFontMetrics fm(font());
+    return fm.horizontalAdvance(text) <= room ? text : fm.elidedText(text, Qt::ElideRight, room);
+}
+
+void SkinTabBar::tabLayoutChange() {
+    QTabBar::tabLayoutChange();
+    for (int i = 0; i < count(); ++i)
+        setTabToolTip(i, shownCaption(i) == caption(i) ? QString() : caption(i));
 }
 
 QString SkinTabBar::caption(int index) const { return ShownCaption(tabText(index)); }
@@ -38,7 +88,7 @@ void SkinTabBar::paintEvent(QPaintEvent*) {
             OBVDrawImageFromHBITMAP(&face, &p, r.left(), r.top(), r.right() + 1, r.bottom() + 1, 0, 0, 0, 0,
                                     face.width(), face.height());
         p.setBackground(active ? ActiveTextBack : OtherTextBack);
-        const QString text = caption(i);
+        const QString text = shownCaption(i);
         const QSize size(fm.horizontalAdvance(text), fm.height());
         const QPoint origin = captionOrigin(r, size, active);
         p.drawText(QRect(origin, size), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
