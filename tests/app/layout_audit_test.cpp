@@ -1,0 +1,574 @@
+// What a user sees on each platform in each language: the program's forms on
+// the simulated hardware, every work page, status window, tool window and
+// dialog the menus reach opened in turn at the main window's size, and each
+// checked by the layout audit (LayoutAudit.h). The faults found are compared
+// with layout_known_faults.txt: a fault missing there fails, and so does a
+// line there whose fault no longer occurs, so the list only shrinks.
+//
+//   AXIORA_LAYOUT_WINDOWS=page:P2P,status:*   audits only those windows
+//   AXIORA_LAYOUT_PRINT=1                    prints the faults in the file's form
+//                                            (=notes: with what was measured)
+//   AXIORA_LAYOUT_UPDATE=1                   writes them into the file (run one
+//                                            platform at a time)
+//   AXIORA_LAYOUT_SHOTS=/some/folder         saves each audited window as a picture
+#include "AppForms.h"
+#include "LayoutAudit.h"
+#include "MainForm.h"
+#include "ModalAnswer.h"
+#include "MonitorWindow.h"
+#include "MotionConfigDefaults.h"
+#include "MotionStatusForm.h"
+#include "MsgBox.h"
+#include "NodeSearchDialogs.h"
+#include "NwDaemonFixture.h"
+#include "PlatformLibraryCalls.h"
+#include "PlatformSelectForm.h"
+#include "PlatformValues.h"
+#include "ProcessValues.h"
+#include "Prompts.h"
+#include "RegisterPages.h"
+#include "RegisterStatusWindows.h"
+#include "SelectorPlatformCalls.h"
+#include "SettingsForm.h"
+#include "SetupPage.h"
+#include "TempDirs.h"
+#include "TitleMotForm.h"
+#include "MotDevMapForm.h"
+#include "UpdateInterval.h"
+#include "WorkDataImage.h"
+#include "WorkMenuForm.h"
+#include "WorkPageRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHash>
+#include <QLocale>
+#include <QTime>
+#include <QTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using layoutaudit::Fault;
+
+const char* const PlatformNames[4] = {"PCI", "NWIO", "RTEX", "MECH"};
+const char* const LanguageNames[4] = {"KOR", "ENG", "JPN", "CHN"};
+
+// Controls drawn over one another by design.
+const std::vector<layoutaudit::DesignedOverlap> DesignedOverlaps = {
+    {"main", "SkinImage#img*", "*", "the frame's skin pictures lie under the panels and captions"},
+    {"*", "QLabel#img*Bg*", "*", "a panel's background picture: its LEDs, captions and views lie on it"},
+    {"*", "QLabel#imgSubTitle_*", "*", "a sub-title bar's picture lies under its caption"},
+    {"dialog:MsgBox", "QLabel#Image1", "*", "the box's body picture lies under its message and buttons"},
+    {"dialog:MsgBox", "QLabel#Title_Bar", "*", "the title bar's picture lies under its caption"},
+    {"status:monitors", "QLabel#imgMonTitle*", "QLabel#*MonTitle*", "a monitor tab's look and caption lie on its tab"},
+    {"status:strip", "QLabel#imgEmgStop1", "QLabel#imgEmgStop0", "the emergency-stop button's two looks lie on one another"},
+    {"monitor:PosVel", "QTableView#sgPosVelMonitoring", "*", "the axis panels and the reset button lie over the grid's first column"},
+    {"workmenu", "SkinImage#imgWorkMenuBody", "*", "the body picture lies under the tiles"},
+    {"workmenu", "SkinImage#imgWorkMenu*", "QLabel#lblWorkMenu*", "a tile's caption lies on the tile"},
+};
+
+// Faults of one kind that a control shows by design.
+const std::vector<layoutaudit::DesignedFault> DesignedFaults = {
+    {"main", "*#pgcMainContainer/SkinTabBar*", "cut",
+     "the open pages share the tab row; a crowded tab shortens its caption and shows it whole in its tool tip"},
+    {"main", "SkinImage#imgAxesLed", "outside", "the frame picture is cut to the height of its panel"},
+    {"main", "SkinImage#imgEmg", "outside", "the frame picture is cut to the height of its panel"},
+};
+
+struct PageName {
+    int page;
+    const char* window;
+    const char* action;
+};
+const PageName Pages[] = {
+    {PageSettings, "page:Settings", "mn_MotEnvConfig"},
+    {PageHomeReturn, "page:Home", "mn_Home"},
+    {PageP2P, "page:P2P", "mn_P2P"},
+    {PageLinear, "page:Linear", "mn_IxLinear"},
+    {PageCircular, "page:Circular", "mn_IxArc"},
+    {PageMasterSlave, "page:MasterSlave", "mn_MasterSlave"},
+    {PagePositionCompare, "page:PosCompare", "mn_PosCmp"},
+    {PageManualPulsar, "page:Pulsar", "mn_MPG"},
+    {PageExternalSwitch, "page:ExtSwitch", "mn_ExtSw"},
+    {PageListedMotion, "page:Listed", "mn_LstMot"},
+    {PageHelical, "page:Helical", "mn_IxHelical"},
+    {PageSpline, "page:Spline", "mn_IxSpline"},
+};
+const char* const MonitorNames[MonitorContainerWindow::MonitorCount] = {"monitor:3D", "monitor:MotionIO",
+                                                                         "monitor:MotionInfo", "monitor:PosVel"};
+
+std::vector<QString> envList(const char* name) {
+    std::vector<QString> out;
+    if (const char* v = std::getenv(name))
+        for (const QString& s : QString::fromUtf8(v).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out.push_back(s.trimmed());
+    return out;
+}
+bool envOn(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+// A menu item the user can reach: shown and enabled, and so is each menu above it.
+bool reachable(QAction* a) {
+    if (!a || !a->isVisible() || !a->isEnabled())
+        return false;
+    for (QObject* o : a->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o)) {
+            QAction* up = menu->menuAction();
+            if (!up->associatedObjects().isEmpty())
+                return reachable(up);
+            return true;  // one of the menu bar's menus
+        }
+    return true;
+}
+
+class LayoutAuditTest : public axtest::TempDirsTest {
+protected:
+    void SetUp() override {
+        // The simulated PCI SDK keeps one-time allocations in its own data;
+        // keep it mapped so they stay reachable after the program unloads it.
+        static void* pinned = dlopen(AXIORA_OUT_DIR "/libPmxSDK.so", RTLD_NOW | RTLD_NODELETE);
+        ASSERT_NE(pinned, nullptr) << dlerror();
+        filter_ = envList("AXIORA_LAYOUT_WINDOWS");
+        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
+        DevicePlatform.store(0);
+        LanguageKOR = LanguageENG = LanguageJPN = LanguageCHN = 0;
+        // The program's own windows, as main() registers them.
+        WorkPageRegistry& r = PageRegistry();
+        r = WorkPageRegistry{};
+        r.workMenu = [](QWidget* owner) { return std::make_unique<TWorkMenuForm>(owner); };
+        RegisterPages();
+        RegisterMotionConfigDefaults();
+        RegisterSettingsPage();
+        RegisterStatusWindows();
+        InstallSelectorAndPoller();
+        AppForms::MakeBasePage = nullptr;  // no poller: the shown states stand still
+        InitMainUnit();
+        forms_ = std::make_unique<AppForms>();
+        main().show();
+        // The clock stands still at its widest time of day.
+        main().tmrCurrTime->stop();
+        main().lblCurrTime->setText(QLocale::system().toString(QTime(23, 59, 59), QLocale::LongFormat));
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        PlatformCalls().StopStatusPoller();
+        forms_.reset();
+        SetPlatformCalls(nullptr);
+        PageRegistry() = WorkPageRegistry{};
+        daemon_.Stop();
+    }
+    TMainForm& main() { return *forms_->mainForm(); }
+
+    bool wanted(const QString& window) const {
+        if (filter_.empty())
+            return true;
+        return std::any_of(filter_.begin(), filter_.end(),
+                           [&](const QString& p) { return layoutaudit::Matches(p, window); });
+    }
+    bool wantedAny(std::initializer_list<QString> windows) const {
+        return std::any_of(windows.begin(), windows.end(), [&](const QString& w) { return wanted(w); });
+    }
+
+    void bind(int platform) {
+        platform_ = platform;
+        if (platform == PlatformNwio) {
+            ASSERT_TRUE(daemon_.Start({"--virtual-clock"})) << daemon_.Output();
+        }
+        if (platform != PlatformPci) {
+            Prompts p({"OK", "Cancel"});
+            PlatformSelectForm->PlatformSelect(platform);
+        }
+        if (platform == PlatformNwio) {
+            Prompts p({"OK"});
+            main().smnu_ResearchDeviceClick();
+        }
+        ASSERT_EQ(DevicePlatform.load(), platform);
+        ASSERT_EQ(LibraryLoaded.load(), 1);
+        ASSERT_GT(AxisCount.load(), 0);
+        QApplication::processEvents();
+    }
+
+    // The window each control belongs to: the nearest form that is a window
+    // of its own, or the frame.
+    QString windowOf(const QWidget* w) const {
+        for (const QWidget* p = w; p; p = p->parentWidget()) {
+            auto it = roots_.find(p);
+            if (it != roots_.end())
+                return it.value();
+        }
+        return QStringLiteral("?");
+    }
+    void nameWindows() {
+        roots_.clear();
+        TMainForm& m = main();
+        roots_.insert(&m, QStringLiteral("main"));
+        for (const PageName& p : Pages)
+            if (WorkPage* page = m.Page(p.page))
+                roots_.insert(page->widget(), QString::fromLatin1(p.window));
+        if (auto* settings = m.Page(PageSettings) ? dynamic_cast<TSettingsForm*>(m.Page(PageSettings)) : nullptr) {
+            if (settings->MotDevMapForm)
+                roots_.insert(settings->MotDevMapForm, QStringLiteral("setup:TMotDevMapForm"));
+            if (settings->TitleMotForm)
+                roots_.insert(settings->TitleMotForm, QStringLiteral("setup:TTitleMotForm"));
+            for (SetupPage* s : settings->SetupPages)
+                if (s)
+                    roots_.insert(s, QStringLiteral("setup:") + QString::fromLatin1(s->metaObject()->className()));
+        }
+        if (AxesStatusPannelForm) {
+            roots_.insert(AxesStatusPannelForm->widget(), QStringLiteral("status:strip"));
+            roots_.insert(AxesStatusPannelForm->pnlAxesLed(), QStringLiteral("status:strip"));
+            roots_.insert(AxesStatusPannelForm->pnlEmg(), QStringLiteral("status:strip"));
+        }
+        if (m.DockedMotionStatusForm) {
+            roots_.insert(m.DockedMotionStatusForm->widget(), QStringLiteral("status:monitors"));
+            for (int i = 0; i < MonitorContainerWindow::MonitorCount; ++i)
+                if (MonitorWindow* mon = m.DockedMotionStatusForm->Monitor(i))
+                    roots_.insert(mon->widget(), QString::fromLatin1(MonitorNames[i]));
+        }
+        if (WorkMenuForm)
+            roots_.insert(WorkMenuForm->widget(), QStringLiteral("workmenu"));
+        if (MonitoringForm)
+            roots_.insert(MonitoringForm->widget(), QStringLiteral("devicelist"));
+        for (auto* sel : m.findChildren<QWidget*>())
+            if (QString::fromLatin1(sel->metaObject()->className()) == QLatin1String("TAxesSelForm"))
+                roots_.insert(sel, QStringLiteral("component:AxesSel"));
+        auto tool = [this](QWidget* w, const char* name) {
+            if (w)
+                roots_.insert(w, QString::fromLatin1(name));
+        };
+        tool(InterruptMonitorForm, "tool:InterruptMonitor");
+        tool(DebugCenterForm, "tool:DebugCenter");
+        tool(SpeedGraphForm, "tool:SpeedGraph");
+        tool(Emulator3DConfigForm.data(), "tool:3DConfig");
+        tool(MsgBox, "dialog:MsgBox");
+        tool(PlatformSelectForm, "dialog:PlatformSelect");
+        tool(UpdateIntervalDlg.data(), "dialog:UpdateInterval");
+    }
+
+    // Audits one shown window; state names what is shown, for the filter.
+    void audit(QWidget* top, const QString& state) {
+        if (!top || !wanted(state))
+            return;
+        QApplication::processEvents();
+        nameWindows();
+        if (!roots_.contains(top))
+            roots_.insert(top, state);
+        std::vector<Fault> found;
+        layoutaudit::Audit(top, [this](const QWidget* w) { return windowOf(w); }, rules_, found);
+        if (const char* shots = std::getenv("AXIORA_LAYOUT_SHOTS")) {
+            QString name = QString::fromLatin1(PlatformNames[platform_]) + QLatin1Char('-') +
+                           QString::fromLatin1(LanguageNames[language_]) + QLatin1Char('-') + state;
+            name.replace(QLatin1Char(':'), QLatin1Char('_'));
+            top->grab().save(QString::fromLocal8Bit(shots) + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+        for (const Fault& f : found)
+            record(f);
+        ++audits_;
+    }
+    void record(const Fault& f) {
+        if (!wanted(f.window))
+            return;
+        QString key = f.window + QStringLiteral(" | ") + QString::fromLatin1(PlatformNames[platform_]) +
+                      QStringLiteral(" | %1 | ") + f.kind + QStringLiteral(" | ") + f.control;
+        if (!f.detail.isEmpty())
+            key += QStringLiteral(" | ") + f.detail;
+        languages_[key].insert(language_);
+        notes_.emplace(key, f.note);
+    }
+
+    void selectLanguage(int code) {
+        language_ = code;
+        Prompts p({"OK", "OK"}, [this] { audit(MsgBox, QStringLiteral("dialog:MsgBox")); });
+        main().SelectLanguage(code);
+        ASSERT_EQ(main().LanguageCode(), code);
+        QApplication::processEvents();
+    }
+
+    void trigger(const char* action) {
+        QAction* a = main().menuItem(action);
+        ASSERT_TRUE(a) << action;
+        a->trigger();
+        QApplication::processEvents();
+    }
+
+    void auditPages() {
+        TMainForm& m = main();
+        for (const PageName& p : Pages) {
+            const QString window = QString::fromLatin1(p.window);
+            if (!reachable(m.menuItem(p.action)))
+                continue;
+            const bool settings = p.page == PageSettings;
+            if (!wanted(window) && !(settings && wanted(QStringLiteral("setup:*"))))
+                continue;
+            trigger(p.action);
+            ASSERT_EQ(m.activeIndex(), p.page) << p.window;
+            audit(&m, window);
+            if (settings)
+                auditSetupPages();
+        }
+    }
+
+    // Each item of the configuration page's category menu, in turn.
+    void auditSetupPages() {
+        auto* settings = dynamic_cast<TSettingsForm*>(main().Page(PageSettings));
+        ASSERT_TRUE(settings);
+        QTreeWidget* menu = settings->cbtnSettings_MotSetMenu->isVisible() ? settings->cbtnSettings_MotSetMenu
+                                                                              : settings->cbtnSettings_MotSetMenu_NWIO;
+        if (!menu->isVisible())
+            return;
+        for (int c = 0; c < menu->topLevelItemCount(); ++c) {
+            QTreeWidgetItem* category = menu->topLevelItem(c);
+            for (int i = 0; i < category->childCount(); ++i) {
+                QTreeWidgetItem* item = category->child(i);
+                if (item->isHidden())
+                    continue;
+                menu->setCurrentItem(item);
+                item->setSelected(true);
+                QApplication::processEvents();
+                audit(&main(), QStringLiteral("setup:") + QString::number(c) + QLatin1Char('.') + QString::number(i));
+            }
+        }
+    }
+
+    void auditSheetsAndMonitors() {
+        TMainForm& m = main();
+        if (wanted(QStringLiteral("workmenu"))) {
+            m.pgcMainContainer->setCurrentIndex(PageWorkMenu);
+            audit(&m, QStringLiteral("workmenu"));
+        }
+        m.pgcMainContainer->setCurrentIndex(PageDeviceInfo);
+        audit(&m, QStringLiteral("devicelist"));
+        audit(&m, QStringLiteral("status:strip"));
+        audit(&m, QStringLiteral("main"));
+        auto* container = m.DockedMotionStatusForm ? dynamic_cast<TMotionStatusForm*>(m.DockedMotionStatusForm.get())
+                                                   : nullptr;
+        if (!container)
+            return;
+        for (int t = 0; t < MonitorContainerWindow::MonitorCount; ++t) {
+            const QString window = QString::fromLatin1(MonitorNames[t]);
+            if (!wantedAny({window, QStringLiteral("status:monitors")}))
+                continue;
+            QTest::mouseClick(container->lblMonTitle[static_cast<size_t>(t)], Qt::LeftButton);
+            audit(&m, window);
+            audit(&m, QStringLiteral("status:monitors"));
+        }
+        QTest::mouseClick(container->lblMonTitle[2], Qt::LeftButton);
+    }
+
+    void auditTools() {
+        static const struct {
+            const char* action;
+            const char* window;
+            QWidget** form;
+        } tools[] = {
+            {"mn_Interrupt", "tool:InterruptMonitor", &InterruptMonitorForm},
+            {"mn_DebugCenter", "tool:DebugCenter", &DebugCenterForm},
+            {"mn_SpeedGraph", "tool:SpeedGraph", &SpeedGraphForm},
+        };
+        for (const auto& t : tools) {
+            if (!reachable(main().menuItem(t.action)) || !wanted(QString::fromLatin1(t.window)))
+                continue;
+            trigger(t.action);
+            QWidget* w = *t.form;
+            ASSERT_TRUE(w && w->isVisible()) << t.window;
+            audit(w, QString::fromLatin1(t.window));
+            w->close();
+        }
+        if (reachable(main().menuItem("mn_3DEmulatorConfig")) && wanted(QStringLiteral("tool:3DConfig"))) {
+            trigger("mn_3DEmulatorConfig");
+            QWidget* w = Emulator3DConfigForm.data();
+            ASSERT_TRUE(w && w->isVisible());
+            audit(w, QStringLiteral("tool:3DConfig"));
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+
+    void auditDialogs() {
+        TMainForm& m = main();
+        if (reachable(m.menuItem("mn_SelPlatform")) && wanted(QStringLiteral("dialog:PlatformSelect"))) {
+            trigger("mn_SelPlatform");
+            ASSERT_TRUE(PlatformSelectForm->isVisible());
+            audit(PlatformSelectForm, QStringLiteral("dialog:PlatformSelect"));
+            PlatformSelectForm->close();
+            QApplication::processEvents();
+            ASSERT_TRUE(m.isEnabled());
+        }
+        if (reachable(m.menuItem("mnNodeSearchConfig")) && wanted(QStringLiteral("dialog:NodeSearchConfig"))) {
+            axtest::ModalAnswer answer([this](QWidget* dialog) {
+                audit(dialog, QStringLiteral("dialog:NodeSearchConfig"));
+                dialog->close();
+            });
+            trigger("mnNodeSearchConfig");
+            EXPECT_TRUE(answer.answered());
+        }
+        if (reachable(m.menuItem("mn_ResearchDevice")) && wanted(QStringLiteral("dialog:NodeSearchProgress"))) {
+            // The window the search shows while it runs.
+            TfrmProgressBar progress(&m);
+            progress.show();
+            audit(&progress, QStringLiteral("dialog:NodeSearchProgress"));
+            progress.Done.store(1);
+        }
+        if (reachable(m.menuItem("mn_UpdateInterval")) && wanted(QStringLiteral("dialog:UpdateInterval"))) {
+            trigger("mn_UpdateInterval");
+            ASSERT_TRUE(UpdateIntervalDlg);
+            audit(UpdateIntervalDlg.data(), QStringLiteral("dialog:UpdateInterval"));
+            UpdateIntervalDlg->close();
+            QApplication::processEvents();
+        }
+    }
+
+    // The faults as lines (with the key each came from): one per language,
+    // or "*" for a fault every language shows.
+    std::map<std::string, QString> lines() const {
+        std::map<std::string, QString> out;
+        for (const auto& [key, langs] : languages_) {
+            if (langs.size() == 4) {
+                out.emplace(key.arg(QStringLiteral("*")).toStdString(), key);
+                continue;
+            }
+            for (int l : langs)
+                out.emplace(key.arg(QString::fromLatin1(LanguageNames[l])).toStdString(), key);
+        }
+        return out;
+    }
+
+    static std::string fieldOf(const std::string& line, int index) {
+        size_t start = 0;
+        for (int i = 0; i < index; ++i) {
+            start = line.find(" | ", start);
+            if (start == std::string::npos)
+                return {};
+            start += 3;
+        }
+        const size_t end = line.find(" | ", start);
+        return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    // A line of the file that this run answers for.
+    bool covered(const std::string& line) const {
+        return fieldOf(line, 1) == PlatformNames[platform_] && wanted(QString::fromStdString(fieldOf(line, 0)));
+    }
+
+    void compareWithKnownFaults() {
+        const std::map<std::string, QString> now = lines();
+        std::vector<std::string> fileLines;
+        {
+            std::ifstream in(LAYOUT_KNOWN_FAULTS);
+            for (std::string line; std::getline(in, line);)
+                fileLines.push_back(line);
+        }
+        std::set<std::string> known;
+        for (const std::string& l : fileLines)
+            if (!l.empty() && l[0] != '#' && covered(l))
+                known.insert(l);
+        if (envOn("AXIORA_LAYOUT_PRINT")) {
+            const bool withNotes = std::string(std::getenv("AXIORA_LAYOUT_PRINT")) == "notes";
+            for (const auto& [l, key] : now) {
+                std::cout << l;
+                if (auto it = notes_.find(key); withNotes && it != notes_.end() && !it->second.isEmpty())
+                    std::cout << "   (" << it->second.toStdString() << ")";
+                std::cout << "\n";
+            }
+        }
+        if (envOn("AXIORA_LAYOUT_UPDATE")) {
+            std::vector<std::string> kept;
+            for (const std::string& l : fileLines)
+                if (l.empty() || l[0] == '#' || !covered(l))
+                    kept.push_back(l);
+            std::vector<std::string> header, body;
+            for (const std::string& l : kept)
+                (l.empty() || l[0] == '#' ? header : body).push_back(l);
+            for (const auto& [l, key] : now)
+                body.push_back(l);
+            std::sort(body.begin(), body.end());
+            std::ofstream out(LAYOUT_KNOWN_FAULTS, std::ios::trunc);
+            for (const std::string& l : header)
+                if (!l.empty())
+                    out << l << "\n";
+            for (const std::string& l : body)
+                out << l << "\n";
+            return;
+        }
+        std::ostringstream added, gone;
+        int addedCount = 0, goneCount = 0;
+        for (const auto& [l, key] : now)
+            if (!known.count(l)) {
+                ++addedCount;
+                added << "  " << l;
+                if (auto it = notes_.find(key); it != notes_.end() && !it->second.isEmpty())
+                    added << "   (" << it->second.toStdString() << ")";
+                added << "\n";
+            }
+        for (const std::string& l : known)
+            if (!now.count(l)) {
+                ++goneCount;
+                gone << "  " << l << "\n";
+            }
+        EXPECT_EQ(addedCount, 0) << "layout faults not in layout_known_faults.txt:\n" << added.str();
+        EXPECT_EQ(goneCount, 0) << "layout_known_faults.txt lists faults that no longer occur (delete the lines):\n"
+                                << gone.str();
+    }
+
+    void run(int platform) {
+        // Korean, Japanese and Chinese must be drawn in a CJK font, or widths mean nothing.
+        ASSERT_FALSE(QFontDatabase::families(QFontDatabase::Korean).isEmpty());
+        ASSERT_FALSE(QFontDatabase::families(QFontDatabase::Japanese).isEmpty());
+        ASSERT_FALSE(QFontDatabase::families(QFontDatabase::TraditionalChinese).isEmpty());
+        rules_.overlaps = DesignedOverlaps;
+        rules_.faults = DesignedFaults;
+        bind(platform);
+        if (HasFatalFailure())
+            return;
+        for (int code : {0, 1, 2, 3}) {
+            selectLanguage(code);
+            if (HasFatalFailure())
+                return;
+            auditSheetsAndMonitors();
+            auditPages();
+            auditTools();
+            auditDialogs();
+            if (HasFatalFailure())
+                return;
+        }
+        compareWithKnownFaults();
+        std::cout << "audits: " << audits_ << "\n";
+    }
+
+    std::unique_ptr<AppForms> forms_;
+    axtest::NwDaemonProcess daemon_;
+    std::vector<QString> filter_;
+    layoutaudit::Rules rules_;
+    QHash<const QWidget*, QString> roots_;
+    int platform_ = 0;
+    int language_ = 1;
+    int audits_ = 0;
+    std::map<QString, std::set<int>> languages_;
+    std::map<QString, QString> notes_;
+};
+
+TEST_F(LayoutAuditTest, Pci) { run(PlatformPci); }
+TEST_F(LayoutAuditTest, Nwio) { run(PlatformNwio); }
+TEST_F(LayoutAuditTest, Rtex) { run(PlatformRtex); }
+TEST_F(LayoutAuditTest, Mechatrolink) { run(PlatformMechatrolink); }
+
+} // namespace
