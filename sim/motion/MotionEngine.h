@@ -201,7 +201,9 @@ class MotionEngine {
   // backs away by escDist, creeps onto the sensor at revVel, moves by offset and clears the
   // counters per clearMode. An origin or index search that meets an end limit (or a soft
   // limit) in its direction ends there as Failed; limit modes stop one pulse off the sensor. Index modes then go ezCount index pitches further
-  // (away from a limit). Stop, emergency stop or a fault ends it as Failed.
+  // (away from a limit). A finish other than Creep replaces what follows the sensor (see
+  // HomeFinish); clearDeviation then sets the feedback counter to the command's value.
+  // Stop, emergency stop or a fault ends it as Failed.
   MotionError setHomeConfig(int axis, const HomeConfig& config);
   HomeConfig homeConfig(int axis) const;
   MotionError setHomeSpeed(int axis, const HomeSpeed& speed);

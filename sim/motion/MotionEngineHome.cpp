@@ -8,7 +8,14 @@ namespace axiora::sim {
 MotionError MotionEngine::setHomeConfig(int ax, const HomeConfig& c) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
   if (static_cast<int>(c.mode) > 4 || static_cast<int>(c.clearMode) > 3 || c.ezCount < 0 ||
-      c.ezCount > kMaxEzCount || c.escDist < 0 || !inRange(c.offset))
+      c.ezCount > kMaxEzCount || c.escDist < 0 || !inRange(c.offset) ||
+      static_cast<int>(c.finish) > static_cast<int>(HomeFinish::IndexBackFast))
+    return MotionError::InvalidArgument;
+  // The board-style finishes count their own index pulses: they go with the plain sensors,
+  // and a limit has nothing ahead of it nor an edge to come back onto.
+  const bool onLimit = c.finish == HomeFinish::OffAndOn || c.finish == HomeFinish::IndexAhead ||
+                       c.finish == HomeFinish::IndexAheadSlow;
+  if (c.finish != HomeFinish::Creep && c.mode != HomeMode::Origin && (c.mode != HomeMode::Limit || onLimit))
     return MotionError::InvalidArgument;
   d_->axes[ax].homeCfg = c;
   return MotionError::None;
@@ -21,7 +28,7 @@ HomeConfig MotionEngine::homeConfig(int ax) const {
 MotionError MotionEngine::setHomeSpeed(int ax, const HomeSpeed& s) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
   auto ok = [](double v) { return std::isfinite(v) && v >= 0; };
-  if (!(s.vel > 0) || !ok(s.vel) || !ok(s.accel) || !ok(s.decel) || !ok(s.revVel) ||
+  if (!(s.vel > 0) || !ok(s.vel) || !ok(s.accel) || !ok(s.decel) || !ok(s.revVel) || !ok(s.slowVel) ||
       static_cast<int>(s.shape) > 2)
     return MotionError::InvalidArgument;
   d_->axes[ax].homeSpd = s;
@@ -42,6 +49,11 @@ MotionError MotionEngine::startHome(int ax, Direction dir) {
   const bool limitGoal = d_->limitMode(a.homeCfg.mode);
   if (limitGoal && (dir == Direction::Plus ? d_->plusLimit(a) : d_->minusLimit(a))) {
     // Already on the sensor it looks for.
+    if (a.homeCfg.finish != HomeFinish::Creep) {
+      a.sensorEdge = a.cmd;
+      d_->homeStopped(ax);
+      return MotionError::None;
+    }
     a.sensorPoint = a.cmd - sign(dir);
     if (a.homeCfg.mode == HomeMode::LimitIndex)
       a.sensorPoint -= sign(dir) * static_cast<std::int64_t>(a.homeCfg.ezCount) * d_->opt.indexPitch;
@@ -50,6 +62,11 @@ MotionError MotionEngine::startHome(int ax, Direction dir) {
   }
   if (!limitGoal && a.homeCfg.mode != HomeMode::Index &&
       a.cmd >= -(d_->opt.originWindow / 2) && a.cmd <= d_->opt.originWindow / 2) {
+    if (a.homeCfg.finish != HomeFinish::Creep) {
+      a.sensorEdge = -sign(dir) * (d_->opt.originWindow / 2);
+      d_->homeStopped(ax);
+      return MotionError::None;
+    }
     a.sensorPoint = a.homeCfg.mode == HomeMode::OriginIndex
                         ? sign(dir) * static_cast<std::int64_t>(a.homeCfg.ezCount) * d_->opt.indexPitch
                         : 0;

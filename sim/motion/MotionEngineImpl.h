@@ -102,7 +102,8 @@ struct Run {
   }
 };
 
-enum class HomeStage : std::uint8_t { None, Search, Brake, Escape, Creep, Offset };
+// Seek: going on past the sensor, watching for the index pulse at sensorPoint.
+enum class HomeStage : std::uint8_t { None, Search, Brake, Escape, Creep, Offset, Seek };
 
 struct AxisData {
   bool present = true, servo = true, alarm = false, emergency = false;
@@ -140,6 +141,7 @@ struct AxisData {
   HomeStage stage = HomeStage::None;
   Direction homeDir = Direction::Plus;
   std::int64_t sensorPoint = 0;
+  std::int64_t sensorEdge = 0;     // where the sensor comes on, approached in the search direction
 
   // Pulse input: pulses x gain / divider move the command counter in advance().
   PulserMode pulser = PulserMode::Off;
@@ -341,7 +343,7 @@ struct MotionEngine::Impl {
         (done && a.positional && r.onTarget) ? a.target : axisPulse(a, r.sBase + smp.s);
 
     // Home search sensors come before the limits: a limit may be what it looks for.
-    if (a.homeState == HomeState::Searching && a.stage == HomeStage::Search) {
+    if (a.homeState == HomeState::Searching && (a.stage == HomeStage::Search || a.stage == HomeStage::Seek)) {
       if (homeSensorSeen(ax, old, next)) return;
     }
     bool hit = !a.positional && (next == kPositionRange || next == -kPositionRange);
@@ -393,6 +395,13 @@ struct MotionEngine::Impl {
     const int dir = sign(a.homeDir);
     const HomeMode m = a.homeCfg.mode;
     const std::int64_t half = opt.originWindow / 2;
+    if (a.stage == HomeStage::Seek) {
+      if (dir * (next - a.sensorPoint) < 0) return false;
+      setCmd(a, a.sensorPoint);
+      haltHere(a);
+      homeArrived(ax);
+      return true;
+    }
     if (limitMode(m)) {
       const bool fitted = dir > 0 ? a.end.plusFitted : a.end.minusFitted;
       const std::int64_t at = dir > 0 ? a.end.plus : a.end.minus;
@@ -400,12 +409,15 @@ struct MotionEngine::Impl {
       const bool reached = forced || (fitted && (dir > 0 ? next >= at : next <= at));
       if (!reached) return false;
       setCmd(a, forced ? old : at);
+      haltHere(a);
+      if (a.homeCfg.finish != HomeFinish::Creep) {
+        a.sensorEdge = a.cmd;
+        homeStopped(ax);
+        return true;
+      }
       a.sensorPoint = a.cmd - dir;  // just off the sensor
       if (m == HomeMode::LimitIndex)
         a.sensorPoint -= dir * static_cast<std::int64_t>(a.homeCfg.ezCount) * opt.indexPitch;
-      a.mode = AxisMode{};
-      a.vel = 0;
-      a.phase = MotionPhase::Stopped;
       homeCreep(ax);
       return true;
     }
@@ -428,20 +440,119 @@ struct MotionEngine::Impl {
       }
     }
     if (!found) return false;
+    a.sensorEdge = -dir * half;
+    const HomeFinish f = a.homeCfg.finish;
+    if (f == HomeFinish::IndexAhead || f == HomeFinish::IndexAheadSlow) {
+      a.sensorPoint = nthIndex(a, a.sensorEdge, dir);
+      if (dir * (next - a.sensorPoint) >= 0) {
+        setCmd(a, a.sensorPoint);
+        haltHere(a);
+        homeArrived(ax);
+        return true;
+      }
+      setCmd(a, next);
+      a.stage = HomeStage::Seek;
+      if (f == HomeFinish::IndexAheadSlow) {
+        a.run.profile.workSpeed = slowSpeed(a);
+        a.run.profile = capped(a.run.profile);
+        a.run.replan(SpeedPlan::make(a.run.profile, SpeedPlan::kEndless, a.run.sample().v), false);
+      }
+      return true;
+    }
     setCmd(a, next);
     a.stage = HomeStage::Brake;
     stopAxisRun(ax, StopReason::Completed);
     return true;
   }
 
-  void homeCreep(int ax) {
+  // Stops a single-axis run where the counter stands, at once.
+  static void haltHere(AxisData& a) {
+    a.mode = AxisMode{};
+    a.vel = 0;
+    a.phase = MotionPhase::Stopped;
+  }
+
+  double slowSpeed(const AxisData& a) const {
+    return a.homeSpd.slowVel > 0 ? a.homeSpd.slowVel : homeProfile(a, true).workSpeed;
+  }
+
+  // The (ezCount + 1)-th index pulse of the axis's home search strictly past `from` in
+  // direction dir.
+  std::int64_t nthIndex(const AxisData& a, std::int64_t from, int dir) const {
+    const std::int64_t p = std::max<std::int64_t>(1, opt.indexPitch);
+    const std::int64_t below = from >= 0 ? from / p : -((-from + p - 1) / p);  // floor(from / p)
+    const std::int64_t first = dir > 0 ? below + 1 : (below * p == from ? below - 1 : below);
+    return clampPulse((first + dir * static_cast<std::int64_t>(a.homeCfg.ezCount)) * p);
+  }
+
+  void homeCreep(int ax, bool atSearchSpeed = false) {
     AxisData& a = axes[ax];
     a.stage = HomeStage::Creep;
     if (a.cmd == a.sensorPoint) {
       homeRunEnded(ax, StopReason::Completed);
       return;
     }
-    beginAxis(ax, homeProfile(a, true), true, a.sensorPoint, 1);
+    beginAxis(ax, homeProfile(a, !atSearchSpeed), true, a.sensorPoint, 1);
+  }
+
+  // A board-style finish, once the axis stands on (or just past) the sensor whose
+  // search-side edge is sensorEdge.
+  void homeStopped(int ax) {
+    AxisData& a = axes[ax];
+    const int dir = sign(a.homeDir);
+    switch (a.homeCfg.finish) {
+      case HomeFinish::Stop:
+        homeArrived(ax);
+        return;
+      case HomeFinish::Off:
+        a.sensorPoint = clampPulse(a.sensorEdge - dir);
+        homeCreep(ax);
+        return;
+      case HomeFinish::OffAndOn:
+        a.sensorPoint = a.sensorEdge;
+        a.stage = HomeStage::Escape;
+        beginAxis(ax, homeProfile(a, true), true, clampPulse(a.sensorEdge - dir), 1);
+        return;
+      case HomeFinish::IndexAhead:
+      case HomeFinish::IndexAheadSlow: {
+        // Standing on the origin at the start: go on from here.
+        const bool slow = a.homeCfg.finish == HomeFinish::IndexAheadSlow;
+        a.sensorPoint = nthIndex(a, a.cmd, dir);
+        SpeedProfile p = homeProfile(a, slow);
+        if (slow) p.workSpeed = slowSpeed(a);
+        beginAxis(ax, p, false, 0, dir);
+        a.stage = HomeStage::Seek;
+        return;
+      }
+      default:  // IndexBack, IndexBackFast
+        a.sensorPoint = nthIndex(a, a.cmd, -dir);
+        homeCreep(ax, a.homeCfg.finish == HomeFinish::IndexBackFast);
+        return;
+    }
+  }
+
+  // On the home point: the offset move, if any, then the end.
+  void homeArrived(int ax) {
+    AxisData& a = axes[ax];
+    if (a.homeCfg.offset != 0) {
+      a.stage = HomeStage::Offset;
+      beginAxis(ax, homeProfile(a, false), true, a.cmd + a.homeCfg.offset, 1);
+      return;
+    }
+    homeDone(ax);
+  }
+
+  void homeDone(int ax) {
+    AxisData& a = axes[ax];
+    const std::int64_t fb = a.cmd + a.fbOffset;
+    const PosClearMode c = a.homeCfg.clearMode;
+    if (c == PosClearMode::Both || c == PosClearMode::CommandOnly) a.cmd = 0;
+    const std::int64_t newFb = (c == PosClearMode::Both || c == PosClearMode::FeedbackOnly) ? 0 : fb;
+    a.fbOffset = a.homeCfg.clearDeviation ? 0 : newFb - a.cmd;
+    a.stage = HomeStage::None;
+    a.homeState = HomeState::Done;
+    a.homeSuccess = true;
+    emit(EventKind::HomeEnded, ax, StopReason::Completed);
   }
 
   void homeFail(int ax, StopReason why) {
@@ -460,6 +571,10 @@ struct MotionEngine::Impl {
     }
     switch (a.stage) {
       case HomeStage::Brake:
+        if (a.homeCfg.finish != HomeFinish::Creep) {
+          homeStopped(ax);
+          return;
+        }
         if (a.homeCfg.escDist > 0) {
           // Back away from the sensor, then creep onto it from the same side every time.
           a.stage = HomeStage::Escape;
@@ -472,24 +587,11 @@ struct MotionEngine::Impl {
         homeCreep(ax);
         return;
       case HomeStage::Creep:
-        if (a.homeCfg.offset != 0) {
-          a.stage = HomeStage::Offset;
-          beginAxis(ax, homeProfile(a, false), true, a.cmd + a.homeCfg.offset, 1);
-          return;
-        }
-        [[fallthrough]];
-      case HomeStage::Offset: {
-        const std::int64_t fb = a.cmd + a.fbOffset;
-        const PosClearMode c = a.homeCfg.clearMode;
-        if (c == PosClearMode::Both || c == PosClearMode::CommandOnly) a.cmd = 0;
-        const std::int64_t newFb = (c == PosClearMode::Both || c == PosClearMode::FeedbackOnly) ? 0 : fb;
-        a.fbOffset = newFb - a.cmd;
-        a.stage = HomeStage::None;
-        a.homeState = HomeState::Done;
-        a.homeSuccess = true;
-        emit(EventKind::HomeEnded, ax, StopReason::Completed);
+        homeArrived(ax);
         return;
-      }
+      case HomeStage::Offset:
+        homeDone(ax);
+        return;
       default:
         homeFail(ax, why);
         return;

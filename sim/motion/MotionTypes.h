@@ -84,12 +84,29 @@ enum class HomeMode : std::uint8_t {
   Index = 4,        // index pulses only
 };
 
+// What the search does once its sensor is on. Creep is the engine's own sequence (brake,
+// back away by escDist, creep back onto the sensor); the others, for the origin mode (and
+// Stop, Off and the IndexBack ones for the limit mode), follow a board's own home modes. "Index" is the (ezCount + 1)-th index
+// pulse met, counted from where the sensor came on (or from where the axis stopped, going back).
+enum class HomeFinish : std::uint8_t {
+  Creep = 0,
+  Stop,            // brake (stop at once on a limit) and end there
+  OffAndOn,        // stop, back at revVel until the sensor is off, on at revVel until it is on
+  Off,             // stop, back at revVel until the sensor is off
+  IndexAhead,      // go on at search speed and stop on the index
+  IndexAheadSlow,  // slow down to slowVel and stop on the index
+  IndexBack,       // stop, back at revVel and stop on the index
+  IndexBackFast,   // stop, back at search speed and stop on the index
+};
+
 struct HomeConfig {
   HomeMode mode = HomeMode::Origin;
   std::int32_t ezCount = 0;    // index pulses to count after the sensor, 0..2^20
   std::int32_t escDist = 0;    // pulses to back away from the sensor before creeping back
   std::int64_t offset = 0;     // pulses moved after the sensor, before clearing
   PosClearMode clearMode = PosClearMode::Both;
+  HomeFinish finish = HomeFinish::Creep;
+  bool clearDeviation = false; // at the end the feedback counter takes the command's value
 };
 
 struct HomeSpeed {
@@ -98,6 +115,7 @@ struct HomeSpeed {
   double accel = 50000;
   double decel = 50000;
   double revVel = 500;   // creep speed back onto the sensor edge (0: a tenth of vel)
+  double slowVel = 0;    // speed IndexAheadSlow slows down to (0: the creep speed)
 };
 
 enum class HomeState : std::uint8_t { Idle, Searching, Done, Failed };

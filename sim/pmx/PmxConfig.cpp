@@ -14,6 +14,35 @@ namespace {
 // A unit factor as the engine may use it: never 0 or non-finite, whatever
 // an image brought.
 double usableFactor(double v) { return std::isfinite(v) && v != 0.0 ? v : 1.0; }
+
+// The board's 13 home modes on the engine's search: the sensor, what follows it, and
+// whether the deviation counter is cleared at the end (9 to 12 run 0, 3, 5 and 8 so).
+struct BoardHomeMode {
+  axiora::sim::HomeMode sensor;
+  axiora::sim::HomeFinish finish;
+  bool clearDeviation;
+};
+constexpr int kHomeModes = 13;
+BoardHomeMode boardHomeMode(int mode) {
+  using axiora::sim::HomeFinish;
+  using axiora::sim::HomeMode;
+  static constexpr BoardHomeMode modes[9] = {
+      {HomeMode::Origin, HomeFinish::Stop, false},            // ORG ON > Stop
+      {HomeMode::Origin, HomeFinish::OffAndOn, false},        // > Back (Vr) > ORG OFF > Forward (Vr) > ORG ON
+      {HomeMode::Origin, HomeFinish::IndexAheadSlow, false},  // > Slow down (Vini) > Stop on EZ count
+      {HomeMode::Origin, HomeFinish::IndexAhead, false},      // > Stop on EZ count
+      {HomeMode::Origin, HomeFinish::IndexBack, false},       // > Stop > Back (Vr) > Stop on EZ count
+      {HomeMode::Origin, HomeFinish::IndexBackFast, false},   // > Stop > Back (Vwork) > Stop on EZ count
+      {HomeMode::Limit, HomeFinish::Off, false},              // EL ON > Stop > Back (Vr) > EL OFF > Stop
+      {HomeMode::Limit, HomeFinish::IndexBack, false},        // > Back (Vr) > Stop on EZ count
+      {HomeMode::Limit, HomeFinish::IndexBackFast, false},    // > Back (Vwork) > Stop on EZ count
+  };
+  static constexpr int base[4] = {0, 3, 5, 8};
+  if (mode < 9) return modes[mode];
+  BoardHomeMode m = modes[base[mode - 9]];
+  m.clearDeviation = true;
+  return m;
+}
 }  // namespace
 
 void Sdk::applyImage(int axis) {
@@ -53,8 +82,12 @@ void Sdk::applyImage(int axis) {
     auto home = eng_->homeConfig(a);
     bool okE = false, okO = false;
     const int64_t esc = toPulses(a, c.homeEsc, okE), off = toPulses(a, c.homeOffset, okO);
-    if (c.homeMode >= 0 && c.homeMode <= 4 && c.homeEz >= 0 && okE && okO && esc >= 0 && esc <= INT32_MAX) {
-      home.mode = static_cast<axiora::sim::HomeMode>(c.homeMode);
+    if (c.homeMode >= 0 && c.homeMode < kHomeModes && c.homeEz >= 0 && okE && okO && esc >= 0 &&
+        esc <= INT32_MAX) {
+      const BoardHomeMode m = boardHomeMode(c.homeMode);
+      home.mode = m.sensor;
+      home.finish = m.finish;
+      home.clearDeviation = m.clearDeviation;
       home.ezCount = c.homeEz;
       home.escDist = static_cast<int32_t>(esc);
       home.offset = off;
@@ -69,6 +102,8 @@ void Sdk::applyImage(int axis) {
       hs.accel = c.homeAcc * c.unitSpeed;
       hs.decel = c.homeDec * c.unitSpeed;
       hs.revVel = c.homeRev * c.unitSpeed;
+      // Vini of the slow-down mode: the axis's initial speed.
+      if (finite(c.iniSpeed) && c.iniSpeed > 0) hs.slowVel = c.iniSpeed * c.unitSpeed;
       eng_->setHomeSpeed(a, hs);
     }
     eng_->setProfile(a, axisProfile(a));
@@ -323,7 +358,7 @@ int Sdk::HomeSetConfig(int Axis, int HomeMode, int EzCount, double EscDist, doub
   bool okE = false, okO = false;
   const int64_t esc = toPulses(Axis, EscDist, okE);
   toPulses(Axis, Offset, okO);
-  if (HomeMode < 0 || HomeMode > 4 || EzCount < 0 || !okE || !okO || esc < 0 || esc > INT32_MAX)
+  if (HomeMode < 0 || HomeMode >= kHomeModes || EzCount < 0 || !okE || !okO || esc < 0 || esc > INT32_MAX)
     return errorCode(Reason::InvalidArgument, Axis);
   const PciAxisRecord r = record(Axis);
   r.setHomeMode(HomeMode);

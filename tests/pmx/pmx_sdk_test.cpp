@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,17 @@ class PmxSdkTest : public ::testing::Test {
     int n = 0;
     ASSERT_EQ(api.GnDeviceLoad(0, &n), 0);
     ASSERT_EQ(n, 1);
+  }
+  // The SDK loaded again with its end limits at -travel and +travel, the
+  // device loaded and axis 0's servo on.
+  void reloadWithTravel(const char* travel) {
+    unload();
+    setenv("AXIORA_SIM_TRAVEL", travel, 1);
+    load();
+    loadDevice();  // reads the travel
+    unsetenv("AXIORA_SIM_TRAVEL");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
   }
   int state(int axis) {
     int s = -1;
@@ -576,12 +589,7 @@ TEST_F(PmxSdkTest, HomeSearchEndsAtTheOriginOrFailedAtTheEndLimit) {
                         {"minus, start and poll", 0, false},
                         {"plus, blocking", 1, true},
                         {"plus, start and poll", 1, false}};
-  unload();
-  setenv("AXIORA_SIM_TRAVEL", "3000", 1);
-  load();
-  loadDevice();
-  unsetenv("AXIORA_SIM_TRAVEL");
-  ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
+  ASSERT_NO_FATAL_FAILURE(reloadWithTravel("3000"));
   ASSERT_EQ(api.HomeSetConfig(0, 0, 0, 0, 0), 0);
   ASSERT_EQ(api.HomeSetSpeedPattern(0, 1, 20000, 200000, 200000, 2000), 0);
   for (const Case& c : cases) {
@@ -631,6 +639,103 @@ TEST_F(PmxSdkTest, HomeSearchEndsAtTheOriginOrFailedAtTheEndLimit) {
   EXPECT_EQ(ok1, 0);
   EXPECT_DOUBLE_EQ(position(0), 0);
   EXPECT_DOUBLE_EQ(position(1), 3000);
+}
+
+// Every home mode of the board as its item text reads, searching towards minus from
+// +2500: the origin is the window of +-2 pulses around 0, index pulses every 1000 pulses,
+// the end limits at +-3000; EZ count 1 stops on the second index pulse met. The counters
+// are not cleared, so the path stays readable; the feedback counter starts 77 pulses off.
+TEST_F(PmxSdkTest, EveryHomeModeSearchesAsItsItemTextReads) {
+  struct Leg {
+    int dir;         // +1 or -1
+    double maxSpeed;
+  };
+  struct Case {
+    int mode;
+    std::vector<int> legs;  // directions in order
+    double from, to;        // where it ends
+    bool slowBack;          // the last leg back at Vr, else at the search speed
+    bool slowAtEnd;         // the search itself slowed down to Vini
+    bool deviationCleared;
+  };
+  // Searching at 20000 the axis brakes over 500 pulses: it stands near -500 past the origin.
+  const Case cases[] = {
+      {0, {-1}, -520, -497, false, false, false},             // ORG ON > Stop
+      {1, {-1, 1, -1}, 2, 2, true, false, false},              // > Back (Vr) > ORG OFF > Forward (Vr) > ORG ON
+      {2, {-1}, -1000, -1000, false, true, false},            // > Slow down (Vini) > Stop on EZ count
+      {3, {-1}, -1000, -1000, false, false, false},           // > Stop on EZ count
+      {4, {-1, 1}, 1000, 1000, true, false, false},            // > Stop > Back (Vr) > Stop on EZ count
+      {5, {-1, 1}, 1000, 1000, false, false, false},           // > Stop > Back (Vwork) > Stop on EZ count
+      {6, {-1, 1}, -2999, -2999, true, false, false},          // EL ON > Stop > Back (Vr) > EL OFF > Stop
+      {7, {-1, 1}, -1000, -1000, true, false, false},          // EL ON > Stop > Back (Vr) > Stop on EZ count
+      {8, {-1, 1}, -1000, -1000, false, false, false},         // EL ON > Stop > Back (Vwork) > Stop on EZ count
+      {9, {-1}, -520, -497, false, false, true},              // mode 0, then the deviation cleared
+      {10, {-1}, -1000, -1000, false, false, true},           // mode 3
+      {11, {-1, 1}, 1000, 1000, false, false, true},           // mode 5
+      {12, {-1, 1}, -1000, -1000, false, false, true},         // mode 8
+  };
+  ASSERT_NO_FATAL_FAILURE(reloadWithTravel("3000"));
+  ASSERT_EQ(api.HomeSetSpeedPattern(0, 1, 20000, 400000, 400000, 2000), 0);
+  ASSERT_EQ(api.HomeSetPosClrMode(0, 3), 0);
+  ASSERT_EQ(api.SxOptSetIniSpeed(0, 500), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    ASSERT_EQ(api.HomeSetConfig(0, c.mode, 1, 0, 0), 0);
+    int mode = -1, ez = -1;
+    double esc = -1, offset = -1;
+    ASSERT_EQ(api.HomeGetConfig(0, &mode, &ez, &esc, &offset), 0);
+    EXPECT_EQ(mode, c.mode);
+    ASSERT_EQ(api.StSetPosition(0, 0, 2500), 0);
+    ASSERT_EQ(api.StSetPosition(0, 1, 2577), 0);
+    ASSERT_EQ(api.HomeMoveStart(0, 0), 0);
+    std::vector<Leg> legs;
+    double last = 2500, lastSpeed = 0;
+    int busy = 1;
+    for (int i = 0; i < 20000 && busy; ++i) {
+      pmxsimAdvance(0.001);
+      const double at = position(0);
+      double speed = 0;
+      ASSERT_EQ(api.StGetSpeed(0, 0, &speed), 0);
+      if (at != last) {
+        const int dir = at > last ? 1 : -1;
+        if (legs.empty() || legs.back().dir != dir) legs.push_back({dir, 0});
+        legs.back().maxSpeed = std::max(legs.back().maxSpeed, std::fabs(speed));
+        if (speed != 0) lastSpeed = std::fabs(speed);
+      }
+      last = at;
+      ASSERT_EQ(api.HomeIsBusy(0, &busy), 0);
+    }
+    ASSERT_EQ(busy, 0);
+    int ok = 0;
+    EXPECT_EQ(api.HomeGetSuccess(0, &ok), 0);
+    EXPECT_EQ(ok, 1);
+    std::vector<int> dirs;
+    for (const Leg& l : legs) dirs.push_back(l.dir);
+    EXPECT_EQ(dirs, c.legs);
+    EXPECT_GE(position(0), c.from);
+    EXPECT_LE(position(0), c.to);
+    ASSERT_FALSE(legs.empty());
+    EXPECT_GT(legs.front().maxSpeed, 15000);  // the search at Vwork
+    if (legs.size() > 1) {
+      if (c.slowBack) {
+        EXPECT_LE(legs.back().maxSpeed, 2000);
+      } else {
+        EXPECT_GT(legs.back().maxSpeed, 4000);
+      }
+    }
+    if (c.slowAtEnd) {
+      EXPECT_NEAR(lastSpeed, 500, 1);
+    }
+    if (c.mode == 3 || c.mode == 10) {
+      EXPECT_GT(lastSpeed, 15000);  // stopped at once on the pulse
+    }
+    double deviation = 0;
+    ASSERT_EQ(api.StGetPosition(0, 1, &deviation), 0);
+    deviation -= position(0);
+    EXPECT_EQ(deviation, c.deviationCleared ? 0 : 77);
+  }
+  EXPECT_NE(api.HomeSetConfig(0, 13, 0, 0, 0), 0);
+  EXPECT_NE(api.HomeSetConfig(0, -1, 0, 0, 0), 0);
 }
 
 // End-limit sensors at AXIORA_SIM_TRAVEL either side of 0, read at device load.

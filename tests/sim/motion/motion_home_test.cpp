@@ -149,6 +149,28 @@ TEST_F(Home, RefusedWhenNotReadyAndSettingsAreChecked) {
   EXPECT_EQ(e.homeState(2), HomeState::Idle);
   EXPECT_EQ(e.setHomeSpeed(0, HomeSpeed{ProfileShape::Trapezoidal, 0, 1, 1, 1}), MotionError::InvalidArgument);
   EXPECT_EQ(e.setHomeConfig(0, HomeConfig{static_cast<HomeMode>(5)}), MotionError::InvalidArgument);
+  // A board-style finish goes with a plain sensor, and on a limit only where it makes sense.
+  struct Pairing {
+    HomeMode mode;
+    HomeFinish finish;
+    bool taken;
+  };
+  const Pairing pairings[] = {{HomeMode::Origin, HomeFinish::IndexAheadSlow, true},
+                              {HomeMode::Limit, HomeFinish::IndexBackFast, true},
+                              {HomeMode::Limit, HomeFinish::Off, true},
+                              {HomeMode::Limit, HomeFinish::OffAndOn, false},
+                              {HomeMode::Limit, HomeFinish::IndexAhead, false},
+                              {HomeMode::OriginIndex, HomeFinish::Stop, false},
+                              {HomeMode::Index, HomeFinish::IndexBack, false},
+                              {HomeMode::Origin, static_cast<HomeFinish>(8), false}};
+  for (const Pairing& p : pairings) {
+    HomeConfig c;
+    c.mode = p.mode;
+    c.finish = p.finish;
+    EXPECT_EQ(e.setHomeConfig(0, c), p.taken ? MotionError::None : MotionError::InvalidArgument)
+        << static_cast<int>(p.mode) << " " << static_cast<int>(p.finish);
+  }
+  EXPECT_EQ(e.setHomeSpeed(0, HomeSpeed{ProfileShape::Trapezoidal, 1, 1, 1, 1, -1}), MotionError::InvalidArgument);
   EXPECT_EQ(e.setHomeSuccess(0, true), MotionError::None);
   EXPECT_TRUE(e.homeSuccess(0));
   EXPECT_EQ(e.setHomeSuccess(9, true), MotionError::InvalidAxis);
