@@ -30,6 +30,8 @@ ComparePoint ParsePointLine(std::string_view line) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
         ++i;
     const bool negative = i < line.size() && line[i] == '-';
+    // The magnitude a signed 64-bit value of this sign can take.
+    const uint64_t limit = uint64_t(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
     uint64_t whole = 0;
     bool inFraction = false;
     std::string fraction;
@@ -43,7 +45,7 @@ ComparePoint ParsePointLine(std::string_view line) {
                 continue;
             }
             const uint64_t digit = uint64_t(c - '0');
-            if (whole > (uint64_t(std::numeric_limits<int64_t>::max()) - digit) / 10) {
+            if (whole > (limit - digit) / 10) {
                 p.ok = false;  // beyond the signed 64-bit range
                 return p;
             }
@@ -52,7 +54,8 @@ ComparePoint ParsePointLine(std::string_view line) {
     }
     while (!fraction.empty() && fraction.back() == '0')
         fraction.pop_back();
-    const int64_t signedWhole = negative ? -int64_t(whole) : int64_t(whole);
+    // Negated as unsigned: the smallest value has no positive counterpart.
+    const int64_t signedWhole = int64_t(negative ? 0 - whole : whole);
     if (fraction.empty()) {
         p.value = double(signedWhole);
         p.text = QString::fromLatin1(QByteArray::number(qint64(signedWhole)));
