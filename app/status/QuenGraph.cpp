@@ -37,6 +37,11 @@ void TQuenGraph::SetXAxisRange(int, double min, double max, int redraw) {
 
 void TQuenGraph::SetChartPause(int pause) { paused_ = pause != 0; }
 
+const std::deque<TQuenGraph::Point>& TQuenGraph::points(int plot) const {
+    static const std::deque<Point> none;
+    return plot < 0 || plot >= Plots ? none : plots_[plot];
+}
+
 void TQuenGraph::PlotChart(int plot, const double* x, const double* y, int count) {
     if (plot < 0 || plot >= Plots || !x || !y)
         return;

@@ -36,7 +36,8 @@ public:
         double x;
         double y;
     };
-    const std::deque<Point>& points(int plot) const { return plots_[plot]; }
+    // A plot number it does not have reads as an empty trace.
+    const std::deque<Point>& points(int plot) const;
     // Draw every point as it comes (benchmark comparison only).
     bool Undecimated = false;
 

@@ -80,7 +80,7 @@ namespace {
 class CircularTest : public PageTest {
 protected:
     void open(int platform, int axes) {
-        bind(platform, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(platform, axes));
         ResetCircularInterpolationWorkData();
         page.reset(static_cast<TCircularInterpolationForm*>(MakeCircularInterpolationPage(nullptr).release()));
         page->show();
@@ -116,7 +116,7 @@ protected:
 };
 
 TEST_F(CircularTest, PciArcAngleByImageTruncatedAngle) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     arcMode(0);
     page->csedtIxArc_ParamX1->SetValue(1000);
     page->csedtIxArc_ParamY1->SetValue(1000);
@@ -139,7 +139,7 @@ TEST_F(CircularTest, PciArcAngleByImageTruncatedAngle) {
 }
 
 TEST_F(CircularTest, PciSpeedPatternFromTheMasterRatios) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     press(1);
     release(1);
     EXPECT_EQ(pciCalls({"pmxIxSetSpeedPattern"}), (std::vector<std::string>{"pmxIxSetSpeedPattern(1,0,2,50,100,100)"}));
@@ -150,7 +150,7 @@ TEST_F(CircularTest, PciBoardHalvesGiveTheYList) {
     const int ids[] = {0xB220, 0xB240};
     const int counts[] = {8, 8};
     pmxsimSetBoards(ids, counts, 2);
-    open(0, 16);
+    ASSERT_NO_FATAL_FAILURE(open(0, 16));
     page->cmbIxArc_AxisSelLow->setCurrentIndex(9);
     page->cmbIxArc_AxisSelLowChange(true);
     EXPECT_EQ(yItems(), (std::vector<std::string>{" Axis 8", " Axis 9", " Axis 10", " Axis 11"}));
@@ -169,7 +169,7 @@ TEST_F(CircularTest, PciBoardHalvesGiveTheYList) {
 }
 
 TEST_F(CircularTest, RtexYListMovesOffXAndStoresThePair) {
-    open(2, 32);
+    ASSERT_NO_FATAL_FAILURE(open(2, 32));
     ASSERT_EQ(page->cmbIxArc_AxisSelHigh->count(), 32);
     EXPECT_EQ(page->cmbIxArc_AxisSelHigh->itemText(31), " Axis 31");
     EXPECT_EQ(page->cmbIxArc_AxisSelHigh->currentIndex(), 1);
@@ -178,7 +178,7 @@ TEST_F(CircularTest, RtexYListMovesOffXAndStoresThePair) {
 }
 
 TEST_F(CircularTest, RtexMasterRatiosScaleTheAxisSpeedsAndVectorPassesThemAsTheyAre) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     page->csedtIxArc_VelR->SetValue(50);
     page->OnMoveModeSetClick(page->smnBtnMode1);
     QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
@@ -203,7 +203,7 @@ TEST_F(CircularTest, RtexMasterRatiosScaleTheAxisSpeedsAndVectorPassesThemAsThey
 }
 
 TEST_F(CircularTest, RepeatInPointModeAlternatesTheDirection) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     arcMode(1);
     page->csedtIxArc_ParamX1->SetValue(100);
     page->csedtIxArc_ParamY1->SetValue(0);
@@ -226,7 +226,7 @@ TEST_F(CircularTest, RepeatInPointModeAlternatesTheDirection) {
 }
 
 TEST_F(CircularTest, ATypedValueSurvivesALanguageChange) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     arcMode(0);
     page->csedtIxArc_ParamX1->SetValue(1234);
     page->SetLanguage(1);
@@ -235,7 +235,7 @@ TEST_F(CircularTest, ATypedValueSurvivesALanguageChange) {
 }
 
 TEST_F(CircularTest, CaptionsByArcModeAndLanguage) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     arcMode(2);
     opMode(1);
     page->SetLanguage(1);
@@ -258,7 +258,7 @@ TEST_F(CircularTest, CaptionsByArcModeAndLanguage) {
 }
 
 TEST_F(CircularTest, CloseStopsMapOneOnTheBoard) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     page->OnMoveModeSetClick(page->smnBtnMode1);
     QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
     axSimBoardJournalClear(0);
@@ -274,7 +274,7 @@ TEST_F(CircularTest, CloseStopsMapOneOnTheBoard) {
 namespace {
 
 TEST_F(CircularTest, RtexStartLeavesAMovingLinearMapAndSkipsTheMapForAnAxisNotReady) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     // Map 0 runs a line on axes 2 and 3.
     CCxLib::xIxMapAxes(0, 0xC, 0);
     CCxLib::xIxSetSpeedPattern(0, 1, 1, 0, 0, 1000, 10000, 10000);
@@ -302,7 +302,7 @@ namespace {
 // NWIO: the Y list is X's module, its global axes in channel order; the map
 // names X's node and the node channels of X and Y.
 TEST_F(CircularTest, NwioYListIsTheModuleOfXAndTheMapMasksTheirChannels) {
-    open(1, 8);
+    ASSERT_NO_FATAL_FAILURE(open(1, 8));
     nwdoubleSetOutput("nwGnLocalAxis_Get", 4, 1, 5);  // node id
     nwdoubleSetOutput("nwGnLocalAxis_Get", 4, 3, 1);  // module index
     nwdoubleSetOutput("nwGnChannelCount_Motion", 5, 0, 4);
@@ -345,7 +345,7 @@ protected:
     }
     void openBoard(int platform) {
         if (platform == 2) {
-            open(2, 4);
+            ASSERT_NO_FATAL_FAILURE(open(2, 4));
             return;
         }
         axSimBoardReset(1);
@@ -380,7 +380,7 @@ protected:
 
 TEST_P(CircularBoardTest, DefaultButtonArcMapsMapOneHoldsTheMarksAndTheCloseStopsIt) {
     const int platform = GetParam();
-    openBoard(platform);
+    ASSERT_NO_FATAL_FAILURE(openBoard(platform));
     ASSERT_EQ(page->cmbIxArc_AxisSelHigh->count(), 4);
     arcMode(2);
     opMode(1);
@@ -421,7 +421,7 @@ namespace {
 // the axes present: only the 16 records are read and the list stops at the
 // last axis.
 TEST_F(CircularTest, PciBoardMapIsReadToSixteenEntriesAndTheAxesPresent) {
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     PmxDeviceList list{};
     list.Count = 200;
     for (int i = 0; i < 15; ++i)

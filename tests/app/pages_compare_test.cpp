@@ -24,7 +24,7 @@ class CompareTest : public PageTest {
 protected:
     void open(int axes) {
         pmxsimSetAxisCount(axes);
-        bind(0, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(0, axes));
         for (int a = 0; a < axes; ++a)
             CKrxLibBase::cmGnServoOn_Set(a, 1);
         page.reset(static_cast<TPositionCompareForm*>(MakePositionComparePage(nullptr).release()));
@@ -100,7 +100,7 @@ TEST(PointFileTest, LinesParseAsSignedDecimals) {
 }
 
 TEST_F(CompareTest, FreshBlockShowsAxisZeroCommandCounterAndOnePoint) {
-    open(8);
+    ASSERT_NO_FATAL_FAILURE(open(8));
     EXPECT_EQ(page->cmbCMP_SelectAxis->currentIndex(), 0);
     EXPECT_EQ(page->cmbCMP_CmpSource->currentIndex(), 0);
     EXPECT_EQ(page->pgcCMP_Settings->currentIndex(), 0);
@@ -108,7 +108,7 @@ TEST_F(CompareTest, FreshBlockShowsAxisZeroCommandCounterAndOnePoint) {
 }
 
 TEST_F(CompareTest, StartsByModeAndTheSimulatedOutputs) {
-    open(8);
+    ASSERT_NO_FATAL_FAILURE(open(8));
     chooseAxis(1);
     click(page->imgMoveBtn[0]);
     EXPECT_EQ(cmpCalls(), (std::vector<std::string>{"pmxCmpTrgSetConfig(1,0,0)", "pmxCmpTrgSetConfig(1,0,1)",
@@ -151,7 +151,7 @@ TEST_F(CompareTest, StartsByModeAndTheSimulatedOutputs) {
 }
 
 TEST_F(CompareTest, PointFilesAppendAndStopAtABadLine) {
-    open(4);
+    ASSERT_NO_FATAL_FAILURE(open(4));
     page->SetLanguage(1);
     answerFileDialogs(writeFile("100\r\n200.5\n-300\r12 34\r\n\r\n"));
     page->csedtCMP_VoluntaryPointData->SetValue(7);
@@ -185,7 +185,7 @@ TEST_F(CompareTest, PointFilesAppendAndStopAtABadLine) {
 }
 
 TEST_F(CompareTest, RegularTabClickStoresTheModeButTheRadioDoesNot) {
-    open(8);
+    ASSERT_NO_FATAL_FAILURE(open(8));
     chooseAxis(2);
     EXPECT_EQ(WorkDataBlock(0).i32(230148), 2);
     page->rdoCMP_VoluntaryPoint->setChecked(true);
@@ -208,7 +208,7 @@ TEST_F(CompareTest, RegularTabClickStoresTheModeButTheRadioDoesNot) {
 
 TEST_F(CompareTest, ExtraApplyWritesEdgeThenWidthAndRecolours) {
     ExpertMode = 1;
-    open(4);
+    ASSERT_NO_FATAL_FAILURE(open(4));
     ASSERT_EQ(CKrxLibBase::cmCfgMioProperty_Set(0, 2, 0), 0);
     page->cmbCMP_OutputEdge->setCurrentIndex(1);
     page->cmbCMP_OutputEdgeChange();
@@ -227,7 +227,7 @@ TEST_F(CompareTest, ExtraApplyWritesEdgeThenWidthAndRecolours) {
 
 TEST_F(CompareTest, StoredAxisBeyondTheAxesAndCaptions) {
     WorkDataBlock(0).setI32(230148, 9);
-    open(8);
+    ASSERT_NO_FATAL_FAILURE(open(8));
     EXPECT_EQ(page->cmbCMP_SelectAxis->currentIndex(), 0);
     EXPECT_EQ(page->cmbCMP_CmpSource->currentIndex(), 0);
     EXPECT_EQ(WorkDataBlock(0).i32(89688), 0);
@@ -255,7 +255,7 @@ class ExSwitchTest : public PageTest {
 protected:
     void open(int axes) {
         pmxsimSetAxisCount(axes > 0 ? axes : 1);
-        bind(0, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(0, axes));
         for (int a = 0; a < axes; ++a)
             CKrxLibBase::cmGnServoOn_Set(a, 1);
         page.reset(static_cast<TExternalSwitchForm*>(MakeExternalSwitchPage(nullptr).release()));
@@ -280,7 +280,7 @@ protected:
 };
 
 TEST_F(ExSwitchTest, StartsByModeWaitForTheDrInputAndStops) {
-    open(4);
+    ASSERT_NO_FATAL_FAILURE(open(4));
     const char* starts[] = {"pmxExMoveStart(0,10000)", "pmxExMoveToStart(0,10000)", "pmxExVMoveStart(0)"};
     for (int m = 0; m < 3; ++m) {
         mode(m);
@@ -322,7 +322,7 @@ TEST_F(ExSwitchTest, StartsByModeWaitForTheDrInputAndStops) {
 
 TEST_F(ExSwitchTest, AxisModeStoredAndSetImagesWriteOnlyTheDevice) {
     ExpertMode = 1;
-    open(4);
+    ASSERT_NO_FATAL_FAILURE(open(4));
     chooseAxis(3);
     EXPECT_EQ(WorkDataBlock(0).i32(230316), 3);
     mode(1);
@@ -348,7 +348,7 @@ TEST_F(ExSwitchTest, AxisModeStoredAndSetImagesWriteOnlyTheDevice) {
 }
 
 TEST_F(ExSwitchTest, LanguageDisablesThePositionFieldUntilAChange) {
-    open(4);
+    ASSERT_NO_FATAL_FAILURE(open(4));
     mode(0);
     EXPECT_TRUE(page->csedtExSwitch_Position->isEnabled());
     page->SetLanguage(2);
@@ -369,7 +369,7 @@ TEST_F(ExSwitchTest, LanguageDisablesThePositionFieldUntilAChange) {
 }
 
 TEST_F(ExSwitchTest, NoAxesShowsNullAndCallsNothing) {
-    open(0);
+    ASSERT_NO_FATAL_FAILURE(open(0));
     ASSERT_EQ(page->cmbExSwitch_AxisSelect->count(), 1);
     EXPECT_EQ(page->cmbExSwitch_AxisSelect->itemText(0), QStringLiteral("NULL"));
     pmxsimJournalClear();

@@ -21,7 +21,7 @@ namespace {
 class HelicalTest : public PageTest {
 protected:
     void open(int platform, int axes) {
-        bind(platform, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(platform, axes));
         ResetHelicalInterpolationWorkData();
         page.reset(static_cast<THelicalInterpolationForm*>(MakeHelicalInterpolationPage(nullptr).release()));
         page->show();
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(HelicalTest, PciOneCircleSetsTheSpeedAndRunsTheHelixEachWay) {
     pmxsimUseVirtualClock(0.001);
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     defaultButton();
     click(page->imgMoveBtn[1]);
     EXPECT_EQ(pciCalls({"pmxIxxHel", "pmxLm"}),
@@ -74,7 +74,7 @@ TEST_F(HelicalTest, PciOneCircleSetsTheSpeedAndRunsTheHelixEachWay) {
 
 TEST_F(HelicalTest, PciThreeCirclesRunAsOneListThatRisesThreeHeights) {
     pmxsimUseVirtualClock(0.001);
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     page->csedtHelical_Circles->SetValue(3);
     page->csedtHelical_Vel->SetValue(2000000);
     defaultButton();
@@ -94,7 +94,7 @@ TEST_F(HelicalTest, PciThreeCirclesRunAsOneListThatRisesThreeHeights) {
 }
 
 TEST_F(HelicalTest, StopsActOnTheFourAxesAndAStopBeforeAnyRunUsesTheLists) {
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     click(page->imgStopBtn[1]);
     click(page->imgStopBtn[0]);
     // Jog mode: releasing a move image stops with a deceleration.
@@ -109,7 +109,7 @@ TEST_F(HelicalTest, StopsActOnTheFourAxesAndAStopBeforeAnyRunUsesTheLists) {
 
 TEST_F(HelicalTest, RepeatAlternatesDirectionAndEndsOnTheAxesDone) {
     pmxsimUseVirtualClock(0.001);
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     page->csedtHelical_Vel->SetValue(4000000);
     page->csedtHelical_Acc->SetValue(40000000);
     page->csedtHelical_Dec->SetValue(40000000);
@@ -144,7 +144,7 @@ TEST_F(HelicalTest, DeviceEntriesFollowTheBoardMap) {
     };
     for (const Case& c : cases) {
         pmxsimSetBoards(c.ids.data(), c.axes.data(), int(c.ids.size()));
-        open(0, 16);
+        ASSERT_NO_FATAL_FAILURE(open(0, 16));
         EXPECT_EQ(items(page->cmbHel_SelDevice), c.entries) << c.entries.join(",").toStdString();
         page->OnClose();
         page.reset();
@@ -156,7 +156,7 @@ TEST_F(HelicalTest, SecondHalfOfABoardFillsTheListsAndMapsItsAxes) {
     pmxsimUseVirtualClock(0.001);
     const int ids[] = {0xB220, 0xB240}, axes[] = {8, 8};
     pmxsimSetBoards(ids, axes, 2);
-    open(0, 16);
+    ASSERT_NO_FATAL_FAILURE(open(0, 16));
     const QStringList entries = items(page->cmbHel_SelDevice);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_TRUE(entries[1].startsWith("QUEN-QX240(") && entries[1].endsWith("-0)"));
@@ -174,7 +174,7 @@ TEST_F(HelicalTest, SecondHalfOfABoardFillsTheListsAndMapsItsAxes) {
 }
 
 TEST_F(HelicalTest, AxisChangesKeepXYZApartAndStoreTheirPositions) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     // RTEX: three lists of three items after the device change.
     EXPECT_EQ(page->cmbHel_SelAxis[0]->count(), 3);
     EXPECT_FALSE(page->cmbHel_SelDevice->isVisibleTo(page.get()));
@@ -198,7 +198,7 @@ TEST_F(HelicalTest, AxisChangesKeepXYZApartAndStoreTheirPositions) {
 }
 
 TEST_F(HelicalTest, RtexMapsMapTwoAndHandsTheHelixToItsCall) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     std::vector<std::vector<int>> starts;
     page->HelOnceStart = [&starts](int map, const int* c, int angle) {
         starts.push_back({map, c[0], c[1], c[2], angle});
@@ -225,7 +225,7 @@ TEST_F(HelicalTest, RtexMapsMapTwoAndHandsTheHelixToItsCall) {
 }
 
 TEST_F(HelicalTest, ResetWritesTheDefaultsPerPlatform) {
-    bind(0, 8);
+    ASSERT_NO_FATAL_FAILURE(bind(0, 8));
     ByteView s = section(0);
     for (size_t at = 0; at < heldata::SectionSize; ++at)
         s.setU8(at, 0xAA);
@@ -243,7 +243,7 @@ TEST_F(HelicalTest, ResetWritesTheDefaultsPerPlatform) {
     for (size_t at : {28u, 36u, 148u})
         EXPECT_EQ(s.u32(at), 0xAAAAAAAAu) << at;
     ReleaseDeviceLibs();
-    bind(2, 4);
+    ASSERT_NO_FATAL_FAILURE(bind(2, 4));
     ResetHelicalInterpolationWorkData();
     EXPECT_EQ(section(2).i32(4), 0);
     EXPECT_EQ(section(2).i32(20), -1);
@@ -251,7 +251,7 @@ TEST_F(HelicalTest, ResetWritesTheDefaultsPerPlatform) {
 }
 
 TEST_F(HelicalTest, TypedValuesAreStoredAndSurviveTheReload) {
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     page->csedtHelical_CoordList[0]->SetValue(5000);
     page->cmbHelical_CoordList3->setCurrentIndex(0);
     emit page->cmbHelical_CoordList3->activated(0);
@@ -275,14 +275,14 @@ TEST_F(HelicalTest, TypedValuesAreStoredAndSurviveTheReload) {
 }
 
 TEST_F(HelicalTest, FewAxesAndOtherPlatformsMoveNothing) {
-    open(0, 1);
+    ASSERT_NO_FATAL_FAILURE(open(0, 1));
     click(page->imgMoveBtn[1]);
     page->cmbHel_SelAxis0Change(true);
     EXPECT_TRUE(pciCalls({"pmxIxxHel", "pmxLm"}).empty());
     page->OnClose();
     page.reset();
     ReleaseDeviceLibs();
-    open(1, 4);
+    ASSERT_NO_FATAL_FAILURE(open(1, 4));
     defaultButton();
     click(page->imgMoveBtn[1]);
     click(page->imgStopBtn[1]);

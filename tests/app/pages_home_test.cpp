@@ -29,7 +29,7 @@ protected:
     void open(int platform, int axes) {
         if (platform == 0)
             pmxsimSetAxisCount(axes);
-        bind(platform, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(platform, axes));
         if (platform == 0)
             for (int a = 0; a < axes; ++a)
                 CKrxLibBase::cmGnServoOn_Set(a, 1);
@@ -111,7 +111,7 @@ TEST_F(PageTest, HomeResetWritesTheDefaultsOfTheCurrentPlatformOnly) {
 }
 
 TEST_F(HomeTest, PciDefaultRunWritesSettingsStartsAndStaysLockedUntilBothSearchesEnd) {
-    open(0, 64);
+    ASSERT_NO_FATAL_FAILURE(open(0, 64));
     page->OnMoveModeSetClick(page->smnBtnMode1);
     select({3, 40});
     // Off their origins, so the searches take time on the simulator.
@@ -147,7 +147,7 @@ TEST_F(HomeTest, PciDefaultRunWritesSettingsStartsAndStaysLockedUntilBothSearche
 }
 
 TEST_F(HomeTest, EscapeDistanceWarningByLanguageThenTheSearchStarts) {
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     select({3, 5});
     rec(0, 3).setF64(EscDist, 0.5);
     rec(0, 5).setF64(EscDist, 0.5);
@@ -177,7 +177,7 @@ TEST_F(HomeTest, EscapeDistanceWarningByLanguageThenTheSearchStarts) {
 }
 
 TEST_F(HomeTest, NoAxisPromptNotReadyAndNoAxesPresent) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     select({});
     {
         Prompts p({"OK"});
@@ -198,7 +198,7 @@ TEST_F(HomeTest, NoAxisPromptNotReadyAndNoAxesPresent) {
 }
 
 TEST_F(HomeTest, BoardModeOffsetAndDirectionEditsReadAndWriteBack) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     ASSERT_EQ(CCxLib::xHomeSetConfig(1, 1, 3, 7, 2.0), 0);
     makeCurrent(1);
     axSimBoardJournalClear(0);
@@ -228,7 +228,7 @@ TEST_F(HomeTest, BoardModeOffsetAndDirectionEditsReadAndWriteBack) {
 }
 
 TEST_F(HomeTest, NwioDirectionTravelsInTheConfiguration) {
-    open(1, 4);
+    ASSERT_NO_FATAL_FAILURE(open(1, 4));
     nwdoubleReset();
     page->cmbHome_Direction->setCurrentIndex(1);
     EXPECT_EQ(nwCalls({"nwmHome"}),
@@ -237,7 +237,7 @@ TEST_F(HomeTest, NwioDirectionTravelsInTheConfiguration) {
 }
 
 TEST_F(HomeTest, PositionClearDisableAndApplyToAll) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->cmbHome_PosClrMode->setCurrentIndex(3);
     EXPECT_EQ(rec(0, 0).i32(PosClrMode), 3);
     EXPECT_EQ(pciCalls({"pmxHomeSetPosClrMode"}), (std::vector<std::string>{"pmxHomeSetPosClrMode(0,3)"}));
@@ -257,7 +257,7 @@ TEST_F(HomeTest, PositionClearDisableAndApplyToAll) {
 }
 
 TEST_F(HomeTest, OffsetBackToZeroIsStoredAndWrittenSpeedZeroIsNot) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->csedtHome_Offset->SetValue(5.0);
     EXPECT_EQ(rec(0, 0).f64(Offset), 5.0);
     pmxsimJournalClear();
@@ -276,7 +276,7 @@ TEST_F(HomeTest, OffsetBackToZeroIsStoredAndWrittenSpeedZeroIsNot) {
 }
 
 TEST_F(HomeTest, FrameStopDecelStopAndAnEmptiedSelectionStillStopTheRun) {
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     page->OnMoveModeSetClick(page->smnBtnMode1);
     select({1, 2});
     click(page->imgMoveBtn[0]);
@@ -298,7 +298,7 @@ TEST_F(HomeTest, FrameStopDecelStopAndAnEmptiedSelectionStillStopTheRun) {
 }
 
 TEST_F(HomeTest, SelectingAxis40StoresTheHighWordAndLabels) {
-    open(0, 64);
+    ASSERT_NO_FATAL_FAILURE(open(0, 64));
     select({0, 3});
     makeCurrent(40);
     EXPECT_EQ(page->lblMoveAxisSelect->text(), QStringLiteral("Add Axis"));
@@ -311,7 +311,7 @@ TEST_F(HomeTest, SelectingAxis40StoresTheHighWordAndLabels) {
 }
 
 TEST_F(HomeTest, CaptionsByLanguageAndTheChineseTitle) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     LanguageFileCaptions.assign({{"Op1HomeReturn", QStringLiteral("ZH-HOME")}});
     page->cmbHome_SpdMode->setCurrentIndex(1);
     page->SetLanguage(3);
@@ -338,7 +338,7 @@ TEST_F(HomeTest, CaptionsByLanguageAndTheChineseTitle) {
 }
 
 TEST_F(HomeTest, ClosingDuringARunStopsJoinsAndLeavesNoLateUnlock) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->OnMoveModeSetClick(page->smnBtnMode1);
     select({0, 2});
     // Off their origins: with the clock standing the searches last until the close.
@@ -356,7 +356,7 @@ TEST_F(HomeTest, ClosingDuringARunStopsJoinsAndLeavesNoLateUnlock) {
 }
 
 TEST_F(HomeTest, NwioRunMarksNodeRowsAndAFailingPollEndsTheRun) {
-    open(1, 4);
+    ASSERT_NO_FATAL_FAILURE(open(1, 4));
     AxisNodeMap[0] = {3, 0, 1};
     AxisNodeMap[1] = {5, 1, 1};
     page->OnMoveModeSetClick(page->smnBtnMode1);
@@ -375,7 +375,7 @@ TEST_F(HomeTest, NwioRunMarksNodeRowsAndAFailingPollEndsTheRun) {
 }
 
 TEST_F(HomeTest, DamagedRecordShowsNoSelectionAndKeepsTheStoredValue) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     rec(0, 1).setI32(Mode, 40);
     rec(0, 1).setI32(ErcOnTime, -2);
     makeCurrent(1);
@@ -395,7 +395,7 @@ TEST_F(HomeTest, DamagedRecordShowsNoSelectionAndKeepsTheStoredValue) {
 }
 
 TEST_F(HomeTest, CommonSettingsSendTheCurrentAxisRecordToEveryAxis) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     rec(0, 1).setI32(Mode, 3);
     rec(0, 1).setI32(Direction, 1);
     rec(0, 1).setF64(Vel, 7000);
@@ -418,7 +418,7 @@ TEST_F(HomeTest, CommonSettingsSendTheCurrentAxisRecordToEveryAxis) {
 namespace {
 
 TEST_F(HomeTest, ALibraryFailingEveryCallNeverLeavesThePageLocked) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->OnMoveModeSetClick(page->smnBtnMode1);
     select({0, 1});
     pmxsimFailCall(nullptr, -1, -5);

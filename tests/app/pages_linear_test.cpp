@@ -26,7 +26,7 @@ namespace {
 class LinearTest : public PageTest {
 protected:
     void open(int platform, int axes, std::initializer_list<int> selected = {0, 1}) {
-        bind(platform, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(platform, axes));
         ResetLinearInterpolationWorkData();
         page.reset(static_cast<TLinearInterpolationForm*>(MakeLinearInterpolationPage(nullptr).release()));
         page->show();
@@ -67,7 +67,7 @@ std::vector<uint32_t> codes(std::initializer_list<uint32_t> wanted) {
 }
 
 TEST_F(LinearTest, FewerThanTwoAxesPromptAndMapNothing) {
-    open(0, 4, {1});
+    ASSERT_NO_FATAL_FAILURE(open(0, 4, {1}));
     {
         Prompts p({"OK"});
         press(0);
@@ -95,7 +95,7 @@ TEST_F(LinearTest, FewerThanTwoAxesPromptAndMapNothing) {
 }
 
 TEST_F(LinearTest, RtexStartMapsSetsThePatternAndStartsTheLine) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     page->OnMoveModeSetClick(page->smnBtnMode1);
     page->csedtIxLinear_Pos1->SetValue(1000);  // axis 0, the current one
     axis(2, 1).setF64(lindata::Distance, 1000);
@@ -127,7 +127,7 @@ TEST_F(LinearTest, RtexStartMapsSetsThePatternAndStartsTheLine) {
 }
 
 TEST_F(LinearTest, RtexStartLeavesARunningMapOfAnotherPage) {
-    open(2, 6);
+    ASSERT_NO_FATAL_FAILURE(open(2, 6));
     // Map 1 runs a circular move on axes 4 and 5; map 2 is mapped and idle.
     CCxLib::xIxMapAxes(1, 0x30, 0);
     CCxLib::xIxSetSpeedPattern(1, 1, 1, 0, 0, 1000, 10000, 10000);
@@ -152,7 +152,7 @@ TEST_F(LinearTest, RtexStartLeavesARunningMapOfAnotherPage) {
 }
 
 TEST_F(LinearTest, NwioMapsOneNodeAndRefusesAxesOnTwo) {
-    open(1, 4, {0, 1, 2});
+    ASSERT_NO_FATAL_FAILURE(open(1, 4, {0, 1, 2}));
     const int nodes[] = {3, 4, 3, 3};
     const int channels[] = {1, 0, 2, 3};
     for (int a = 0; a < 4; ++a) {
@@ -187,7 +187,7 @@ TEST_F(LinearTest, NwioMapsOneNodeAndRefusesAxesOnTwo) {
 }
 
 TEST_F(LinearTest, NwioDefaultButtonMarksTheNodeRows) {
-    open(1, 4);
+    ASSERT_NO_FATAL_FAILURE(open(1, 4));
     AxisNodeMap[0] = {3, 1, 0};
     AxisNodeMap[1] = {3, 2, 0};
     page->OnMoveModeSetClick(page->smnBtnMode1);
@@ -210,7 +210,7 @@ class PciLineTest : public LinearTest, public ::testing::WithParamInterface<PciL
 
 TEST_P(PciLineTest, DistancesByImageAndSettings) {
     const PciLineCase c = GetParam();
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     axis(0, 0).setF64(lindata::Distance, 100);
     axis(0, 1).setF64(lindata::Distance, 200);
     axis(0, 3).setF64(lindata::Distance, 100);
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PciLineTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinearTest, PciStartMapsAndSetsThePatternFromTheFirstTab) {
-    open(0, 4, {0, 1});
+    ASSERT_NO_FATAL_FAILURE(open(0, 4, {0, 1}));
     press(1);
     release(1);
     EXPECT_EQ(pciCalls({"pmxIxMapAxes", "pmxIxSetSpeedPattern", "pmxIxStopEmg"}),
@@ -245,7 +245,7 @@ TEST_F(LinearTest, PciStartMapsAndSetsThePatternFromTheFirstTab) {
 }
 
 TEST_F(LinearTest, AbsoluteRepeatAlternatesFromThePressedPosition) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     for (int a : {0, 1}) {
         axis(0, a).setF64(lindata::Position1, 10 + a);
         axis(0, a).setF64(lindata::Position2, 500 + a);
@@ -269,14 +269,14 @@ TEST_F(LinearTest, AbsoluteRepeatAlternatesFromThePressedPosition) {
 }
 
 TEST_F(LinearTest, CloseStopsMapZeroEvenWhenIdle) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->OnClose();
     EXPECT_EQ(pciCalls({"pmxIxStopEmg"}), (std::vector<std::string>{"pmxIxStopEmg(0)"}));
     EXPECT_FALSE(page->Worker.Started());
 }
 
 TEST_F(LinearTest, AStopWithoutAxesCallsNoDeviceButUnlocks) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->UpdateControls(7, 0);
     AxisCount.store(0);
     pmxsimJournalClear();
@@ -287,7 +287,7 @@ TEST_F(LinearTest, AStopWithoutAxesCallsNoDeviceButUnlocks) {
 }
 
 TEST_F(LinearTest, VectorSwitchKeepsBothSetsAndSetsLimitsFirst) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     auto shown = [this] {
         return std::vector<double>{page->csedtIxLinear_VelR->GetValue(), page->csedtIxLinear_AccR->GetValue(),
                                    page->csedtIxLinear_DecR->GetValue()};
@@ -339,7 +339,7 @@ TEST_F(PageTest, ResetWritesTheLinearDefaultsOfThePlatform) {
 }
 
 TEST_F(LinearTest, EnglishAddsTheVelocityItemWhichMovesNothing) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->cmbIxLinear_OpMode->setCurrentIndex(1);
     page->cmbIxLinear_OpModeChange(true);
     page->SetLanguage(1);
@@ -358,7 +358,7 @@ TEST_F(LinearTest, EnglishAddsTheVelocityItemWhichMovesNothing) {
 }
 
 TEST_F(LinearTest, JapaneseMasterLabelsDifferBySetter) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     LanguageENG = 0;
     LanguageJPN = 1;
     page->SetLanguage(2);
@@ -381,7 +381,7 @@ TEST_F(LinearTest, JapaneseMasterLabelsDifferBySetter) {
 }
 
 TEST_F(LinearTest, ApplyToAllWritesOncePerAxisAndCopiesTheFields) {
-    open(0, 4, {0, 1, 2});
+    ASSERT_NO_FATAL_FAILURE(open(0, 4, {0, 1, 2}));
     ExpertMode = 1;
     page->csedtIxLinear_MaxPPS->SetValue(131070);
     EXPECT_EQ(page->edtIxLinear_MinPPS->text(), "2.00");
@@ -407,7 +407,7 @@ TEST_F(LinearTest, ApplyToAllWritesOncePerAxisAndCopiesTheFields) {
 }
 
 TEST_F(LinearTest, BadStoredValuesStayInsideTheSection) {
-    bind(0, 4);
+    ASSERT_NO_FATAL_FAILURE(bind(0, 4));
     ResetLinearInterpolationWorkData();
     const ByteView c = lindata::CommonsOf(0);
     c.setU32(lindata::SelectedLo, 0xFFFFFFFFu);
@@ -431,7 +431,7 @@ TEST_F(LinearTest, BadStoredValuesStayInsideTheSection) {
 namespace {
 
 TEST_F(LinearTest, ALibraryThatFailsEveryCallNeverHangsTheRepeat) {
-    open(1, 4);
+    ASSERT_NO_FATAL_FAILURE(open(1, 4));
     for (const char* name : {"nwmIxMapAxes", "nwmIxSpeedPattern_Set", "nwmIxLineStart", "nwmSxWaitDone",
                              "nwmIxIsDone", "nwmIxStop", "nwmIxStopEmg", "nwmIxUnMap"})
         nwdoubleSetResult(name, -1);

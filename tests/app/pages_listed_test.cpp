@@ -29,7 +29,7 @@ class ListedTest : public PageTest {
 protected:
     void open(int axes = 8) {
         pmxsimSetAxisCount(axes);
-        bind(0, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(0, axes));
         page.reset(static_cast<TListedMotionForm*>(MakeListedMotionPage(nullptr).release()));
         page->show();
         pmxsimJournalClear();
@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(ListedTest, HeadersAndBlanksSelectTheNextFunction) {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     struct Case {
         int chosen, selected;
     };
@@ -102,14 +102,14 @@ TEST_F(ListedTest, HeadersAndBlanksSelectTheNextFunction) {
 }
 
 TEST_F(ListedTest, RowTextsFromThePanels) {
-    open();
-    add(1);
-    add(7, {3, -2500});
-    add(14);
-    add(12);
-    add(21);
-    add(11, {2, 15, 0});
-    add(5, {1, 0.5});
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(add(1));
+    ASSERT_NO_FATAL_FAILURE(add(7, {3, -2500}));
+    ASSERT_NO_FATAL_FAILURE(add(14));
+    ASSERT_NO_FATAL_FAILURE(add(12));
+    ASSERT_NO_FATAL_FAILURE(add(21));
+    ASSERT_NO_FATAL_FAILURE(add(11, {2, 15, 0}));
+    ASSERT_NO_FATAL_FAILURE(add(5, {1, 0.5}));
     EXPECT_EQ(texts(), (std::vector<std::string>{
                            "  pmxCfgSetSpeedPattern ( 0, 2, 100000, 100000, 100000 )",
                            "  pmxSxMove ( 3, -2500 )",
@@ -124,12 +124,12 @@ TEST_F(ListedTest, RowTextsFromThePanels) {
 }
 
 TEST_F(ListedTest, RegisterMoveAndDelete) {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     for (int i = 0; i < 5; ++i)
-        add(7, {double(i), 100.0 * i});
+        ASSERT_NO_FATAL_FAILURE(add(7, {double(i), 100.0 * i}));
     EXPECT_EQ(selected(), 4);
     page->lstListedMot_FunctionList->setCurrentRow(2);
-    add(8, {7, 1});
+    ASSERT_NO_FATAL_FAILURE(add(8, {7, 1}));
     EXPECT_EQ(selected(), 3);
     EXPECT_EQ(texts()[3], "  pmxSxMoveTo ( 7, 1 )");
     EXPECT_EQ(texts()[4], "  pmxSxMove ( 3, 300 )");
@@ -155,20 +155,20 @@ TEST_F(ListedTest, RegisterMoveAndDelete) {
     EXPECT_EQ(selected(), 4);
     page->sbtnListedMot_FuncLstDeleteClick(1);
     EXPECT_TRUE(texts().empty());
-    add(7, {2, 5});
+    ASSERT_NO_FATAL_FAILURE(add(7, {2, 5}));
     EXPECT_EQ(selected(), 0);
     EXPECT_EQ(page->ListedMotionRows[0].p[0], 2);
 }
 
 TEST_F(ListedTest, SaveAndLoadBackAfterTheSelectedRow) {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     answerFileDialogs(QString::fromStdString(file));
     page->sbtnListedMot_FuncLstSaveClick();
     EXPECT_TRUE(fileDialogs.empty());  // nothing to save: no dialog
 
-    add(7, {1, 1.237});
-    add(8, {2, 10000});
-    add(1);
+    ASSERT_NO_FATAL_FAILURE(add(7, {1, 1.237}));
+    ASSERT_NO_FATAL_FAILURE(add(8, {2, 10000}));
+    ASSERT_NO_FATAL_FAILURE(add(1));
     page->ListedMotionRows[0].p[1] = 1.237;  // the panel's field keeps two decimals
     page->sbtnListedMot_FuncLstSaveClick();
     const std::vector<uint8_t> b = readBytes();
@@ -205,8 +205,8 @@ TEST_F(ListedTest, SaveAndLoadBackAfterTheSelectedRow) {
 }
 
 TEST_F(ListedTest, BadFilesAreRefusedWholeInEveryLanguage) {
-    open();
-    add(7, {1, 5});
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(add(7, {1, 5}));
     auto file1 = [](int32_t count, size_t records, double function) {
         std::vector<uint8_t> b(4 + 56 * records);
         const ByteView v(b.data(), b.size());
@@ -243,7 +243,7 @@ TEST_F(ListedTest, BadFilesAreRefusedWholeInEveryLanguage) {
 }
 
 TEST_F(ListedTest, TheTableHoldsAtMost999Rows) {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     std::vector<Row> rows(999);
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = Row{{1, double(i)}, 7};
@@ -266,9 +266,9 @@ TEST_F(ListedTest, TheTableHoldsAtMost999Rows) {
 }
 
 TEST_F(ListedTest, RunRecordsListSevenAndTheAxesMoveAfterTheStart) {
-    open(40);
-    add(1, {1, 0, 100000, 1000000, 1000000});
-    add(7, {1, 500});
+    ASSERT_NO_FATAL_FAILURE(open(40));
+    ASSERT_NO_FATAL_FAILURE(add(1, {1, 0, 100000, 1000000, 1000000}));
+    ASSERT_NO_FATAL_FAILURE(add(7, {1, 500}));
     pmxsimJournalClear();
     page->btnListedMot_StartClick();
     EXPECT_EQ(pciCalls({"pmxLm", "pmxSx", "pmxCfg"}),
@@ -294,7 +294,7 @@ TEST_F(ListedTest, RunRecordsListSevenAndTheAxesMoveAfterTheStart) {
 }
 
 TEST_F(ListedTest, RowCallsTakeTheirArgumentsInTheLibraryOrder) {
-    open(4);
+    ASSERT_NO_FATAL_FAILURE(open(4));
     struct Case {
         Row row;
         const char* call;
@@ -327,7 +327,7 @@ TEST_F(ListedTest, RowCallsTakeTheirArgumentsInTheLibraryOrder) {
 }
 
 TEST_F(ListedTest, LoadingIgnoresTheLimitsAnAxisReadSet) {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     choose(5);
     auto* axis = page->combo(QStringLiteral("cmbAxisSel5"));
     axis->setCurrentIndex(2);
@@ -341,7 +341,7 @@ TEST_F(ListedTest, LoadingIgnoresTheLimitsAnAxisReadSet) {
 }
 
 TEST_F(ListedTest, CaptionsHeadersAndTheChineseTitle) {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     LanguageFileCaptions.assign({{"Op1ListedMotion", QStringLiteral("ZH-LIST")}});
     auto* mode = page->combo(QStringLiteral("cmbSpdModeSel1"));
     mode->setCurrentIndex(1);

@@ -33,7 +33,7 @@ ByteView record(int platform, int axis, int multi) { return p2pdata::Record(plat
 class P2PTest : public PageTest {
 protected:
     void open(int platform, int axes) {
-        bind(platform, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(platform, axes));
         ResetP2PWorkData();
         page.reset(static_cast<TP2PForm*>(MakeP2PPage(nullptr).release()));
         page->show();
@@ -87,7 +87,7 @@ TEST_F(PageTest, ResetWritesTheDefaultsOfThePlatform) {
 }
 
 TEST_F(P2PTest, PciJogMoveWritesRatiosPatternThenMovesAndStopsOnRelease) {
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     press(0);
     release(0);
     EXPECT_EQ(pciCalls({"pmxSxSetSpeedRatio", "pmxCfgSetSpeedPattern", "pmxSxMove", "pmxSxStop"}),
@@ -97,7 +97,7 @@ TEST_F(P2PTest, PciJogMoveWritesRatiosPatternThenMovesAndStopsOnRelease) {
 }
 
 TEST_F(P2PTest, RtexJogMoveStartsOnTheBoard) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     press(0);
     const auto moves = boardCalls(0x401);
     ASSERT_EQ(moves.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(P2PTest, RtexJogMoveStartsOnTheBoard) {
 }
 
 TEST_F(P2PTest, NwioMultiMoveStartsEveryAxisBeforeTheFirstWait) {
-    open(1, 4);
+    ASSERT_NO_FATAL_FAILURE(open(1, 4));
     AxisNodeMap[0] = {3, 0, 1};
     AxisNodeMap[2] = {3, 2, 1};
     multiMode();
@@ -122,7 +122,7 @@ TEST_F(P2PTest, NwioMultiMoveStartsEveryAxisBeforeTheFirstWait) {
 }
 
 TEST_F(P2PTest, NoListedAxisOrAnAxisNotReady) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     multiMode();
     page->SelMx->ClearSelection(4);
     {
@@ -152,7 +152,7 @@ TEST_F(P2PTest, NoListedAxisOrAnAxisNotReady) {
 }
 
 TEST_F(P2PTest, DefaultButtonRepeatAlternatesPositionsUntilTheEmergencyStop) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     menu(page->smnBtnMode1);
     page->cmbP2P_OpMode->setCurrentIndex(1);
     page->cmbP2P_OpModeChange(true);
@@ -180,7 +180,7 @@ TEST_F(P2PTest, DefaultButtonRepeatAlternatesPositionsUntilTheEmergencyStop) {
 }
 
 TEST_F(P2PTest, ClosingDuringALongIntervalEndsAtOnceAndStopsEveryAxis) {
-    open(0, 3);
+    ASSERT_NO_FATAL_FAILURE(open(0, 3));
     page->chkP2P_AutoRestart->setChecked(true);
     page->csedtP2P_AutoRestartInterval->SetValue(100);
     menu(page->smnBtnMode1);
@@ -200,7 +200,7 @@ TEST_F(P2PTest, ClosingDuringALongIntervalEndsAtOnceAndStopsEveryAxis) {
 }
 
 TEST_F(P2PTest, RtexDefaultRunKeepsItsLockUntilTheAxisIsDone) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     menu(page->smnBtnMode1);
     click(page->imgMoveBtn[1]);
     EXPECT_EQ(page->imgMoveBtn[1]->Frame, 3);
@@ -221,7 +221,7 @@ TEST_F(P2PTest, RtexDefaultRunKeepsItsLockUntilTheAxisIsDone) {
 
 TEST_F(P2PTest, SpeedSettingsStoreAndShowInTheCLocale) {
     std::setlocale(LC_ALL, "de_DE.UTF-8");
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->csedtP2P_MaxPPS->SetValue(655350);
     EXPECT_EQ(page->edtP2P_MinPPS->text(), QStringLiteral("10.00"));
     page->csedtP2P_MaxPPS->SetValue(-5);
@@ -240,7 +240,7 @@ TEST_F(P2PTest, SpeedSettingsStoreAndShowInTheCLocale) {
 }
 
 TEST_F(P2PTest, ModesComeBackPerModeAndAPlainShowChangesNothing) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     const ByteView c = p2pdata::CommonsOf(0);
     c.setI32(20, 1);
     c.setF64(24, 2.5);
@@ -268,7 +268,7 @@ TEST_F(P2PTest, ModesComeBackPerModeAndAPlainShowChangesNothing) {
 }
 
 TEST_F(P2PTest, MoveModeTextAndCaptionsByLanguageKeepTheCombos) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->cmbP2P_OpMode->setCurrentIndex(2);
     page->cmbP2P_SpdMode->setCurrentIndex(1);
     menu(page->smnParamMode1);
@@ -286,7 +286,7 @@ TEST_F(P2PTest, MoveModeTextAndCaptionsByLanguageKeepTheCombos) {
 
 TEST_F(P2PTest, ExpertLayoutKeyFilterAndKeypad) {
     ExpertMode = 1;
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     EXPECT_EQ(page->csedtP2P_Pos1->y(), 209);
     EXPECT_EQ(page->csedtP2P_Pos2->y(), 232);
     page->SetExpertMode(0);
@@ -324,7 +324,7 @@ TEST_F(P2PTest, ExpertLayoutKeyFilterAndKeypad) {
 }
 
 TEST_F(P2PTest, PositionTwoAtZeroIsStoredAndAllAxesFollowTheSwitch) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->cmbP2P_OpMode->setCurrentIndex(1);
     page->cmbP2P_OpModeChange(true);
     page->csedtP2P_Pos2->SetValue(0);
@@ -395,7 +395,7 @@ TEST(RepeatWorkerTest, RunsPassesFlippingTheIndexUntilStopped) {
 namespace {
 
 TEST_F(P2PTest, TheAxesLabelScrollsOnlyWhenLong) {
-    open(0, 40);
+    ASSERT_NO_FATAL_FAILURE(open(0, 40));
     multiMode();
     page->ChkAxesListShiftMouseDown(0);
     page->ChkAxesListShiftMouseUp();
@@ -419,7 +419,7 @@ TEST_F(P2PTest, TheAxesLabelScrollsOnlyWhenLong) {
 namespace {
 
 TEST_F(P2PTest, AJogReleaseDuringTheWaitingMoveStopsIt) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->csedtP2P_Pos1->SetValue(100000);  // far longer than the test
     // The release arrives while the move waits on the GUI thread.
     QTimer::singleShot(0, page.get(), [this] { release(0); });
@@ -476,7 +476,7 @@ TEST_F(FrameTest, ThePointToPointPageLivesInTheMainWindow) {
 namespace {
 
 TEST_F(P2PTest, TheOperationScrollBarShowsOnlyOnAShortPage) {
-    open(0, 2);
+    ASSERT_NO_FATAL_FAILURE(open(0, 2));
     EXPECT_FALSE(page->OpScrollBar->isVisible());
     page->resize(388, 500);
     EXPECT_TRUE(page->OpScrollBar->isVisible());
@@ -555,7 +555,7 @@ TEST_F(FrameTest, APlatformSwitchStopsARunningPointToPointMove) {
 namespace {
 
 TEST_F(P2PTest, FileDialogsOfThePagesGoThroughTheSeam) {
-    open(0, 2);
+    ASSERT_NO_FATAL_FAILURE(open(0, 2));
     answerFileDialogs(QStringLiteral("/tmp/points.txt"));
     EXPECT_EQ(page->AskFileName(QStringLiteral("Open Points"), {}, QStringLiteral("*.txt"), false),
               QStringLiteral("/tmp/points.txt"));

@@ -26,7 +26,7 @@ protected:
     void open(int platform, int axes) {
         if (platform == 0)
             pmxsimSetAxisCount(axes);
-        bind(platform, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(platform, axes));
         page.reset(static_cast<TManualPulsarForm*>(MakeManualPulsarPage(nullptr).release()));
         page->InitAxisList(axes);
         page->show();
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(PulsarTest, MoveByModeThenActiveUntilTheStop) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     choose(2);
     const char* starts[] = {"pmxPlsrHomeMoveStart(2,0)", "pmxPlsrVMoveStart(2)", "pmxPlsrMoveStart(2,1000)",
                             "pmxPlsrMoveToStart(2,1000)"};
@@ -71,7 +71,7 @@ TEST_F(PulsarTest, MoveByModeThenActiveUntilTheStop) {
 }
 
 TEST_F(PulsarTest, RunningAxisPromptInEveryLanguage) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     AxisStatusSnapshot.MotionState[0].store(11);
     struct Case {
         int kor, eng, jpn;
@@ -92,7 +92,7 @@ TEST_F(PulsarTest, RunningAxisPromptInEveryLanguage) {
 }
 
 TEST_F(PulsarTest, AxisChangeReadsInOrderAndEachAxisKeepsItsMode) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     mode(3);
     pmxsimJournalClear();
     choose(1);
@@ -119,7 +119,7 @@ TEST_F(PulsarTest, AxisChangeReadsInOrderAndEachAxisKeepsItsMode) {
 
 TEST_F(PulsarTest, SpeedEditsZeroRuleMinimumAndSync) {
     std::setlocale(LC_ALL, "de_DE.UTF-8");
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     TQUENSpinEdit* vel = page->csedtPulsar_Vel;
     vel->SetValue(0);
     EXPECT_EQ(page->WorkSpeed, 10000.0);  // 0 is not stored
@@ -148,7 +148,7 @@ TEST_F(PulsarTest, SpeedEditsZeroRuleMinimumAndSync) {
 
 TEST_F(PulsarTest, ApplyImagesWriteInputModeGainAndFilter) {
     ExpertMode = 1;
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     choose(3);
     page->cmbPulsar_InputMode->setCurrentIndex(2);
     page->chkPulsar_IsInverse->setChecked(true);
@@ -176,7 +176,7 @@ TEST_F(PulsarTest, StoredAxisAfterABindAndOnShow) {
     const ByteView field = pagesections::CommonSection(0, pulsardata::PulsarAxis, 4);
     ASSERT_EQ(workdata::pageCommonOffset(0) + pulsardata::PulsarAxis, 230232u);
     field.setI32(0, 5);
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     EXPECT_EQ(page->cmbPulsar_AxisSelect->currentIndex(), 0);  // the show picks axis 0
     page->InitAxisList(8);
     EXPECT_EQ(page->cmbPulsar_AxisSelect->currentIndex(), 5);
@@ -200,7 +200,7 @@ TEST_F(PulsarTest, StoredAxisAfterABindAndOnShow) {
 }
 
 TEST_F(PulsarTest, BoardPlatformLeavesNoAxisChosenAndCallsNothing) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     page->InitAxisList(4);
     EXPECT_EQ(page->cmbPulsar_AxisSelect->currentIndex(), -1);
     axSimBoardJournalClear(0);
@@ -213,7 +213,7 @@ TEST_F(PulsarTest, BoardPlatformLeavesNoAxisChosenAndCallsNothing) {
 }
 
 TEST_F(PulsarTest, CaptionsKeepCombosAndTheChineseTitle) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     LanguageFileCaptions.assign({{"Op1ManualPulsar", QStringLiteral("ZH-MPG")}});
     mode(2);
     page->SetLanguage(0);
@@ -228,7 +228,7 @@ TEST_F(PulsarTest, CaptionsKeepCombosAndTheChineseTitle) {
 
 TEST_F(PageTest, SimulatedPulserFollowsFedPulsesAndEndsAtItsDistance) {
     pmxsimSetAxisCount(4);
-    bind(0, 4);
+    ASSERT_NO_FATAL_FAILURE(bind(0, 4));
     CKrxLibBase::cmGnServoOn_Set(0, 1);
     ASSERT_EQ(CKrxLibBase::cmPlsrGain_Set(0, 2, 1), 0);
     ASSERT_EQ(CKrxLibBase::cmPlsrVMoveStart(0), 0);
@@ -258,7 +258,7 @@ TEST_F(PageTest, SimulatedPulserFollowsFedPulsesAndEndsAtItsDistance) {
 
 TEST_F(PageTest, SimulatedSlaveFollowsItsMasterInverted) {
     pmxsimSetAxisCount(4);
-    bind(0, 4);
+    ASSERT_NO_FATAL_FAILURE(bind(0, 4));
     for (int a = 0; a < 4; ++a)
         CKrxLibBase::cmGnServoOn_Set(a, 1);
     int master = -1, state = -1;
@@ -294,7 +294,7 @@ protected:
     void open(int platform, int axes) {
         if (platform == 0)
             pmxsimSetAxisCount(axes);
-        bind(platform, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(platform, axes));
         ResetMasterSlaveWorkData();
         page.reset(static_cast<TMasterSlaveForm*>(MakeMasterSlavePage(nullptr).release()));
         page->InitAxisList(axes);
@@ -344,7 +344,7 @@ TEST_F(PageTest, MasterSlaveResetWritesPciRecordsAndTheSlaveAxis) {
 }
 
 TEST_F(MasterSlaveTest, RegisterReleaseAndRefusals) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     EXPECT_EQ(page->cmbMS_SlaveAxisSelect->currentIndex(), 1);
     EXPECT_EQ(page->lblMS_ChkMasterAxis->text(), QStringLiteral("Axis 0"));
     page->cmbMS_MasterCmdMode->setCurrentIndex(2);
@@ -382,7 +382,7 @@ TEST_F(MasterSlaveTest, RegisterReleaseAndRefusals) {
 }
 
 TEST_F(MasterSlaveTest, NwioRefusedRegistrationShowsNothing) {
-    open(1, 4);
+    ASSERT_NO_FATAL_FAILURE(open(1, 4));
     nwdoubleSetResult("nwmMsRegisterSlave", -3);
     std::vector<std::string> boxes;
     axHostSetMessageHook(
@@ -398,7 +398,7 @@ TEST_F(MasterSlaveTest, NwioRefusedRegistrationShowsNothing) {
 
 TEST_F(MasterSlaveTest, ApplyWritesTheMasterSpeedsInOrder) {
     ExpertMode = 1;
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     choose(3);
     ASSERT_EQ(page->MasterAxis, 2);
     page->csedtMS_MaxPPS->SetValue(1000);
@@ -433,7 +433,7 @@ TEST_F(MasterSlaveTest, ApplyWritesTheMasterSpeedsInOrder) {
 }
 
 TEST_F(MasterSlaveTest, ShowSelectsAxisOneAndTheMaxSpeedColourFollowsTheRange) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     page->hide();
     page->show();
     EXPECT_EQ(page->cmbMS_SlaveAxisSelect->count(), 4);
@@ -457,13 +457,13 @@ TEST_F(MasterSlaveTest, ShowSelectsAxisOneAndTheMaxSpeedColourFollowsTheRange) {
 }
 
 TEST_F(MasterSlaveTest, OneAxisSelectsAxisZeroAndBoardsTouchNoData) {
-    open(0, 1);
+    ASSERT_NO_FATAL_FAILURE(open(0, 1));
     EXPECT_EQ(page->cmbMS_SlaveAxisSelect->currentIndex(), 0);
     EXPECT_EQ(page->SlaveAxis, 0);
     page.reset();
     PageTest::TearDown();
     PageTest::SetUp();
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     EXPECT_EQ(page->cmbMS_SlaveAxisSelect->currentIndex(), 1);  // the show picks axis 1
     page->InitAxisList(4);
     EXPECT_EQ(page->cmbMS_SlaveAxisSelect->currentIndex(), -1);

@@ -37,7 +37,7 @@ int recordSpline(int map, const double* points, int in, int out) {
 class SplineTest : public PageTest {
 protected:
     void open(int platform, int axes) {
-        bind(platform, axes);
+        ASSERT_NO_FATAL_FAILURE(bind(platform, axes));
         ResetSplineInterpolationWorkData();
         page.reset(static_cast<TSplineInterpolationForm*>(MakeSplineInterpolationPage(nullptr).release()));
         page->SplineStart = &recordSpline;
@@ -76,7 +76,7 @@ TEST_F(SplineTest, RegisteredPointFormatsInTheCLocaleAndSurvivesSaveAndLoad) {
     const char* had = std::setlocale(LC_NUMERIC, nullptr);
     const std::string keep = had ? had : "C";
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     point(100, -20);
     ASSERT_EQ(page->lstIxSpline->count(), 1);
     EXPECT_EQ(page->lstIxSpline->item(0)->text(), "( 100.00 , -20.00 )");
@@ -92,7 +92,7 @@ TEST_F(SplineTest, RegisteredPointFormatsInTheCLocaleAndSurvivesSaveAndLoad) {
 }
 
 TEST_F(SplineTest, TheTwentyFirstPointIsRefused) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     for (int i = 0; i < 20; ++i)
         point(i, i);
     Prompts prompts({"OK"});
@@ -102,7 +102,7 @@ TEST_F(SplineTest, TheTwentyFirstPointIsRefused) {
 }
 
 TEST_F(SplineTest, ResetThenLoadShowsTheDefaults) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     const ByteView block = WorkDataBlock(2);
     ASSERT_EQ(workdata::pageCommonOffset(2) + splinedata::Commons, 237072u);
     ASSERT_EQ(workdata::axisRecordOffset(2, 0) + splinedata::SpeedRecord, 91072u);
@@ -131,7 +131,7 @@ TEST_F(SplineTest, ResetThenLoadShowsTheDefaults) {
 }
 
 TEST_F(SplineTest, RtexStartMapsMapThreeAndHandsTheListToTheSplineCall) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     point(1, 2);
     point(3, 4);
     point(5, 6);
@@ -168,7 +168,7 @@ TEST_F(SplineTest, RtexStartMapsMapThreeAndHandsTheListToTheSplineCall) {
 }
 
 TEST_F(SplineTest, PciStartMapsAndSetsTheSpeedWithoutASplineCall) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     point(1, 1);
     press(0);
     release(0);
@@ -183,7 +183,7 @@ TEST_F(SplineTest, PciStartMapsAndSetsTheSpeedWithoutASplineCall) {
 }
 
 TEST_F(SplineTest, ARunningAxisStopsTheStartWithTheMessage) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     AxisStatusSnapshot.MotionState[0].store(1);
     page->hide();
     page->show();  // a show asks nothing
@@ -198,7 +198,7 @@ TEST_F(SplineTest, ARunningAxisStopsTheStartWithTheMessage) {
 }
 
 TEST_F(SplineTest, TheNextPointIsHeldInTheSlotAfterTheList) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     point(1, 1);
     point(2, 2);
     point(3, 3);
@@ -214,7 +214,7 @@ TEST_F(SplineTest, PciQx240HalvesGiveTheYList) {
     const int ids[] = {0xB240};
     const int counts[] = {8};
     pmxsimSetBoards(ids, counts, 1);
-    open(0, 8);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
     auto pick = [this](int x) {
         page->cmbIxSpline_AxisSelLow->setCurrentIndex(x);
         page->cmbIxSpline_AxisSelHigh->clear();
@@ -234,7 +234,7 @@ TEST_F(SplineTest, PciQx240HalvesGiveTheYList) {
 }
 
 TEST_F(SplineTest, RtexJogStartsAndStopsMapThreeDefaultButtonMarksTheAxes) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     point(1, 1);
     press(1);
     EXPECT_EQ(gSpline.calls, 1);
@@ -262,7 +262,7 @@ TEST_F(SplineTest, RtexJogStartsAndStopsMapThreeDefaultButtonMarksTheAxes) {
 }
 
 TEST_F(SplineTest, RtexStartLeavesAMovingLinearMapMapped) {
-    open(2, 4);
+    ASSERT_NO_FATAL_FAILURE(open(2, 4));
     CCxLib::xIxMapAxes(0, 0xC, 0);
     CCxLib::xIxSetSpeedPattern(0, 1, 1, 0, 0, 1000, 10000, 10000);
     const double line[2] = {100000, 100000};
@@ -317,7 +317,7 @@ namespace {
 // node channels of X and Y and sets its speed, with no spline call; a
 // default-button run marks the node's row until map 3 reports done.
 TEST_F(SplineTest, NwioMapsTheNodeChannelsAndMarksTheNodeRowUntilMapThreeIsDone) {
-    open(1, 8);
+    ASSERT_NO_FATAL_FAILURE(open(1, 8));
     nwdoubleSetOutput("nwGnLocalAxis_Get", 2, 1, 6);  // node id
     nwdoubleSetOutput("nwGnLocalAxis_Get", 2, 3, 0);  // module index
     nwdoubleSetOutput("nwGnChannelCount_Motion", 6, 0, 2);
@@ -359,7 +359,7 @@ TEST_F(SplineTest, NwioMapsTheNodeChannelsAndMarksTheNodeRowUntilMapThreeIsDone)
 namespace {
 
 TEST_F(SplineTest, UpDownAtTheEndsMinimumSpeedAndTheExpertSpeedTab) {
-    open(0, 4);
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
     point(1, 1);
     point(2, 2);
     point(3, 3);

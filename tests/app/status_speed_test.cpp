@@ -37,6 +37,8 @@ TEST(QuenGraphTest, KeepsTheNewestPointsAndScrollsOn) {
     EXPECT_EQ(g.YAxisRangeMin(), -11000.0);
     g.DeletePlot(-1);
     EXPECT_TRUE(g.points(0).empty());
+    for (int none : {-1, TQuenGraph::Plots, 1000})
+        EXPECT_TRUE(g.points(none).empty()) << none;
     int clicks = 0;
     g.onDblClick = [&] { ++clicks; };
     QTest::mouseDClick(&g, Qt::LeftButton);
