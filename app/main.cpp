@@ -5,17 +5,17 @@
 #include "PlatformLibraryCalls.h"
 #include "ProgramHost.h"
 #include "RegisterPages.h"
-#include "RegisterPlaceholders.h"
 #include "RegisterStatusWindows.h"
 #include "SelectorPlatformCalls.h"
 #include "SettingsForm.h"
+#include "WorkMenuForm.h"
 
 int main(int argc, char** argv) {
     AxioraApplication app(argc, argv);
     AxioraApplication::setApplicationDisplayName(QStringLiteral("Axiora v3"));
     AxioraApplication::setApplicationName(QStringLiteral("Axiora v3"));
     InstallProgramHost(app);
-    RegisterPlaceholders();
+    RegisterWorkMenu();
     RegisterPages();
     RegisterMotionConfigDefaults();
     RegisterSettingsPage();

@@ -6,6 +6,7 @@
 #include "ProcessValues.h"
 #include "SkinImage.h"
 #include "SkinResources.h"
+#include "WorkPageRegistry.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -237,4 +238,8 @@ void TWorkMenuForm::EnableWorkMenuItems() {
     for (int n : {1, 3, 4})
         label(QStringLiteral("lblWorkMenuAdvLabel%1").arg(n))->setEnabled(advLabels);
     label(QStringLiteral("lblWorkMenuAppLabel0"))->setEnabled(app0Label);
+}
+
+void RegisterWorkMenu() {
+    PageRegistry().workMenu = [](QWidget* owner) { return std::make_unique<TWorkMenuForm>(owner); };
 }

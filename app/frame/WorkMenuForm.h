@@ -42,3 +42,6 @@ protected:
 private:
     QWidget* body_;
 };
+
+// Registers the work menu with the frame.
+void RegisterWorkMenu();

@@ -1,7 +1,7 @@
 #pragma once
 // What the main window calls on a work page (PageIndex 3 to 14). The real
-// pages and their placeholders implement it; the frame never names a page
-// class.
+// pages (and the tests' recording doubles) implement it; the frame never
+// names a page class.
 class QWidget;
 
 // How the frame asks a page to stop its moves. The numbers of the first two

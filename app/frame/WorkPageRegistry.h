@@ -1,8 +1,8 @@
 #pragma once
 // The factories through which the frame makes its pages and windows, and the
-// hooks through which the work-data reset reaches the pages' defaults. The
-// placeholders register first; each real page or window registers over its
-// placeholder, so the frame never names a page class.
+// hooks through which the work-data reset reaches the pages' defaults. Each
+// page and window registers its own factory at start, so the frame never
+// names a page class.
 #include "DeviceListWindow.h"
 #include "MonitorContainerWindow.h"
 #include "MonitorWindow.h"

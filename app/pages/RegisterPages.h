@@ -1,4 +1,3 @@
 #pragma once
-// Registers the built pages over their placeholders, with their work-data
-// reset functions.
+// Registers the motion pages with their work-data reset functions.
 void RegisterPages();

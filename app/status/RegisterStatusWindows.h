@@ -1,3 +1,4 @@
 #pragma once
-// Registers the status windows built so far over their placeholders.
+// Registers the status strip, the device list, the monitor container with its
+// monitors and the tool windows.
 void RegisterStatusWindows();

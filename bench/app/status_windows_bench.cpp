@@ -20,10 +20,10 @@
 #include "MotionStatusForm.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
-#include "RegisterPlaceholders.h"
 #include "RegisterStatusWindows.h"
 #include "SelLib.h"
 #include "AxisStatusSnapshot.h"
+#include "WorkMenuForm.h"
 #include "WorkPageRegistry.h"
 
 #include <benchmark/benchmark.h>
@@ -55,7 +55,7 @@ struct Windows {
     TMotStatus_MotionInfo* info = nullptr;
 
     bool make() {
-        RegisterPlaceholders();
+        RegisterWorkMenu();
         RegisterStatusWindows();
         main = std::make_unique<TMainForm>();
         setenv("AXIORA_SIM_PCI_AXES", "64", 1);

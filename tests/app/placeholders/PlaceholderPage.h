@@ -1,6 +1,6 @@
 #pragma once
-// A work page that is not built yet: an empty form naming the page, whose
-// operations only record that they were called.
+// A work page double: an empty form naming the page, whose operations only
+// record that they were called.
 #include "WorkPage.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
-// The status and menu windows that are not built yet: empty forms with the
-// members the frame writes, whose operations only record their calls.
+// Doubles of the status and menu windows: empty forms with the members the
+// frame writes, whose operations only record their calls.
 #include "DeviceListWindow.h"
 #include "MonitorContainerWindow.h"
 #include "MonitorWindow.h"
@@ -63,7 +63,7 @@ private:
     std::array<bool, MonitorCount> floating_{};
 };
 
-// A monitor not built yet: an empty form whose operations record their calls.
+// A monitor double: an empty form whose operations record their calls.
 class PlaceholderMonitor final : public QWidget, public MonitorWindow {
 public:
     PlaceholderMonitor(int index, QWidget* owner);

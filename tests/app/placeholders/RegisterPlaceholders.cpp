@@ -19,7 +19,7 @@ void RegisterPlaceholders() {
     r.statusStrip = factory<PlaceholderStatusStrip>();
     r.deviceList = factory<PlaceholderDeviceList>();
     r.monitorContainer = factory<PlaceholderMonitorContainer>();
-    r.workMenu = factory<TWorkMenuForm>();
+    RegisterWorkMenu();
     for (int i = 0; i < MonitorContainerWindow::MonitorCount; ++i)
         r.monitors[static_cast<size_t>(i)] = factory<PlaceholderMonitor>(i);
     struct Tool {
