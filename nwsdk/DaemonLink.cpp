@@ -20,37 +20,104 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <condition_variable>
+#include <optional>
 #include <shared_mutex>
 #include <thread>
 #include <unistd.h>
 
 namespace nwsdk {
 
-CNWIOClientSession* g_pClientSession = nullptr;
-int g_DaemonSocket = nwos::kNoSocket;
+std::atomic<CNWIOClientSession*> g_pClientSession {nullptr};
 DaemonConfig g_Config;
 
 namespace {
 
-nwos::NamedMutex g_RequestMutex;
-// Guards the socket number against a look from a waiting thread while the
-// link closes or replaces it.
-std::mutex g_SocketGuard;
+// One loaded link: the connection, the session that frames for it, the
+// request mutex, and what the transactions keep between them. It lives from
+// a load to the next unload or load, and is deleted only once no call uses it.
+struct Link {
+    ~Link() { nwos::CloseSocket(socket); }
 
-void closeSocket() {
-    std::lock_guard guard(g_SocketGuard);
-    nwos::CloseSocket(g_DaemonSocket);
-}
+    int socket = nwos::kNoSocket;
+    CNWIOClientSession session;
+    nwos::NamedMutex requestMutex;
+    // Set by the unload: every wait of a call on this link ends at once.
+    std::atomic<bool> closing {false};
 
-// What the link keeps between transactions, touched only under the request mutex.
-struct LinkState {
+    // Touched only under the request mutex.
     uint8_t rx[2 * kMaxFrameSize] = {};
     int rxLength = 0;
     int owed = 0;          // replies owed to attempts that gave up waiting
     int expiredInRow = 0;  // waits in a row that expired
     bool broken = false;   // dropped by the daemon or closed after two expired waits
 };
-LinkState g_Link;
+
+// Where calls find the link. A call enters before it touches the link and
+// leaves when done; the unload closes the gate, wakes every waiting call and
+// waits until the last one has left before it deletes the link. So no call
+// ever sees a freed link or an unmapped mutex, and none dies holding it.
+class LinkGate {
+public:
+    Link* Enter() {
+        std::lock_guard lock(m_);
+        if (!link_) return nullptr;
+        ++users_;
+        return link_;
+    }
+    void Leave() {
+        std::lock_guard lock(m_);
+        if (--users_ == 0) idle_.notify_all();
+    }
+    void Open(Link* link) {
+        std::lock_guard lock(m_);
+        link_ = link;
+    }
+    // The link taken out, once no call uses it any more (null when none).
+    Link* Close() {
+        std::unique_lock lock(m_);
+        Link* link = link_;
+        link_ = nullptr;
+        if (!link) return nullptr;
+        link->closing.store(true, std::memory_order_release);
+        // Wakes a call blocked on the socket in poll, recv or send; the
+        // socket number stays valid until the link is deleted.
+        ::shutdown(link->socket, SHUT_RDWR);
+        idle_.wait(lock, [this] { return users_ == 0; });
+        return link;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable idle_;
+    Link* link_ = nullptr;
+    int users_ = 0;
+};
+LinkGate g_Gate;
+
+class LinkUse {
+public:
+    LinkUse() : link_(g_Gate.Enter()) {}
+    ~LinkUse() {
+        if (link_) g_Gate.Leave();
+    }
+    LinkUse(const LinkUse&) = delete;
+    LinkUse& operator=(const LinkUse&) = delete;
+    Link* operator->() const { return link_; }
+    explicit operator bool() const { return link_ != nullptr; }
+
+private:
+    Link* link_;
+};
+
+// Load and unload one at a time, whichever threads call them.
+std::mutex g_LoadGuard;
+
+// The end of a call's response wait; set by RequestLock for the
+// transactions it holds the mutex around, so they share one limit.
+using Clock = std::chrono::steady_clock;
+thread_local std::optional<Clock::time_point> t_heldDeadline;
+thread_local int t_heldDepth = 0;
 
 constexpr int kAttempts = 4;
 constexpr int kReadTimedOut = 1 << 30;
@@ -81,29 +148,53 @@ int responseWait() {
     return (end && *end == 0 && ms > 0 && ms <= 10000) ? int(ms) : 10000;
 }
 
-void closeLink() {
-    closeSocket();
-    g_Link = LinkState();
-    g_Link.broken = true;
+// The link stops carrying requests; the socket is closed with the link.
+void breakLink(Link& link) {
+    ::shutdown(link.socket, SHUT_RDWR);
+    link.rxLength = 0;
+    link.owed = 0;
+    link.expiredInRow = 0;
+    link.broken = true;
 }
 
 int socketError(long r) { return r == 0 ? ER_SOCKET_CLOSED : nwos::WsaError(int(-r)); }
 
-int sendAll(const uint8_t* data, int length) {
+// Milliseconds for poll until the deadline (-1: none), 0 once it passed.
+int pollWait(const std::optional<Clock::time_point>& deadline) {
+    if (!deadline) return -1;
+    const auto left = *deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    return int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+// The whole frame, or a failure code; kReadTimedOut when the socket took no
+// byte of it before the deadline. A frame begun is finished whatever the
+// deadline: a half-sent frame would leave the stream unframed.
+int sendAll(Link& link, const uint8_t* data, int length, const std::optional<Clock::time_point>& deadline) {
     int sent = 0;
     while (sent < length) {
-        const long r = nwos::SendBytes(g_DaemonSocket, data + sent, std::size_t(length - sent));
-        if (r <= 0) return socketError(r);
-        sent += int(r);
+        const long r = ::send(link.socket, data + sent, std::size_t(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (r > 0) {
+            sent += int(r);
+            continue;
+        }
+        if (r == 0) return ER_SOCKET_CLOSED;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return nwos::WsaError(errno);
+        const int timeout = sent > 0 ? -1 : pollWait(deadline);
+        if (timeout == 0) return kReadTimedOut;
+        pollfd p {link.socket, POLLOUT, 0};
+        if (::poll(&p, 1, timeout) < 0 && errno != EINTR) return nwos::WsaError(errno);
+        if (link.closing.load(std::memory_order_acquire)) return ER_NOT_LOADED;
     }
     return 0;
 }
 
 // Drops what arrived and what is waiting now.
-void drain() {
-    g_Link.rxLength = 0;
+void drain(Link& link) {
+    link.rxLength = 0;
     uint8_t junk[kMaxFrameSize];
-    while (::recv(g_DaemonSocket, junk, sizeof junk, MSG_DONTWAIT) > 0) {
+    while (::recv(link.socket, junk, sizeof junk, MSG_DONTWAIT) > 0) {
     }
 }
 
@@ -114,57 +205,121 @@ void drain() {
 // a sleep and wake-up costs as much again. Only while a request is out.
 constexpr auto kReplySpin = std::chrono::microseconds(50);
 
-int readFrame(uint8_t* frame, int* length, int waitMs) {
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::milliseconds(waitMs);
-    const auto spinEnd = waitMs >= 0 ? std::min(start + kReplySpin, deadline) : start + kReplySpin;
+int readFrame(Link& link, uint8_t* frame, int* length, const std::optional<Clock::time_point>& deadline) {
+    const auto start = Clock::now();
+    const auto spinEnd = deadline ? std::min(start + kReplySpin, *deadline) : start + kReplySpin;
     for (;;) {
-        if (g_Link.rxLength >= 4) {
-            const uint32_t total = ReadFrameHeader(g_Link.rx).TotalLength;
+        if (link.rxLength >= 4) {
+            const uint32_t total = ReadFrameHeader(link.rx).TotalLength;
             if (total < uint32_t(kFrameHeaderSize) || total > uint32_t(kMaxFrameSize)) {
-                drain();
+                drain(link);
                 return 0;
             }
-            if (uint32_t(g_Link.rxLength) >= total) {
-                std::memcpy(frame, g_Link.rx, total);
-                std::memmove(g_Link.rx, g_Link.rx + total, std::size_t(g_Link.rxLength) - total);
-                g_Link.rxLength -= int(total);
+            if (uint32_t(link.rxLength) >= total) {
+                std::memcpy(frame, link.rx, total);
+                std::memmove(link.rx, link.rx + total, std::size_t(link.rxLength) - total);
+                link.rxLength -= int(total);
                 *length = int(total);
                 return 1;
             }
         }
-        if (std::chrono::steady_clock::now() < spinEnd) {
-            const long r = ::recv(g_DaemonSocket, g_Link.rx + g_Link.rxLength,
-                                  sizeof g_Link.rx - std::size_t(g_Link.rxLength), MSG_DONTWAIT);
-            if (r > 0) g_Link.rxLength += int(r);
+        if (Clock::now() < spinEnd) {
+            const long r = ::recv(link.socket, link.rx + link.rxLength, sizeof link.rx - std::size_t(link.rxLength),
+                                  MSG_DONTWAIT);
+            if (r > 0) link.rxLength += int(r);
             else if (r == 0) return socketError(0);
             else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return nwos::WsaError(errno);
             continue;
         }
-        int timeout = -1;
-        if (waitMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-            if (left <= 0) return kReadTimedOut;
-            timeout = int(left);
-        }
-        pollfd p {g_DaemonSocket, POLLIN, 0};
+        const int timeout = pollWait(deadline);
+        if (timeout == 0) return kReadTimedOut;
+        pollfd p {link.socket, POLLIN, 0};
         const int pr = ::poll(&p, 1, timeout);
         if (pr < 0 && errno == EINTR) continue;
         if (pr < 0) return nwos::WsaError(errno);
-        if (pr == 0) return kReadTimedOut;
-        const long r = nwos::RecvBytes(g_DaemonSocket, g_Link.rx + g_Link.rxLength,
-                                       sizeof g_Link.rx - std::size_t(g_Link.rxLength));
-        if (r <= 0) return socketError(r);
-        g_Link.rxLength += int(r);
+        if (pr == 0) continue; // the deadline is looked at again above
+        const long r = ::recv(link.socket, link.rx + link.rxLength, sizeof link.rx - std::size_t(link.rxLength),
+                              MSG_DONTWAIT);
+        if (r == 0) return socketError(0);
+        if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return nwos::WsaError(errno);
+        if (r > 0) link.rxLength += int(r);
     }
 }
 
-// The request mutex, unlocked on every way out.
-struct MutexHold {
-    bool held = g_RequestMutex.Lock();
-    ~MutexHold() {
-        if (held) g_RequestMutex.Unlock();
+// Takes the request mutex within the call's deadline: 0, or the call's result.
+int lockRequests(Link& link, const std::optional<Clock::time_point>& deadline) {
+    switch (link.requestMutex.Lock(deadline, link.closing)) {
+    case nwos::NamedMutex::Wait::Held: return 0;
+    case nwos::NamedMutex::Wait::TimedOut: return kWsaTimedOut;
+    case nwos::NamedMutex::Wait::Stopped: return ER_NOT_LOADED;
+    case nwos::NamedMutex::Wait::Failed: break;
     }
+    return ER_MUTEX_WAIT_ERROR;
+}
+
+std::optional<Clock::time_point> callDeadline(bool noLimit) {
+    if (t_heldDepth > 0) return t_heldDeadline;
+    if (noLimit) return std::nullopt;
+    return Clock::now() + std::chrono::milliseconds(g_Config.GlobalResponseWait);
+}
+
+// The attempts of one transaction, with the request mutex held.
+int attempts(Link& link, uint32_t commandId, const std::function<int(void*)>& write,
+             const std::function<void(const void*)>& read, const std::optional<Clock::time_point>& deadline,
+             bool syncSleep) {
+    if (link.broken) return ER_SOCKET_CLOSED;
+    uint8_t request[kMaxFrameSize], frame[kMaxFrameSize], received[kMaxFrameSize], reply[kMaxFrameSize];
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::memset(request, 0, sizeof request);
+        std::memset(frame, 0, sizeof frame);
+        std::memset(received, 0, sizeof received);
+        std::memset(reply, 0, sizeof reply);
+        if (syncSleep) {
+            auto nap = Clock::duration(std::chrono::milliseconds(10));
+            if (deadline) nap = std::min(nap, std::max(*deadline - Clock::now(), Clock::duration::zero()));
+            std::this_thread::sleep_for(nap);
+        }
+        const int length = write(request);
+        uint32_t frameLength = 0;
+        link.session.MakeFrame(commandId, request, uint32_t(length), frame, &frameLength);
+        if (frameLength == 0) return ER_SOCKET_CLOSED; // too long for one frame: nothing sent
+        if (const int r = sendAll(link, frame, int(frameLength), deadline); r != 0) {
+            if (r == kReadTimedOut) return kWsaTimedOut; // nothing of it went out
+            breakLink(link);
+            return r;
+        }
+        // Replies owed to earlier attempts come first: read them away whole.
+        int got = 0, r = 0;
+        while (link.owed > 0) {
+            r = readFrame(link, received, &got, deadline);
+            if (r != 0 && r != 1) break;
+            --link.owed;
+            r = 0;
+        }
+        if (r == 0 || r == 1) r = readFrame(link, received, &got, deadline);
+        if (r == kReadTimedOut) {
+            ++link.owed;
+            if (++link.expiredInRow >= 2) breakLink(link);
+            return kWsaTimedOut;
+        }
+        if (r != 0 && r != 1) {
+            breakLink(link);
+            return r;
+        }
+        link.expiredInRow = 0;
+        uint32_t replyId = 0, replyLength = 0;
+        const bool valid = r == 1 && link.session.ParseFrame(got, received, &replyId, reply, &replyLength) == 1;
+        if (!valid) std::memset(reply, 0, sizeof reply);
+        read(reply);
+        if (valid) return 0;
+    }
+    return ER_NO_VALID_REPLY;
+}
+
+// The request mutex, unlocked on every way out.
+struct MutexRelease {
+    nwos::NamedMutex& mutex;
+    ~MutexRelease() { mutex.Unlock(); }
 };
 
 void readProcFile(int pid, char* name) {
@@ -196,64 +351,52 @@ int GetModuleFileVersion(const char* fileName, FixedFileVersion* info) {
 
 int DaemonTransaction(uint32_t commandId, const std::function<int(void*)>& write,
                       const std::function<void(const void*)>& read, bool noLimit, bool syncSleep) {
-    MutexHold hold;
-    if (!hold.held) return ER_MUTEX_WAIT_ERROR;
-    if (g_Link.broken || g_DaemonSocket < 0) return ER_SOCKET_CLOSED;
-    const int wait = noLimit ? -1 : g_Config.GlobalResponseWait;
-    uint8_t request[kMaxFrameSize], frame[kMaxFrameSize], received[kMaxFrameSize], reply[kMaxFrameSize];
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::memset(request, 0, sizeof request);
-        std::memset(frame, 0, sizeof frame);
-        std::memset(received, 0, sizeof received);
-        std::memset(reply, 0, sizeof reply);
-        if (syncSleep) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const int length = write(request);
-        uint32_t frameLength = 0;
-        g_pClientSession->MakeFrame(commandId, request, uint32_t(length), frame, &frameLength);
-        if (frameLength == 0) return ER_SOCKET_CLOSED; // too long for one frame: nothing sent
-        if (const int r = sendAll(frame, int(frameLength)); r != 0) {
-            closeLink();
-            return r;
-        }
-        // Replies owed to earlier attempts come first: read them away whole.
-        int got = 0, r = 0;
-        while (g_Link.owed > 0) {
-            r = readFrame(received, &got, wait);
-            if (r != 0 && r != 1) break;
-            --g_Link.owed;
-            r = 0;
-        }
-        if (r == 0 || r == 1) r = readFrame(received, &got, wait);
-        if (r == kReadTimedOut) {
-            ++g_Link.owed;
-            if (++g_Link.expiredInRow >= 2) closeLink();
-            return kWsaTimedOut;
-        }
-        if (r != 0 && r != 1) {
-            closeLink();
-            return r;
-        }
-        g_Link.expiredInRow = 0;
-        uint32_t replyId = 0, replyLength = 0;
-        const bool valid = r == 1 && g_pClientSession->ParseFrame(got, received, &replyId, reply, &replyLength) == 1;
-        if (!valid) std::memset(reply, 0, sizeof reply);
-        read(reply);
-        if (valid) return 0;
+    LinkUse link;
+    if (!link) return ER_NOT_LOADED;
+    const std::optional<Clock::time_point> deadline = callDeadline(noLimit);
+    int r = lockRequests(*link.operator->(), deadline);
+    if (r == 0) {
+        MutexRelease release {link->requestMutex};
+        r = attempts(*link.operator->(), commandId, write, read, deadline, syncSleep);
     }
-    return ER_NO_VALID_REPLY;
+    // Whatever an unload cut short ends as the unload's result.
+    if (r != 0 && link->closing.load(std::memory_order_acquire)) r = ER_NOT_LOADED;
+    return r;
 }
 
-bool DaemonLinkAlive() {
-    std::lock_guard guard(g_SocketGuard);
-    if (g_DaemonSocket < 0) return false;
-    pollfd p {g_DaemonSocket, POLLRDHUP, 0};
-    if (::poll(&p, 1, 0) < 0) return false;
-    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
+int DaemonLinkCheck() {
+    LinkUse link;
+    if (!link || link->closing.load(std::memory_order_acquire)) return ER_NOT_LOADED;
+    pollfd p {link->socket, POLLRDHUP, 0};
+    const bool gone = ::poll(&p, 1, 0) < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (!gone) return 0;
+    return link->closing.load(std::memory_order_acquire) ? ER_NOT_LOADED : ER_SOCKET_CLOSED;
 }
 
-RequestLock::RequestLock() : held_(g_RequestMutex.Lock()) {}
+RequestLock::RequestLock() {
+    Link* link = g_Gate.Enter();
+    if (!link) {
+        result_ = ER_NOT_LOADED;
+        return;
+    }
+    const std::optional<Clock::time_point> deadline = callDeadline(false);
+    result_ = lockRequests(*link, deadline);
+    if (result_ != 0) {
+        g_Gate.Leave();
+        return;
+    }
+    link_ = link;
+    savedDeadline_ = t_heldDeadline;
+    t_heldDeadline = deadline;
+    ++t_heldDepth;
+}
+
 RequestLock::~RequestLock() {
-    if (held_) g_RequestMutex.Unlock();
+    if (!link_) return;
+    --t_heldDepth;
+    t_heldDeadline = savedDeadline_;
+    static_cast<Link*>(link_)->requestMutex.Unlock();
+    g_Gate.Leave();
 }
 
 int RefreshNodeTable() {
@@ -270,15 +413,10 @@ int RefreshNodeTable() {
 
 namespace {
 
+// Ends the loaded link, if any, once every call on it has returned.
 void teardown() {
-    closeSocket();
-    if (g_pClientSession) {
-        g_pClientSession->End();
-        delete g_pClientSession;
-        g_pClientSession = nullptr;
-    }
-    g_RequestMutex.Close();
-    g_Link = LinkState();
+    g_pClientSession.store(nullptr);
+    delete g_Gate.Close();
 }
 
 int load() {
@@ -339,41 +477,35 @@ int load() {
         g_Log.Write(kTraceGeneral, "PE Moudle Full PATH : [%20s]", path);
     }
 
-    const int fd = nwos::TcpSocket(true);
-    if (fd < 0) {
-        g_Log.Write(0, "Socket handle was invalid. WSAGetLastError=[%08d]", nwos::WsaError(-fd));
+    auto link = std::make_unique<Link>();
+    link->socket = nwos::TcpSocket(true);
+    if (link->socket < 0) {
+        g_Log.Write(0, "Socket handle was invalid. WSAGetLastError=[%08d]", nwos::WsaError(-link->socket));
         return ER_SOCKET_CONNECT_ERROR;
     }
-    {
-        std::lock_guard guard(g_SocketGuard);
-        g_DaemonSocket = fd;
-    }
-    if (const int r = nwos::ConnectTo(g_DaemonSocket, "127.0.0.1", daemonPort()); r != 0) {
+    if (const int r = nwos::ConnectTo(link->socket, "127.0.0.1", daemonPort()); r != 0) {
         g_Log.Write(0, "Connect to nwSDKDaemon.exe was failed. WSAGetLastError=[%08d]", nwos::WsaError(-r));
-        closeSocket();
         return ER_SOCKET_CONNECT_ERROR;
     }
     // Only a daemon of our own user may answer us.
-    if (nwos::LoopbackPeerUid(g_DaemonSocket) != long(geteuid())) {
+    if (nwos::LoopbackPeerUid(link->socket) != long(geteuid())) {
         g_Log.Write(0, "Connect to nwSDKDaemon.exe was failed. WSAGetLastError=[%08d]", kWsaAccess);
-        closeSocket();
         return ER_SOCKET_CONNECT_ERROR;
     }
-    nwos::SetNoDelay(g_DaemonSocket);
+    nwos::SetNoDelay(link->socket);
 
-    g_pClientSession = new CNWIOClientSession();
-    if (!g_RequestMutex.Open(nwos::IpcName(kRequestMutexName))) {
-        delete g_pClientSession;
-        g_pClientSession = nullptr;
+    if (!link->requestMutex.Open(nwos::IpcName(kRequestMutexName))) {
         g_Log.Write(0, "FATAL Error : Library Mutex open has been failed. GetLastError=[%08d]", 5);
-        closeSocket();
         return ER_MUTEX_OPEN_ERROR;
     }
-    if (g_RequestMutex.Existed()) g_Log.Write(0, "Get Mutex [ERROR_ALREADY_EXISTS] [_NWSDK_MUTEX_]");
+    if (link->requestMutex.Existed()) g_Log.Write(0, "Get Mutex [ERROR_ALREADY_EXISTS] [_NWSDK_MUTEX_]");
     g_Log.Write(kTraceGeneral, "Getting nwSDK Library WIN32 Mutex Loading : COMPLETED");
 
     g_Config.IsGlobalBlocking = 0;
     g_Config.GlobalResponseWait = responseWait();
+    CNWIOClientSession* session = &link->session;
+    g_Gate.Open(link.release());
+    g_pClientSession.store(session);
     RefreshNodeTable();
     g_Log.Write(kTraceGeneral, "g_Config.IsGlobalBlocking = %d, g_Config.GlobalResponseWait = %d",
                 g_Config.IsGlobalBlocking, g_Config.GlobalResponseWait);
@@ -392,11 +524,19 @@ NWSDK_CHECK_SIGNATURE(nwGnUnload);
 
 extern "C" {
 
-int nwGnLoad() { return RunExport([] { return load(); }, ER_SOCKET_CONNECT_ERROR); }
+int nwGnLoad() {
+    return RunExport(
+        [] {
+            std::lock_guard guard(g_LoadGuard);
+            return load();
+        },
+        ER_SOCKET_CONNECT_ERROR);
+}
 
 int nwGnUnload() {
     return RunExport([] {
         g_Log.Write(kTraceGeneral, "[%20s] ++", "nwGnUnload");
+        std::lock_guard guard(g_LoadGuard);
         teardown();
         theApp.UnmapSharedStatus();
         g_Log.Write(kTraceGeneral, "[%20s], [ReturnValue = %08d] --", "nwGnUnload", 0);

@@ -8,8 +8,11 @@
 #include "NwOs.h"
 #include "ResultCodes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <chrono>
 #include <string>
 
 namespace nwsdk {
@@ -19,8 +22,8 @@ struct DaemonConfig {
     int GlobalResponseWait = 0; // ms
 };
 
-extern CNWIOClientSession* g_pClientSession;
-extern int g_DaemonSocket;
+// The loaded link's session; null while not loaded (the loaded check).
+extern std::atomic<CNWIOClientSession*> g_pClientSession;
 extern DaemonConfig g_Config;
 
 constexpr uint16_t kDefaultDaemonPort = 11550;
@@ -43,25 +46,34 @@ int GetModuleFileVersion(const char* fileName, FixedFileVersion* info);
 // buffer (its length returned), framed, sent, and one whole reply frame read
 // and handed to `read`. 0 when a reply was accepted, else -20015, -20000, a
 // Windows Sockets number (10060: no reply within the response wait) or
-// -20002. noLimit: the request asks the daemon to wait, so the reply may take
-// as long as it needs.
+// -20002. The response wait bounds the whole call, the wait for the request
+// mutex included (10060 past it). noLimit: the request asks the daemon to
+// wait, so the reply may take as long as it needs. A call that an unload cuts
+// short returns -20003, as every call after it does.
 int DaemonTransaction(uint32_t commandId, const std::function<int(void*)>& write,
                       const std::function<void(const void*)>& read, bool noLimit = false, bool syncSleep = false);
 
-// Holds the request mutex around more than one transaction (manual packets).
+// Holds the request mutex around more than one transaction (manual packets),
+// within one response wait shared with the transactions it holds it for.
 class RequestLock {
 public:
     RequestLock();
     ~RequestLock();
-    bool Held() const { return held_; }
+    RequestLock(const RequestLock&) = delete;
+    RequestLock& operator=(const RequestLock&) = delete;
+    // 0 while held, else the call's result (-20003, 10060, -20015).
+    int Result() const { return result_; }
 
 private:
-    bool held_;
+    void* link_ = nullptr;
+    int result_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> savedDeadline_;
 };
 
-// Whether the daemon connection is still open (a non-consuming look at the
-// socket); waits ask it now and then so a vanished daemon ends them.
-bool DaemonLinkAlive();
+// A non-consuming look at the daemon connection, for waits to ask now and
+// then: 0 while open, -20000 once the daemon dropped it, -20003 once the
+// library unloads.
+int DaemonLinkCheck();
 
 // Refreshes g_NodeInfoTable from the daemon (a scratch copy published whole).
 int RefreshNodeTable();

@@ -136,7 +136,7 @@ int nwmAdvManualPacket(int NodeID, int CommandNo, const double* SendBuffer, int 
         int result = 0;
         {
             RequestLock lock;
-            if (!lock.Held()) return int(ER_MUTEX_WAIT_ERROR);
+            if (const int r = lock.Result()) return r;
             if (NumSendData > 0) {
                 double values[kListElements] = {};
                 for (int i = 0; i < NumSendData; ++i) values[i] = SendBuffer[i];

@@ -58,16 +58,20 @@ int ixIsDone(int mapIndex, int* isDone) {
 
 int ixWaitDone(int mapIndex, int isBlocking) {
     uint32_t lastCheck = CTimeout::Now();
+    bool waited = false;
     for (;;) {
         int done = 0;
         const int r = ixIsDone(mapIndex, &done);
+        // A view that goes while the wait runs went with an unload.
+        if (r == ER_SHARED_MEMORY_OPEN_ERROR && waited) return ER_NOT_LOADED;
         if (r != 0) return r;
+        waited = true;
         if (done) return 0;
         if (isBlocking == 0) axHostPumpMessages(1);
         const uint32_t now = CTimeout::Now();
         if (uint32_t(now - lastCheck) >= 100) {
             lastCheck = now;
-            if (!DaemonLinkAlive()) return ER_SOCKET_CLOSED;
+            if (const int gone = DaemonLinkCheck()) return gone;
         }
         sched_yield();
     }

@@ -52,11 +52,12 @@ int waitDone(int axis, int isBlocking) {
     auto pump = [&] {
         if (isBlocking == 0) axHostPumpMessages(1);
     };
+    // 0, or the wait's end: -20000 for a dropped link, -20003 for an unload.
     auto linkGone = [&] {
         const uint32_t now = CTimeout::Now();
-        if (uint32_t(now - lastAliveCheck) < 100) return false;
+        if (uint32_t(now - lastAliveCheck) < 100) return 0;
         lastAliveCheck = now;
-        return !DaemonLinkAlive();
+        return DaemonLinkCheck();
     };
 
     // Synchronisation phase.
@@ -73,7 +74,7 @@ int waitDone(int axis, int isBlocking) {
             }) == Poll::Unmapped)
             return ER_NOT_LOADED;
         if (reached) break;
-        if (linkGone()) return ER_SOCKET_CLOSED;
+        if (const int gone = linkGone()) return gone;
     }
 
     // Stability phase.
@@ -99,7 +100,7 @@ int waitDone(int axis, int isBlocking) {
             withStatus([&](const SharedStatusReader& r) { last = r.MotionState(axis); });
             return int(last);
         }
-        if (linkGone()) return ER_SOCKET_CLOSED;
+        if (const int gone = linkGone()) return gone;
         sched_yield();
     }
 }
@@ -116,7 +117,8 @@ template <typename Items, typename Read>
     }
     if (badAxis(axis)) return ER_INVALID_AXIS;
     if (nullOutput) return ER_INVALID_ARGUMENT;
-    if (withStatus(read) == Poll::Unmapped) return ER_SHARED_MEMORY_OPEN_ERROR;
+    // Loaded but no view: an unload came between the two looks.
+    if (withStatus(read) == Poll::Unmapped) return ER_NOT_LOADED;
     TraceLine(kTraceMotion, TraceExit(name, items(), 0, false));
     return 0;
 }

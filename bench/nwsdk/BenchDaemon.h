@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
@@ -22,8 +23,9 @@ extern char** environ;
 
 class BenchDaemon {
 public:
-    // topologyText: node lines as the topology file takes them; empty for the built-in nodes.
-    explicit BenchDaemon(const std::string& topologyText = {}) {
+    // topologyText: node lines as the topology file takes them; empty for the
+    // built-in nodes. cpu: the one it runs on (-1: any).
+    explicit BenchDaemon(const std::string& topologyText = {}, int cpu = -1) {
         suffix_ = "_bench" + std::to_string(::getpid());
         std::vector<std::string> args = {"nwSDKDaemon", "--port", "0", "--ipc-suffix", suffix_, "--virtual-clock"};
         if (!topologyText.empty()) {
@@ -49,6 +51,12 @@ public:
             pid_ = -1;
             ::close(out[0]);
             return;
+        }
+        if (cpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            ::sched_setaffinity(pid_, sizeof set, &set);
         }
         // "nwSDKDaemon ready 127.0.0.1:<port>", within 10 s.
         std::string line;

@@ -1,14 +1,25 @@
 // The daemon's status publishing: the per-tick store of every axis record and
 // the sync bytes against a plain copy of the same bytes, and a whole tick with
-// 64 moving axes against the 1 ms tick.
+// 64 moving axes against the 1 ms tick. The daemon program serving one client
+// while others connect and close at once.
+#include "BenchDaemon.h"
 #include "NwDaemon.h"
 
 #include <benchmark/benchmark.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <sched.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,5 +102,127 @@ void BM_TickWith64MovingAxes(benchmark::State& state) {
     state.counters["p50_share_of_tick"] = us[us.size() / 2] / 1000.0; // target: at most 0.1
 }
 BENCHMARK(BM_TickWith64MovingAxes)->Iterations(5000);
+
+// ---- Connections coming and going beside a streaming client ------------------------
+
+int connectTo(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One request frame (nwutlSyncCount_Get for node 1) and its whole reply.
+bool syncCountCall(int fd) {
+    const int32_t frame[4] = {16, 1, 0x100016F, 1};
+    if (::send(fd, frame, sizeof frame, MSG_NOSIGNAL) != long(sizeof frame)) return false;
+    uint8_t reply[64];
+    std::size_t got = 0;
+    while (got < 4 || got < std::size_t(reply[0] | reply[1] << 8)) {
+        const long n = ::recv(fd, reply + got, sizeof reply - got, 0);
+        if (n <= 0) return false;
+        got += std::size_t(n);
+    }
+    return true;
+}
+
+double p99(std::vector<double> us) {
+    if (us.empty()) return 0;
+    std::sort(us.begin(), us.end());
+    return us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
+void pinTo(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu % std::max(1, int(std::thread::hardware_concurrency())), &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
+// A client streams requests, alone and while 1000 connections are opened
+// and closed at once, on a host with some 800 other TCP sockets; five
+// rounds of each, interleaved. The daemon, the client and the connecting
+// thread each run on a CPU of their own. Goal: the disturbed p99 within 2x
+// of the undisturbed.
+void BM_RepliesWhileClientsConnectAndClose(benchmark::State& state) {
+    BenchDaemon daemon("", 1);
+    const char* portText = std::getenv("AXIORA_NWSDK_PORT");
+    const uint16_t port = portText ? uint16_t(std::atoi(portText)) : 0;
+    const int client = daemon.ok() ? connectTo(port) : -1;
+    if (client < 0) {
+        state.SkipWithError("the daemon stand-in did not start");
+        return;
+    }
+    pinTo(2);
+    const int one = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // Other sockets of the host: 400 loopback pairs.
+    std::vector<int> others;
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(listener, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        ::listen(listener, 512);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        for (int i = 0; i < 400; ++i) {
+            const int c = connectTo(ntohs(a.sin_port));
+            if (c < 0) break;
+            others.push_back(c);
+            others.push_back(::accept(listener, nullptr, nullptr));
+        }
+        others.push_back(listener);
+    }
+    std::vector<double> quiet, busy, connects;
+    bool failed = false;
+    auto stream = [&](std::vector<double>& into, const std::function<bool()>& more) {
+        while (more() && !failed) {
+            const auto t0 = Clock::now();
+            failed = !syncCountCall(client);
+            into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        }
+    };
+    for (auto _ : state) {
+        for (int round = 0; round < 5 && !failed; ++round) {
+            std::atomic<bool> churning{true};
+            std::thread churn([&] {
+                pinTo(3);
+                for (int i = 0; i < 1000; ++i) {
+                    const auto c0 = Clock::now();
+                    const int fd = connectTo(port);
+                    if (fd >= 0) ::close(fd);
+                    connects.push_back(std::chrono::duration<double, std::micro>(Clock::now() - c0).count());
+                }
+                churning = false;
+            });
+            const auto busyStart = Clock::now();
+            stream(busy, [&] { return churning.load(); });
+            churn.join();
+            // As long again undisturbed.
+            const auto quietEnd = Clock::now() + (Clock::now() - busyStart);
+            stream(quiet, [&] { return Clock::now() < quietEnd; });
+        }
+    }
+    ::close(client);
+    for (int fd : others) ::close(fd);
+    if (failed) {
+        state.SkipWithError("a request failed");
+        return;
+    }
+    state.counters["undisturbed_p99_us"] = p99(quiet);
+    state.counters["disturbed_p99_us"] = p99(busy);
+    state.counters["p99_ratio"] = p99(quiet) > 0 ? p99(busy) / p99(quiet) : 0; // goal: at most 2
+    state.counters["disturbed_requests"] = double(busy.size());
+    state.counters["connect_close_p99_us"] = p99(connects);
+}
+BENCHMARK(BM_RepliesWhileClientsConnectAndClose)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -142,8 +142,11 @@ int GlobalOfLocal(const _NODE_INFO_TABLE& t, ChannelKind kind, int nodeId, int m
             if (m[j].ModuleIndex < moduleIndex) {
                 sum += ChannelsOfType(kind, m[j].ModuleType);
             } else if (m[j].ModuleIndex == moduleIndex) {
-                if (checkedType(kind, m[j].ModuleType) && moduleChannel >= ChannelsOfType(kind, m[j].ModuleType))
-                    return kInvalidArgument;
+                // A channel the module does not have is refused: by its type's
+                // range, or for a type of another kind by its channel count
+                // (at most 32, so the sum cannot overflow).
+                const int range = checkedType(kind, m[j].ModuleType) ? ChannelsOfType(kind, m[j].ModuleType) : channels(m[j]);
+                if (moduleChannel >= range) return kInvalidArgument;
                 sum += moduleChannel;
             }
         }

@@ -9,6 +9,9 @@
 #include <sstream>
 #include <time.h>
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <cerrno>
@@ -182,6 +185,41 @@ bool NamedMutex::Lock() {
     return rc == 0;
 }
 
+NamedMutex::Wait NamedMutex::Lock(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                   const std::atomic<bool>& stop) {
+    if (!block_) return Wait::Failed;
+    // The timed wait counts on the system clock, which may be set: it waits
+    // in short slices and the deadline is kept on the steady clock.
+    constexpr auto kSlice = std::chrono::milliseconds(10);
+    int rc = pthread_mutex_trylock(&block_->mutex);
+    while (rc == EBUSY || rc == ETIMEDOUT) {
+        if (stop.load(std::memory_order_acquire)) return Wait::Stopped;
+        auto slice = std::chrono::steady_clock::duration(kSlice);
+        if (deadline) {
+            const auto left = *deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) return Wait::TimedOut;
+            slice = std::min(slice, left);
+        }
+        timespec at {};
+        clock_gettime(CLOCK_REALTIME, &at);
+        const long long ns = at.tv_nsec + std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count();
+        at.tv_sec += time_t(ns / 1000000000);
+        at.tv_nsec = long(ns % 1000000000);
+        rc = pthread_mutex_timedlock(&block_->mutex, &at);
+    }
+    if (rc == EOWNERDEAD) {
+        pthread_mutex_consistent(&block_->mutex);
+        rc = 0;
+    }
+    if (rc != 0) return Wait::Failed;
+    // Given up while the lock came: not ours to keep.
+    if (stop.load(std::memory_order_acquire)) {
+        pthread_mutex_unlock(&block_->mutex);
+        return Wait::Stopped;
+    }
+    return Wait::Held;
+}
+
 void NamedMutex::Unlock() {
     if (block_) pthread_mutex_unlock(&block_->mutex);
 }
@@ -318,31 +356,94 @@ bool ProcessRunning(const std::string& name, const std::string& suffix) {
     return found;
 }
 
-long LoopbackPeerUid(int fd) {
-    sockaddr_in local {}, peer {};
-    socklen_t len = sizeof local;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) return -1;
-    len = sizeof peer;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return -1;
-    // The far end's socket lists the peer's address as local and ours as remote.
+namespace {
+
+bool ends(int fd, sockaddr_in* local, sockaddr_in* peer) {
+    socklen_t len = sizeof *local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(local), &len) != 0 || local->sin_family != AF_INET) return false;
+    len = sizeof *peer;
+    return ::getpeername(fd, reinterpret_cast<sockaddr*>(peer), &len) == 0 && peer->sin_family == AF_INET;
+}
+
+// The far end's socket lists the peer's address as local and ours as remote.
+long uidFromProcNet(const sockaddr_in& local, const sockaddr_in& peer) {
     char want[64];
     std::snprintf(want, sizeof want, "%08X:%04X %08X:%04X", unsigned(peer.sin_addr.s_addr), unsigned(ntohs(peer.sin_port)),
                   unsigned(local.sin_addr.s_addr), unsigned(ntohs(local.sin_port)));
-    // The table is read in pieces while sockets come and go, so an entry can
-    // slip between two reads: a miss is looked for again before it counts.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        std::istringstream lines(readWhole("/proc/net/tcp"));
-        std::string line;
-        std::getline(lines, line); // header
-        while (std::getline(lines, line)) {
-            std::istringstream f(line);
-            std::string slot, loc, rem, state, queues, timer, retr;
-            long uid = -1;
-            f >> slot >> loc >> rem >> state >> queues >> timer >> retr >> uid;
-            if (loc + " " + rem == want) return uid;
-        }
+    std::istringstream lines(readWhole("/proc/net/tcp"));
+    std::string line;
+    std::getline(lines, line); // header
+    while (std::getline(lines, line)) {
+        std::istringstream f(line);
+        std::string slot, loc, rem, state, queues, timer, retr;
+        long uid = -1;
+        f >> slot >> loc >> rem >> state >> queues >> timer >> retr >> uid;
+        if (loc + " " + rem == want) return uid;
     }
     return -1;
+}
+
+} // namespace
+
+PeerUidLookup::~PeerUidLookup() {
+    if (netlink_ >= 0) ::close(netlink_);
+}
+
+long PeerUidLookup::Uid(int fd) {
+    sockaddr_in local {}, peer {};
+    if (!ends(fd, &local, &peer)) return -1;
+    if (netlink_ < 0) netlink_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (netlink_ < 0) return uidFromProcNet(local, peer);
+    // The far end is the socket whose source is our peer and whose
+    // destination is us; asked for alone, not in a dump of every socket.
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } q {};
+    q.header.nlmsg_len = sizeof q;
+    q.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    q.header.nlmsg_flags = NLM_F_REQUEST;
+    q.header.nlmsg_seq = ++sequence_;
+    q.request.sdiag_family = AF_INET;
+    q.request.sdiag_protocol = IPPROTO_TCP;
+    q.request.idiag_states = ~0u;
+    q.request.id.idiag_sport = peer.sin_port;
+    q.request.id.idiag_dport = local.sin_port;
+    q.request.id.idiag_src[0] = peer.sin_addr.s_addr;
+    q.request.id.idiag_dst[0] = local.sin_addr.s_addr;
+    q.request.id.idiag_cookie[0] = q.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel {};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(netlink_, &q, sizeof q, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) != long(sizeof q)) {
+        ::close(netlink_);
+        netlink_ = -1;
+        return uidFromProcNet(local, peer);
+    }
+    // The kernel answers within the send; whatever is not there now is not
+    // coming. Answers to earlier questions are told apart by the sequence.
+    alignas(nlmsghdr) uint8_t reply[2048];
+    long uid = -1;
+    for (;;) {
+        const long n = ::recv(netlink_, reply, sizeof reply, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return uid;
+        int left = int(n);
+        for (auto* h = reinterpret_cast<nlmsghdr*>(reply); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_seq != q.header.nlmsg_seq) continue;
+            if (h->nlmsg_type == NLMSG_ERROR || h->nlmsg_type == NLMSG_DONE) return uid;
+            if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) continue;
+            const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+            if (m->id.idiag_sport == peer.sin_port && m->id.idiag_dport == local.sin_port &&
+                m->id.idiag_src[0] == peer.sin_addr.s_addr && m->id.idiag_dst[0] == local.sin_addr.s_addr)
+                uid = long(m->idiag_uid);
+            if ((h->nlmsg_flags & NLM_F_MULTI) == 0) return uid;
+        }
+    }
+}
+
+long LoopbackPeerUid(int fd) {
+    PeerUidLookup lookup;
+    return lookup.Uid(fd);
 }
 
 } // namespace nwos

@@ -4,8 +4,11 @@
 // named object is owner-only: created 0600 with O_EXCL, and an existing one
 // is used only when it belongs to us, grants nothing to group or others and
 // has the expected size, so another user can neither feed nor block us.
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace nwos {
@@ -60,6 +63,10 @@ public:
     bool Existed() const { return existed_; }
 
     bool Lock();
+    enum class Wait { Held, TimedOut, Stopped, Failed };
+    // Waits at most until the deadline (none: no limit) and gives up once
+    // `stop` is set, which it looks at every few milliseconds.
+    Wait Lock(std::optional<std::chrono::steady_clock::time_point> deadline, const std::atomic<bool>& stop);
     void Unlock();
 
 private:
@@ -94,8 +101,23 @@ std::string ProcessImageName(int pid);
 // our uid with the given IPC suffix (its --ipc-suffix argument, else its
 // AXIORA_NWSDK_IPC_SUFFIX).
 bool ProcessRunning(const std::string& name, const std::string& suffix);
-// The uid owning the far end of a loopback TCP connection, from
-// /proc/net/tcp; -1 when it is not found.
+// The uid owning the far end of a loopback TCP connection; -1 when it is
+// not found. The kernel is asked for that one socket (sock_diag), which takes
+// microseconds whatever the number of sockets; only where sock_diag is
+// missing is /proc/net/tcp read instead. A lookup keeps its netlink socket
+// for the next question.
+class PeerUidLookup {
+public:
+    PeerUidLookup() = default;
+    ~PeerUidLookup();
+    PeerUidLookup(const PeerUidLookup&) = delete;
+    PeerUidLookup& operator=(const PeerUidLookup&) = delete;
+    long Uid(int fd);
+
+private:
+    int netlink_ = -1;
+    uint32_t sequence_ = 0;
+};
 long LoopbackPeerUid(int fd);
 
 // Removes a named object (tests clean up after themselves with it).

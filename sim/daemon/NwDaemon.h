@@ -7,6 +7,7 @@
 
 #include "CommandCodecs.h"
 #include "MotionEngine.h"
+#include "NwOs.h"
 #include "NodeInfo.h"
 #include "SharedStatus.h"
 #include "SimClock.h"
@@ -93,6 +94,9 @@ struct Options {
     bool noListen = false;
     bool ownSequence = false;
     std::string controlPath;
+    // A connection idle this long (on the daemon's clock) gives its slot to
+    // a new client when every slot is taken.
+    int idleMs = 60000;
 };
 
 // Parses the command line over the AXIORA_ defaults; false with a message.
@@ -396,7 +400,8 @@ public:
     void Ready();
     // Runs until stop is set (by a signal handler).
     int Run(volatile int* stop);
-    // Removes the event and the control socket (the status area stays).
+    // Removes the event, the control socket, the status area and the
+    // library's named mutexes of our suffix.
     void Cleanup();
 
     NodeSystem* System() { return system_.get(); }
@@ -407,6 +412,8 @@ private:
     struct ControlClient;
 
     void acceptClients();
+    bool evictIdle();
+    int64_t clockMs() const;
     void acceptControl();
     bool readConnection(Connection& c);
     void serveFrames(Connection& c);
@@ -442,6 +449,10 @@ private:
     uint64_t refusedPeers_ = 0;
     uint32_t ownSequence_ = 0;
     std::chrono::steady_clock::time_point nextTick_;
+    bool statusOpened_ = false;
+    int64_t virtualUs_ = 0; // time run by advance and tick on the virtual clock
+    uint64_t evicted_ = 0;
+    std::unique_ptr<nwos::PeerUidLookup> peers_;
 };
 
 } // namespace nwdaemon

@@ -70,6 +70,7 @@ struct Server::Pending {
 
 struct Server::Connection {
     int fd = -1;
+    int64_t lastActiveMs = 0; // the last bytes in or out, on the daemon's clock
     uint8_t in[nwsdk::kReceiveBufferSize] = {};
     int held = 0;
     std::deque<Pending> out;
@@ -82,7 +83,7 @@ struct Server::ControlClient {
     bool closing = false;
 };
 
-Server::Server(const Options& options) : options_(options) {}
+Server::Server(const Options& options) : options_(options), peers_(std::make_unique<nwos::PeerUidLookup>()) {}
 
 Server::~Server() {
     Cleanup();
@@ -120,6 +121,7 @@ bool Server::Start(std::string* error) {
                  (o == nwos::ShmOpen::Refused ? " (needs our own, mode 0600, 652792 bytes)" : "");
         return false;
     }
+    statusOpened_ = true;
     system_ = std::make_unique<NodeSystem>(topology_, static_cast<nwsdk::_SHARED_STATUS*>(mapping_->shm.Data()),
                                            options_.flags, options_.versionText);
     system_->InitStatus();
@@ -165,7 +167,7 @@ bool Server::Start(std::string* error) {
         if (listenFd_ >= 0) ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         uint32_t a = 0;
         if (listenFd_ < 0 || nwos::BindLoopback(listenFd_, uint16_t(options_.port)) < 0 ||
-            nwos::ListenOn(listenFd_, 16) < 0 || !nwos::LocalEnd(listenFd_, &a, &port_)) {
+            nwos::ListenOn(listenFd_, SOMAXCONN) < 0 || !nwos::LocalEnd(listenFd_, &a, &port_)) {
             *error = "TCP 127.0.0.1:" + std::to_string(options_.port) + ": " + std::strerror(errno);
             return false;
         }
@@ -188,6 +190,17 @@ void Server::Ready() {
 }
 
 void Server::Cleanup() {
+    // Only the daemon that holds the suffix's lock and opened its status area
+    // removes the suffix's objects.
+    if (lockFd_ >= 0 && statusOpened_) {
+        system_.reset();
+        mapping_.reset();
+        statusOpened_ = false;
+        nwos::UnlinkShm(nwos::IpcName(kStatusAreaName));
+        // The library's request and log mutexes, created by its loads.
+        nwos::UnlinkShm(nwos::IpcName("_NWSDK_MUTEX_"));
+        nwos::UnlinkShm(nwos::IpcName("NWSDK_LOG_MUTEX"));
+    }
     for (auto& c : connections_) nwos::CloseSocket(c->fd);
     connections_.clear();
     for (auto& c : controls_) ::close(c->fd);
@@ -208,15 +221,24 @@ void Server::Cleanup() {
 
 // ---- TCP clients ------------------------------------------------------------------
 
+int64_t Server::clockMs() const {
+    if (options_.virtualClock) return virtualUs_ / 1000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
 void Server::acceptClients() {
-    for (;;) {
+    // One at a turn, between the turns that serve the connected clients: a
+    // burst of new ones must not hold up their replies. The rest wait in the
+    // listen backlog, which holds thousands.
+    for (int taken = 0; taken < 1; ++taken) {
         const int fd = nwos::AcceptFrom(listenFd_, false);
         if (fd < 0) return;
-        // Only a client of our own user, on the loopback address, is served.
+        // Only a client of our own user, on the loopback address, is served;
+        // the kernel is asked about that one socket, so this takes microseconds.
         uint32_t peerAddr = 0;
         const bool mine = nwos::PeerEnd(fd, &peerAddr, nullptr) && peerAddr == htonl(INADDR_LOOPBACK) &&
-                          nwos::LoopbackPeerUid(fd) == long(::geteuid());
-        if (!mine || int(connections_.size()) >= kMaxConnections) {
+                          peers_->Uid(fd) == long(::geteuid());
+        if (!mine || (int(connections_.size()) >= kMaxConnections && !evictIdle())) {
             ++refusedPeers_;
             int s = fd;
             nwos::CloseSocket(s);
@@ -228,8 +250,27 @@ void Server::acceptClients() {
         setSendTimeout(fd, 1000);
         auto c = std::make_unique<Connection>();
         c->fd = fd;
+        c->lastActiveMs = clockMs();
         connections_.push_back(std::move(c));
     }
+}
+
+// Every slot is taken: the connection idle longest gives its slot, once it
+// has been idle past the limit, so idle clients cannot lock new ones out
+// for good. One waiting for a held reply is not idle.
+bool Server::evictIdle() {
+    const int64_t now = clockMs();
+    auto oldest = connections_.end();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        const Connection& c = **it;
+        if (c.closing || !c.out.empty() || now - c.lastActiveMs < options_.idleMs) continue;
+        if (oldest == connections_.end() || c.lastActiveMs < (*oldest)->lastActiveMs) oldest = it;
+    }
+    if (oldest == connections_.end()) return false;
+    closeConnection(**oldest);
+    connections_.erase(oldest);
+    ++evicted_;
+    return true;
 }
 
 bool Server::readConnection(Connection& c) {
@@ -238,6 +279,7 @@ bool Server::readConnection(Connection& c) {
     if (n == 0) return false;
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     c.held += int(n);
+    c.lastActiveMs = clockMs();
     serveFrames(c);
     return !c.closing;
 }
@@ -367,6 +409,7 @@ void Server::flushReplies(Connection& c, Clock::time_point now) {
             return;
         }
         c.out.pop_front();
+        c.lastActiveMs = clockMs();
     }
 }
 
@@ -449,8 +492,9 @@ std::string Server::controlCommand(const std::string& line) {
     if (cmd == "stats" && w.size() == 1) {
         std::snprintf(b1, sizeof b1,
                       "ok ticks=%" PRIu64 " overruns=%" PRIu64 " requests=%" PRIu64
-                      " connections=%zu refused=%" PRIu64 " port=%u",
-                      system_->TickCount(), overruns_, requests_, connections_.size(), refusedPeers_, unsigned(port_));
+                      " connections=%zu refused=%" PRIu64 " evicted=%" PRIu64 " port=%u",
+                      system_->TickCount(), overruns_, requests_, connections_.size(), refusedPeers_, evicted_,
+                      unsigned(port_));
         return b1;
     }
     if (cmd == "journal" && w.size() == 1) {
@@ -567,6 +611,7 @@ std::string Server::controlCommand(const std::string& line) {
 
 void Server::runTick(double dt) {
     system_->Tick(dt);
+    virtualUs_ += std::llround(dt * 1e6);
     const auto now = Clock::now();
     for (auto& c : connections_) flushReplies(*c, now);
 }

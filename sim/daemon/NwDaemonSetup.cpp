@@ -234,6 +234,13 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
             o.ownSequence = true;
         } else if (a == "--control") {
             if (!value(&o.controlPath)) return false;
+        } else if (a == "--idle-ms") {
+            if (!value(&s)) return false;
+            if (!parseInt(s, 100, 86400000, &v)) {
+                *error = "--idle-ms \"" + s + "\" is not 100..86400000";
+                return false;
+            }
+            o.idleMs = int(v);
         } else {
             *error = "unknown argument \"" + a + "\"";
             return false;

@@ -207,7 +207,9 @@ int main(int argc, char** argv) {
             const int fd = nwos::AcceptFrom(listenFd, true);
             if (fd >= 0) {
                 nwos::SetNoDelay(fd);
-                clients.push_back({fd});
+                Client c;
+                c.fd = fd;
+                clients.push_back(std::move(c));
                 journal("open\n");
             }
         }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -343,6 +345,25 @@ TEST_F(NodeTableTest, DaemonCountsAreClampedAndBadRecordsSkipped) {
     EXPECT_EQ(TotalNodes(t), 255);
     t.Count = -4;
     EXPECT_EQ(TotalNodes(t), 0);
+}
+
+TEST_F(NodeTableTest, AChannelOutsideItsModuleIsRefusedForAnyInt) {
+    // Node 1 below, then node 3: a 32-channel type-0 module and a 16-channel
+    // module of a type the DIO numbering does not name.
+    put(add(1), ChannelKind::Dio, {{0, 32, 0}});
+    put(add(3), ChannelKind::Dio, {{0, 32, 0}, {2, 16, 1}});
+    struct Case {
+        int module, channel, result, global;
+    } cases[] = {
+        {0, 31, 0, 63},      {0, 32, -100, 0},      {0, INT_MAX, -100, 0},  {0, INT_MIN, -100, 0},
+        {1, 15, 0, 79},      {1, 16, -100, 0},      {1, 1000, -100, 0},     {1, INT_MAX, -100, 0},
+        {7, INT_MAX, 0, 64}, // a module the node lacks: the channels below it
+    };
+    for (const Case& c : cases) {
+        int g = -7;
+        EXPECT_EQ(GlobalOfLocal(t, ChannelKind::Dio, 3, c.module, c.channel, &g), c.result) << c.module << " " << c.channel;
+        EXPECT_EQ(g, c.result == 0 ? c.global : -7) << c.module << " " << c.channel;
+    }
 }
 
 TEST(NodeTableExports, EmptyTableAndBadArguments) {

@@ -866,6 +866,123 @@ TEST_F(DaemonLinkTest, AWaitEndsWhenTheDaemonVanishesOrTheLibraryUnloads) {
     EXPECT_EQ(result.load(), -20003);
 }
 
+TEST_F(DaemonLinkTest, AnUnloadEndsEveryWaitWithItsOwnCode) {
+    start();
+    for (int round = 0; round < 8; ++round) {
+        ASSERT_EQ(nwGnLoad(), 0);
+        g_pSharedStatus->NodeSyncCount[1] = 3;
+        g_pSharedStatus->NodeSyncTarget[1] = 4;
+        std::atomic<int> result {99};
+        std::thread waiter([&] { result = nwmSxWaitDone(0, 1); });
+        // The unload may come before, while or between the wait's looks.
+        if (round % 2) std::this_thread::sleep_for(std::chrono::milliseconds(round * 15));
+        EXPECT_EQ(nwGnUnload(), 0);
+        waiter.join();
+        EXPECT_EQ(result.load(), -20003) << "round " << round;
+    }
+}
+
+TEST_F(DaemonLinkTest, ALimitedCallEndsWithinItsWaitWhileAnUnlimitedOneHoldsTheLock) {
+    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "300", 1);
+    start({"--delay", "0x10000CB=60000"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    // A stop that waits for its axis: the daemon answers it only when it ends.
+    std::atomic<int> stopped {99};
+    std::thread stopper([&] { stopped = nwmSxStop(1, 1, 1); });
+    ASSERT_TRUE(waitUntil([&] { return requestsOf("0x10000cb") == 1; }));
+    int mode = 0;
+    double vel = 0, acc = 0, dec = 0;
+    EXPECT_EQ(nwmSxSpeedRatio_Get(1, &mode, &vel, &acc, &dec), 10060);
+    EXPECT_EQ(requestsOf("0x10000cb"), 1u);
+    // The unload ends the unlimited one too, with the unload's code.
+    EXPECT_EQ(nwGnUnload(), 0);
+    stopper.join();
+    EXPECT_EQ(stopped.load(), -20003);
+    EXPECT_EQ(nwmSxSpeedRatio_Get(1, &mode, &vel, &acc, &dec), -20003);
+}
+
+TEST_F(DaemonLinkTest, ALockHeldByAnotherProcessCostsALimitedCallNoMoreThanItsWait) {
+    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "300", 1);
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        nwos::NamedMutex m;
+        if (!m.Open(nwos::IpcName("_NWSDK_MUTEX_")) || !m.Lock()) ::_exit(2);
+        [[maybe_unused]] ssize_t w = ::write(ready[1], "x", 1);
+        ::alarm(20); // holds it until killed, or for 20 s at most
+        ::pause();
+        ::_exit(0);
+    }
+    char x = 0;
+    ASSERT_EQ(::read(ready[0], &x, 1), 1);
+    int v = 0;
+    EXPECT_EQ(nwutlSyncCount_Get(1, &v), 10060);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(nwutlSyncCount_Get(1, &v), 0);
+    EXPECT_EQ(v, 17);
+}
+
+// Threads making remote calls, waits and status reads while one thread
+// unloads, loads, and kills and restarts the daemon: no call crashes, hangs
+// or answers anything but a reply, the unload's code or a dropped link.
+TEST_F(DaemonLinkTest, CallsSurviveUnloadsLoadsAndDaemonRestarts) {
+    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "500", 1);
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    std::atomic<bool> done {false};
+    std::atomic<int> replies {0}, cut {0}, strange {0};
+    std::atomic<int> lastStrange {0};
+    auto tally = [&](int r, bool wait) {
+        if (r == 0 || (wait && r > 0 && r < 16)) ++replies;
+        else if (r == -20003) ++cut;
+        else if (!(r == -20000 || (r > 10000 && r < 11100))) {
+            ++strange;
+            lastStrange = r;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            while (!done) {
+                int mode = 0;
+                double vel = 0, acc = 0, dec = 0;
+                tally(nwmSxSpeedRatio_Get(1, &mode, &vel, &acc, &dec), false);
+            }
+        });
+    threads.emplace_back([&] {
+        while (!done) tally(nwmSxWaitDone(0, 1), true);
+    });
+    threads.emplace_back([&] {
+        while (!done) {
+            int count = 0;
+            tally(nwmStCount_Get(0, 0, &count), false);
+            sched_yield();
+        }
+    });
+    for (int round = 0; round < 8; ++round) {
+        if (round % 4 == 3) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+            start();
+        }
+        EXPECT_EQ(nwGnUnload(), 0);
+        EXPECT_EQ(nwGnLoad(), 0) << "round " << round;
+    }
+    done = true;
+    EXPECT_EQ(nwGnUnload(), 0);
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(strange.load(), 0) << lastStrange.load();
+    EXPECT_GT(replies.load(), 0);
+    EXPECT_GT(cut.load(), 0);
+}
+
 TEST_F(DaemonLinkTest, MapTableDoneTestsAndComposites) {
     start({"--return", "0x10000F3=-3", "--return", "0x1000109=-4", "--return", "0x10000B1=-6"});
     ASSERT_EQ(nwGnLoad(), 0);

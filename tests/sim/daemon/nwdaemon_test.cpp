@@ -850,26 +850,98 @@ TEST_F(Daemon, BadLengthsLateSilentDropAndBadNodeRecords) {
     EXPECT_EQ(again.Call(0x1000169, Payload().I32(1)).size(), 8u);
 }
 
+// ---- Connections ---------------------------------------------------------------------
+
+class IdleLimitedDaemon : public Daemon {
+protected:
+    std::vector<std::string> DaemonArgs() const override { return {"--virtual-clock", "--idle-ms", "1000"}; }
+};
+
+TEST_F(IdleLimitedDaemon, IdleConnectionsGiveTheirSlotsToNewClientsOnceIdlePastTheLimit) {
+    // With the fixture's client every one of the 64 slots is taken.
+    std::vector<std::unique_ptr<NwRawClient>> idle;
+    for (int i = 0; i < 63; ++i) {
+        idle.push_back(std::make_unique<NwRawClient>());
+        ASSERT_TRUE(idle.back()->Connect(daemon.Port()));
+    }
+    ASSERT_TRUE(waitUntil([&] { return daemon.Control().Status("stats").find("connections=64 ") != std::string::npos; }));
+    NwRawClient early;
+    ASSERT_TRUE(early.Connect(daemon.Port()));
+    EXPECT_TRUE(early.WaitClosed());
+
+    ASSERT_TRUE(daemon.Advance(1000));
+    EXPECT_EQ(call(0x1000169, Payload().I32(1)), 0); // the fixture's client stays busy
+    NwRawClient late;
+    ASSERT_TRUE(late.Connect(daemon.Port()));
+    EXPECT_EQ(readI32(late.Call(kNodeInfo, Payload().I32(2)), 0), 2);
+    // The one idle longest gave its slot.
+    EXPECT_TRUE(idle.front()->WaitClosed());
+    const std::string stats = daemon.Control().Status("stats");
+    EXPECT_NE(stats.find("refused=1 evicted=1 "), std::string::npos) << stats;
+    EXPECT_EQ(call(0x1000169, Payload().I32(1)), 0);
+}
+
 // ---- Shut-down and refusals -------------------------------------------------------------
 
-TEST(DaemonProgram, SigtermRemovesEventAndControlSocketAndKeepsTheStatusArea) {
+namespace {
+
+// What one daemon and the libraries using it leave in /dev/shm: the status
+// area, the library's two mutexes and the ready event.
+std::vector<std::string> shmObjects(const std::string& suffix) {
+    return {"/dev/shm/_QNSDK_SHARED_MEMORY_" + suffix, "/dev/shm/_NWSDK_MUTEX_" + suffix,
+            "/dev/shm/NWSDK_LOG_MUTEX" + suffix, "/dev/shm/sem.DAEMON_ACTIVE_EVENT" + suffix};
+}
+
+// The mutexes a loaded library would have made.
+void makeLibraryMutexes(const std::string& suffix, nwos::NamedMutex (&m)[2]) {
+    ASSERT_TRUE(m[0].Open("/_NWSDK_MUTEX_" + suffix));
+    ASSERT_TRUE(m[1].Open("/NWSDK_LOG_MUTEX" + suffix));
+}
+
+} // namespace
+
+TEST(DaemonProgram, SigtermRemovesEveryObjectOfItsSuffix) {
     NwDaemonProcess d;
     ASSERT_TRUE(d.Start({})) << d.Output();
-    const std::string event = "/dev/shm/sem.DAEMON_ACTIVE_EVENT" + d.Suffix();
-    const std::string area = "/dev/shm/_QNSDK_SHARED_MEMORY_" + d.Suffix();
-    ASSERT_TRUE(std::filesystem::exists(event));
+    nwos::NamedMutex mutexes[2];
+    makeLibraryMutexes(d.Suffix(), mutexes);
+    for (const auto& o : shmObjects(d.Suffix())) ASSERT_TRUE(std::filesystem::exists(o)) << o;
     ASSERT_TRUE(std::filesystem::exists(d.ControlPath()));
     // The real clock ticks by itself.
-    StatusView status(d.Suffix());
-    const uint8_t before = status->NodeSyncCount[1];
-    EXPECT_TRUE(waitUntil([&] { return status->NodeSyncCount[1] != before; }));
+    {
+        StatusView status(d.Suffix());
+        const uint8_t before = status->NodeSyncCount[1];
+        EXPECT_TRUE(waitUntil([&] { return status->NodeSyncCount[1] != before; }));
+    }
     EXPECT_EQ(d.Control().Status("advance 10").rfind("error", 0), 0u);
 
     ASSERT_EQ(d.Terminate(), 0);
-    EXPECT_FALSE(std::filesystem::exists(event));
+    for (const auto& o : shmObjects(d.Suffix())) EXPECT_FALSE(std::filesystem::exists(o)) << o;
     EXPECT_FALSE(std::filesystem::exists(d.ControlPath()));
-    EXPECT_TRUE(std::filesystem::exists(area));
-    d.RemoveIpcObjects();
+}
+
+TEST(DaemonProgram, AStartAfterAKillTakesOverWhatTheKilledOneLeft) {
+    NwDaemonProcess first;
+    ASSERT_TRUE(first.Start({}, false)) << first.Output();
+    const std::string suffix = first.Suffix();
+    nwos::NamedMutex mutexes[2];
+    makeLibraryMutexes(suffix, mutexes);
+    ASSERT_EQ(::kill(first.Pid(), SIGKILL), 0);
+    first.Wait();
+    for (const auto& o : shmObjects(suffix)) ASSERT_TRUE(std::filesystem::exists(o)) << o;
+
+    NwDaemonProcess second;
+    ASSERT_TRUE(second.Start({"--ipc-suffix", suffix}, false)) << second.Output();
+    EXPECT_EQ(second.Suffix(), suffix);
+    NwRawClient c;
+    ASSERT_TRUE(c.Connect(second.Port()));
+    EXPECT_EQ(readI32(c.Call(kNodeInfo, Payload().I32(1)), 0), 1);
+    {
+        StatusView status(suffix);
+        EXPECT_EQ(std::string(status->DaemonVersion), NWSDK_VERSION_TEXT);
+    }
+    ASSERT_EQ(second.Terminate(), 0);
+    for (const auto& o : shmObjects(suffix)) EXPECT_FALSE(std::filesystem::exists(o)) << o;
 }
 
 TEST(DaemonProgram, RefusesAForeignStatusAreaASecondDaemonAndBadArguments) {
