@@ -332,7 +332,8 @@ void TAxesStatusPannelForm::RefreshAxesStatus() {
         const unsigned want = lost ? 255u : 0u;
         if (lblPlatformInfo_->property("ColorRef").toUInt() != want)
             SetLabelColour(lblPlatformInfo_, want);
-        return;
+        // The slots follow as on PCI: the poller reads the same motion state
+        // codes, and the networked status word has its alarm in bit 1 too.
     }
     if (platform < 0 || platform > 3)
         return;

@@ -170,6 +170,12 @@ TEST_F(PollerTest, NetworkedServoFollowsBit16WithoutACall) {
     EXPECT_EQ(AxisStatusSnapshot.Alarm[1].load(), 2);
     EXPECT_EQ(calls("cmGnServoOn_Get"), 0);
     EXPECT_EQ(calls("cmLtcReadLatch"), 0);
+    // The one speed of the networked status area stands for both; source 1
+    // always reads 0.0 there and is not asked.
+    EXPECT_EQ(AxisStatusSnapshot.FeedSpeed[1].load(), 100.0);
+    EXPECT_EQ(AxisStatusSnapshot.CmdSpeed[1].load(), 100.0);
+    for (const Call& c : journal)
+        EXPECT_FALSE(c.name == "cmStSpeed_Get" && c.b == 1) << c.a;
 }
 
 TEST_F(PollerTest, DeviceAlarmIsAlwaysZeroAndAxisInUseIsNotReady) {
@@ -224,7 +230,9 @@ TEST_F(PollerOnNwioTest, APassFillsTheMovingAxisFromTheDaemon) {
     AxisCount = 8;
     PollStopRequest = 0;
     AxisInUse[0] = 0;
-    ASSERT_EQ(cmGnServoOn_Set(0, 1), 0);
+    // Servo on for every axis but the last, as Servo All ON does axis by axis.
+    for (int a = 0; a < 7; ++a)
+        ASSERT_EQ(cmGnServoOn_Set(a, 1), 0) << a;
     ASSERT_EQ(cmSxMoveStart(0, 5000.0), 0);
     ASSERT_TRUE(daemon.Advance(100));
     PollAxisStatus();
@@ -232,12 +240,16 @@ TEST_F(PollerOnNwioTest, APassFillsTheMovingAxisFromTheDaemon) {
     EXPECT_GT(s.MotionState[0].load(), 0);
     EXPECT_GT(s.CmdPos[0].load(), 0.0);
     EXPECT_LT(s.CmdPos[0].load(), 5000.0);
-    EXPECT_EQ(s.ServoOn[0].load(), 1);
-    EXPECT_EQ(s.ServoOn[1].load(), 0);
+    EXPECT_GT(s.CmdSpeed[0].load(), 0.0);
+    EXPECT_EQ(s.FeedSpeed[0].load(), s.CmdSpeed[0].load());
+    for (int a = 0; a < 8; ++a)
+        EXPECT_EQ(s.ServoOn[a].load(), a < 7 ? 1 : 0) << a;
     ASSERT_TRUE(daemon.Advance(2000));
     PollAxisStatus();
     EXPECT_EQ(s.MotionState[0].load(), 0);
     EXPECT_EQ(s.CmdPos[0].load(), 5000.0);
+    EXPECT_EQ(s.FeedSpeed[0].load(), 0.0);
+    EXPECT_EQ(s.ServoOn[0].load(), 1);
 }
 
 TEST(MoveFlagsTest, HelicalAndSplineFlagsStayInTheirRow) {

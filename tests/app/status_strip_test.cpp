@@ -328,6 +328,29 @@ TEST_F(StripTest, StateTextsAndLedsFollowTheSnapshot) {
     EXPECT_EQ(paintedColour(strip->imgServoLed[0]), ledFrame(1));
 }
 
+// On the networked platform the slots follow the snapshot as on PCI: servo
+// on, moving and alarm, without touching the nodes' emergency outputs.
+TEST_F(StripTest, NetworkedSlotsShowServoMotionAndAlarm) {
+    bindNwio(4);
+    makeStrip();
+    strip->InitPlatform();
+    AxisStatusSnapshot.ServoOn[0].store(1);
+    AxisStatusSnapshot.ServoOn[1].store(1);
+    AxisStatusSnapshot.MotionState[1].store(12);
+    AxisStatusSnapshot.MioStatus[2].store((1 << 16) | (1 << 1));
+    strip->RefreshAxesStatus();
+    const int frames[4] = {1, 2, 3, 0};
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(paintedColour(strip->imgServoLed[s]), ledFrame(frames[s])) << s;
+    EXPECT_EQ(bottom(0), "Stop");
+    EXPECT_EQ(bottom(1), "In Workspeed");
+    EXPECT_TRUE(nwJournal("nwGnEmergency_").empty());
+    AxisStatusSnapshot.MotionState[1].store(0);
+    strip->RefreshAxesStatus();
+    EXPECT_EQ(paintedColour(strip->imgServoLed[1]), ledFrame(1));
+    EXPECT_EQ(bottom(1), "Stop");
+}
+
 TEST_F(StripTest, ServoClickSwitchesTheShownAxis) {
     bindPci(8);
     makeStrip();
