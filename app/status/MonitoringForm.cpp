@@ -6,6 +6,7 @@
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "SkinResources.h"
+#include "StatusSkin.h"
 #include "WorkDataImage.h"
 
 #include <QHeaderView>
@@ -48,13 +49,17 @@ TMonitoringForm::TMonitoringForm(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("TMonitoringForm"));
     resize(397, 614);
 
+    // The title lies on the dark band of the page picture, the two list
+    // titles on their sub-title bars, clear of the bars' end arrows.
     Label1 = new QLabel(QStringLiteral("Device Info."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 4, 200, 20);
+    SetLabelColour(Label1, BarTextColour);
 
     lblDeviceListLabel = new QLabel(QStringLiteral("Installed Device"), this);
     lblDeviceListLabel->setObjectName(QStringLiteral("lblDeviceListLabel"));
-    lblDeviceListLabel->setGeometry(8, 32, 372, 21);
+    lblDeviceListLabel->setGeometry(24, 32, 340, 21);
+    SetLabelColour(lblDeviceListLabel, BarTextColour);
 
     lstvMonitor_DeviceList = new QTreeWidget(this);
     lstvMonitor_DeviceList->setObjectName(QStringLiteral("lstvMonitor_DeviceList"));
@@ -66,18 +71,24 @@ TMonitoringForm::TMonitoringForm(QWidget* owner) : QWidget(owner) {
     lstvMonitor_DeviceList->header()->setSectionsClickable(false);
     lstvMonitor_DeviceList->header()->setStretchLastSection(false);
     lstvMonitor_DeviceList->header()->setMinimumSectionSize(1);
-    lstvMonitor_DeviceList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
-    // The selection keeps its active colour when the list loses focus.
-    QPalette pal = lstvMonitor_DeviceList->palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
-    lstvMonitor_DeviceList->setPalette(pal);
+    // Grid lines round every cell. A style sheet that styles the items
+    // paints their selection itself: without the selected rule the chosen
+    // row's text came out in the highlight colour on a blank cell. The
+    // selection keeps its colour when the list loses focus.
+    const QPalette pal = lstvMonitor_DeviceList->palette();
+    lstvMonitor_DeviceList->setStyleSheet(
+        QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; color: %1; }"
+                       " QTreeView::item:selected { background: %2; color: %3; }")
+            .arg(pal.color(QPalette::Active, QPalette::Text).name(),
+                 pal.color(QPalette::Active, QPalette::Highlight).name(),
+                 pal.color(QPalette::Active, QPalette::HighlightedText).name()));
     lstvMonitor_DeviceList->setColumnCount(5);
     setColumns(PlatformPci);
 
     lblDeviceInfoLabel = new QLabel(QStringLiteral("Selected Device"), this);
     lblDeviceInfoLabel->setObjectName(QStringLiteral("lblDeviceInfoLabel"));
-    lblDeviceInfoLabel->setGeometry(8, 244, 372, 21);
+    lblDeviceInfoLabel->setGeometry(24, 244, 340, 21);
+    SetLabelColour(lblDeviceInfoLabel, BarTextColour);
 
     pnlWebBrowser = new QWidget(this);
     pnlWebBrowser->setObjectName(QStringLiteral("pnlWebBrowser"));

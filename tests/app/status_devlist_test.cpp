@@ -5,9 +5,14 @@
 #include "NodeTables.h"
 #include "StatusFixture.h"
 
+#include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace statustest;
 
@@ -37,6 +42,37 @@ protected:
         return out;
     }
     int rows() const { return form->lstvMonitor_DeviceList->topLevelItemCount(); }
+    // Pixels of a cell as the list paints it that stand 3:1 or more against
+    // the cell's most common colour: the text the user can read there.
+    int legiblePixels(int r, int column) const {
+        QTreeWidget* list = form->lstvMonitor_DeviceList;
+        const QRect cell = list->visualRect(list->model()->index(r, column)).adjusted(2, 2, -2, -2);
+        const QImage img = list->viewport()->grab(cell).toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) ++counts[img.pixel(x, y)];
+        QRgb background = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        auto luminance = [](QRgb c) {
+            auto lin = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+        };
+        const double lb = luminance(background);
+        int legible = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double l = luminance(it.key());
+            if ((std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05) >= 3.0) legible += it.value();
+        }
+        return legible;
+    }
     int selectedRow() const {
         const auto sel = form->lstvMonitor_DeviceList->selectedItems();
         return sel.isEmpty() ? -1 : form->lstvMonitor_DeviceList->indexOfTopLevelItem(sel.first());
@@ -188,6 +224,28 @@ TEST_F(DeviceListTest, RtexAndMechShowTheirOneBoard) {
     form->lblDeviceListLabel->setText(QStringLiteral("earlier"));
     form->ShowDeviceList();
     EXPECT_EQ(form->lblDeviceListLabel->text().toStdString(), "earlier");
+}
+
+// The board's row is selected after every rebuild; its cells show their
+// text as the unselected rows do, focused or not.
+TEST_F(DeviceListTest, TheShownRowsReadOnEveryPlatform) {
+    const int ids[] = {0xB210, 0xB240};
+    const int axes[] = {4, 8};
+    pmxsimSetBoards(ids, axes, 2);
+    form->show();
+    for (int platform : {PlatformPci, PlatformRtex, PlatformMechatrolink}) {
+        if (platform == PlatformPci)
+            bindPci(12);
+        DevicePlatform.store(platform);
+        AxisCount.store(12);
+        form->ShowDeviceList();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(selectedRow(), 0);
+        for (int r = 0; r < rows(); ++r)
+            for (int c = 0; c < 5; ++c)
+                EXPECT_GT(legiblePixels(r, c), 2) << platform << " row " << r << " column " << c << " "
+                                                   << form->lstvMonitor_DeviceList->topLevelItem(r)->text(c).toStdString();
+    }
 }
 
 TEST_F(DeviceListTest, ScrollBarOnlyWhileTheFormIsShort) {
