@@ -10,8 +10,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 // --- button picture and label ----------------------------------------------
 
@@ -167,11 +170,47 @@ void TAxesSelForm::FormResize() {
     sbAxesScroll->setGeometry(width() - 26, 0, 26, height());
     // The buttons are not laid out again.
     pnlSelAxesList->setGeometry(0, 0, width() - sbAxesScroll->width(), pnlSelAxesList->height());
+    if (ButtonCount > 0)
+        setUpScroll();
+}
+
+int TAxesSelForm::ShownRows() const { return std::max(1, (height() - 1) / RowPitch); }
+
+void TAxesSelForm::setUpScroll() {
+    // Four buttons a row, two rows shown, as the selector was drawn; a host
+    // that shows fewer rows than its buttons take (a wider or lower one)
+    // scrolls the rows it hides as well.
+    sbAxesScroll->blockSignals(true);
+    sbAxesScroll->setMinimum(0);
+    if (Rows > 2) {
+        sbAxesScroll->setMaximum(Rows - 2);
+        sbAxesScroll->setEnabled(true);
+    } else if (GridRows > ShownRows()) {
+        sbAxesScroll->setMaximum(GridRows - ShownRows());
+        sbAxesScroll->setEnabled(true);
+    } else {
+        sbAxesScroll->setMaximum(1);
+        sbAxesScroll->setEnabled(false);
+        pnlSelAxesList->move(pnlSelAxesList->x(), 0);
+    }
+    sbAxesScroll->blockSignals(false);
+    sbAxesScrollChange();
+}
+
+void TAxesSelForm::maskShownRows() {
+    // A row the selector cannot show whole is not shown at all.
+    if (ButtonCount < 1) {
+        pnlSelAxesList->clearMask();
+        return;
+    }
+    const int first = -pnlSelAxesList->y() / RowPitch;
+    pnlSelAxesList->setMask(QRegion(0, first * RowPitch, pnlSelAxesList->width(), ShownRows() * RowPitch));
 }
 
 void TAxesSelForm::sbAxesScrollChange() {
-    if (Rows > 2)
+    if (sbAxesScroll->isEnabled())
         pnlSelAxesList->move(pnlSelAxesList->x(), -RowPitch * sbAxesScroll->value());
+    maskShownRows();
 }
 
 bool TAxesSelForm::IsSelected(int axis) const {
@@ -298,18 +337,12 @@ void TAxesSelForm::CreateAxisButtons(int count, int mode) {
         tmrSelAxesRunChk->start();
     }
     Rows = (count + 3) / 4;
+    GridRows = (count + columns - 1) / columns;
     sbAxesScroll->blockSignals(true);
-    sbAxesScroll->setMinimum(0);
-    if (Rows > 2) {
-        sbAxesScroll->setMaximum(Rows - 2);
-        sbAxesScroll->setEnabled(true);
-    } else {
-        sbAxesScroll->setMaximum(1);
-        sbAxesScroll->setEnabled(false);
-    }
     sbAxesScroll->setValue(0);
     sbAxesScroll->blockSignals(false);
     pnlSelAxesList->move(pnlSelAxesList->x(), 0);
+    setUpScroll();
 }
 
 void TAxesSelForm::ClickButton(int tag) {

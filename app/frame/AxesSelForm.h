@@ -113,6 +113,10 @@ public:
     int SelectedCount = 0;
     int CurrentCount = 0;
     int Rows = 0;
+    // The rows the buttons take in their columns, and the whole rows the
+    // selector's height shows.
+    int GridRows = 0;
+    int ShownRows() const;
     uint32_t SelectedLo = 0, SelectedHi = 0;
     uint32_t CurrentLo = 0, CurrentHi = 0;
     int CurrentAxis = -1;
@@ -146,6 +150,9 @@ private:
     void afterSingleSelect(int axis);
     bool isReady(int axis) const;
     void clearButtons();
+    // The scroll range for the rows, and the mask that shows whole rows only.
+    void setUpScroll();
+    void maskShownRows();
     bool destroyed_ = false;
 };
 

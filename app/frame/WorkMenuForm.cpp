@@ -8,6 +8,7 @@
 #include "SkinResources.h"
 #include "WorkPageRegistry.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -17,6 +18,9 @@ namespace {
 
 constexpr int TileLeft[5] = {184, 334, 484, 634, 784};
 constexpr int TileWidth = 144;
+// A caption spans its tile's column (the tiles' pitch), centred on the tile,
+// so that the widest caption in the bold face keeps every letter.
+constexpr int LabelWidth = 150;
 constexpr int TileHeight = 92;
 constexpr int IconSize = 44;
 
@@ -69,13 +73,17 @@ TWorkMenuForm::TWorkMenuForm(QWidget* owner) : QWidget(owner) {
     font.setPixelSize(11);
     setFont(font);
 
+    // The body fills the sheet; scroll bars come only when the sheet is
+    // smaller than the tiles and their captions take.
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(false);
+    scroll->setWidgetResizable(true);
     body_ = new QWidget;
-    body_->setFixedSize(964, 615);
+    body_->setMinimumSize(TileLeft[4] + TileWidth, Rows[2].tops[1] + TileHeight);
+    body_->resize(964, 615);
     body_->setAutoFillBackground(true);
     body_->setPalette(pal);
+    body_->installEventFilter(this);
     scroll->setWidget(body_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +110,7 @@ TWorkMenuForm::TWorkMenuForm(QWidget* owner) : QWidget(owner) {
     auto addLabel = [&](const Row& row, int n, const char* caption) {
         auto* l = new QLabel(ShownCaptionOf(caption), body_);
         l->setObjectName(QString::fromLatin1(row.label) + QString::number(n));
-        l->setGeometry(TileLeft[n], row.labelTop, TileWidth, 25);
+        l->setGeometry(TileLeft[n] - (LabelWidth - TileWidth) / 2, row.labelTop, LabelWidth, 25);
         l->setAlignment(Qt::AlignCenter);
         l->setFont(bold);
         l->setCursor(Qt::PointingHandCursor);
@@ -124,6 +132,19 @@ QString TWorkMenuForm::ShownCaptionOf(const char* caption) {
 SkinImage* TWorkMenuForm::tile(const QString& name) const { return body_->findChild<SkinImage*>(name); }
 
 QLabel* TWorkMenuForm::label(const QString& name) const { return body_->findChild<QLabel*>(name); }
+
+bool TWorkMenuForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == body_ && e->type() == QEvent::Resize) {
+        // The left band keeps its width and takes the body's height; the body
+        // picture fills the rest.
+        imgWorkMenuLeft->setGeometry(0, 0, imgWorkMenuLeft->width(), body_->height());
+        imgWorkMenuBody->setGeometry(imgWorkMenuLeft->width(), 0, body_->width() - imgWorkMenuLeft->width(),
+                                     body_->height());
+        if (isVisible())
+            FormPaint();
+    }
+    return QWidget::eventFilter(watched, e);
+}
 
 void TWorkMenuForm::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);

@@ -422,7 +422,7 @@ public:
 
     void run() {
         image_ = top_->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        visit(top_, top_->rect());
+        visit(top_, top_->rect(), top_->rect());
     }
 
 private:
@@ -434,34 +434,50 @@ private:
         out_.push_back({windowOfSafe(windowOf_, w), kind, control, detail, note});
     }
 
+    // The part of a widget it may paint (its mask's bounds, or all of it), in
+    // the top window's coordinates.
+    QRect paintedRect(const QWidget* w) const {
+        QRect r(w->mapTo(top_, QPoint(0, 0)), w->size());
+        if (!w->mask().isEmpty())
+            r &= w->mask().boundingRect().translated(r.topLeft());
+        return r;
+    }
+
     // clip: the widget's visible part, in the top window's coordinates.
-    void visit(QWidget* w, QRect clip) {
+    // room: the part its children must keep to; a control found partly
+    // outside its room is reported once, and its children are held to its
+    // own rectangle instead.
+    void visit(QWidget* w, QRect clip, QRect room) {
         if (w != top_)
             checkControl(w, clip);
         const std::vector<QWidget*> children = shownChildren(w);
         checkOverlaps(w, children);
         for (QWidget* c : children) {
-            const QRect r = QRect(c->mapTo(top_, QPoint(0, 0)), c->size()) & clip;
-            if (!r.isEmpty())
-                visit(c, r);
+            const QRect full = paintedRect(c);
+            const QRect r = full & clip;
+            if (r.isEmpty())
+                continue;  // wholly hidden: a way of hiding
+            QRect childRoom = full & room;
+            if (childRoom != full && !internal(c) && !w->objectName().startsWith(QLatin1String("qt_scrollarea"))) {
+                // A form's place is its host's; a shared component's is the form's that holds it.
+                QString window = windowOfSafe(windowOf_, c);
+                if (window.startsWith(QLatin1String("component:")))
+                    window = windowOfSafe(windowOf_, w);
+                if (!faultDesigned(rules_, window, c, "outside")) {
+                    const QWidget* named = w;
+                    while (named->parentWidget() && internal(named))
+                        named = named->parentWidget();
+                    out_.push_back({window, QStringLiteral("outside"), Describe(c), QStringLiteral("in ") + NameOf(named),
+                                    rectText(full) + QStringLiteral(" room ") + rectText(room)});
+                    childRoom = full;
+                }
+            }
+            visit(c, r, childRoom);
         }
     }
 
     void checkControl(QWidget* w, QRect clip) {
         const QString window = windowOfSafe(windowOf_, w);
-        QWidget* parent = w->parentWidget();
-        // Partly outside its parent (wholly outside is a way of hiding).
-        if (parent && !internal(w) && !parent->objectName().startsWith(QLatin1String("qt_scrollarea"))) {
-            const QRect r = w->geometry();
-            const QRect pr = parent->rect();
-            if (!pr.contains(r) && pr.intersects(r) && !faultDesigned(rules_, window, w, "outside")) {
-                const QWidget* named = parent;
-                while (named->parentWidget() && internal(named))
-                    named = named->parentWidget();
-                add(w, QStringLiteral("outside"), QStringLiteral("in ") + NameOf(named),
-                    rectText(r) + QStringLiteral(" in ") + rectText(pr));
-            }
-        }
         if (auto* area = qobject_cast<QScrollArea*>(w)) {
             const bool scrolls = (area->horizontalScrollBar()->isVisible()) || (area->verticalScrollBar()->isVisible());
             if (scrolls && !faultDesigned(rules_, window, w, "scrolls"))

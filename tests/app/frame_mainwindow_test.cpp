@@ -38,6 +38,7 @@
 #include <QTime>
 #include <QEnterEvent>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -865,6 +866,80 @@ TEST_F(CommandTest, TabsAreOwnerDrawnWithTheirTextAsWritten) {
     const QRect r = bar->tabRect(PageMasterSlave);
     const QImage face = LoadSkinPicture("BMP_TAB_ACT").toImage();
     EXPECT_EQ(shot.pixelColor(r.left() + r.width() / 2, r.top()), face.pixelColor(face.width() / 2, 0));
+}
+
+TEST_F(CommandTest, EveryOpenTabStaysInTheRowWhereTheUserClickedIt) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    auto* bar = qobject_cast<SkinTabBar*>(m.pgcMainContainer->tabBar());
+    ASSERT_TRUE(bar);
+    for (int page = FirstWorkPage; page <= LastWorkPage; ++page)
+        m.OpenWorkPage(page);
+    // The tabs share the row: none reaches past it, each is 22 pixels high.
+    int right = 0;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i)) {
+            EXPECT_EQ(bar->tabRect(i).height(), SkinTabBar::RowHeight) << i;
+            right = std::max(right, bar->tabRect(i).right());
+        }
+    EXPECT_LT(right, m.pgcMainContainer->width());
+    // A click on any tab selects it and moves no tab: a second click at the
+    // same point lands on the same tab.
+    for (int i : {int(LastWorkPage), int(PageDeviceInfo), int(PageHelical), int(PageWorkMenu)}) {
+        const QRect before = bar->tabRect(i);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, before.center());
+        EXPECT_EQ(m.activeIndex(), i);
+        EXPECT_EQ(bar->tabRect(i), before) << i;
+        EXPECT_EQ(bar->tabAt(before.center()), i);
+    }
+    // A shortened caption is whole in the tab's tool tip.
+    const QString caption = bar->caption(PageCircular);
+    if (bar->shownCaption(PageCircular) != caption)
+        EXPECT_EQ(bar->tabToolTip(PageCircular), caption);
+    // With few pages open every caption is whole.
+    m.mnCloseAllOtherPagesClick();
+    m.OpenWorkPage(PageCircular);
+    EXPECT_EQ(bar->shownCaption(PageCircular), QStringLiteral("Circular Interporlation"));
+    EXPECT_EQ(bar->tabToolTip(PageCircular), QString());
+}
+
+TEST_F(CommandTest, MenuBarFacesWidenForCaptionsThatDoNotFitThem) {
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
+    TMainForm& m = start();
+    // English fits the designed faces.
+    const int designed[6][2] = {{16, 50}, {66, 70}, {136, 84}, {220, 50}, {270, 50}, {320, 50}};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(m.imgMenu[k]->geometry(), QRect(designed[k][0], 0, designed[k][1], 20)) << k;
+        EXPECT_EQ(m.lblMenu[k]->geometry(), m.imgMenu[k]->geometry()) << k;
+    }
+    // Japanese and Chinese captions keep every glyph; the faces stay side by side.
+    for (int code : {2, 3}) {
+        m.LocaliseMainWindow(code);
+        for (int k = 0; k < 6; ++k) {
+            QLabel* l = m.lblMenu[k];
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << code << " " << k;
+            EXPECT_GE(l->width(), designed[k][1]);
+            EXPECT_EQ(m.imgMenu[k]->geometry(), l->geometry());
+            if (k > 0)
+                EXPECT_EQ(l->x(), m.lblMenu[k - 1]->geometry().right() + 1) << code << " " << k;
+        }
+    }
+    m.LocaliseMainWindow(1);
+    EXPECT_EQ(m.lblMenu[5]->geometry(), QRect(320, 0, 50, 20));
+}
+
+TEST_F(CommandTest, AxisStatesLieInTheBottomBarOffThePageArea) {
+    TMainForm& m = start();
+    m.OpenWorkPage(PageP2P);
+    ASSERT_TRUE(m.pnlWorkBgBottom->isVisible());
+    const QRect pages(m.pnlMainContainer->mapTo(&m, QPoint(0, 0)), m.pnlMainContainer->size());
+    for (int i = 0; i < 4; ++i)
+        for (QLabel* l : {m.lblButtomAxisLable[i], m.lblButtomAxis[i]}) {
+            const QRect r(l->mapTo(&m, QPoint(0, 0)), l->size());
+            EXPECT_FALSE(r.intersects(pages)) << i;
+            EXPECT_FALSE(r.intersects(QRect(m.lblAppState->mapTo(&m, QPoint(0, 0)), m.lblAppState->size())));
+            EXPECT_FALSE(r.intersects(QRect(m.lblCurrTime->mapTo(&m, QPoint(0, 0)), m.lblCurrTime->size())));
+        }
 }
 
 // --- Work menu ----------------------------------------------------------------

@@ -74,6 +74,27 @@ TEST_F(SelectorTest, FewNoneAndTooManyAxes) {
     EXPECT_EQ(many->btnAxis[4]->geometry().topLeft(), QPoint(9, 36));
 }
 
+TEST_F(SelectorTest, AHostLowerThanTheButtonsScrollsTheRowsItHidesAndShowsNoHalfRow) {
+    // Eight axes in five columns on a host one row and a half high.
+    sel->resize(445, 62);
+    build(8, TAxesSelForm::ModeToggle);
+    ASSERT_EQ(sel->GridRows, 2);
+    EXPECT_EQ(sel->Rows, 2);
+    EXPECT_TRUE(sel->sbAxesScroll->isEnabled());
+    EXPECT_EQ(sel->sbAxesScroll->maximum(), 1);
+    // Only whole rows show: the second row is hidden until scrolled to.
+    EXPECT_EQ(sel->pnlSelAxesList->mask().boundingRect(), QRect(0, 0, sel->pnlSelAxesList->width(), 35));
+    sel->sbAxesScroll->setValue(1);
+    EXPECT_EQ(sel->pnlSelAxesList->y(), -35);
+    EXPECT_EQ(sel->pnlSelAxesList->mask().boundingRect(), QRect(0, 35, sel->pnlSelAxesList->width(), 35));
+    EXPECT_TRUE(sel->pnlSelAxesList->mask().contains(sel->btnAxis[5]->geometry()));
+    // Made higher, the host shows both rows and needs no scrolling.
+    sel->resize(445, 80);
+    EXPECT_FALSE(sel->sbAxesScroll->isEnabled());
+    EXPECT_EQ(sel->pnlSelAxesList->y(), 0);
+    EXPECT_TRUE(sel->pnlSelAxesList->mask().contains(sel->btnAxis[7]->geometry()));
+}
+
 TEST_F(SelectorTest, CurrentAxisIsOneBitOverBothWords) {
     build(64, TAxesSelForm::ModeMulti);
     sel->SetCurrentAxis(5, PageStartup);

@@ -12,6 +12,7 @@
 //                                            platform at a time)
 //   AXIORA_LAYOUT_SHOTS=/some/folder         saves each audited window as a picture
 #include "AppForms.h"
+#include "AxesSelForm.h"
 #include "LayoutAudit.h"
 #include "MainForm.h"
 #include "ModalAnswer.h"
@@ -91,6 +92,7 @@ const std::vector<layoutaudit::DesignedFault> DesignedFaults = {
      "the open pages share the tab row; a crowded tab shortens its caption and shows it whole in its tool tip"},
     {"main", "SkinImage#imgAxesLed", "outside", "the frame picture is cut to the height of its panel"},
     {"main", "SkinImage#imgEmg", "outside", "the frame picture is cut to the height of its panel"},
+    {"component:AxesSel", "QLabel#pnlSelAxesList", "outside", "the axis buttons' panel scrolls under the selector by whole rows"},
 };
 
 struct PageName {
@@ -249,9 +251,9 @@ protected:
             roots_.insert(WorkMenuForm->widget(), QStringLiteral("workmenu"));
         if (MonitoringForm)
             roots_.insert(MonitoringForm->widget(), QStringLiteral("devicelist"));
-        for (auto* sel : m.findChildren<QWidget*>())
-            if (QString::fromLatin1(sel->metaObject()->className()) == QLatin1String("TAxesSelForm"))
-                roots_.insert(sel, QStringLiteral("component:AxesSel"));
+        for (QWidget* w : QApplication::allWidgets())
+            if (qobject_cast<TAxesSelForm*>(w))
+                roots_.insert(w, QStringLiteral("component:AxesSel"));
         auto tool = [this](QWidget* w, const char* name) {
             if (w)
                 roots_.insert(w, QString::fromLatin1(name));
