@@ -157,7 +157,7 @@ protected:
         // The program's own windows, as main() registers them.
         WorkPageRegistry& r = PageRegistry();
         r = WorkPageRegistry{};
-        r.workMenu = [](QWidget* owner) { return std::make_unique<TWorkMenuForm>(owner); };
+        RegisterWorkMenu();
         RegisterPages();
         RegisterMotionConfigDefaults();
         RegisterSettingsPage();
