@@ -523,6 +523,11 @@ void TMainForm::FormShow() {
     if (Shown)
         return;
     Shown = true;
+    // Centred on the screen; a screen smaller than the window shows its top left.
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(std::max(area.left(), area.center().x() - width() / 2), std::max(area.top(), area.center().y() - height() / 2));
+    }
     pnlTopC_TitleBarCenter->move(width() / 2 - pnlTopC_TitleBarCenter->width() / 2,
                                  pnlTopC_TitleBarCenter->y());
     lblKrxTitle->move(pnlTopC_TitleBarCenter->x() + 150, lblKrxTitle->y());

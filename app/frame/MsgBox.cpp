@@ -2,14 +2,12 @@
 
 #include "ColorRef.h"
 #include "SkinResources.h"
+#include "ToolWindowPlacement.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 
 TfrmMsg* MsgBox = nullptr;
 
@@ -165,14 +163,9 @@ void TfrmMsg::resizeEvent(QResizeEvent* e) {
 }
 
 void TfrmMsg::showEvent(QShowEvent* e) {
-    QWidget* over = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-    QRect area;
-    if (over && over != this && over->isVisible())
-        area = over->frameGeometry();
-    else if (QScreen* s = screen())
-        area = s->availableGeometry();
-    if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    // Centred on the main window whichever window raised it (on the screen
+    // before the main window shows).
+    PlaceOverMainWindow(this);
     QDialog::showEvent(e);
 }
 

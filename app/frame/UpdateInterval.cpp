@@ -3,6 +3,7 @@
 #include "KeypadBinding.h"
 #include "ProcessValues.h"
 #include "QUENSpinEdit.h"
+#include "ToolWindowPlacement.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -85,8 +86,10 @@ void TUpdateInterval::done(int r) {
 }
 
 TUpdateInterval* OpenUpdateIntervalDialog(QWidget* owner) {
-    if (!UpdateIntervalDlg)
+    if (!UpdateIntervalDlg) {
         UpdateIntervalDlg = new TUpdateInterval(owner);
+        ManageToolWindow(UpdateIntervalDlg);
+    }
     UpdateIntervalDlg->show();
     return UpdateIntervalDlg;
 }

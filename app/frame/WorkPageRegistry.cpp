@@ -1,5 +1,7 @@
 #include "WorkPageRegistry.h"
 
+#include "ToolWindowPlacement.h"
+
 #include <QWidget>
 
 WorkPageRegistry& PageRegistry() {
@@ -46,7 +48,10 @@ std::unique_ptr<QWidget> MakeToolWindow(ToolWindow kind, QWidget* owner) {
     const auto i = static_cast<std::size_t>(kind);
     if (i >= PageRegistry().tools.size())
         return nullptr;
-    return make(PageRegistry().tools[i], owner);
+    auto window = make(PageRegistry().tools[i], owner);
+    // Every tool window opens over the main window and closes on Escape.
+    ManageToolWindow(window.get());
+    return window;
 }
 
 bool RunPageReset(int pageIndex) {

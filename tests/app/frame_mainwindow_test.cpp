@@ -847,6 +847,51 @@ TEST_F(CommandTest, TheTitleAndItsCornersDragTheWindow) {
     }
 }
 
+TEST_F(CommandTest, ToolWindowsOpenOverTheMainWindowCascadedAndCloseOnEscape) {
+    TMainForm& m = start();
+    const QRect mainArea = m.frameGeometry();
+    const QPoint corner = m.screen()->availableGeometry().topLeft();
+    // Centred to the pixel (halves round either way).
+    auto centred = [&](const QWidget* w) { return (w->geometry().center() - mainArea.center()).manhattanLength() <= 2; };
+    m.ShowToolWindow(0);
+    QWidget* first = InterruptMonitorForm;
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_TRUE(centred(first));
+    EXPECT_NE(first->pos(), corner);
+    // A second window of the same size opens cascaded from the first.
+    m.ShowToolWindow(1);
+    QWidget* second = DebugCenterForm;
+    ASSERT_TRUE(second->isVisible());
+    EXPECT_EQ(second->pos(), first->pos() + QPoint(24, 24));
+    EXPECT_TRUE(mainArea.contains(second->geometry().center()));
+    // Escape closes a tool window; shown again it takes its place again.
+    QTest::keyClick(second, Qt::Key_Escape);
+    EXPECT_FALSE(second->isVisible());
+    second->move(corner);
+    m.ShowToolWindow(1);
+    EXPECT_EQ(second->pos(), first->pos() + QPoint(24, 24));
+    QTest::keyClick(first, Qt::Key_Escape);
+    QTest::keyClick(second, Qt::Key_Escape);
+    EXPECT_FALSE(first->isVisible());
+    m.ShowToolWindow(2);
+    EXPECT_TRUE(centred(SpeedGraphForm));
+    // The 3D view's settings window, made on demand, too.
+    m.Files.SettingsMenuCommand(3);
+    ASSERT_TRUE(Emulator3DConfigForm);
+    EXPECT_TRUE(mainArea.contains(Emulator3DConfigForm->geometry().center()));
+    EXPECT_NE(Emulator3DConfigForm->pos(), SpeedGraphForm->pos());
+    QTest::keyClick(Emulator3DConfigForm.data(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Emulator3DConfigForm);
+    // A message box is centred on the main window whichever window is active.
+    SpeedGraphForm->activateWindow();
+    QPoint boxCentre;
+    Prompts p({"OK"}, [&] { boxCentre = MsgBox->geometry().center(); });
+    m.Ask(QStringLiteral("Where am I?"), 0);
+    EXPECT_LE((boxCentre - mainArea.center()).manhattanLength(), 2);
+    SpeedGraphForm->close();
+}
+
 TEST(Skin, TabCaptionsAreCentredOnTheirRow) {
     // dx and dy are integer halves; the active caption sits one pixel higher.
     EXPECT_EQ(SkinTabBar::captionOrigin(QRect(10, 0, 93, 21), QSize(40, 13), true), QPoint(36, 5));

@@ -51,6 +51,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -300,7 +301,10 @@ protected:
 
     void selectLanguage(int code) {
         language_ = code;
-        Prompts p({"OK", "OK"}, [this] { audit(MsgBox, QStringLiteral("dialog:MsgBox")); });
+        Prompts p({"OK", "OK"}, [this] {
+            audit(MsgBox, QStringLiteral("dialog:MsgBox"));
+            checkPlacement(MsgBox, QStringLiteral("dialog:MsgBox"));
+        });
         main().SelectLanguage(code);
         ASSERT_EQ(main().LanguageCode(), code);
         QApplication::processEvents();
@@ -394,15 +398,39 @@ protected:
             QWidget* w = *t.form;
             ASSERT_TRUE(w && w->isVisible()) << t.window;
             audit(w, QString::fromLatin1(t.window));
-            w->close();
+            checkToolWindow(w, QString::fromLatin1(t.window));
         }
         if (reachable(main().menuItem("mn_3DEmulatorConfig")) && wanted(QStringLiteral("tool:3DConfig"))) {
             trigger("mn_3DEmulatorConfig");
-            QWidget* w = Emulator3DConfigForm.data();
+            QPointer<QWidget> w = Emulator3DConfigForm.data();
             ASSERT_TRUE(w && w->isVisible());
             audit(w, QStringLiteral("tool:3DConfig"));
-            w->close();
+            checkToolWindow(w, QStringLiteral("tool:3DConfig"));
             QApplication::processEvents();
+        }
+    }
+
+    // A window the frame opens: over the main window (not at the screen's
+    // corner); a tool window also closes on Escape and, without the window
+    // manager's frame, has a close control of its own.
+    void checkPlacement(QWidget* w, const QString& window) {
+        if (!main().frameGeometry().contains(w->frameGeometry().center()))
+            record({window, QStringLiteral("placement"), layoutaudit::Describe(w), QStringLiteral("not over the main window"), {}});
+    }
+    void checkToolWindow(QPointer<QWidget> w, const QString& window) {
+        checkPlacement(w, window);
+        if (w->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+            bool closeControl = false;
+            for (QWidget* c : w->findChildren<QWidget*>())
+                closeControl = closeControl || (c->isVisible() && c->objectName().contains(QLatin1String("Close"), Qt::CaseInsensitive));
+            if (!closeControl)
+                record({window, QStringLiteral("placement"), layoutaudit::Describe(w), QStringLiteral("no close control"), {}});
+        }
+        QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+        if (w && w->isVisible()) {
+            record({window, QStringLiteral("placement"), layoutaudit::Describe(w), QStringLiteral("Escape does not close it"), {}});
+            w->close();
         }
     }
 
@@ -412,6 +440,7 @@ protected:
             trigger("mn_SelPlatform");
             ASSERT_TRUE(PlatformSelectForm->isVisible());
             audit(PlatformSelectForm, QStringLiteral("dialog:PlatformSelect"));
+            checkPlacement(PlatformSelectForm, QStringLiteral("dialog:PlatformSelect"));
             PlatformSelectForm->close();
             QApplication::processEvents();
             ASSERT_TRUE(m.isEnabled());
@@ -419,6 +448,7 @@ protected:
         if (reachable(m.menuItem("mnNodeSearchConfig")) && wanted(QStringLiteral("dialog:NodeSearchConfig"))) {
             axtest::ModalAnswer answer([this](QWidget* dialog) {
                 audit(dialog, QStringLiteral("dialog:NodeSearchConfig"));
+                checkPlacement(dialog, QStringLiteral("dialog:NodeSearchConfig"));
                 dialog->close();
             });
             trigger("mnNodeSearchConfig");
@@ -429,12 +459,14 @@ protected:
             TfrmProgressBar progress(&m);
             progress.show();
             audit(&progress, QStringLiteral("dialog:NodeSearchProgress"));
+            checkPlacement(&progress, QStringLiteral("dialog:NodeSearchProgress"));
             progress.Done.store(1);
         }
         if (reachable(m.menuItem("mn_UpdateInterval")) && wanted(QStringLiteral("dialog:UpdateInterval"))) {
             trigger("mn_UpdateInterval");
             ASSERT_TRUE(UpdateIntervalDlg);
             audit(UpdateIntervalDlg.data(), QStringLiteral("dialog:UpdateInterval"));
+            checkPlacement(UpdateIntervalDlg.data(), QStringLiteral("dialog:UpdateInterval"));
             UpdateIntervalDlg->close();
             QApplication::processEvents();
         }
