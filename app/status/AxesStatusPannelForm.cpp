@@ -10,6 +10,7 @@
 #include "ProcessValues.h"
 #include "SelLib.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTimer>
@@ -94,6 +95,11 @@ TAxesStatusPannelForm::TAxesStatusPannelForm(QWidget* owner) : QWidget(owner), l
     pnlPlatformInfo = new QWidget(this);
     pnlPlatformInfo->setObjectName(QStringLiteral("pnlPlatformInfo"));
     pnlPlatformInfo->setGeometry(210, 6, 420, 22);
+    // A light field under the summary, where its black or red text reads.
+    pnlPlatformInfo->setAutoFillBackground(true);
+    QPalette field = pnlPlatformInfo->palette();
+    field.setColor(QPalette::Window, QColor(236, 239, 243));
+    pnlPlatformInfo->setPalette(field);
     lblPlatformInfo_ = new QLabel(QStringLiteral("None"), this);
     lblPlatformInfo_->setObjectName(QStringLiteral("lblPlatformInfo"));
     lblPlatformInfo_->setGeometry(217, 9, 410, 16);
@@ -157,6 +163,7 @@ TAxesStatusPannelForm::TAxesStatusPannelForm(QWidget* owner) : QWidget(owner), l
     imgEmgStop0->onClick = [this] { onEmgStopClickEvent(); };
     imgEmgStop1->onClick = [this] { onEmgStopClickEvent(); };
     PaintSkinFrame(imgEmgStop1, btnEmg_, 3);
+    pnlEmg_->installEventFilter(this);
     pnlEmg_->hide();
 
     tmrAxesStatus = new QTimer(this);
@@ -313,6 +320,8 @@ void TAxesStatusPannelForm::UpdatePlatformLabel() {
         break;
     }
     lblPlatformInfo_->setText(text);
+    pnlPlatformInfo->setGeometry(lblPlatformInfo_->geometry().adjusted(-4, -3, 4, 3));
+    pnlPlatformInfo->show();
 }
 
 void TAxesStatusPannelForm::tmrAxesStatusTimer() {
@@ -408,6 +417,23 @@ void TAxesStatusPannelForm::SetEmergencyOnAlarm() {
         tmrEmgStop->start();
     else
         tmrEmgStop->stop();
+}
+
+bool TAxesStatusPannelForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == pnlEmg_ && e->type() == QEvent::Resize)
+        fitEmergencyButton();
+    return QWidget::eventFilter(watched, e);
+}
+
+void TAxesStatusPannelForm::fitEmergencyButton() {
+    const QSize size = pnlEmg_->size();
+    if (size.isEmpty() || size == imgEmgStop0->size())
+        return;
+    btnEmg_ = StatusSkinStrip("BMP_BTN_EMG", size, 5);
+    imgEmgStop0->setGeometry(QRect(QPoint(0, 0), size));
+    imgEmgStop1->setGeometry(QRect(QPoint(0, 0), size));
+    PaintSkinFrame(imgEmgStop0, btnEmg_, 0);
+    PaintSkinFrame(imgEmgStop1, btnEmg_, 3);  // the blink goes on from here
 }
 
 void TAxesStatusPannelForm::showEmgImage(int state) {

@@ -77,11 +77,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // An alarm of a shown axis: the emergency stop goes on when it is off.
     void SetEmergencyOnAlarm();
     void showEmgImage(int state);
+    // The emergency button's two looks fill its panel, whatever size the
+    // main window docks it at.
+    void fitEmergencyButton();
     QLabel* stateLabel(int slot) const;
     QLabel* axisLabel(int slot) const;
 
