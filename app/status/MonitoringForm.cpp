@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -162,8 +163,23 @@ void TMonitoringForm::setColumns(int platform) {
         header->setText(c, QString::fromLatin1(columns[c].caption));
         header->setTextAlignment(c, Qt::AlignCenter);
         lstvMonitor_DeviceList->setColumnWidth(c, columns[c].width);
+        columnWidths_[static_cast<size_t>(c)] = columns[c].width;
     }
     if (platform != PlatformNwio) header->setTextAlignment(4, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TMonitoringForm::fitColumns() {
+    // A column keeps its designed width unless its texts need more.
+    const QFontMetrics fm(lstvMonitor_DeviceList->font());
+    // The cell's frame and the item's text margins on both sides.
+    const int margins = 2 * (lstvMonitor_DeviceList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
+    for (int c = 0; c < 5; ++c) {
+        const int designed = columnWidths_[static_cast<size_t>(c)];
+        int needed = fm.horizontalAdvance(lstvMonitor_DeviceList->headerItem()->text(c)) + margins;
+        for (int r = 0; r < lstvMonitor_DeviceList->topLevelItemCount(); ++r)
+            needed = std::max(needed, fm.horizontalAdvance(lstvMonitor_DeviceList->topLevelItem(r)->text(c)) + margins);
+        lstvMonitor_DeviceList->setColumnWidth(c, designed > 1 ? std::max(designed, needed) : designed);
+    }
 }
 
 void TMonitoringForm::addRow(const QString& c0, const QString& c1, const QString& c2, const QString& c3,
@@ -223,6 +239,7 @@ void TMonitoringForm::ListPciDevices() {
             block.setI32(rec + workdata::axisrec::BoardNumber, i);
         }
     }
+    fitColumns();
 }
 
 void TMonitoringForm::ListNwioNodes() {
@@ -238,6 +255,7 @@ void TMonitoringForm::ListNwioNodes() {
                    QStringLiteral("%1 : #%2 ~ #%3").arg(m.ChannelCount).arg(m.FirstChannel).arg(m.LastChannel), QString());
         }
     }
+    fitColumns();
 }
 
 void TMonitoringForm::listOneBoard(int platform, const char* model) {
@@ -249,6 +267,7 @@ void TMonitoringForm::listOneBoard(int platform, const char* model) {
     const size_t rec = workdata::axisRecordOffset(platform, 0);
     block.setI32(rec + workdata::axisrec::DeviceId, 0);
     block.setI32(rec + workdata::axisrec::BoardNumber, 0);
+    fitColumns();
 }
 
 void TMonitoringForm::ListRtexDevices() { listOneBoard(PlatformRtex, "QUEN-QX610"); }

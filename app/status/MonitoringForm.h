@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 class QLabel;
 class QScrollBar;
 class QTextBrowser;
@@ -52,4 +54,7 @@ private:
     void setColumns(int platform);
     void addRow(const QString& c0, const QString& c1, const QString& c2, const QString& c3, const QString& c4);
     void listOneBoard(int platform, const char* model);
+    void fitColumns();
+
+    std::array<int, 5> columnWidths_{};
 };

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 int TMotStatus3DForm::DragMode = 0;
@@ -60,11 +61,16 @@ TMotStatus3DForm::TMotStatus3DForm(QWidget* owner)
     pnl3DEmulator->installEventFilter(this);
     pnl3DEmulator->lower();
 
-    auto button = [this](const char* name, const char* text, int tag) {
+    // Light captions on the black scene.
+    QPalette white = pnl3DEmulator->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    white.setColor(QPalette::ButtonText, Qt::white);
+    auto button = [this, white](const char* name, const char* text, int tag) {
         auto* b = new QToolButton(pnl3DEmulator);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(QString::fromLatin1(text));
         b->setAutoRaise(true);
+        b->setPalette(white);
         b->setProperty("Tag", tag);
         b->setGeometry(4 + tag * 41, 28, 39, 30);
         connect(b, &QToolButton::clicked, this, [this, tag] { sbtn3dMenuClick(tag); });
@@ -76,37 +82,32 @@ TMotStatus3DForm::TMotStatus3DForm(QWidget* owner)
     sbtn3dConfig = button("sbtn3dConfig", "Conf", 3);
     sbtn3dTrace->installEventFilter(this);
 
-    // The numbers under the scene.
+    // The numbers under the scene, laid out by placePanel for the form's size.
     Panel1 = new QWidget(pnl3DEmulator);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(4, 470, 564, 100);
     static const char* const names[4] = {"LPosComm", "LPosFeed", "LVelComm", "LVelFeed"};
     static const char* const axes[4] = {"X", "Y", "Z", "U"};
-    QPalette white = Panel1->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    auto caption = [&](const QString& text, int x, int y, int w) {
+    auto caption = [&](const QString& text) {
         auto* l = new QLabel(text, Panel1);
-        l->setGeometry(x, y, w, 18);
         l->setPalette(white);
+        PanelCaptions.push_back(l);
         return l;
     };
-    caption(QStringLiteral("Position ["), 4, 2, 80);
-    caption(QStringLiteral("Velocity ["), 284, 2, 80);
-    for (int k = 0; k < 4; ++k)
-        caption(QString::fromLatin1(axes[k]), 4, 40 + k * 14, 14);
-    caption(QStringLiteral("Command"), 20, 22, 70);
-    caption(QStringLiteral("Feedback"), 150, 22, 70);
-    caption(QStringLiteral("Command"), 290, 22, 70);
-    caption(QStringLiteral("Feedback"), 420, 22, 70);
+    caption(QStringLiteral("Position ["));
+    caption(QStringLiteral("Velocity ["));
+    for (const char* a : axes)
+        caption(QString::fromLatin1(a));
+    for (int g = 0; g < 4; ++g)
+        caption(g % 2 == 0 ? QStringLiteral("Command") : QStringLiteral("Feedback"));
     for (int g = 0; g < 4; ++g)
         for (int k = 0; k < 4; ++k) {
             auto* l = new QLabel(QStringLiteral("000000"), Panel1);
             l->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(names[g])).arg(QLatin1String(axes[k])));
-            l->setGeometry(20 + g * 135, 40 + k * 14, 120, 14);
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             l->setPalette(white);
             ValueLabels[static_cast<size_t>(g * 4 + k)] = l;
         }
+    placePanel();
 
     pmView = new QMenu(this);
     pmView->setObjectName(QStringLiteral("pmView"));
@@ -187,6 +188,32 @@ void TMotStatus3DForm::showEvent(QShowEvent* e) {
 void TMotStatus3DForm::resizeEvent(QResizeEvent* e) {
     TMonitorFrame::resizeEvent(e);
     pnl3DEmulator->setGeometry(rect());
+    placePanel();
+}
+
+void TMotStatus3DForm::placePanel() {
+    // Two groups (position, speed) of two columns (command, feedback) over
+    // the four axis rows, across the width the form has.
+    const int row = std::max(14, fontMetrics().height());
+    const int rowsTop = 2 + 2 * (row + 2);
+    const int panelHeight = rowsTop + 4 * row + 2;
+    const int width = std::max(0, pnl3DEmulator->width() - 8);
+    Panel1->setGeometry(4, std::max(0, pnl3DEmulator->height() - panelHeight - 4), width, panelHeight);
+    const int letter = fontMetrics().horizontalAdvance(QLatin1Char('W')) + 4;
+    const int pitch = std::max(0, (width - letter) / 4);
+    auto columnLeft = [&](int g) { return letter + g * pitch; };
+    // Captions in order: the two group titles, X Y Z U, the four column heads.
+    PanelCaptions[0]->setGeometry(columnLeft(0), 2, 2 * pitch, row);
+    PanelCaptions[1]->setGeometry(columnLeft(2), 2, 2 * pitch, row);
+    for (int k = 0; k < 4; ++k)
+        PanelCaptions[static_cast<size_t>(2 + k)]->setGeometry(0, rowsTop + k * row, letter, row);
+    for (int g = 0; g < 4; ++g) {
+        // Each head stands over the right-aligned numbers of its column.
+        PanelCaptions[static_cast<size_t>(6 + g)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        PanelCaptions[static_cast<size_t>(6 + g)]->setGeometry(columnLeft(g), 4 + row, pitch - 6, row);
+        for (int k = 0; k < 4; ++k)
+            ValueLabels[static_cast<size_t>(g * 4 + k)]->setGeometry(columnLeft(g), rowsTop + k * row, pitch - 6, row);
+    }
 }
 
 void TMotStatus3DForm::FormShow() {

@@ -5,6 +5,7 @@
 #include "MonitorFrame.h"
 
 #include <array>
+#include <vector>
 
 class CSelLib;
 class QAction;
@@ -54,6 +55,9 @@ public:
     QWidget* Panel1;
     // Command position X..U, feedback position X..U, command speed X..U, feedback speed X..U.
     std::array<QLabel*, 16> ValueLabels{};
+    // The fixed captions of Panel1: "Position [", "Velocity [", X, Y, Z, U
+    // and the four column heads.
+    std::vector<QLabel*> PanelCaptions;
     QMenu* pmView;
     QMenu* pmRstPos;
     QMenu* pmConfig;
@@ -70,6 +74,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void placePanel();
     void mouseDown(QMouseEvent* e);
     void mouseMove(QMouseEvent* e);
     void mouseUp();

@@ -72,8 +72,8 @@ TMotStatus_MotionIO::TMotStatus_MotionIO(QWidget* owner)
         l->setPixmap(StatusSkinBackground(strip, r.size()));
         return l;
     };
-    auto* t0 = background("imgSubTitle0", "BMP_MOR_TLE", {8, 28, 530, 20});
-    auto* t1 = background("imgSubTitle1", "BMP_MOR_TLE", {8, 406, 530, 20});
+    auto* t0 = background("imgSubTitle0", "BMP_MOR_TLE", {8, 28, 524, 20});
+    auto* t1 = background("imgSubTitle1", "BMP_MOR_TLE", {8, 406, 524, 20});
     for (auto [t, text] : {std::pair{t0, "Machine Input/Output Status"},
                            std::pair{t1, "Motion Digital Input/Output Status"}}) {
         auto* cap = new QLabel(QString::fromLatin1(text), t);

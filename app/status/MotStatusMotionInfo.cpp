@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 
 int ReadDeviceMotionState(int platform, int axis);
@@ -40,9 +41,12 @@ constexpr LedInfo Leds[TMotStatus_MotionInfo::LedKinds] = {
 const char* const RowCaptions[] = {"Command Pos.", "Feedback Pos.", "Command Vel.", "Feedback Vel."};
 const char* const RowNames[] = {"PosCmd", "PosFeed", "VelCmd", "VelFeed"};
 
+// The docked monitor is 535 pixels wide; its groups end at 532.
+constexpr int Right = 532;
+
 QLabel* title(QWidget* parent, const QString& text, int y) {
     auto* bar = new QLabel(parent);
-    bar->setGeometry(8, y, 530, 20);
+    bar->setGeometry(8, y, Right - 8, 20);
     bar->setAutoFillBackground(true);
     QPalette pal = bar->palette();
     pal.setColor(QPalette::Window, QColor(44, 62, 90));
@@ -75,22 +79,34 @@ TMotStatus_MotionInfo::TMotStatus_MotionInfo(QWidget* owner)
     resize(549, 592);
     mioLed_ = StatusSkinStrip("BMP_MIO_LED", LedSize, 4);
     QWidget* body = this;
+    // The row captions take the room their longest text needs; the four
+    // axis columns share the rest.
+    int captionWidth = 0;
+    for (const char* c : RowCaptions)
+        captionWidth = std::max(captionWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(c)));
+    for (const LedInfo& l : Leds)
+        captionWidth = std::max(captionWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(l.row)));
+    captionWidth += 4;
+    const int left = 12 + captionWidth + 2;
+    const int pitch = (Right - left) / 4;
+    const int fieldWidth = pitch - 4;
+    auto column = [&](int j) { return left + j * pitch; };
     auto header = [&](int n, int x, int y) {
         auto* l = new QLabel(QStringLiteral("Axis %1").arg(n % 4), body);
         l->setObjectName(QStringLiteral("lblAxis%1").arg(n));
         l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(x, y, 104, 18);
+        l->setGeometry(x, y, fieldWidth, 18);
         lblAxis[static_cast<size_t>(n)] = l;
     };
 
     title(body, QStringLiteral("Motion status"), 30);
     for (int j = 0; j < 4; ++j) {
-        header(j, 100 + j * 110, 52);
+        header(j, column(j), 52);
         auto* e = new QLineEdit(QStringLiteral("Stop"), body);
         e->setObjectName(QStringLiteral("MST_String%1").arg(j));
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignCenter);
-        e->setGeometry(100 + j * 110, 70, 104, 20);
+        e->setGeometry(column(j), 70, fieldWidth, 22);
         MST_String[static_cast<size_t>(j)] = e;
     }
 
@@ -100,7 +116,7 @@ TMotStatus_MotionInfo::TMotStatus_MotionInfo(QWidget* owner)
     btnResetPos->setAutoRaise(true);
     btnResetPos->setText(QStringLiteral("0"));
     btnResetPos->setToolTip(QStringLiteral("Reset position"));
-    btnResetPos->setGeometry(12, 122, 80, 20);
+    btnResetPos->setGeometry(12, 122, captionWidth, 20);
     pmResetPos = new QMenu(this);
     pmResetPos->setObjectName(QStringLiteral("pmResetPos"));
     auto addReset = [this](const QString& caption, int tag) {
@@ -114,32 +130,34 @@ TMotStatus_MotionInfo::TMotStatus_MotionInfo(QWidget* owner)
         addReset(QStringLiteral("Axis %1").arg(j), j);
     connect(btnResetPos, &QToolButton::clicked, this, [this] { btnResetPosClick(); });
     for (int j = 0; j < 4; ++j)
-        header(j + 4, 100 + j * 110, 122);
+        header(j + 4, column(j), 122);
     for (int r = 0; r < 4; ++r) {
         auto* cap = new QLabel(QString::fromLatin1(RowCaptions[r]), body);
-        cap->setGeometry(12, 142 + r * 24, 86, 20);
+        cap->setGeometry(12, 142 + r * 24, captionWidth, 22);
         for (int j = 0; j < 4; ++j) {
             auto* e = new QLineEdit(QStringLiteral("0.00"), body);
             e->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(RowNames[r])).arg(j));
             e->setReadOnly(true);
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            e->setGeometry(100 + j * 110, 142 + r * 24, 104, 20);
+            e->setGeometry(column(j), 142 + r * 24, fieldWidth, 22);
             Values[static_cast<size_t>(r)][static_cast<size_t>(j)] = e;
         }
     }
 
     title(body, QStringLiteral("Machine I/O status"), 244);
     for (int j = 0; j < 4; ++j)
-        header(j + 8, 100 + j * 110, 266);
+        header(j + 8, column(j), 266);
     QFont bold = font();
     bold.setBold(true);
+    // The LEDs keep their size, centred under their column's header.
+    const int ledInset = std::max(0, (fieldWidth - LedSize.width()) / 2);
     for (int k = 0; k < LedKinds; ++k) {
         auto* cap = new QLabel(QString::fromLatin1(Leds[k].row), body);
-        cap->setGeometry(12, 286 + k * 28, 86, 24);
+        cap->setGeometry(12, 286 + k * 28, captionWidth, 24);
         for (int j = 0; j < 4; ++j) {
             auto* img = new QLabel(body);
             img->setObjectName(QStringLiteral("img%1%2").arg(QLatin1String(Leds[k].name)).arg(j));
-            img->setGeometry(100 + j * 110, 286 + k * 28, LedSize.width(), LedSize.height());
+            img->setGeometry(column(j) + ledInset, 286 + k * 28, LedSize.width(), LedSize.height());
             auto* text = new QLabel(QString::fromLatin1(Leds[k].text), img);
             text->setObjectName(QStringLiteral("lbl%1%2").arg(QLatin1String(Leds[k].name)).arg(j));
             text->setGeometry(0, 0, LedSize.width(), LedSize.height());

@@ -18,6 +18,11 @@ struct Look {
     QColor rim;
 };
 
+// An LED without a signal: dark enough that its grey caption reads on it,
+// told from an LED that is off by its light rim.
+const QColor Disabled(84, 84, 84);
+const QColor DisabledRim(128, 128, 128);
+
 // Frame looks of the strips we draw ourselves.
 Look frameLook(const QByteArray& name, int k) {
     if (name == "BMP_SERVO_LED") {
@@ -30,14 +35,14 @@ Look frameLook(const QByteArray& name, int k) {
     if (name == "BMP_DI_LED" || name == "BMP_DO_LED") {
         static const Look looks[] = {{{48, 48, 48}, {20, 20, 20}},
                                      {{255, 170, 0}, {120, 80, 0}},
-                                     {{128, 128, 128}, {90, 90, 90}}};
+                                     {Disabled, DisabledRim}};
         return looks[k % 3];
     }
     if (name == "BMP_MIO_LED" || name == "BMP_IO_LED") {
         static const Look looks[] = {{{48, 48, 48}, {20, 20, 20}},
                                      {{0, 200, 0}, {0, 90, 0}},
                                      {{230, 0, 0}, {110, 0, 0}},
-                                     {{128, 128, 128}, {90, 90, 90}}};
+                                     {Disabled, DisabledRim}};
         return looks[k % 4];
     }
     if (name == "BMP_BTN_EMG") {

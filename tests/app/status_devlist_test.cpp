@@ -227,7 +227,7 @@ TEST_F(DeviceListTest, RtexAndMechShowTheirOneBoard) {
 }
 
 // The board's row is selected after every rebuild; its cells show their
-// text as the unselected rows do, focused or not.
+// text whole, as the unselected rows do, focused or not.
 TEST_F(DeviceListTest, TheShownRowsReadOnEveryPlatform) {
     const int ids[] = {0xB210, 0xB240};
     const int axes[] = {4, 8};
@@ -241,10 +241,15 @@ TEST_F(DeviceListTest, TheShownRowsReadOnEveryPlatform) {
         form->ShowDeviceList();
         QCoreApplication::processEvents();
         ASSERT_EQ(selectedRow(), 0);
+        const QFontMetrics fm(form->lstvMonitor_DeviceList->font());
         for (int r = 0; r < rows(); ++r)
-            for (int c = 0; c < 5; ++c)
+            for (int c = 0; c < 5; ++c) {
+                // Whole, not shortened to fit a designed width.
+                EXPECT_LE(fm.horizontalAdvance(form->lstvMonitor_DeviceList->topLevelItem(r)->text(c)) + 8,
+                          form->lstvMonitor_DeviceList->columnWidth(c));
                 EXPECT_GT(legiblePixels(r, c), 2) << platform << " row " << r << " column " << c << " "
                                                    << form->lstvMonitor_DeviceList->topLevelItem(r)->text(c).toStdString();
+            }
     }
 }
 
