@@ -406,7 +406,7 @@ QRgb backgroundOf(const QImage& img, QRect area, QRgb fg) {
     }
     // Text covers well under half of its box; a box of the text's colour is
     // the text on itself.
-    if (others * 4 < total)
+    if (others * 4 < total || !others)
         return fg;
     const Bin* best = nullptr;
     for (const Bin& b : bins)
@@ -417,11 +417,14 @@ QRgb backgroundOf(const QImage& img, QRect area, QRgb fg) {
 
 class Auditor {
 public:
-    Auditor(QWidget* top, const WindowOf& windowOf, const Rules& rules, std::vector<Fault>& out)
-        : top_(top), windowOf_(windowOf), rules_(rules), out_(out) {}
+    Auditor(QWidget* top, const WindowOf& windowOf, const Rules& rules, const Focus& focus, std::vector<Fault>& out)
+        : top_(top), windowOf_(windowOf), rules_(rules), focus_(focus), out_(out) {}
 
     void run() {
-        image_ = top_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Only the part holding the checked windows is rendered.
+        QRect area = focus_.area.isValid() ? focus_.area & top_->rect() : top_->rect();
+        image_ = top_->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        imageOrigin_ = area.topLeft();
         visit(top_, top_->rect(), top_->rect());
     }
 
@@ -432,6 +435,10 @@ private:
         if (!part.isEmpty())
             control += QLatin1Char(' ') + part;
         out_.push_back({windowOfSafe(windowOf_, w), kind, control, detail, note});
+    }
+
+    bool checked(const QString& window) const { return !focus_.windows || focus_.windows(window); }
+    bool checked(const QWidget* w) const { return checked(windowOfSafe(windowOf_, w));
     }
 
     // The part of a widget it may paint (its mask's bounds, or all of it), in
@@ -448,7 +455,7 @@ private:
     // outside its room is reported once, and its children are held to its
     // own rectangle instead.
     void visit(QWidget* w, QRect clip, QRect room) {
-        if (w != top_)
+        if (w != top_ && checked(w))
             checkControl(w, clip);
         const std::vector<QWidget*> children = shownChildren(w);
         checkOverlaps(w, children);
@@ -463,7 +470,7 @@ private:
                 QString window = windowOfSafe(windowOf_, c);
                 if (window.startsWith(QLatin1String("component:")))
                     window = windowOfSafe(windowOf_, w);
-                if (!faultDesigned(rules_, window, c, "outside")) {
+                if (checked(window) && !faultDesigned(rules_, window, c, "outside")) {
                     const QWidget* named = w;
                     while (named->parentWidget() && internal(named))
                         named = named->parentWidget();
@@ -505,7 +512,7 @@ private:
     }
 
     void checkContrast(QWidget* w, QRect clip, const std::vector<TextPiece>& texts) {
-        if (!w->isEnabled() || texts.empty())
+        if (!w->isEnabled() || texts.empty() || image_.isNull())
             return;
         const QPalette::ColorGroup group = w->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
         QPalette::ColorRole role = w->foregroundRole();
@@ -516,7 +523,8 @@ private:
         for (const TextPiece& t : texts) {
             if (!t.part.isEmpty() && qobject_cast<QComboBox*>(w))
                 continue;  // items not shown now
-            const QRect area = (t.rect & t.room & w->rect()).translated(at) & clip;
+            const QRect area = ((t.rect & t.room & w->rect()).translated(at) & clip).translated(-imageOrigin_) &
+                               image_.rect();
             if (area.width() < 3 || area.height() < 3)
                 continue;
             const QRgb bg = backgroundOf(image_, area, fg);
@@ -557,7 +565,7 @@ private:
                 const std::vector<Painter>& lower = paintersOf(i);
                 const std::vector<Painter>& upper = paintersOf(j);
                 for (const Painter& a : lower) {
-                    if (a.ink.isEmpty())
+                    if (a.ink.isEmpty() || !checked(a.w))
                         continue;
                     for (const Painter& b : upper) {
                         const QRect hit = a.ink & b.cover;
@@ -580,7 +588,9 @@ private:
     const WindowOf& windowOf_;
     const Rules& rules_;
     std::vector<Fault>& out_;
+    const Focus& focus_;
     QImage image_;
+    QPoint imageOrigin_;
 };
 
 double channel(int c) {
@@ -627,17 +637,11 @@ QString NameOf(const QWidget* w) {
     const QWidget* parent = w->parentWidget();
     if (!parent)
         return cls;
-    int index = 0;
-    for (QObject* o : parent->children()) {
-        if (o == w)
-            break;
-        if (o->metaObject() == w->metaObject())
-            ++index;
-    }
+    // An unnamed control goes by its named ancestor and its text (Describe).
     const QWidget* named = parent;
     while (named->parentWidget() && (named->objectName().isEmpty() || internal(named)))
         named = named->parentWidget();
-    return NameOf(named) + QLatin1Char('/') + cls + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+    return NameOf(named) + QLatin1Char('/') + cls;
 }
 
 QString ShownText(const QWidget* w) {
@@ -663,10 +667,10 @@ QString Describe(const QWidget* w) {
     return NameOf(w) + QStringLiteral(" \"") + text + QLatin1Char('"');
 }
 
-void Audit(QWidget* top, const WindowOf& windowOf, const Rules& rules, std::vector<Fault>& out) {
+void Audit(QWidget* top, const WindowOf& windowOf, const Rules& rules, std::vector<Fault>& out, const Focus& focus) {
     if (!top || !top->isVisible())
         return;
-    Auditor(top, windowOf, rules, out).run();
+    Auditor(top, windowOf, rules, focus, out).run();
 }
 
 } // namespace layoutaudit

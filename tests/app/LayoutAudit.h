@@ -4,6 +4,7 @@
 // partly outside its parent, a scroll area that needs scrolling, and a text
 // with less than 3:1 contrast to what is painted under it (the window is
 // rendered once; the text colour is the control's palette colour).
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -47,11 +48,19 @@ struct Rules {
 // Names the window a widget belongs to.
 using WindowOf = std::function<QString(const QWidget*)>;
 
-// Audits the shown top-level window top and appends its faults.
-void Audit(QWidget* top, const WindowOf& windowOf, const Rules& rules, std::vector<Fault>& out);
+// Which windows of a shown top-level window are checked, and the part of it
+// (in its coordinates) that holds them; unset: all of it.
+struct Focus {
+    std::function<bool(const QString& window)> windows;
+    QRect area;
+};
 
-// "Class#objectName" (for an unnamed control: its named ancestor's name, "/",
-// its class and its index among its parent's children of that class).
+// Audits the shown top-level window top and appends its faults.
+void Audit(QWidget* top, const WindowOf& windowOf, const Rules& rules, std::vector<Fault>& out,
+           const Focus& focus = {});
+
+// "Class#objectName" (for an unnamed control: its named ancestor's name, "/"
+// and its class).
 QString NameOf(const QWidget* w);
 // NameOf followed by the shown text in quotes, when there is one.
 QString Describe(const QWidget* w);

@@ -83,6 +83,9 @@ const std::vector<layoutaudit::DesignedOverlap> DesignedOverlaps = {
     {"status:monitors", "QLabel#imgMonTitle*", "QLabel#*MonTitle*", "a monitor tab's look and caption lie on its tab"},
     {"status:strip", "QLabel#imgEmgStop1", "QLabel#imgEmgStop0", "the emergency-stop button's two looks lie on one another"},
     {"monitor:PosVel", "QTableView#sgPosVelMonitoring", "*", "the axis panels and the reset button lie over the grid's first column"},
+    {"monitor:*", "QLabel#Title_Bar", "*", "a floating monitor's title picture lies under its caption and buttons"},
+    {"monitor:*", "QLabel#SysMenu_TopUp", "QLabel#SysMenu_Top", "the stay-on-top button's two looks lie on one another"},
+    {"monitor:*", "QLabel#Layout_*Bar", "QLabel#Layout_*Bar", "a floating monitor's frame bars meet at its corners"},
     {"workmenu", "SkinImage#imgWorkMenuBody", "*", "the body picture lies under the tiles"},
     {"workmenu", "SkinImage#imgWorkMenu*", "QLabel#lblWorkMenu*", "a tile's caption lies on the tile"},
 };
@@ -268,25 +271,51 @@ protected:
         tool(UpdateIntervalDlg.data(), "dialog:UpdateInterval");
     }
 
-    // Audits one shown window; state names what is shown, for the filter.
-    void audit(QWidget* top, const QString& state) {
-        if (!top || !wanted(state))
+    // Audits one shown window: all of it, or only the windows in focus (the
+    // others shown with them were checked in a state of their own). shot
+    // names the state.
+    void audit(QWidget* top, const QString& shot, const std::vector<QString>& focus = {}) {
+        if (!top)
+            return;
+        if (focus.empty() ? !wanted(shot) : std::none_of(focus.begin(), focus.end(), [this](const QString& w) { return wanted(w); }))
             return;
         QApplication::processEvents();
         nameWindows();
         if (!roots_.contains(top))
-            roots_.insert(top, state);
+            roots_.insert(top, shot);
+        layoutaudit::Focus only;
+        if (!focus.empty()) {
+            only.windows = [this, focus](const QString& w) {
+                return std::find(focus.begin(), focus.end(), w) != focus.end() && wanted(w);
+            };
+            for (auto it = roots_.begin(); it != roots_.end(); ++it) {
+                const QWidget* root = it.key();
+                if (std::find(focus.begin(), focus.end(), it.value()) == focus.end() || !root->isVisible() ||
+                    (root != top && !top->isAncestorOf(root)))
+                    continue;
+                only.area |= QRect(root->mapTo(top, QPoint(0, 0)), root->size());
+            }
+        }
         std::vector<Fault> found;
-        layoutaudit::Audit(top, [this](const QWidget* w) { return windowOf(w); }, rules_, found);
+        layoutaudit::Audit(top, [this](const QWidget* w) { return windowOf(w); }, rules_, found, only);
         if (const char* shots = std::getenv("AXIORA_LAYOUT_SHOTS")) {
             QString name = QString::fromLatin1(PlatformNames[platform_]) + QLatin1Char('-') +
-                           QString::fromLatin1(LanguageNames[language_]) + QLatin1Char('-') + state;
+                           QString::fromLatin1(LanguageNames[language_]) + QLatin1Char('-') + shot;
             name.replace(QLatin1Char(':'), QLatin1Char('_'));
             top->grab().save(QString::fromLocal8Bit(shots) + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
         for (const Fault& f : found)
             record(f);
         ++audits_;
+    }
+    // The windows of the configuration page's setup pages now shown.
+    std::vector<QString> shownSetupWindows() {
+        nameWindows();
+        std::vector<QString> out;
+        for (auto it = roots_.begin(); it != roots_.end(); ++it)
+            if (it.value().startsWith(QLatin1String("setup:")) && it.key()->isVisible())
+                out.push_back(it.value());
+        return out;
     }
     void record(const Fault& f) {
         if (!wanted(f.window))
@@ -328,7 +357,7 @@ protected:
                 continue;
             trigger(p.action);
             ASSERT_EQ(m.activeIndex(), p.page) << p.window;
-            audit(&m, window);
+            audit(&m, window, {window, QStringLiteral("component:AxesSel")});
             if (settings)
                 auditSetupPages();
         }
@@ -351,7 +380,8 @@ protected:
                 menu->setCurrentItem(item);
                 item->setSelected(true);
                 QApplication::processEvents();
-                audit(&main(), QStringLiteral("setup:") + QString::number(c) + QLatin1Char('.') + QString::number(i));
+                audit(&main(), QStringLiteral("setup:") + QString::number(c) + QLatin1Char('.') + QString::number(i),
+                      shownSetupWindows());
             }
         }
     }
@@ -360,12 +390,11 @@ protected:
         TMainForm& m = main();
         if (wanted(QStringLiteral("workmenu"))) {
             m.pgcMainContainer->setCurrentIndex(PageWorkMenu);
-            audit(&m, QStringLiteral("workmenu"));
+            audit(&m, QStringLiteral("workmenu"), {QStringLiteral("workmenu")});
         }
         m.pgcMainContainer->setCurrentIndex(PageDeviceInfo);
-        audit(&m, QStringLiteral("devicelist"));
-        audit(&m, QStringLiteral("status:strip"));
-        audit(&m, QStringLiteral("main"));
+        audit(&m, QStringLiteral("devicelist"),
+              {QStringLiteral("devicelist"), QStringLiteral("status:strip"), QStringLiteral("main")});
         auto* container = m.DockedMotionStatusForm ? dynamic_cast<TMotionStatusForm*>(m.DockedMotionStatusForm.get())
                                                    : nullptr;
         if (!container)
@@ -375,8 +404,22 @@ protected:
             if (!wantedAny({window, QStringLiteral("status:monitors")}))
                 continue;
             QTest::mouseClick(container->lblMonTitle[static_cast<size_t>(t)], Qt::LeftButton);
-            audit(&m, window);
-            audit(&m, QStringLiteral("status:monitors"));
+            audit(&m, window, {window, QStringLiteral("status:monitors")});
+        }
+        // Each monitor floated from the tabs' menu, then docked again by its
+        // own close.
+        for (int t = 0; t < MonitorContainerWindow::MonitorCount; ++t) {
+            const QString window = QString::fromLatin1(MonitorNames[t]);
+            QAction* item = container->floatItems[static_cast<size_t>(t)];
+            if (!wanted(window) || !item->isVisible() || !item->isEnabled())
+                continue;
+            item->trigger();
+            QWidget* floating = container->Monitor(t)->widget();
+            ASSERT_TRUE(floating->isWindow() && floating->isVisible()) << t;
+            audit(floating, window + QStringLiteral("-floating"), {window});
+            container->Monitor(t)->SysMenu_CloseClick();
+            QApplication::processEvents();
+            ASSERT_FALSE(container->MonitorFloats(t)) << t;
         }
         QTest::mouseClick(container->lblMonTitle[2], Qt::LeftButton);
     }
@@ -579,6 +622,8 @@ protected:
                 return;
             auditSheetsAndMonitors();
             auditPages();
+            // The frame once more, its tab row crowded with every page open.
+            audit(&main(), QStringLiteral("main"), {QStringLiteral("main")});
             auditTools();
             auditDialogs();
             if (HasFatalFailure())
