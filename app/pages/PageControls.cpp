@@ -65,6 +65,8 @@ TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, d
     e->SetMaxValue(hi);
     e->SetGaugeHeight(-1);
     e->SetTrackBarEnabled(false);
+    // Placed again: the edit made with its gauge was held at that taller height.
+    e->setGeometry(r);
     return e;
 }
 
