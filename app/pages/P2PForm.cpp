@@ -341,8 +341,9 @@ void TP2PForm::rdoP2P_MoveModeClick(QRadioButton* sender) {
         commons().setI32(p2pdata::MultiAxisMode, MultiAxisMode);
     pnlP2P_SelAxesSx->setVisible(!MultiAxisMode);
     pnlP2P_SelAxesMx->setVisible(MultiAxisMode);
-    for (QWidget* w : std::initializer_list<QWidget*>{chkP2P_ConfigSelectAll, lblMoveAxisSelect, imgMoveAxisSelect})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblMoveAxisSelect, imgMoveAxisSelect})
         w->setEnabled(MultiAxisMode);
+    chkP2P_ConfigSelectAll->setEnabled(MultiAxisMode && ControlsEnabled.load() != 0);
     layoutRows();
     const ByteView c = commons();
     const size_t m = ModeSet(MultiAxisMode);
@@ -422,12 +423,18 @@ void TP2PForm::LoadWorkData() {
     csedtP2P_Vel->SetValue(r.f64(WorkSpeed));
     csedtP2P_Acc->SetValue(r.f64(Accel));
     csedtP2P_Dec->SetValue(r.f64(Decel));
-    lblP2P_MoveAxisCfgInfo->setText(chkP2P_ConfigSelectAll->isChecked()
-                                        ? Lang("모든 축", "All Axes", "すべての 軸")
-                                        : QStringLiteral("Axis %1").arg(CurrentAxis));
+    configurationInfo();
     selectedInfo();
     for (TQUENSpinEdit* e : {csedtP2P_VelR, csedtP2P_AccR, csedtP2P_DecR})
         cmbP2P_SpeedRatioChange(e);
+}
+
+void TP2PForm::configurationInfo() {
+    if (!validAxis(CurrentAxis))
+        lblP2P_MoveAxisCfgInfo->setText(Lang("없음", "NONE", "なし"));
+    else
+        lblP2P_MoveAxisCfgInfo->setText(chkP2P_ConfigSelectAll->isChecked() ? Lang("모든 축", "All Axes", "すべての 軸")
+                                                                            : QStringLiteral("Axis %1").arg(CurrentAxis));
 }
 
 void TP2PForm::setSelectedText(const QString& text) {
@@ -504,20 +511,26 @@ void TP2PForm::InitPlatformAxes(int axisCount, bool withAxes) {
 
 // --- operation mode and position edits ---------------------------------------------
 
+void TP2PForm::positionCaptions() {
+    lblP2P_Pos1->setText(positionCaptionMode_ == 0 ? Lang("이송 거리", "Distance", "移送 距離")
+                                                   : Lang("이송 좌표1", "Position1", "移送 座標1"));
+    lblP2P_Pos2->setText(Lang("이송 좌표2", "Position2", "移送 座標2"));
+}
+
 void TP2PForm::applyOpModeStates() {
     const bool velocity = OpMode == 2;
-    if (OpMode == 0) {
-        lblP2P_Pos1->setText(Lang("이송 거리", "Distance", "移送 距離"));
-    } else if (OpMode == 1) {
-        lblP2P_Pos1->setText(Lang("이송 좌표1", "Position1", "移送 座標1"));
-        lblP2P_Pos2->setText(Lang("이송 좌표2", "Position2", "移送 座標2"));
-    }
+    // A velocity move keeps the captions of the mode before it.
+    if (!velocity)
+        positionCaptionMode_ = OpMode == 1 ? 1 : 0;
+    positionCaptions();
     csedtP2P_Pos1->setEnabled(!velocity);
     lblP2P_Pos2->setEnabled(OpMode == 1);
     csedtP2P_Pos2->setEnabled(OpMode == 1);
-    for (QWidget* w : std::initializer_list<QWidget*>{chkP2P_AutoRestart, lblP2P_AutoRestartInterval,
-                                                      csedtP2P_AutoRestartInterval})
-        w->setEnabled(!velocity);
+    // What a running move locked stays locked.
+    const bool idle = ControlsEnabled.load() != 0;
+    chkP2P_AutoRestart->setEnabled(!velocity && idle);
+    lblP2P_AutoRestartInterval->setEnabled(!velocity);
+    csedtP2P_AutoRestartInterval->setEnabled(!velocity && idle);
     if (validAxis(CurrentAxis) && !velocity) {
         csedtP2P_Pos1->SetValue(rec(CurrentAxis).f64(OpMode == 0 ? Distance : Position1));
         if (OpMode == 1)
@@ -1116,5 +1129,12 @@ void TP2PForm::SetLanguage(int languageCode) {
     text += ButtonMode == 1 ? t("기본 버튼", "Default Button", "基本 ボタン") : t("조그 버튼", "Jog Button", "ゾ-グ ボタン");
     MoveModeInfoText = text;
     lblP2P_MoveModeInfo->setText(text);
+    // Captions that follow the page's state, in the new language.
+    positionCaptions();
+    configurationInfo();
+    if (validAxis(CurrentAxis))
+        selectedInfo();
+    else
+        setSelectedText(Lang("없음", "NONE", "なし"));
     OnMoveAxisSelectClickFrom(false);
 }

@@ -161,6 +161,8 @@ private:
     void restoreSelectorState(TAxesSelForm* sel, int multi) const;
     void layoutRows();
     void applyOpModeStates();
+    void positionCaptions();
+    void configurationInfo();
     void writeSpeedRatio(int axis, ByteView from);
     void writeSpeedPattern(int axis, ByteView from);
     void stopAxes(const std::vector<int>& axes, int multi, int kind);
@@ -171,6 +173,7 @@ private:
     void forEachTarget(const std::function<void(ByteView)>& f);
     void checkMoveDone();
     void selectedInfo();
+    int positionCaptionMode_ = 0;  // the mode (0 relative, 1 absolute) whose captions the position edits show
     void setSelectedText(const QString& text);
     void setCheck(QCheckBox* box, bool on);
 

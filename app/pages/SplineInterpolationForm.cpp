@@ -283,7 +283,10 @@ void TSplineInterpolationForm::FormShow() {
     if (!Worker.Started() && LibraryLoaded.load())
         Worker.Start({[this] { RunSplineMove(true); }, [this] { return intervalMs_.load(); }});
     // A show maps nothing and asks nothing: the running-axis message belongs to a start.
-    lock(false);
+    // It unlocks a page that no run holds; a running repeat or default-button
+    // run keeps its lock and the marks of its axes until it ends or is stopped.
+    if (Worker.RepeatRequested.load() == 0 && Worker.MoveRunning.load() == 0 && !tmrMoveDone->isActive())
+        lock(false);
 }
 
 void TSplineInterpolationForm::SetExpertMode(int expert) { pgcIxSplineSettings->setTabVisible(1, expert == 1); }
