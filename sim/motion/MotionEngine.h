@@ -199,11 +199,12 @@ class MotionEngine {
   // --- Home search -------------------------------------------------------------------------
   // Searches at `vel` in the given direction until the sensor of the home mode trips, brakes,
   // backs away by escDist, creeps onto the sensor at revVel, moves by offset and clears the
-  // counters per clearMode. An origin or index search that meets an end limit (or a soft
-  // limit) in its direction ends there as Failed; limit modes stop one pulse off the sensor. Index modes then go ezCount index pitches further
-  // (away from a limit). A finish other than Creep replaces what follows the sensor (see
-  // HomeFinish); clearDeviation then sets the feedback counter to the command's value.
-  // Stop, emergency stop or a fault ends it as Failed.
+  // counters per clearMode (BothOnSensor before the offset, where the sensor came on). An
+  // origin or index search that meets an end limit (or a soft limit) in its direction ends
+  // there as Failed; limit modes stop one pulse off the sensor. Index modes then go ezCount
+  // index pitches further (away from a limit). A finish other than Creep replaces what follows
+  // the sensor (see HomeFinish); clearDeviation then sets the feedback counter to the
+  // command's value, before clearMode acts. Stop, emergency stop or a fault ends it as Failed.
   MotionError setHomeConfig(int axis, const HomeConfig& config);
   HomeConfig homeConfig(int axis) const;
   MotionError setHomeSpeed(int axis, const HomeSpeed& speed);

@@ -7,7 +7,8 @@ namespace axiora::sim {
 
 MotionError MotionEngine::setHomeConfig(int ax, const HomeConfig& c) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
-  if (static_cast<int>(c.mode) > 4 || static_cast<int>(c.clearMode) > 3 || c.ezCount < 0 ||
+  if (static_cast<int>(c.mode) > 4 ||
+      static_cast<int>(c.clearMode) > static_cast<int>(PosClearMode::CommandToFeedback) || c.ezCount < 0 ||
       c.ezCount > kMaxEzCount || c.escDist < 0 || !inRange(c.offset) ||
       static_cast<int>(c.finish) > static_cast<int>(HomeFinish::IndexBackFast))
     return MotionError::InvalidArgument;
@@ -51,6 +52,7 @@ MotionError MotionEngine::startHome(int ax, Direction dir) {
     // Already on the sensor it looks for.
     if (a.homeCfg.finish != HomeFinish::Creep) {
       a.sensorEdge = a.cmd;
+      if (d_->clearsWhereSensorCameOn(a.homeCfg)) d_->clearCountersAt(a, a.cmd);
       d_->homeStopped(ax);
       return MotionError::None;
     }
@@ -64,6 +66,8 @@ MotionError MotionEngine::startHome(int ax, Direction dir) {
       a.cmd >= -(d_->opt.originWindow / 2) && a.cmd <= d_->opt.originWindow / 2) {
     if (a.homeCfg.finish != HomeFinish::Creep) {
       a.sensorEdge = -sign(dir) * (d_->opt.originWindow / 2);
+      // On the origin already: it came on before the start, so the counters clear here.
+      if (d_->clearsWhereSensorCameOn(a.homeCfg)) d_->clearCountersAt(a, a.cmd);
       d_->homeStopped(ax);
       return MotionError::None;
     }

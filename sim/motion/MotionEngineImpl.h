@@ -30,7 +30,6 @@ inline SpeedProfile capped(SpeedProfile p) {
 
 inline int sign(Direction d) { return d == Direction::Plus ? 1 : -1; }
 
-constexpr std::int32_t kMaxEzCount = 1 << 20;
 constexpr std::int64_t kMaxIndexPitch = std::int64_t{1} << 24;
 
 inline bool inRange(std::int64_t v) { return v >= -kPositionRange && v <= kPositionRange; }
@@ -412,6 +411,7 @@ struct MotionEngine::Impl {
       haltHere(a);
       if (a.homeCfg.finish != HomeFinish::Creep) {
         a.sensorEdge = a.cmd;
+        if (clearsWhereSensorCameOn(a.homeCfg)) clearCountersAt(a, a.cmd);
         homeStopped(ax);
         return true;
       }
@@ -460,9 +460,29 @@ struct MotionEngine::Impl {
       return true;
     }
     setCmd(a, next);
+    if (clearsWhereSensorCameOn(a.homeCfg)) clearCountersAt(a, a.sensorEdge);
     a.stage = HomeStage::Brake;
     stopAxisRun(ax, StopReason::Completed);
     return true;
+  }
+
+  // BothOnSensor with a finish that stops on or backs off the sensor it found: the counters
+  // are cleared where that sensor came on, not where the search arrives.
+  static bool clearsWhereSensorCameOn(const HomeConfig& c) {
+    return c.clearMode == PosClearMode::BothOnSensor &&
+           (c.finish == HomeFinish::Stop || c.finish == HomeFinish::Off);
+  }
+
+  // Clears both counters as of command position `at`. What the search and its run steer by
+  // moves with them, so a run in progress goes on as it was.
+  static void clearCountersAt(AxisData& a, std::int64_t at) {
+    a.cmd -= at;
+    a.origin -= at;
+    a.moveStart -= at;
+    a.target -= at;
+    a.sensorPoint -= at;
+    a.sensorEdge -= at;
+    a.fbOffset = 0;
   }
 
   // Stops a single-axis run where the counter stands, at once.
@@ -534,6 +554,8 @@ struct MotionEngine::Impl {
   // On the home point: the offset move, if any, then the end.
   void homeArrived(int ax) {
     AxisData& a = axes[ax];
+    if (a.homeCfg.clearMode == PosClearMode::BothOnSensor && !clearsWhereSensorCameOn(a.homeCfg))
+      clearCountersAt(a, a.cmd);
     if (a.homeCfg.offset != 0) {
       a.stage = HomeStage::Offset;
       beginAxis(ax, homeProfile(a, false), true, a.cmd + a.homeCfg.offset, 1);
@@ -544,11 +566,28 @@ struct MotionEngine::Impl {
 
   void homeDone(int ax) {
     AxisData& a = axes[ax];
+    // The axis runs until its feedback has caught up; the counters are set after that.
+    if (a.homeCfg.clearDeviation) a.fbOffset = 0;
     const std::int64_t fb = a.cmd + a.fbOffset;
-    const PosClearMode c = a.homeCfg.clearMode;
-    if (c == PosClearMode::Both || c == PosClearMode::CommandOnly) a.cmd = 0;
-    const std::int64_t newFb = (c == PosClearMode::Both || c == PosClearMode::FeedbackOnly) ? 0 : fb;
-    a.fbOffset = a.homeCfg.clearDeviation ? 0 : newFb - a.cmd;
+    switch (a.homeCfg.clearMode) {
+      case PosClearMode::Both:
+        a.cmd = 0;
+        a.fbOffset = 0;
+        break;
+      case PosClearMode::CommandOnly:
+        a.cmd = 0;
+        a.fbOffset = fb;
+        break;
+      case PosClearMode::FeedbackOnly:
+        a.fbOffset = -a.cmd;
+        break;
+      case PosClearMode::CommandToFeedback:
+        a.cmd = fb;
+        a.fbOffset = 0;
+        break;
+      default:  // None, and BothOnSensor: cleared on the sensor
+        break;
+    }
     a.stage = HomeStage::None;
     a.homeState = HomeState::Done;
     a.homeSuccess = true;

@@ -72,8 +72,18 @@ enum class StopReason : std::uint8_t {
   Fault,      // servo off, alarm or emergency state
 };
 
-// How a successful home search sets the counters at its end.
-enum class PosClearMode : std::uint8_t { Both = 0, CommandOnly = 1, FeedbackOnly = 2, None = 3 };
+// How a successful home search sets the counters. All but BothOnSensor act at its end.
+enum class PosClearMode : std::uint8_t {
+  Both = 0,
+  CommandOnly = 1,
+  FeedbackOnly = 2,
+  None = 3,
+  // Both cleared at the moment the sensor the search ends on comes on: the origin or limit
+  // for the Stop and Off finishes, else where the search arrives (the sensor met again, or
+  // the index pulse). What follows (a brake, a back-off, the offset) counts from there.
+  BothOnSensor = 4,
+  CommandToFeedback = 5,  // the command counter takes the feedback's value
+};
 
 // What the home search looks for. Values match the devices' home-mode words.
 enum class HomeMode : std::uint8_t {
@@ -99,11 +109,14 @@ enum class HomeFinish : std::uint8_t {
   IndexBackFast,   // stop, back at search speed and stop on the index
 };
 
+// The most index pulses a home search counts past its sensor.
+inline constexpr std::int32_t kMaxEzCount = 1 << 20;
+
 struct HomeConfig {
   HomeMode mode = HomeMode::Origin;
-  std::int32_t ezCount = 0;    // index pulses to count after the sensor, 0..2^20
+  std::int32_t ezCount = 0;    // index pulses to count after the sensor, 0..kMaxEzCount
   std::int32_t escDist = 0;    // pulses to back away from the sensor before creeping back
-  std::int64_t offset = 0;     // pulses moved after the sensor, before clearing
+  std::int64_t offset = 0;     // pulses moved after the sensor (after clearing only with BothOnSensor)
   PosClearMode clearMode = PosClearMode::Both;
   HomeFinish finish = HomeFinish::Creep;
   bool clearDeviation = false; // at the end the feedback counter takes the command's value

@@ -43,6 +43,17 @@ BoardHomeMode boardHomeMode(int mode) {
   m.clearDeviation = true;
   return m;
 }
+
+// The board's position-clear modes on the engine's: 0 clears both at the moment the sensor
+// (ORG, EL or EZ) works, 1 both once the search is over, 2 sets the command to the
+// feedback then, 3 clears nothing.
+constexpr int kPosClearModes = 4;
+axiora::sim::PosClearMode boardPosClear(int mode) {
+  using axiora::sim::PosClearMode;
+  static constexpr PosClearMode modes[kPosClearModes] = {PosClearMode::BothOnSensor, PosClearMode::Both,
+                                                         PosClearMode::CommandToFeedback, PosClearMode::None};
+  return modes[mode];
+}
 }  // namespace
 
 void Sdk::applyImage(int axis) {
@@ -82,8 +93,8 @@ void Sdk::applyImage(int axis) {
     auto home = eng_->homeConfig(a);
     bool okE = false, okO = false;
     const int64_t esc = toPulses(a, c.homeEsc, okE), off = toPulses(a, c.homeOffset, okO);
-    if (c.homeMode >= 0 && c.homeMode < kHomeModes && c.homeEz >= 0 && okE && okO && esc >= 0 &&
-        esc <= INT32_MAX) {
+    if (c.homeMode >= 0 && c.homeMode < kHomeModes && c.homeEz >= 0 && c.homeEz <= axiora::sim::kMaxEzCount &&
+        okE && okO && esc >= 0 && esc <= INT32_MAX) {
       const BoardHomeMode m = boardHomeMode(c.homeMode);
       home.mode = m.sensor;
       home.finish = m.finish;
@@ -92,7 +103,7 @@ void Sdk::applyImage(int axis) {
       home.escDist = static_cast<int32_t>(esc);
       home.offset = off;
     }
-    if (c.homeClr >= 0 && c.homeClr <= 3) home.clearMode = static_cast<axiora::sim::PosClearMode>(c.homeClr);
+    if (c.homeClr >= 0 && c.homeClr < kPosClearModes) home.clearMode = boardPosClear(c.homeClr);
     eng_->setHomeConfig(a, home);
     if (c.homeSpeedMode >= 0 && c.homeSpeedMode <= 2 && finite(c.homeVel) && c.homeVel > 0 && finite(c.homeAcc) &&
         c.homeAcc >= 0 && finite(c.homeDec) && c.homeDec >= 0 && finite(c.homeRev) && c.homeRev >= 0) {
@@ -358,7 +369,10 @@ int Sdk::HomeSetConfig(int Axis, int HomeMode, int EzCount, double EscDist, doub
   bool okE = false, okO = false;
   const int64_t esc = toPulses(Axis, EscDist, okE);
   toPulses(Axis, Offset, okO);
-  if (HomeMode < 0 || HomeMode >= kHomeModes || EzCount < 0 || !okE || !okO || esc < 0 || esc > INT32_MAX)
+  // No more index pulses than the search can count: a stored count it refused would not be
+  // the one it searches with.
+  if (HomeMode < 0 || HomeMode >= kHomeModes || EzCount < 0 || EzCount > axiora::sim::kMaxEzCount || !okE ||
+      !okO || esc < 0 || esc > INT32_MAX)
     return errorCode(Reason::InvalidArgument, Axis);
   const PciAxisRecord r = record(Axis);
   r.setHomeMode(HomeMode);
@@ -384,7 +398,7 @@ int Sdk::HomeGetConfig(int Axis, int* HomeMode, int* EzCount, double* EscDist, d
 int Sdk::HomeSetPosClrMode(int Axis, int PosClrMode) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
-  if (PosClrMode < 0 || PosClrMode > 3) return errorCode(Reason::InvalidArgument, Axis);
+  if (PosClrMode < 0 || PosClrMode >= kPosClearModes) return errorCode(Reason::InvalidArgument, Axis);
   record(Axis).setHomePosClrMode(PosClrMode);
   applyImage(Axis);
   return 0;

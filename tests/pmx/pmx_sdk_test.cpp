@@ -173,10 +173,17 @@ TEST_F(PmxSdkTest, BadArgumentsGiveErrorCodesAndWriteNothing) {
       {"unit 0", api.CfgSetUnitDist(0, 0.0), -1200},
       {"text size 0", api.ErrGetString(0, reinterpret_cast<char*>(&v), 0), -2199},
       {"user table", api.UtlReadUserTable(250, 10, &v), -1299},
+      {"EZ count past what the search counts", api.HomeSetConfig(0, 3, (1 << 20) + 1, 0, 0), -1200},
+      {"position-clear mode 4", api.HomeSetPosClrMode(0, 4), -1200},
   };
   for (const auto& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
   EXPECT_EQ(v, 5);
   EXPECT_EQ(d, 5);
+  int mode = -1, ez = -1;
+  double esc = -1, offset = -1;
+  ASSERT_EQ(api.HomeGetConfig(0, &mode, &ez, &esc, &offset), 0);
+  EXPECT_EQ(ez, 0);
+  EXPECT_EQ(api.HomeSetConfig(0, 3, 1 << 20, 0, 0), 0);
 }
 
 TEST_F(PmxSdkTest, ErrorTexts) {
@@ -591,6 +598,7 @@ TEST_F(PmxSdkTest, HomeSearchEndsAtTheOriginOrFailedAtTheEndLimit) {
                         {"plus, start and poll", 1, false}};
   ASSERT_NO_FATAL_FAILURE(reloadWithTravel("3000"));
   ASSERT_EQ(api.HomeSetConfig(0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(api.HomeSetPosClrMode(0, 1), 0);  // both cleared once it is over
   ASSERT_EQ(api.HomeSetSpeedPattern(0, 1, 20000, 200000, 200000, 2000), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -624,6 +632,7 @@ TEST_F(PmxSdkTest, HomeSearchEndsAtTheOriginOrFailedAtTheEndLimit) {
   // The group search takes each entry's direction the same way.
   ASSERT_EQ(api.GnSetServoOn(1, 1), 0);
   ASSERT_EQ(api.HomeSetConfig(1, 0, 0, 0, 0), 0);
+  ASSERT_EQ(api.HomeSetPosClrMode(1, 1), 0);
   ASSERT_EQ(api.HomeSetSpeedPattern(1, 1, 20000, 200000, 200000, 2000), 0);
   for (int a = 0; a < 2; ++a) {
     ASSERT_EQ(api.StSetPosition(a, 0, 600), 0);
@@ -736,6 +745,60 @@ TEST_F(PmxSdkTest, EveryHomeModeSearchesAsItsItemTextReads) {
   }
   EXPECT_NE(api.HomeSetConfig(0, 13, 0, 0, 0), 0);
   EXPECT_NE(api.HomeSetConfig(0, -1, 0, 0, 0), 0);
+}
+
+// Every position-clear mode as its item text reads, on the searches of the test above
+// (towards minus from +2500, the feedback counter 77 pulses ahead) with an offset of 100.
+TEST_F(PmxSdkTest, EveryPositionClearModeSetsTheCountersAsItsItemTextReads) {
+  struct Case {
+    int homeMode, clearMode;
+    double from, to;  // where the command counter ends
+    double deviation; // feedback minus command at the end
+  };
+  const Case cases[] = {
+      // 0: both cleared at the moment the sensor works; the offset counts from there.
+      {3, 0, 100, 100, 0},    // the second EZ pulse, at -1000
+      {1, 0, 100, 100, 0},    // ORG on again, at its edge
+      {6, 0, 101, 101, 0},    // EL on at -3000, then backed off it by a pulse
+      {0, 0, -420, -397, 0},  // ORG on at +2, then the brake (2 less than with nothing cleared)
+      // 1: both cleared once it is over.
+      {3, 1, 0, 0, 0},
+      {6, 1, 0, 0, 0},
+      // 2: the command takes the feedback's value once it is over.
+      {3, 2, -823, -823, 0},
+      {10, 2, -900, -900, 0},  // the feedback has caught up first
+      // 3: nothing cleared.
+      {3, 3, -900, -900, 77},
+      {0, 3, -420, -397, 77},
+  };
+  ASSERT_NO_FATAL_FAILURE(reloadWithTravel("3000"));
+  ASSERT_EQ(api.HomeSetSpeedPattern(0, 1, 20000, 400000, 400000, 2000), 0);
+  double stopNoClear = 0, stopClearedOnOrigin = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("home mode " + std::to_string(c.homeMode) + ", position-clear mode " +
+                 std::to_string(c.clearMode));
+    ASSERT_EQ(api.HomeSetConfig(0, c.homeMode, 1, 0, 100), 0);
+    ASSERT_EQ(api.HomeSetPosClrMode(0, c.clearMode), 0);
+    ASSERT_EQ(api.StSetPosition(0, 0, 2500), 0);
+    ASSERT_EQ(api.StSetPosition(0, 1, 2577), 0);
+    ASSERT_EQ(api.HomeMoveStart(0, 0), 0);
+    int busy = 1;
+    for (int i = 0; i < 20000 && busy; ++i) {
+      pmxsimAdvance(0.001);
+      ASSERT_EQ(api.HomeIsBusy(0, &busy), 0);
+    }
+    ASSERT_EQ(busy, 0);
+    int ok = 0;
+    EXPECT_EQ(api.HomeGetSuccess(0, &ok), 0);
+    EXPECT_EQ(ok, 1);
+    double fb = 0;
+    ASSERT_EQ(api.StGetPosition(0, 1, &fb), 0);
+    EXPECT_GE(position(0), c.from);
+    EXPECT_LE(position(0), c.to);
+    EXPECT_EQ(fb - position(0), c.deviation);
+    if (c.homeMode == 0) (c.clearMode == 0 ? stopClearedOnOrigin : stopNoClear) = position(0);
+  }
+  EXPECT_EQ(stopClearedOnOrigin, stopNoClear - 2);
 }
 
 // End-limit sensors at AXIORA_SIM_TRAVEL either side of 0, read at device load.

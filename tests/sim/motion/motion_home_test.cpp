@@ -86,7 +86,26 @@ INSTANTIATE_TEST_SUITE_P(
         HomeCase{"OriginIndex", {HomeMode::OriginIndex, 2, 0, 0, PosClearMode::None}, -4000,
                  Direction::Plus, kNoLimits, 2000, 2007},
         HomeCase{"AlreadyOnOrigin", {HomeMode::Origin, 0, 0, 0, PosClearMode::Both}, 1, Direction::Plus,
-                 kNoLimits, 0, 0}),
+                 kNoLimits, 0, 0},
+        // Cleared where the sensor came on: the origin's edge at +2, the brake carries the
+        // axis on past it.
+        HomeCase{"StopNoClear", {HomeMode::Origin, 0, 0, 0, PosClearMode::None, HomeFinish::Stop}, 5000,
+                 Direction::Minus, kNoLimits, -200, -193},
+        HomeCase{"StopClearedOnTheOrigin", {HomeMode::Origin, 0, 0, 0, PosClearMode::BothOnSensor, HomeFinish::Stop},
+                 5000, Direction::Minus, kNoLimits, -202, -202},
+        // ... the limit at -3000, then one pulse back off it.
+        HomeCase{"OffClearedOnTheLimit", {HomeMode::Limit, 0, 0, 0, PosClearMode::BothOnSensor, HomeFinish::Off},
+                 1000, Direction::Minus, kLimits, 1, 1},
+        // ... the second index pulse (-1000), before the offset.
+        HomeCase{"IndexClearedThenOffset",
+                 {HomeMode::Origin, 1, 0, 250, PosClearMode::BothOnSensor, HomeFinish::IndexAhead}, 5000,
+                 Direction::Minus, kNoLimits, 250, 250},
+        HomeCase{"CommandToFeedback", {HomeMode::Origin, 0, 0, 100, PosClearMode::CommandToFeedback}, 3000,
+                 Direction::Minus, kNoLimits, 107, 107},
+        // The feedback catches up with the command first: nothing left to take over.
+        HomeCase{"DeviationThenCommandToFeedback",
+                 {HomeMode::Origin, 0, 0, 100, PosClearMode::CommandToFeedback, HomeFinish::Creep, true}, 3000,
+                 Direction::Minus, kNoLimits, 100, 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Home, StopOrFaultFailsTheSearch) {
@@ -149,6 +168,10 @@ TEST_F(Home, RefusedWhenNotReadyAndSettingsAreChecked) {
   EXPECT_EQ(e.homeState(2), HomeState::Idle);
   EXPECT_EQ(e.setHomeSpeed(0, HomeSpeed{ProfileShape::Trapezoidal, 0, 1, 1, 1}), MotionError::InvalidArgument);
   EXPECT_EQ(e.setHomeConfig(0, HomeConfig{static_cast<HomeMode>(5)}), MotionError::InvalidArgument);
+  EXPECT_EQ(e.setHomeConfig(0, HomeConfig{HomeMode::Origin, 0, 0, 0, static_cast<PosClearMode>(6)}),
+            MotionError::InvalidArgument);
+  EXPECT_EQ(e.setHomeConfig(0, HomeConfig{HomeMode::OriginIndex, kMaxEzCount}), MotionError::None);
+  EXPECT_EQ(e.setHomeConfig(0, HomeConfig{HomeMode::OriginIndex, kMaxEzCount + 1}), MotionError::InvalidArgument);
   // A board-style finish goes with a plain sensor, and on a limit only where it makes sense.
   struct Pairing {
     HomeMode mode;
