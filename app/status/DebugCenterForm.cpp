@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const char* const RegisterNames[64] = {
     "PRMV",  "PRFL",  "PRFH",  "PRUR",  "PRDR",  "PRMG",  "PRDP",  "PRMD",  "PRIP",  "PRUS",  "PRDS",
     "PRCP5", "PRCI",  "-",     "-",     "-",     "RMV",   "RFL",   "RFH",   "RUR",   "RDR",   "RMG",
@@ -104,17 +106,26 @@ TDebugCenterForm::TDebugCenterForm(QWidget* owner) : QWidget(owner, Qt::Window |
     grpDbg_RegisterInfo->setGeometry(11, 177, 636, 502);
     grpDbg_SelAxes = new QGroupBox(QStringLiteral("Select Monitoring Axis"), grpDbg_RegisterInfo);
     grpDbg_SelAxes->setObjectName(QStringLiteral("grpDbg_SelAxes"));
+    // Room for two whole rows of axis buttons under the group's title; the
+    // selector scrolls the rows beyond them.
+    auto* selLayout = new QVBoxLayout(grpDbg_SelAxes);
+    const QMargins side = selLayout->contentsMargins();
+    selLayout->setContentsMargins(side.left(), 2, side.right(), 2);
     grpDbg_SelAxes->setGeometry(8, 20, 480, 96);
-    new QVBoxLayout(grpDbg_SelAxes);
+    const int selHeight = std::max(96, grpDbg_SelAxes->contentsRect().top() + 2 + 2 * TAxesSelForm::RowPitch + 2 + 2 +
+                                           (grpDbg_SelAxes->height() - grpDbg_SelAxes->contentsRect().bottom() - 1));
+    grpDbg_SelAxes->resize(480, selHeight);
+    // The grid's title and the Save button share a row under the group.
+    const int titleRow = 20 + selHeight + 4;
     chkDbg_AxesSelectAll = new QCheckBox(QStringLiteral("Select All"), grpDbg_RegisterInfo);
     chkDbg_AxesSelectAll->setObjectName(QStringLiteral("chkDbg_AxesSelectAll"));
     chkDbg_AxesSelectAll->setGeometry(496, 24, 120, 22);
     connect(chkDbg_AxesSelectAll, &QCheckBox::toggled, this, [this] { chkDbg_AxesSelectAllClick(); });
     auto* label2 = new QLabel(QStringLiteral("Monitoring Device Register Status"), grpDbg_RegisterInfo);
-    label2->setGeometry(8, 124, 300, 18);
+    label2->setGeometry(8, titleRow + 6, 300, 18);
     sgDbg_RegMonitoring = new QTableWidget(GridRows - 1, 1, grpDbg_RegisterInfo);
     sgDbg_RegMonitoring->setObjectName(QStringLiteral("sgDbg_RegMonitoring"));
-    sgDbg_RegMonitoring->setGeometry(8, 144, 620, 350);
+    sgDbg_RegMonitoring->setGeometry(8, titleRow + 32, 620, 494 - (titleRow + 32));
     sgDbg_RegMonitoring->verticalHeader()->hide();
     sgDbg_RegMonitoring->verticalHeader()->setDefaultSectionSize(20);
     sgDbg_RegMonitoring->horizontalHeader()->setFixedHeight(24);
@@ -135,7 +146,7 @@ TDebugCenterForm::TDebugCenterForm(QWidget* owner) : QWidget(owner, Qt::Window |
                    {1, grpDbg_DebugInfo, "Stop", 225, 104, 97},
                    {2, grpDbg_RegisterInfo, "Start Monitoring", 496, 52, 113},
                    {3, grpDbg_RegisterInfo, "Stop", 496, 84, 113},
-                   {4, grpDbg_RegisterInfo, "Save to File", 370, 118, 113}};
+                   {4, grpDbg_RegisterInfo, "Save to File", 370, titleRow, 113}};
     for (const auto& b : buttons) {
         auto* img = new SkinLabel(b.parent, QByteArray("imgDbgBtn" + QByteArray::number(b.tag)).constData(), b.tag);
         img->setGeometry(b.x, b.y, b.w, 30);
@@ -186,6 +197,9 @@ void TDebugCenterForm::PaintButtonState(int button, bool on) {
     const bool over = img->underMouse();
     PaintSkinFrame(img, strip, on ? (over ? 1 : 0) : 3);
     img->setProperty("On", on);
+    // White on the button's faces, dark on its grey disabled look.
+    if (auto* caption = img->findChild<QLabel*>())
+        SetLabelColour(caption, on ? LedLabelWhite : ButtonOffTextColour);
 }
 
 void TDebugCenterForm::SetButtonStates(int state) {

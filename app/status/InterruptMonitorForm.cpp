@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include <cstring>
 
 int AxisInterruptMask[64] = {};
@@ -99,22 +101,41 @@ TInterruptMonitorForm::TInterruptMonitorForm(QWidget* owner)
     lstvInt_SelectAxes->setObjectName(QStringLiteral("lstvInt_SelectAxes"));
     lstvInt_SelectAxes->setHeaderLabels({QStringLiteral("선택"), QStringLiteral("Axes List")});
     lstvInt_SelectAxes->setRootIsDecorated(false);
-    lstvInt_SelectAxes->setGeometry(8, 22, 180, 262);
+    lstvInt_SelectAxes->setGeometry(8, 22, 140, 262);
+    lstvInt_SelectAxes->setColumnWidth(0, 44);
+    lstvInt_SelectAxes->header()->setStretchLastSection(true);
+    // Both columns fit: no sideways scrolling.
+    lstvInt_SelectAxes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chkInt_AxesSelectAll = new QCheckBox(QStringLiteral("Select All"), grpInt_SetMask);
     chkInt_AxesSelectAll->setObjectName(QStringLiteral("chkInt_AxesSelectAll"));
     chkInt_AxesSelectAll->setGeometry(8, 290, 120, 22);
     connect(chkInt_AxesSelectAll, &QCheckBox::toggled, this, [this] { chkInt_AxesSelectAllClick(); });
     connect(lstvInt_SelectAxes, &QTreeWidget::currentItemChanged, this, [this] { ShowAxisMask(); });
     auto* masks = new QGroupBox(QStringLiteral("Select Interrupt Mask"), grpInt_SetMask);
-    masks->setGeometry(196, 22, 440, 262);
+    masks->setGeometry(154, 22, 482, 262);
     for (int i = 0; i < MaskBoxes; ++i) {
         auto* box = new QCheckBox(QString::fromLatin1(Boxes[i].caption), masks);
         box->setObjectName(QStringLiteral("chkInt_Mask%1").arg(i));
         box->setProperty("Tag", Boxes[i].bit);
-        box->setGeometry(8 + (i / 8) * 216, 20 + (i % 8) * 29, 214, 24);
         connect(box, &QCheckBox::toggled, this, [this, i] { chkInt_MaskClick(i); });
         chkInt_Mask[static_cast<size_t>(i)] = box;
     }
+    // Two columns of seven, each as wide as its longest caption; the longest
+    // caption of all ("CLR signal input resetting counter value") takes the
+    // last row whole.
+    constexpr int Wide = 9;
+    int order[MaskBoxes - 1];
+    for (int i = 0, n = 0; i < MaskBoxes; ++i)
+        if (i != Wide) order[n++] = i;
+    int columnWidth[2] = {0, 0};
+    for (int n = 0; n < MaskBoxes - 1; ++n)
+        columnWidth[n / 7] = std::max(columnWidth[n / 7], chkInt_Mask[static_cast<size_t>(order[n])]->sizeHint().width());
+    for (int n = 0; n < MaskBoxes - 1; ++n) {
+        const int column = n / 7;
+        chkInt_Mask[static_cast<size_t>(order[n])]->setGeometry(column == 0 ? 8 : 8 + columnWidth[0] + 12,
+                                                               20 + (n % 7) * 29, columnWidth[column], 24);
+    }
+    chkInt_Mask[Wide]->setGeometry(8, 20 + 7 * 29, masks->width() - 16, 24);
     const struct {
         int tag;
         const char* image;
@@ -122,8 +143,8 @@ TInterruptMonitorForm::TInterruptMonitorForm(QWidget* owner)
         const char* text;
         int x;
         int w;
-    } buttons[] = {{0, "imgInterruptBtn0", "Label2", "Clear", 274, 70},
-                   {1, "imgInterruptBtn1", "lblListMotBtn0", "Select All", 196, 70},
+    } buttons[] = {{0, "imgInterruptBtn0", "Label2", "Clear", 232, 70},
+                   {1, "imgInterruptBtn1", "lblListMotBtn0", "Select All", 154, 70},
                    {2, "imgInterruptBtn2", "Label3", "Setting Interrupt Mask", 456, 180}};
     for (const auto& b : buttons) {
         auto* img = new SkinLabel(grpInt_SetMask, b.image, b.tag);

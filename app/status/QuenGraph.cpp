@@ -93,7 +93,11 @@ void TQuenGraph::paintEvent(QPaintEvent*) {
         p.drawLine(x, area.top(), x, area.bottom());
         p.setPen(QColor(170, 176, 186));
         const double xv = xMin_ + (xMax_ - xMin_) * i / 4;
-        p.drawText(QRect(x - 30, area.bottom() + 3, 60, 14), Qt::AlignCenter, QString::number(xv, 'g', 7));
+        // Centred under its line, but kept inside the graph at both ends.
+        QRect label(x - 30, area.bottom() + 3, 60, 14);
+        label.moveRight(std::min(label.right(), width() - 2));
+        label.moveLeft(std::max(label.left(), 0));
+        p.drawText(label, Qt::AlignCenter, QString::number(xv, 'g', 7));
     }
     const double xScale = area.width() / (xMax_ - xMin_);
     const double ySpan = yMax_ - yMin_;

@@ -53,7 +53,15 @@ Look frameLook(const QByteArray& name, int k) {
                                      {{90, 0, 0}, {40, 0, 0}}};
         return looks[k % 5];
     }
-    // Buttons and tabs: normal, mouse over, pressed.
+    if (name.startsWith("BMP_BTN_") && name != "BMP_BTN_EMG") {
+        // The skin's push buttons: normal, mouse over, pressed, disabled.
+        static const Look looks[] = {{{90, 110, 130}, {58, 65, 74}},
+                                     {{108, 132, 156}, {58, 65, 74}},
+                                     {{69, 85, 100}, {58, 65, 74}},
+                                     {{170, 170, 170}, {120, 120, 120}}};
+        return looks[k % 4];
+    }
+    // Tabs and the shift buttons: normal, mouse over, pressed.
     static const Look looks[] = {{{58, 64, 74}, {30, 34, 40}},
                                  {{88, 98, 114}, {30, 34, 40}},
                                  {{34, 38, 46}, {20, 22, 26}}};

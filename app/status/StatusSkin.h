@@ -42,6 +42,8 @@ protected:
 // Colours of the LED labels: bold white, and grey for a slot without a signal.
 inline constexpr unsigned LedLabelWhite = 16711422;
 inline constexpr unsigned LedLabelGrey = 12763842;
+// The caption of a skinned push button in its grey disabled look.
+inline constexpr unsigned ButtonOffTextColour = 0x3C3C3C;
 // Captions on the dark title bands and sub-title bars of the skin.
 inline constexpr unsigned BarTextColour = 0xEDE9E6;
 void SetLabelColour(QLabel* label, unsigned colorRef);

@@ -79,6 +79,27 @@ TEST_F(DebugTest, MonitoringShowsTheSelectedAxesRegisters) {
     EXPECT_FALSE(form->tmrDbg_RegMonitoring->isActive());
 }
 
+// With eight axes the selector shows its first two rows whole (axes 0 to 7)
+// inside its group, over the grid's title row and the Save button.
+TEST_F(DebugTest, TwoWholeRowsOfAxisButtons) {
+    form->hide();
+    bindPci(8);
+    form->show();
+    QCoreApplication::processEvents();
+    const QRect room = form->grpDbg_SelAxes->contentsRect();
+    for (int i = 0; i < 8; ++i) {
+        QWidget* button = form->AxesSel->lblAxis[i];
+        ASSERT_NE(button, nullptr) << i;
+        const QRect shown(button->mapTo(form->grpDbg_SelAxes, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(room.contains(shown)) << i << " at " << shown.y() << "+" << shown.height() << " in "
+                                          << room.y() << "+" << room.height();
+        EXPECT_TRUE(button->visibleRegion().boundingRect() == button->rect()) << i;
+    }
+    const QRect group = form->grpDbg_SelAxes->geometry();
+    EXPECT_LE(group.bottom(), form->imgDbgBtn[4]->y());
+    EXPECT_LE(form->imgDbgBtn[4]->geometry().bottom(), form->sgDbg_RegMonitoring->y());
+}
+
 TEST_F(DebugTest, SaveToFileWritesTheGridAndOpensIt) {
     selectAxes0And2();
     form->btnDbg_RegMonitoringStartClick(2);
