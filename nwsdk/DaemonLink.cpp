@@ -44,6 +44,9 @@ struct Link {
     nwos::NamedMutex requestMutex;
     // Set by the unload: every wait of a call on this link ends at once.
     std::atomic<bool> closing {false};
+    // Whether a reply is polled for before the read sleeps.
+    nwos::PollAdvisor poll;
+    int receiveLimitMs = -1; // the socket's receive time-out (-1: none)
 
     // Touched only under the request mutex.
     uint8_t rx[2 * kMaxFrameSize] = {};
@@ -198,16 +201,28 @@ void drain(Link& link) {
     }
 }
 
-// One whole frame from the link: 1 taken, 0 refused for its length (the
-// bytes are drained), kReadTimedOut, or a failure code.
-// A reply over loopback mostly comes within tens of microseconds; the read
-// stays awake that long (never past its limit) before sleeping in poll, as
-// a sleep and wake-up costs as much again. Only while a request is out.
-constexpr auto kReplySpin = std::chrono::microseconds(50);
+// Sets the socket's receive time-out for a wait of `ms` (-1: none). A set
+// time-out within a millisecond of it is kept: setting it costs a call.
+int receiveLimit(Link& link, int ms) {
+    if (ms < 0 ? link.receiveLimitMs < 0 : link.receiveLimitMs >= 0 && std::abs(link.receiveLimitMs - ms) <= 1)
+        return 0;
+    timeval tv {};
+    if (ms > 0) tv = {ms / 1000, (ms % 1000) * 1000};
+    if (::setsockopt(link.socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return nwos::WsaError(errno);
+    link.receiveLimitMs = ms;
+    return 0;
+}
 
+// One whole frame from the link: 1 taken, 0 refused for its length (the
+// bytes are drained), kReadTimedOut, or a failure code. While the daemon runs
+// on another CPU the read first polls for the reply a short while (never
+// past its limit): a reply over loopback then comes in tens of microseconds,
+// and a sleep and wake-up on both ends costs as much again.
 int readFrame(Link& link, uint8_t* frame, int* length, const std::optional<Clock::time_point>& deadline) {
+    const auto budget = link.poll.Budget(link.socket);
     const auto start = Clock::now();
-    const auto spinEnd = deadline ? std::min(start + kReplySpin, *deadline) : start + kReplySpin;
+    const auto pollEnd = deadline ? std::min(start + budget, *deadline) : start + budget;
+    bool polling = budget > Clock::duration::zero();
     for (;;) {
         if (link.rxLength >= 4) {
             const uint32_t total = ReadFrameHeader(link.rx).TotalLength;
@@ -220,10 +235,11 @@ int readFrame(Link& link, uint8_t* frame, int* length, const std::optional<Clock
                 std::memmove(link.rx, link.rx + total, std::size_t(link.rxLength) - total);
                 link.rxLength -= int(total);
                 *length = int(total);
+                if (budget > Clock::duration::zero()) link.poll.Result(polling);
                 return 1;
             }
         }
-        if (Clock::now() < spinEnd) {
+        if (polling && Clock::now() < pollEnd) {
             const long r = ::recv(link.socket, link.rx + link.rxLength, sizeof link.rx - std::size_t(link.rxLength),
                                   MSG_DONTWAIT);
             if (r > 0) link.rxLength += int(r);
@@ -231,15 +247,12 @@ int readFrame(Link& link, uint8_t* frame, int* length, const std::optional<Clock
             else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return nwos::WsaError(errno);
             continue;
         }
+        polling = false;
+        // Asleep in the receive itself, its time-out bounding it by the deadline.
         const int timeout = pollWait(deadline);
         if (timeout == 0) return kReadTimedOut;
-        pollfd p {link.socket, POLLIN, 0};
-        const int pr = ::poll(&p, 1, timeout);
-        if (pr < 0 && errno == EINTR) continue;
-        if (pr < 0) return nwos::WsaError(errno);
-        if (pr == 0) continue; // the deadline is looked at again above
-        const long r = ::recv(link.socket, link.rx + link.rxLength, sizeof link.rx - std::size_t(link.rxLength),
-                              MSG_DONTWAIT);
+        if (const int r = receiveLimit(link, timeout); r != 0) return r;
+        const long r = ::recv(link.socket, link.rx + link.rxLength, sizeof link.rx - std::size_t(link.rxLength), 0);
         if (r == 0) return socketError(0);
         if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return nwos::WsaError(errno);
         if (r > 0) link.rxLength += int(r);

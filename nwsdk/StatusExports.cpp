@@ -70,7 +70,9 @@ int waitDone(int axis, int isBlocking) {
                 const uint8_t count = r.NodeSyncCount(node), target = r.NodeSyncTarget(node);
                 if (first) awaitWrap = count == 255 && target == 1;
                 first = false;
-                reached = awaitWrap ? count == 1 : count >= target;
+                // Past 255 the count comes round to 1; a wait that did not
+                // look at the moment it was 1 still ends.
+                reached = awaitWrap ? count != 255 : count >= target;
             }) == Poll::Unmapped)
             return ER_NOT_LOADED;
         if (reached) break;

@@ -105,33 +105,6 @@ BENCHMARK(BM_TickWith64MovingAxes)->Iterations(5000);
 
 // ---- Connections coming and going beside a streaming client ------------------------
 
-int connectTo(uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// One request frame (nwutlSyncCount_Get for node 1) and its whole reply.
-bool syncCountCall(int fd) {
-    const int32_t frame[4] = {16, 1, 0x100016F, 1};
-    if (::send(fd, frame, sizeof frame, MSG_NOSIGNAL) != long(sizeof frame)) return false;
-    uint8_t reply[64];
-    std::size_t got = 0;
-    while (got < 4 || got < std::size_t(reply[0] | reply[1] << 8)) {
-        const long n = ::recv(fd, reply + got, sizeof reply - got, 0);
-        if (n <= 0) return false;
-        got += std::size_t(n);
-    }
-    return true;
-}
-
 double p99(std::vector<double> us) {
     if (us.empty()) return 0;
     std::sort(us.begin(), us.end());
@@ -160,8 +133,6 @@ void BM_RepliesWhileClientsConnectAndClose(benchmark::State& state) {
         return;
     }
     pinTo(2);
-    const int one = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     // Other sockets of the host: 400 loopback pairs.
     std::vector<int> others;
     {
@@ -186,7 +157,7 @@ void BM_RepliesWhileClientsConnectAndClose(benchmark::State& state) {
     auto stream = [&](std::vector<double>& into, const std::function<bool()>& more) {
         while (more() && !failed) {
             const auto t0 = Clock::now();
-            failed = !syncCountCall(client);
+            failed = !syncCountFrame(client);
             into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         }
     };

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -225,6 +226,50 @@ void NamedMutex::Unlock() {
 }
 
 void UnlinkShm(const std::string& name) { shm_unlink(name.c_str()); }
+
+namespace {
+// A loopback round trip between two free CPUs takes some 10 to 30 us; a poll
+// that long costs less than the two wake-ups it saves.
+constexpr auto kPollBudget = std::chrono::microseconds(40);
+// Messages to sleep for after a poll did not pay, before looking again.
+constexpr int kPauseSameCpu = 64;
+constexpr int kPauseAfterMisses = 64;
+// Answered polls after which the placement is looked at again.
+constexpr int kTrustAnswered = 16;
+} // namespace
+
+std::chrono::nanoseconds PollAdvisor::Budget(int fd) {
+    if (pause_ > 0) {
+        --pause_;
+        return std::chrono::nanoseconds::zero();
+    }
+    // While polls are answered the placement is looked at only now and then.
+    if (trust_ > 0) {
+        --trust_;
+        return kPollBudget;
+    }
+    // For loopback TCP the CPU that took a packet in is the sender's.
+    int peer = -1;
+    socklen_t len = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_INCOMING_CPU, &peer, &len) != 0 || peer < 0 || peer == ::sched_getcpu()) {
+        pause_ = kPauseSameCpu;
+        return std::chrono::nanoseconds::zero();
+    }
+    trust_ = kTrustAnswered;
+    return kPollBudget;
+}
+
+void PollAdvisor::Result(bool answered) {
+    if (answered) {
+        misses_ = 0;
+        return;
+    }
+    trust_ = 0;
+    if (++misses_ >= 2) {
+        misses_ = 0;
+        pause_ = kPauseAfterMisses;
+    }
+}
 
 bool NamedEvent::Open(const std::string& name, std::string* why) {
     Close();

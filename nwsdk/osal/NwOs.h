@@ -120,6 +120,26 @@ private:
 };
 long LoopbackPeerUid(int fd);
 
+// How long to poll for a peer's next message on a socket before sleeping
+// for it in the kernel. Polling spares both ends a wake-up, but pays only
+// while the peer runs on another CPU: a peer on our CPU cannot answer while
+// we poll. So it polls only when the peer's last packet came from another
+// CPU, and pauses for a while after polls that went unanswered (a peer
+// that sleeps, or is kept off its CPU by others). One per socket, used by one
+// thread at a time.
+class PollAdvisor {
+public:
+    // The polling budget for the next message on `fd` (zero: sleep at once).
+    std::chrono::nanoseconds Budget(int fd);
+    // Whether the message came within the budget.
+    void Result(bool answered);
+
+private:
+    int pause_ = 0;  // messages to wait for asleep before polling again
+    int trust_ = 0;  // messages to poll for before the placement is looked at again
+    int misses_ = 0; // unanswered polls in a row
+};
+
 // Removes a named object (tests clean up after themselves with it).
 void UnlinkShm(const std::string& name);
 

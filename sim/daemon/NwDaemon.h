@@ -125,6 +125,10 @@ struct NodeState {
     char userData[nwsdk::kTextBytes] = {};
     int32_t userVersion = 0;
     uint64_t ticks = 0;
+    // Its engine rests and no two-speed tail waits: a tick has nothing to do
+    // for it. Looked at again (recheck) at the next tick after a request.
+    bool resting = false;
+    bool recheck = true;
     std::map<int32_t, int32_t> interlock; // enable per interlock type
 };
 
@@ -161,8 +165,13 @@ struct JournalEntry {
     uint32_t id = 0;
     uint32_t sequence = 0;
     uint32_t payloadBytes = 0;
-    std::string fields; // "Name=value ..." decoded through the command table
+    std::string fields;           // what became of it when not served ("(dropped)", ...)
+    std::vector<uint8_t> payload; // a request served, described when the journal is read
 };
+
+// A request's fields as the journal shows them: "Name=value ..." decoded
+// through the command table, or why they are not.
+std::string DescribeRequest(uint32_t id, const uint8_t* payload, uint32_t payloadBytes);
 
 // What a handler decided about the reply's timing.
 struct ReplyWait {
@@ -182,8 +191,17 @@ public:
 
     // Reinitialises the status area for this topology.
     void InitStatus();
-    // Advances every engine by dt and publishes the status.
+    // Advances every engine by dt and publishes the status. A resting node's
+    // engine is not stepped: nothing of it would change.
     void Tick(double dtSeconds);
+    // Nothing needs a tick: every node rests, no output pulse runs, and no
+    // request or control came since the last tick.
+    bool Quiet() const { return quiet_; }
+    // While quiet: n ticks pass without stepping anything; the sync counters,
+    // the tick counts and the I/O clock move on as n ticks would move them.
+    void SkipTicks(uint64_t n, double dtSeconds);
+    // Something may have changed: the next tick looks at every node again.
+    void Stir();
     // Reads every axis from its engine and writes its record.
     void Publish();
     // The per-tick store: every staged axis record, then the sync counter
@@ -283,6 +301,8 @@ private:
     bool searched_ = false;
     int32_t boostLevel_ = 0, boostMode_ = 0;
     uint64_t ticks_ = 0;
+    bool quiet_ = false;
+    bool restingNode(const NodeState& node) const;
     int totals_[kKindCount] = {};
 
     // ---- Axis configuration -------------------------------------------------------
@@ -425,6 +445,7 @@ private:
     void readControl(ControlClient& c);
     std::string controlCommand(const std::string& line);
     void runTick(double dt);
+    bool quiet() const;
     std::optional<std::chrono::steady_clock::time_point> nextWake() const;
 
     Options options_;
@@ -452,6 +473,13 @@ private:
     bool statusOpened_ = false;
     int64_t virtualUs_ = 0; // time run by advance and tick on the virtual clock
     uint64_t evicted_ = 0;
+    Connection* lastServed_ = nullptr;
+    // After a reply the loop may poll for the same client's next request a
+    // short while instead of sleeping (see nwos::PollAdvisor).
+    Connection* polled_ = nullptr;
+    std::chrono::steady_clock::time_point pollUntil_;
+    bool streaming_ = false; // the last turn served a request
+    std::chrono::steady_clock::time_point fullLookBy_;
     std::unique_ptr<nwos::PeerUidLookup> peers_;
 };
 

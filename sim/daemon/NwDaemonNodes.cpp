@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace nwdaemon {
 
@@ -91,6 +92,14 @@ std::string describe(const nwsdk::CommandInfo& info, const uint8_t* payload) {
 }
 
 } // namespace
+
+std::string DescribeRequest(uint32_t id, const uint8_t* payload, uint32_t payloadBytes) {
+    const nwsdk::CommandInfo* info = nwsdk::FindCommand(id);
+    if (!info) return "(no such command)";
+    if (payloadBytes != uint32_t(info->requestBytes) || info->requestRecordSize > 1024 || info->replyRecordSize > 1024)
+        return "(payload of " + std::to_string(payloadBytes) + " bytes)";
+    return describe(*info, payload);
+}
 
 NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, uint32_t flags,
                        const std::string& versionText)
@@ -259,16 +268,59 @@ void NodeSystem::PublishTick() {
         if (get(status_->NodeActive[i]) != 0) put(status_->NodeSyncCount[i], nextSync(get(status_->NodeSyncCount[i])));
 }
 
+bool NodeSystem::restingNode(const NodeState& node) const {
+    if (!node.engine->resting()) return false;
+    for (int a = 0; a < node.axisCount; ++a)
+        if (motion_[std::size_t(node.firstAxis + a)].tailPending) return false;
+    return true;
+}
+
 void NodeSystem::Tick(double dt) {
+    bool allResting = true;
     for (auto& n : nodes_) {
-        n->engine->advance(dt);
-        motionTick(*n);
         ++n->ticks;
-        for (int a = 0; a < n->axisCount; ++a) stageAxis(*n, a);
+        if (n->recheck) {
+            // A request may have changed what the node shows without a step.
+            for (int a = 0; a < n->axisCount; ++a) stageAxis(*n, a);
+            n->resting = restingNode(*n);
+            n->recheck = false;
+        }
+        if (!n->resting) {
+            n->engine->advance(dt);
+            motionTick(*n);
+            for (int a = 0; a < n->axisCount; ++a) stageAxis(*n, a);
+            n->resting = restingNode(*n);
+        }
+        allResting = allResting && n->resting;
     }
     tickIo(dt);
     ++ticks_;
     PublishTick();
+    quiet_ = allResting && dioPulses_.empty();
+}
+
+void NodeSystem::SkipTicks(uint64_t n, double dt) {
+    if (n == 0) return;
+    for (auto& node : nodes_) node->ticks += n;
+    ticks_ += n;
+    ioTime_ += double(n) * dt;
+    ioTick_ = dt;
+    for (int i = 0; i < nwsdk::kNodeSlots; ++i) {
+        if (get(status_->NodeActive[i]) == 0) continue;
+        // Counts run 1 to 255 and 1 follows 255 (0 goes to 1). A skip never
+        // carries one past 255: it stops there and goes on from there at the
+        // next skip, so that a wait for any count up to 255 sees it reached.
+        const int c = get(status_->NodeSyncCount[i]);
+        const uint64_t more = c == 0 ? n - 1 : n;
+        const int from = std::max(c, 1);
+        const int to = from < 255 && uint64_t(from) + more > 255 ? 255 : int((uint64_t(from) - 1 + more) % 255) + 1;
+        put(status_->NodeSyncCount[i], uint8_t(to));
+    }
+}
+
+void NodeSystem::Stir() {
+    quiet_ = false;
+    for (auto& n : nodes_) n->recheck = true;
 }
 
 void NodeSystem::markChanged(NodeState* node) {
@@ -333,8 +385,10 @@ int NodeSystem::Handle(uint32_t id, const uint8_t* payload, uint32_t payloadByte
     *wait = {};
     ++ioMessages_;
     const nwsdk::CommandInfo* info = nwsdk::FindCommand(id);
+    // A read changes nothing; anything else may start or change what a tick steps.
+    if (!info || !std::string_view(info->exportName).ends_with("_Get")) Stir();
+    if (fields) *fields = DescribeRequest(id, payload, payloadBytes);
     if (!info) {
-        if (fields) *fields = "(no such command)";
         const int32_t rv = kRvNotSupported;
         std::memcpy(reply, &rv, 4);
         return 4;
@@ -344,10 +398,8 @@ int NodeSystem::Handle(uint32_t id, const uint8_t* payload, uint32_t payloadByte
     int32_t rv = kRvOk;
     if (payloadBytes != uint32_t(info->requestBytes) || info->requestRecordSize > sizeof request ||
         info->replyRecordSize > sizeof record) {
-        if (fields) *fields = "(payload of " + std::to_string(payloadBytes) + " bytes)";
         rv = kRvInvalidArgument;
     } else {
-        if (fields) *fields = describe(*info, payload);
         info->readRequest(payload, request);
         // Bound every node, map, axis and count before anything indexes with it.
         int at = 0;

@@ -35,6 +35,14 @@ constexpr std::size_t kControlLineLimit = 4096;
 constexpr int kMaxConnections = 64;
 constexpr int kMaxControlClients = 16;
 constexpr int kMaxPendingReplies = 64;
+// While nothing moves the loop wakes this often instead of every tick, to
+// bring the sync counters up to date for those who read them in the area;
+// a request brings them up to date before it is served.
+constexpr auto kQuietWake = std::chrono::milliseconds(100);
+// A lone streaming client's receive waits this long at most (its socket's
+// receive time-out), and everything else is looked at this often.
+constexpr auto kDirectWait = std::chrono::milliseconds(1);
+constexpr auto kFullLook = std::chrono::milliseconds(2);
 
 void setSendTimeout(int fd, int ms) {
     timeval tv{ms / 1000, (ms % 1000) * 1000};
@@ -70,6 +78,7 @@ struct Server::Pending {
 
 struct Server::Connection {
     int fd = -1;
+    nwos::PollAdvisor poll;   // for its next request after a reply
     int64_t lastActiveMs = 0; // the last bytes in or out, on the daemon's clock
     uint8_t in[nwsdk::kReceiveBufferSize] = {};
     int held = 0;
@@ -245,9 +254,12 @@ void Server::acceptClients() {
             continue;
         }
         nwos::SetNoDelay(fd);
-        // Replies go out with blocking sends bounded by a timeout; reads never block.
+        // Replies go out with blocking sends bounded by a timeout; reads do
+        // not block, but for a lone streaming client's (kDirectWait).
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         setSendTimeout(fd, 1000);
+        const timeval direct{0, long(std::chrono::microseconds(kDirectWait).count())};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &direct, sizeof direct);
         auto c = std::make_unique<Connection>();
         c->fd = fd;
         c->lastActiveMs = clockMs();
@@ -268,6 +280,8 @@ bool Server::evictIdle() {
     }
     if (oldest == connections_.end()) return false;
     closeConnection(**oldest);
+    if (lastServed_ == oldest->get()) lastServed_ = nullptr;
+    if (polled_ == oldest->get()) polled_ = nullptr;
     connections_.erase(oldest);
     ++evicted_;
     return true;
@@ -308,19 +322,20 @@ void Server::serveFrames(Connection& c) {
 
 void Server::serveRequest(Connection& c, uint32_t sequence, uint32_t id, const uint8_t* payload, uint32_t bytes) {
     ++requests_;
+    lastServed_ = &c;
     // A request releases the replies held back for it.
     for (auto& p : c.out) p.late = false;
 
     if (faults_.dropNext > 0) {
         --faults_.dropNext;
-        journal_.push_back({id, sequence, bytes, "(dropped)"});
+        journal_.push_back({id, sequence, bytes, "(dropped)", {}});
         if (journal_.size() > kJournalLimit) journal_.pop_front();
         c.closing = true;
         return;
     }
     uint8_t reply[nwsdk::kMaxFrameSize] = {};
     ReplyWait wait;
-    std::string fields;
+    std::string fields; // set for a fault; a request served is described when the journal is read
     int length = 0;
     auto refusal = faults_.byId.find(id);
     if (refusal != faults_.byId.end() && refusal->second.count > 0) {
@@ -338,14 +353,17 @@ void Server::serveRequest(Connection& c, uint32_t sequence, uint32_t id, const u
         }
         if (r.count == 0) faults_.byId.erase(refusal);
     } else {
-        length = system_->Handle(id, payload, bytes, reply, &wait, &fields);
+        length = system_->Handle(id, payload, bytes, reply, &wait, nullptr);
         if (id == 0x1000159 && faults_.badNodesCount > 0 && length >= 40) {
             --faults_.badNodesCount;
             const int32_t bad[2] = {11, -1}; // ten slots at most, and never fewer than none
             std::memcpy(reply + 16, bad, sizeof bad);
         }
     }
-    journal_.push_back({id, sequence, bytes, std::move(fields)});
+    if (fields.empty())
+        journal_.push_back({id, sequence, bytes, {}, std::vector<uint8_t>(payload, payload + bytes)});
+    else
+        journal_.push_back({id, sequence, bytes, std::move(fields), {}});
     if (journal_.size() > kJournalLimit) journal_.pop_front();
 
     if (faults_.silentCount > 0) {
@@ -356,14 +374,22 @@ void Server::serveRequest(Connection& c, uint32_t sequence, uint32_t id, const u
         c.closing = true; // a client that never waits for its replies
         return;
     }
-    Pending p;
-    p.frame.resize(std::size_t(nwsdk::kFrameHeaderSize + length));
-    nwsdk::_PACKET_HEADER h{uint32_t(p.frame.size()), options_.ownSequence ? ++ownSequence_ : sequence, id};
+    uint8_t frame[nwsdk::kMaxFrameSize];
+    const std::size_t frameBytes = std::size_t(nwsdk::kFrameHeaderSize + length);
+    nwsdk::_PACKET_HEADER h{uint32_t(frameBytes), options_.ownSequence ? ++ownSequence_ : sequence, id};
     if (faults_.badLengthCount > 0) {
         h.TotalLength = (faults_.badLengthCount-- % 2) ? 0u : 1025u;
     }
-    nwsdk::WriteFrameHeader(p.frame.data(), h);
-    std::memcpy(p.frame.data() + nwsdk::kFrameHeaderSize, reply, std::size_t(length));
+    nwsdk::WriteFrameHeader(frame, h);
+    std::memcpy(frame + nwsdk::kFrameHeaderSize, reply, std::size_t(length));
+    // A reply due now with none before it goes out at once.
+    if (wait.kind == ReplyWait::Now && c.out.empty() && faults_.delayCount == 0 && faults_.splitCount == 0 &&
+        faults_.lateCount == 0) {
+        if (sendAll(c, frame, frameBytes)) c.lastActiveMs = clockMs();
+        return;
+    }
+    Pending p;
+    p.frame.assign(frame, frame + frameBytes);
     p.wait = std::move(wait);
     const auto now = Clock::now();
     if (faults_.delayCount > 0) {
@@ -476,6 +502,7 @@ void Server::readControl(ControlClient& c) {
 }
 
 std::string Server::controlCommand(const std::string& line) {
+    system_->Stir(); // a test control may change what the next tick steps
     std::istringstream in(line);
     std::vector<std::string> w;
     for (std::string s; in >> s;) w.push_back(s);
@@ -501,7 +528,7 @@ std::string Server::controlCommand(const std::string& line) {
         std::string out;
         for (const auto& e : journal_) {
             std::snprintf(b1, sizeof b1, "entry id=0x%07X seq=%u size=%u ", e.id, e.sequence, e.payloadBytes);
-            out += b1 + e.fields + "\n";
+            out += b1 + (e.fields.empty() ? DescribeRequest(e.id, e.payload.data(), e.payloadBytes) : e.fields) + "\n";
         }
         return out + "ok " + std::to_string(journal_.size());
     }
@@ -616,9 +643,16 @@ void Server::runTick(double dt) {
     for (auto& c : connections_) flushReplies(*c, now);
 }
 
+bool Server::quiet() const {
+    if (!system_->Quiet()) return false;
+    for (const auto& c : connections_)
+        if (!c->out.empty()) return false;
+    return true;
+}
+
 std::optional<Clock::time_point> Server::nextWake() const {
     std::optional<Clock::time_point> t;
-    if (!options_.virtualClock) t = nextTick_;
+    if (!options_.virtualClock) t = quiet() ? nextTick_ + kQuietWake : nextTick_;
     for (const auto& c : connections_) {
         if (c->out.empty()) continue;
         const Pending& p = c->out.front();
@@ -628,13 +662,19 @@ std::optional<Clock::time_point> Server::nextWake() const {
     return t;
 }
 
-// How long the loop stays awake after serving a request.
-constexpr auto kRequestSpin = std::chrono::microseconds(50);
-
 int Server::Run(volatile int* stop) {
+    // SIGTERM and SIGINT come only while the loop sleeps in ppoll, so a stop
+    // is never missed between the look at it and the sleep.
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
     const auto period = std::chrono::microseconds(options_.tickUs);
+    const double tick = options_.tickUs / 1e6;
     std::vector<pollfd> fds;
-    Clock::time_point spinUntil {};
     while (!*stop) {
         const uint64_t served = requests_;
         fds.clear();
@@ -642,17 +682,48 @@ int Server::Run(volatile int* stop) {
         fds.push_back({controlFd_, POLLIN, 0});
         for (auto& c : connections_) fds.push_back({c->fd, POLLIN, 0});
         for (auto& c : controls_) fds.push_back({c->fd, POLLIN, 0});
-        // Wake for the next tick or held reply, and now and then for a stop.
-        auto wake = Clock::now() + std::chrono::milliseconds(100);
+        // Wake for the next tick or held reply, at the latest after a second.
+        const auto before = Clock::now();
+        auto wake = before + std::chrono::seconds(1);
         if (auto t = nextWake(); t && *t < wake) wake = *t;
-        // Right after a reply the next request often follows within tens of
-        // microseconds: look for it without sleeping for a short while.
-        if (Clock::now() < spinUntil) wake = Clock::now();
-        const auto left = std::max<Clock::duration>(wake - Clock::now(), Clock::duration::zero());
-        timespec ts{time_t(std::chrono::duration_cast<std::chrono::seconds>(left).count()),
-                    long((std::chrono::duration_cast<std::chrono::nanoseconds>(left) % std::chrono::seconds(1)).count())};
-        const int n = ::ppoll(fds.data(), fds.size(), &ts, nullptr);
-        if (n < 0 && errno != EINTR) return 1;
+        const bool polling = polled_ && before < pollUntil_;
+        if (polling) wake = before;
+        // A lone client that keeps sending is waited for in its receive,
+        // with nothing else to look after; everything is looked at again
+        // when it pauses and every few milliseconds.
+        Connection* direct = streaming_ && !polling && before < fullLookBy_ && connections_.size() == 1 &&
+                                     controls_.empty() && quiet()
+                                 ? connections_.front().get()
+                                 : nullptr;
+        streaming_ = false;
+        long directBytes = -1;
+        int n = 0;
+        if (direct) {
+            directBytes = ::recv(direct->fd, direct->in + direct->held, sizeof direct->in - std::size_t(direct->held), 0);
+            if (directBytes == 0) direct->closing = true;
+        }
+        if (directBytes < 0) {
+            const auto left = std::max<Clock::duration>(wake - before, Clock::duration::zero());
+            timespec ts{time_t(std::chrono::duration_cast<std::chrono::seconds>(left).count()),
+                        long((std::chrono::duration_cast<std::chrono::nanoseconds>(left) % std::chrono::seconds(1)).count())};
+            n = ::ppoll(fds.data(), fds.size(), &ts, &waitMask);
+            if (n < 0 && errno != EINTR) return 1;
+            fullLookBy_ = Clock::now() + kFullLook;
+        }
+        if (!options_.virtualClock && quiet()) {
+            // The ticks that passed while nothing moved, before a request reads their counts.
+            const auto now = Clock::now();
+            if (now >= nextTick_) {
+                const auto passed = (now - nextTick_) / period + 1;
+                system_->SkipTicks(uint64_t(passed), tick);
+                nextTick_ += period * passed;
+            }
+        }
+        if (directBytes > 0) {
+            direct->held += int(directBytes);
+            direct->lastActiveMs = clockMs();
+            serveFrames(*direct);
+        }
         if (n > 0) {
             std::size_t i = 0;
             const bool listenReady = listenFd_ >= 0 && fds[i++].revents != 0;
@@ -672,15 +743,29 @@ int Server::Run(volatile int* stop) {
                 // Deadlines stay on their grid: a late tick covers the missed ones.
                 const auto missed = (now - nextTick_) / period;
                 overruns_ += uint64_t(missed);
-                system_->Tick(double(missed + 1) * options_.tickUs / 1e6);
+                system_->Tick(double(missed + 1) * tick);
                 nextTick_ += period * (missed + 1);
             }
         }
         const auto now = Clock::now();
-        if (requests_ != served) spinUntil = now + kRequestSpin;
+        if (requests_ != served && lastServed_) {
+            if (polling && polled_ == lastServed_) polled_->poll.Result(true);
+            polled_ = lastServed_;
+            const auto budget = polled_->poll.Budget(polled_->fd);
+            pollUntil_ = now + budget;
+            if (budget == Clock::duration::zero()) polled_ = nullptr;
+            streaming_ = true;
+        } else if (polled_ && now >= pollUntil_) {
+            polled_->poll.Result(false);
+            polled_ = nullptr;
+        }
         for (auto& c : connections_) flushReplies(*c, now);
-        std::erase_if(connections_, [this](const std::unique_ptr<Connection>& c) {
-            if (c->closing) closeConnection(*c);
+        std::erase_if(connections_, [&](const std::unique_ptr<Connection>& c) {
+            if (c->closing) {
+                closeConnection(*c);
+                if (polled_ == c.get()) polled_ = nullptr;
+                if (lastServed_ == c.get()) lastServed_ = nullptr;
+            }
             return c->closing;
         });
         std::erase_if(controls_, [](const std::unique_ptr<ControlClient>& c) {

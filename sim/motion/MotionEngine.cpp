@@ -99,6 +99,13 @@ void MotionEngine::advance(double dt) {
 
 double MotionEngine::time() const noexcept { return d_->now(); }
 
+bool MotionEngine::resting() const {
+  if (d_->anyActive() || !d_->pending.empty()) return false;
+  for (const auto& a : d_->axes)
+    if (a.pulsesPending != 0) return false;
+  return true;
+}
+
 // --- axis state ---
 
 MotionError MotionEngine::setPresent(int ax, bool on) {

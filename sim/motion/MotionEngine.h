@@ -109,6 +109,9 @@ class MotionEngine {
   // list items and delivers events even when dt is 0.
   void advance(double dtSeconds);
   double time() const noexcept;  // seconds advanced since construction
+  // Nothing would change in a step: no axis moves, homes, follows or has pulses waiting,
+  // no map or list runs and no event waits. Advancing such an engine only moves its clock.
+  bool resting() const;
 
   // --- Axis state -----------------------------------------------------------------------
   // Servo off, alarm on or emergency on ends any motion of the axis at once (Fault).

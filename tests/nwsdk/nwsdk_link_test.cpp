@@ -801,6 +801,17 @@ TEST_F(DaemonLinkTest, TheSingleAxisWaitFollowsSyncAndStillness) {
     std::atomic_ref<uint8_t>(s->NodeSyncCount[1]).store(1);
     ASSERT_TRUE(waitUntil([&] { return ended.load(); }));
     wrap.join();
+    // A count that comes round past 1 while the wait does not look ends it too.
+    s->NodeSyncCount[1] = 255;
+    ended = false;
+    std::thread skipped([&] {
+        result = nwmSxWaitDone(0, 1);
+        ended = true;
+    });
+    EXPECT_FALSE(waitUntil([&] { return ended.load(); }, std::chrono::milliseconds(150)));
+    std::atomic_ref<uint8_t>(s->NodeSyncCount[1]).store(7);
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }));
+    skipped.join();
     s->NodeSyncCount[1] = 255;
     s->NodeSyncTarget[1] = 2;
     EXPECT_EQ(nwmSxWaitDone(0, 1), 0);

@@ -1025,6 +1025,75 @@ TEST(DaemonProgram, RefusesAControlClientOfAnotherUser) {
 
 // ---- Topology -------------------------------------------------------------------------
 
+// ---- Ticks at rest, in-process --------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<nwdaemon::NodeSystem> builtInSystem(_SHARED_STATUS* status) {
+    auto system = std::make_unique<nwdaemon::NodeSystem>(nwdaemon::BuiltInTopology(), status, 0, "");
+    system->InitStatus();
+    return system;
+}
+
+int32_t handle(nwdaemon::NodeSystem& system, uint32_t id, const std::vector<uint8_t>& payload) {
+    uint8_t reply[1024] = {};
+    nwdaemon::ReplyWait wait;
+    const int length = system.Handle(id, payload.data(), uint32_t(payload.size()), reply, &wait, nullptr);
+    int32_t rv = 0;
+    std::memcpy(&rv, reply + length - 4, 4);
+    return rv;
+}
+
+} // namespace
+
+TEST(DaemonRest, StandingNodesAreNotSteppedAndAMoveAfterARestRunsOnExactTime) {
+    // One system rests five seconds before its move, the other starts at once.
+    auto restedArea = std::make_unique<_SHARED_STATUS>(), freshArea = std::make_unique<_SHARED_STATUS>();
+    auto rested = builtInSystem(restedArea.get()), fresh = builtInSystem(freshArea.get());
+    for (auto* system : {rested.get(), fresh.get()}) {
+        system->Tick(0.001);
+        EXPECT_TRUE(system->Quiet());
+        ASSERT_EQ(handle(*system, 0x1000061, Payload().I32(1).I32(1)), 0); // servo on
+        EXPECT_FALSE(system->Quiet()); // a request may have changed what a tick steps
+        system->Tick(0.001);
+        EXPECT_TRUE(system->Quiet());
+    }
+    rested->SkipTicks(5000, 0.001);
+    EXPECT_EQ(rested->TickCount(), fresh->TickCount() + 5000);
+    EXPECT_EQ(handle(*rested, 0x100016F, Payload().I32(1)), 0); // a read leaves it at rest
+    EXPECT_TRUE(rested->Quiet());
+    for (auto* system : {rested.get(), fresh.get()}) ASSERT_EQ(handle(*system, 0x10000C1, Payload().I32(1).F64(100.0)), 0);
+    int ticks = 0;
+    do {
+        rested->Tick(0.001);
+        fresh->Tick(0.001);
+        ++ticks;
+        ASSERT_EQ(restedArea->AxisStatus[1].CommandCount, freshArea->AxisStatus[1].CommandCount) << ticks;
+        ASSERT_EQ(restedArea->AxisStatus[1].MotionState, freshArea->AxisStatus[1].MotionState) << ticks;
+    } while (!rested->Quiet() && ticks < 10000);
+    EXPECT_TRUE(fresh->Quiet());
+    EXPECT_GT(ticks, 10);
+    EXPECT_EQ(restedArea->AxisStatus[1].CommandCount, 100);
+}
+
+TEST(DaemonRest, SkippedTicksMoveTheSyncCountersButNeverCarryThemPast255) {
+    auto area = std::make_unique<_SHARED_STATUS>();
+    auto system = builtInSystem(area.get());
+    struct Case {
+        uint8_t from;
+        uint64_t ticks;
+        uint8_t to;
+    } cases[] = {{1, 1, 2},     {10, 100, 110}, {250, 3, 253}, {250, 10, 255},  {255, 10, 10},
+                 {255, 1, 1},   {0, 1, 1},      {0, 5, 5},     {100, 765, 255}, {255, 255, 255}};
+    for (const Case& c : cases) {
+        area->NodeSyncCount[1] = c.from;
+        area->NodeSyncCount[3] = c.from; // no node there: it keeps its count
+        system->SkipTicks(c.ticks, 0.001);
+        EXPECT_EQ(area->NodeSyncCount[1], c.to) << int(c.from) << " + " << c.ticks;
+        EXPECT_EQ(area->NodeSyncCount[3], c.from);
+    }
+}
+
 TEST(DaemonTopology, ParsesNodesAndRefusesBadLinesByName) {
     nwdaemon::Topology t;
     std::string error;
