@@ -50,6 +50,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QLabel>
+#include <QComboBox>
 #include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
@@ -279,6 +280,24 @@ protected:
             return;
         if (focus.empty() ? !wanted(shot) : std::none_of(focus.begin(), focus.end(), [this](const QString& w) { return wanted(w); }))
             return;
+        auditOnce(top, shot, focus);
+        // Every other tab of the forms' own tab controls, as a user turns them.
+        for (QTabWidget* tabs : top->findChildren<QTabWidget*>()) {
+            const QString window = windowOf(tabs);
+            if (!tabs->isVisible() || window == QLatin1String("main") ||
+                (!focus.empty() && std::find(focus.begin(), focus.end(), window) == focus.end()))
+                continue;
+            const int shown = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (i == shown || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                    continue;
+                tabs->setCurrentIndex(i);
+                auditOnce(top, shot + QStringLiteral("-") + tabs->objectName() + QString::number(i), focus);
+            }
+            tabs->setCurrentIndex(shown);
+        }
+    }
+    void auditOnce(QWidget* top, const QString& shot, const std::vector<QString>& focus) {
         QApplication::processEvents();
         nameWindows();
         if (!roots_.contains(top))
@@ -360,7 +379,25 @@ protected:
             audit(&m, window, {window, QStringLiteral("component:AxesSel")});
             if (settings)
                 auditSetupPages();
+            if (p.page == PageListedMotion)
+                auditListedFunctions(window);
         }
+    }
+
+    // The listed-motion page shows the parameters of the function picked.
+    void auditListedFunctions(const QString& window) {
+        auto* functions = main().findChild<QComboBox*>(QStringLiteral("cmbListedMot_FunctionSelect"));
+        ASSERT_TRUE(functions);
+        const int shown = functions->currentIndex();
+        for (int i = 0; i < functions->count(); ++i) {
+            if (i == shown)
+                continue;
+            functions->setCurrentIndex(i);
+            emit functions->activated(i);
+            auditOnce(&main(), window + QStringLiteral("-function") + QString::number(i), {window});
+        }
+        functions->setCurrentIndex(shown);
+        emit functions->activated(shown);
     }
 
     // Each item of the configuration page's category menu, in turn.
