@@ -201,6 +201,9 @@ void drain(Link& link) {
     }
 }
 
+// What a receive time-out may overrun: it counts in scheduler ticks (10 ms at 100 Hz).
+constexpr int kReceiveLimitGrain = 12;
+
 // Sets the socket's receive time-out for a wait of `ms` (-1: none). A set
 // time-out within a millisecond of it is kept: setting it costs a call.
 int receiveLimit(Link& link, int ms) {
@@ -248,11 +251,22 @@ int readFrame(Link& link, uint8_t* frame, int* length, const std::optional<Clock
             continue;
         }
         polling = false;
-        // Asleep in the receive itself, its time-out bounding it by the deadline.
         const int timeout = pollWait(deadline);
         if (timeout == 0) return kReadTimedOut;
-        if (const int r = receiveLimit(link, timeout); r != 0) return r;
-        const long r = ::recv(link.socket, link.rx + link.rxLength, sizeof link.rx - std::size_t(link.rxLength), 0);
+        int flags = 0;
+        if (timeout < 0 || timeout > 2 * kReceiveLimitGrain) {
+            // Asleep in the receive itself, its time-out (counted in scheduler
+            // ticks, so rounded up) ending it before the deadline.
+            if (const int r = receiveLimit(link, timeout < 0 ? -1 : timeout - kReceiveLimitGrain); r != 0) return r;
+        } else {
+            // The last milliseconds to the deadline are slept in poll, to the millisecond.
+            pollfd p {link.socket, POLLIN, 0};
+            const int pr = ::poll(&p, 1, timeout);
+            if (pr < 0 && errno != EINTR) return nwos::WsaError(errno);
+            if (pr <= 0) continue;
+            flags = MSG_DONTWAIT;
+        }
+        const long r = ::recv(link.socket, link.rx + link.rxLength, sizeof link.rx - std::size_t(link.rxLength), flags);
         if (r == 0) return socketError(0);
         if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return nwos::WsaError(errno);
         if (r > 0) link.rxLength += int(r);

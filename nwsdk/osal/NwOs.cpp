@@ -437,6 +437,16 @@ PeerUidLookup::~PeerUidLookup() {
 long PeerUidLookup::Uid(int fd) {
     sockaddr_in local {}, peer {};
     if (!ends(fd, &local, &peer)) return -1;
+    return Uid(local.sin_addr.s_addr, local.sin_port, peer.sin_addr.s_addr, peer.sin_port);
+}
+
+long PeerUidLookup::Uid(uint32_t localAddr, uint16_t localPort, uint32_t peerAddr, uint16_t peerPort) {
+    sockaddr_in local {}, peer {};
+    local.sin_family = peer.sin_family = AF_INET;
+    local.sin_addr.s_addr = localAddr;
+    local.sin_port = localPort;
+    peer.sin_addr.s_addr = peerAddr;
+    peer.sin_port = peerPort;
     if (netlink_ < 0) netlink_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (netlink_ < 0) return uidFromProcNet(local, peer);
     // The far end is the socket whose source is our peer and whose

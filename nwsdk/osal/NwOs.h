@@ -113,6 +113,8 @@ public:
     PeerUidLookup(const PeerUidLookup&) = delete;
     PeerUidLookup& operator=(const PeerUidLookup&) = delete;
     long Uid(int fd);
+    // The same for a connection whose two ends are known (network order).
+    long Uid(uint32_t localAddr, uint16_t localPort, uint32_t peerAddr, uint16_t peerPort);
 
 private:
     int netlink_ = -1;

@@ -87,9 +87,14 @@ int ConnectTo(int fd, const char* address, uint16_t port) {
     return rc(r);
 }
 
-int AcceptFrom(int listenFd, bool blocking) {
-    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK));
-    return fd >= 0 ? fd : -errno;
+int AcceptFrom(int listenFd, bool blocking, uint32_t* peerAddr, uint16_t* peerPort) {
+    sockaddr_in sa {};
+    socklen_t len = sizeof sa;
+    const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK));
+    if (fd < 0) return -errno;
+    if (peerAddr) *peerAddr = sa.sin_family == AF_INET ? sa.sin_addr.s_addr : 0;
+    if (peerPort) *peerPort = sa.sin_family == AF_INET ? sa.sin_port : 0;
+    return fd;
 }
 
 int PendingError(int fd) {

@@ -25,7 +25,8 @@ int SetLingerZero(int fd);
 int SetNoDelay(int fd);
 // Starts (non-blocking) or completes (blocking) a connect; -EINPROGRESS for a pending one.
 int ConnectTo(int fd, const char* address, uint16_t port);
-int AcceptFrom(int listenFd, bool blocking = false);
+// With peer, the far end's address and port (network order) go there.
+int AcceptFrom(int listenFd, bool blocking = false, uint32_t* peerAddr = nullptr, uint16_t* peerPort = nullptr);
 // The connect's outcome once the socket is writable: 0 or the errno.
 int PendingError(int fd);
 bool IsStream(int fd);

@@ -39,8 +39,9 @@ constexpr int kMaxPendingReplies = 64;
 // bring the sync counters up to date for those who read them in the area;
 // a request brings them up to date before it is served.
 constexpr auto kQuietWake = std::chrono::milliseconds(100);
-// A lone streaming client's receive waits this long at most (its socket's
-// receive time-out), and everything else is looked at this often.
+// A lone streaming client's receive waits this long (its socket's receive
+// time-out, rounded up to a scheduler tick), and everything else is looked
+// at this often.
 constexpr auto kDirectWait = std::chrono::milliseconds(1);
 constexpr auto kFullLook = std::chrono::milliseconds(2);
 
@@ -180,6 +181,13 @@ bool Server::Start(std::string* error) {
             *error = "TCP 127.0.0.1:" + std::to_string(options_.port) + ": " + std::strerror(errno);
             return false;
         }
+        // What every client connection inherits: replies go out at once with
+        // blocking sends bounded by a time-out; receives do not block but for
+        // a lone streaming client's, bounded by kDirectWait.
+        nwos::SetNoDelay(listenFd_);
+        setSendTimeout(listenFd_, 1000);
+        const timeval direct{0, long(std::chrono::microseconds(kDirectWait).count())};
+        ::setsockopt(listenFd_, SOL_SOCKET, SO_RCVTIMEO, &direct, sizeof direct);
     }
     nextTick_ = Clock::now() + std::chrono::microseconds(options_.tickUs);
     return true;
@@ -238,28 +246,23 @@ int64_t Server::clockMs() const {
 void Server::acceptClients() {
     // One at a turn, between the turns that serve the connected clients: a
     // burst of new ones must not hold up their replies. The rest wait in the
-    // listen backlog, which holds thousands.
+    // listen backlog, which holds thousands. An accepted socket takes its
+    // options from the listener and its near end is the listener's, so the
+    // accept and the one socket's uid are all it costs.
     for (int taken = 0; taken < 1; ++taken) {
-        const int fd = nwos::AcceptFrom(listenFd_, false);
-        if (fd < 0) return;
-        // Only a client of our own user, on the loopback address, is served;
-        // the kernel is asked about that one socket, so this takes microseconds.
         uint32_t peerAddr = 0;
-        const bool mine = nwos::PeerEnd(fd, &peerAddr, nullptr) && peerAddr == htonl(INADDR_LOOPBACK) &&
-                          peers_->Uid(fd) == long(::geteuid());
+        uint16_t peerPort = 0;
+        const int fd = nwos::AcceptFrom(listenFd_, true, &peerAddr, &peerPort);
+        if (fd < 0) return;
+        // Only a client of our own user, on the loopback address, is served.
+        const uint32_t loopback = htonl(INADDR_LOOPBACK);
+        const bool mine = peerAddr == loopback && peers_->Uid(loopback, htons(port_), peerAddr, peerPort) == long(::geteuid());
         if (!mine || (int(connections_.size()) >= kMaxConnections && !evictIdle())) {
             ++refusedPeers_;
             int s = fd;
             nwos::CloseSocket(s);
             continue;
         }
-        nwos::SetNoDelay(fd);
-        // Replies go out with blocking sends bounded by a timeout; reads do
-        // not block, but for a lone streaming client's (kDirectWait).
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        setSendTimeout(fd, 1000);
-        const timeval direct{0, long(std::chrono::microseconds(kDirectWait).count())};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &direct, sizeof direct);
         auto c = std::make_unique<Connection>();
         c->fd = fd;
         c->lastActiveMs = clockMs();
