@@ -119,7 +119,7 @@ void pinTo(int cpu) {
 }
 
 // A client streams requests, alone and while 1000 connections are opened
-// and closed at once, on a host with some 800 other TCP sockets; five
+// and closed at once, on a host with some 800 other TCP sockets; ten
 // rounds of each, interleaved. The daemon, the client and the connecting
 // thread each run on a CPU of their own. Goal: the disturbed p99 within 2x
 // of the undisturbed.
@@ -162,7 +162,7 @@ void BM_RepliesWhileClientsConnectAndClose(benchmark::State& state) {
         }
     };
     for (auto _ : state) {
-        for (int round = 0; round < 5 && !failed; ++round) {
+        for (int round = 0; round < 10 && !failed; ++round) {
             std::atomic<bool> churning{true};
             std::thread churn([&] {
                 pinTo(3);

@@ -268,8 +268,8 @@ void requestReply(benchmark::State& state, Placement placement) {
     const auto sdkCall = [&] { return nwutlSyncCount_Get(1, &count) == 0; };
     Side m, s;
     for (auto _ : state) {
-        for (int round = 0; round < 10 && !m.failed && !s.failed; ++round) {
-            const auto length = std::chrono::milliseconds(150);
+        for (int round = 0; round < 24 && !m.failed && !s.failed; ++round) {
+            const auto length = std::chrono::milliseconds(100);
             if (round % 2) {
                 m.run(modbusCall, modbus.pid(), length);
                 s.run(sdkCall, sdkPeer().pid(), length);
