@@ -31,12 +31,20 @@ motioncfg::PciConfigImage definedImage() {
 QTreeWidget* deviceList(QWidget* parent, const char* name, int y) {
     auto* t = new QTreeWidget(parent);
     t->setObjectName(QString::fromLatin1(name));
-    t->setGeometry(10, y, 400, 150);
     t->setRootIsDecorated(false);
     t->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Model"), QStringLiteral("Instance"),
                         QStringLiteral("Slot"), QStringLiteral("Number of Axes")});
-    const int widths[] = {40, 85, 80, 60, 240};
-    for (int c = 0; c < 5; ++c) t->setColumnWidth(c, widths[c]);
+    // The model column holds the longest model name whole (the state image
+    // stands beside the number in the first column).
+    int widths[] = {40, 85, 80, 60, 240};
+    widths[1] = std::max(widths[1], t->fontMetrics().horizontalAdvance(QStringLiteral("QUEN-QX220a")) + 16);
+    int total = 4;
+    for (int c = 0; c < 5; ++c) {
+        t->setColumnWidth(c, widths[c]);
+        total += widths[c];
+    }
+    // The whole row shows without scrolling sideways.
+    t->setGeometry(10, y, total, 150);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -52,7 +60,7 @@ QString axesText(int count, int first) {
 TMotDevMapForm::TMotDevMapForm(TSettingsForm* settings, QWidget* parent) : QWidget(parent), Settings(settings) {
     setObjectName(QStringLiteral("MotDevMapForm"));
     grpDevMap_MapSet = new QGroupBox(QStringLiteral("Motion Device Map"), this);
-    grpDevMap_MapSet->setGeometry(0, 0, 540, 420);
+    grpDevMap_MapSet->setGeometry(0, 0, 680, 420);
     lblDevMap_DeffiendMap = new QLabel(QStringLiteral("Current Defined Map"), grpDevMap_MapSet);
     lblDevMap_DeffiendMap->setGeometry(10, 20, 200, 18);
     lstvDevMap_DefinedDevMap = deviceList(grpDevMap_MapSet, "lstvDevMap_DefinedDevMap", 40);
@@ -62,7 +70,7 @@ TMotDevMapForm::TMotDevMapForm(TSettingsForm* settings, QWidget* parent) : QWidg
     auto button = [this](const char* name, const char* caption, int y) {
         auto* b = new QPushButton(QString::fromLatin1(caption), grpDevMap_MapSet);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(420, y, 100, 24);
+        b->setGeometry(lstvDevMap_DefinedDevMap->geometry().right() + 10, y, 100, 24);
         return b;
     };
     btnDevMap_DefinedDevRenew = button("btnDevMap_DefinedDevRenew", "Renew", 40);

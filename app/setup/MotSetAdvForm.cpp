@@ -77,14 +77,14 @@ bool isSoftLimit(TMotSetAdvForm::Row r) {
 TMotSetAdvForm::TMotSetAdvForm(TSettingsForm* settings, QWidget* parent) : SetupPage(settings, parent) {
     setObjectName(QStringLiteral("MotSetAdvForm"));
     auto* page = new QGroupBox(QStringLiteral("Motion Config - Advanced"), this);
-    page->setGeometry(0, 0, 410, 560);
+    page->setGeometry(0, 0, PageWidth, 560);
     tsMotAdv_SetupMenu = new QTabBar(page);
     tsMotAdv_SetupMenu->setObjectName(QStringLiteral("tsMotAdv_SetupMenu"));
     for (const char* t : kTabs) tsMotAdv_SetupMenu->addTab(QString::fromLatin1(t));
-    tsMotAdv_SetupMenu->setGeometry(6, 18, 398, 26);
+    tsMotAdv_SetupMenu->setGeometry(6, 18, PageWidth - 12, 26);
     pnlMotAdv_SubPages = new QStackedWidget(page);
     pnlMotAdv_SubPages->setObjectName(QStringLiteral("pnlMotAdv_SubPages"));
-    pnlMotAdv_SubPages->setGeometry(6, 46, 398, 500);
+    pnlMotAdv_SubPages->setGeometry(6, 46, PageWidth - 12, 500);
     for (int i = 0; i < 5; ++i) {
         auto* sub = new QWidget(pnlMotAdv_SubPages);
         sub->setObjectName(QStringLiteral("pnlMotAdv_SubPage%1").arg(i));
@@ -114,7 +114,8 @@ TMotSetAdvForm::TMotSetAdvForm(TSettingsForm* settings, QWidget* parent) : Setup
             Labels[size_t(r)]->setGeometry(10, at + 2, 150, 20);
             auto* c = new QComboBox(sub);
             for (const char* i : rowDef.items) c->addItem(QString::fromLatin1(i));
-            c->setGeometry(160, at, 220, 22);
+            // Wide enough for the longest item also beside an Apply button.
+            c->setGeometry(160, at, 260, 22);
             connect(c, &QComboBox::activated, this, [this, r] { changed(r); });
             control = c;
             at += 30;

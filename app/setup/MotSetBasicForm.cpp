@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+#include <vector>
+
 using motioncfg::ChannelConfig;
 using motioncfg::ChannelScale;
 using motioncfg::Field;
@@ -99,65 +102,118 @@ QPushButton* apply(QWidget* parent, const char* name, int x, int y) {
 TMotSetBasicForm::TMotSetBasicForm(TSettingsForm* settings, QWidget* parent) : SetupPage(settings, parent) {
     setObjectName(QStringLiteral("MotSetBasicForm"));
     auto* page = new QGroupBox(QStringLiteral("Motion Config - Basic"), this);
-    page->setGeometry(0, 0, 410, 570);
+    page->setGeometry(0, 0, PageWidth, 570);
     auto* pulse = new QGroupBox(QStringLiteral("Command Pulse"), page);
-    pulse->setGeometry(6, 18, 398, 96);
-    lblMotBasic_OutputModeLabel = label(pulse, "lblMotBasic_OutputModeLabel", "Output Mode", 8, 20, 110);
-    cmbMotBasic_OutputMode = list(pulse, "cmbMotBasic_OutputMode", {}, 120, 18);
-    lblMotBasic_UnitDistanceLabel = label(pulse, "lblMotBasic_UnitDistanceLabel", "Unit distance", 8, 44, 110);
-    csedtMotBasic_UnitDistance = number(pulse, "csedtMotBasic_UnitDistance", 99999999, 120, 42);
-    label(pulse, nullptr, "( Pulses )", 266, 44, 80);
-    lblMotBasic_UnitSpeedLabel = label(pulse, "lblMotBasic_UnitSpeedLabel", "Unit speed", 8, 68, 110);
-    csedtMotBasic_UnitSpeed = number(pulse, "csedtMotBasic_UnitSpeed", 99999999, 120, 66);
-    label(pulse, nullptr, "( PPS )", 266, 68, 80);
+    lblMotBasic_OutputModeLabel = label(pulse, "lblMotBasic_OutputModeLabel", "Output Mode", 0, 0);
+    cmbMotBasic_OutputMode = list(pulse, "cmbMotBasic_OutputMode", {}, 0, 0);
+    lblMotBasic_UnitDistanceLabel = label(pulse, "lblMotBasic_UnitDistanceLabel", "Unit distance", 0, 0);
+    csedtMotBasic_UnitDistance = number(pulse, "csedtMotBasic_UnitDistance", 99999999, 0, 0);
+    QLabel* pulsesUnit = label(pulse, nullptr, "( Pulses )", 0, 0);
+    lblMotBasic_UnitSpeedLabel = label(pulse, "lblMotBasic_UnitSpeedLabel", "Unit speed", 0, 0);
+    csedtMotBasic_UnitSpeed = number(pulse, "csedtMotBasic_UnitSpeed", 99999999, 0, 0);
+    QLabel* ppsUnit = label(pulse, nullptr, "( PPS )", 0, 0);
 
     auto* enc = new QGroupBox(QStringLiteral("Encoder Feedback"), page);
-    enc->setGeometry(6, 118, 398, 140);
-    lblMotBasic_InputModeLabel = label(enc, "lblMotBasic_InputModeLabel", "Input Mode", 8, 20, 110);
+    lblMotBasic_InputModeLabel = label(enc, "lblMotBasic_InputModeLabel", "Input Mode", 0, 0);
     cmbMotBasic_InputMode = list(enc, "cmbMotBasic_InputMode",
                                  {" 0 : 1x A/B Phase", " 1 : 2x A/B Phase", " 2 : 4x A/B Phase", " 3 : CW/CCW", " 4 :STEP MODE"},
-                                 120, 18);
-    chkMotBasic_InverseDirection = check(enc, "chkMotBasic_InverseDirection", "Inverse direction", 8, 44);
-    chkMotBasic_EncoderFilter = check(enc, "chkMotBasic_EncoderFilter", "Apply filter to EA/EB", 8, 66);
-    lblMotBasic_FilterNote = label(enc, "lblMotBasic_FilterNote", "Filter will ignore pulse inputs less than 150ns (3.3MHz)", 8, 88, 380);
+                                 0, 0);
+    chkMotBasic_InverseDirection = check(enc, "chkMotBasic_InverseDirection", "Inverse direction", 0, 0);
+    chkMotBasic_EncoderFilter = check(enc, "chkMotBasic_EncoderFilter", "Apply filter to EA/EB", 0, 0);
+    lblMotBasic_FilterNote = label(enc, "lblMotBasic_FilterNote", "Filter will ignore pulse inputs less than 150ns (3.3MHz)", 0, 0);
     lblMotBasic_FilterNote->setStyleSheet(QStringLiteral("color: blue"));
-    lblMotBasic_InOutRatioLabel = label(enc, "lblMotBasic_InOutRatioLabel", "Input/Output Resolution ratio Settings", 8, 112, 230);
-    csedtMotBasic_InOutRatio = number(enc, "csedtMotBasic_InOutRatio", 1000, 240, 110);
-    label(enc, nullptr, "( % )", 384, 112, 14);
+    lblMotBasic_InOutRatioLabel = label(enc, "lblMotBasic_InOutRatioLabel", "Input/Output Resolution ratio Settings", 0, 0);
+    csedtMotBasic_InOutRatio = number(enc, "csedtMotBasic_InOutRatio", 1000, 0, 0);
+    QLabel* percentUnit = label(enc, nullptr, "( % )", 0, 0);
 
     auto* inp = new QGroupBox(QStringLiteral("Inposition (INP)"), page);
-    inp->setGeometry(6, 262, 398, 70);
-    chkMotBasic_EnableINP = check(inp, "chkMotBasic_EnableINP", "Enable INP", 8, 18);
-    lblMotBasic_InpLogicLabel = label(inp, "lblMotBasic_InpLogicLabel", "INP Input Logic", 8, 44, 110);
-    cmbMotBasic_InpLogic = list(inp, "cmbMotBasic_InpLogic", {" 0 : Normal Open (A)", " 1 : Normal Close (B)"}, 120, 42);
-    btnMotBasic_InpLogicApply = apply(inp, "btnMotBasic_InpLogicApply", 330, 42);
+    chkMotBasic_EnableINP = check(inp, "chkMotBasic_EnableINP", "Enable INP", 0, 0);
+    lblMotBasic_InpLogicLabel = label(inp, "lblMotBasic_InpLogicLabel", "INP Input Logic", 0, 0);
+    cmbMotBasic_InpLogic = list(inp, "cmbMotBasic_InpLogic", {" 0 : Normal Open (A)", " 1 : Normal Close (B)"}, 0, 0);
+    btnMotBasic_InpLogicApply = apply(inp, "btnMotBasic_InpLogicApply", 0, 0);
 
     auto* alm = new QGroupBox(QStringLiteral("Alarm (ALM)"), page);
-    alm->setGeometry(6, 336, 398, 70);
-    lblMotBasic_AlmLogicLabel = label(alm, "lblMotBasic_AlmLogicLabel", "ALM Input Logic", 8, 20, 110);
-    cmbMotBasic_AlmLogic = list(alm, "cmbMotBasic_AlmLogic", {" 0 : Normal Open (A)", " 1 : Normal Close (B)"}, 120, 18);
-    btnMotBasic_AlmApply = apply(alm, "btnMotBasic_AlmApply", 330, 18);
-    lblMotBasic_AlmStopModeLabel = label(alm, "lblMotBasic_AlmStopModeLabel", "Stop Mode", 8, 44, 110);
-    cmbMotBasic_AlmStopMode = list(alm, "cmbMotBasic_AlmStopMode", {" 0 : Immediately", " 1 : After deceleration"}, 120, 42);
+    lblMotBasic_AlmLogicLabel = label(alm, "lblMotBasic_AlmLogicLabel", "ALM Input Logic", 0, 0);
+    cmbMotBasic_AlmLogic = list(alm, "cmbMotBasic_AlmLogic", {" 0 : Normal Open (A)", " 1 : Normal Close (B)"}, 0, 0);
+    btnMotBasic_AlmApply = apply(alm, "btnMotBasic_AlmApply", 0, 0);
+    lblMotBasic_AlmStopModeLabel = label(alm, "lblMotBasic_AlmStopModeLabel", "Stop Mode", 0, 0);
+    cmbMotBasic_AlmStopMode = list(alm, "cmbMotBasic_AlmStopMode", {" 0 : Immediately", " 1 : After deceleration"}, 0, 0);
 
     auto* el = new QGroupBox(QStringLiteral("External Limit (-EL, +EL)"), page);
-    el->setGeometry(6, 410, 398, 70);
-    lblMotBasic_ElLogicLabel = label(el, "lblMotBasic_ElLogicLabel", "\u00B1EL Input Logic", 8, 20, 110);
+    lblMotBasic_ElLogicLabel = label(el, "lblMotBasic_ElLogicLabel", "\u00B1EL Input Logic", 0, 0);
     lblMotBasic_ElLogicLabel->setText(QString::fromUtf8("\xC2\xB1" "EL Input Logic"));
-    cmbMotBasic_ElLogic = list(el, "cmbMotBasic_ElLogic", {" 0 : Normal Open (A)", " 1 : Normal Close (B)"}, 120, 18);
-    btnMotBasic_ElApply = apply(el, "btnMotBasic_ElApply", 330, 18);
-    lblMotBasic_ElStopModeLabel = label(el, "lblMotBasic_ElStopModeLabel", "Stop Mode", 8, 44, 110);
-    cmbMotBasic_ElStopMode = list(el, "cmbMotBasic_ElStopMode", {" 0 : Immediately", " 1 : After deceleration"}, 120, 42);
+    cmbMotBasic_ElLogic = list(el, "cmbMotBasic_ElLogic", {" 0 : Normal Open (A)", " 1 : Normal Close (B)"}, 0, 0);
+    btnMotBasic_ElApply = apply(el, "btnMotBasic_ElApply", 0, 0);
+    lblMotBasic_ElStopModeLabel = label(el, "lblMotBasic_ElStopModeLabel", "Stop Mode", 0, 0);
+    cmbMotBasic_ElStopMode = list(el, "cmbMotBasic_ElStopMode", {" 0 : Immediately", " 1 : After deceleration"}, 0, 0);
 
     grpMotBasic_ManualEL = new QGroupBox(QStringLiteral("External Limit Always OFF - QX220a Support"), page);
     grpMotBasic_ManualEL->setObjectName(QStringLiteral("grpMotBasic_ManualEL"));
-    grpMotBasic_ManualEL->setGeometry(6, 484, 398, 50);
-    label(grpMotBasic_ManualEL, nullptr, "\u00B1EL Always OFF", 8, 20, 110)->setText(QString::fromUtf8("\xC2\xB1" "EL Always OFF"));
-    chkMotBasic_ElnOFF = check(grpMotBasic_ManualEL, "chkMotBasic_ElnOFF", "-EL", 120, 18);
-    chkMotBasic_ElnOFF->resize(60, 22);
-    chkMotBasic_ElpOFF = check(grpMotBasic_ManualEL, "chkMotBasic_ElpOFF", "+EL", 190, 18);
-    chkMotBasic_ElpOFF->resize(60, 22);
-    btnMotBasic_ManualELApply = apply(grpMotBasic_ManualEL, "btnMotBasic_ManualELApply", 330, 18);
+    QLabel* alwaysOff = label(grpMotBasic_ManualEL, nullptr, "\u00B1EL Always OFF", 0, 0);
+    alwaysOff->setText(QString::fromUtf8("\xC2\xB1" "EL Always OFF"));
+    chkMotBasic_ElnOFF = check(grpMotBasic_ManualEL, "chkMotBasic_ElnOFF", "-EL", 0, 0);
+    chkMotBasic_ElpOFF = check(grpMotBasic_ManualEL, "chkMotBasic_ElpOFF", "+EL", 0, 0);
+    btnMotBasic_ManualELApply = apply(grpMotBasic_ManualEL, "btnMotBasic_ManualELApply", 0, 0);
+
+    // Rows one under another, each as tall as its tallest part (number
+    // fields carry a gauge strip); the fields stand right of the widest
+    // caption, units and Apply buttons right of the fields.
+    const int controlLeft = 8 + CaptionWidth(page, {"Output Mode", "Unit distance", "Unit speed", "Input Mode",
+                                                    "INP Input Logic", "ALM Input Logic", "Stop Mode",
+                                                    "\xC2\xB1" "EL Input Logic", "\xC2\xB1" "EL Always OFF"});
+    const int groupWidth = PageWidth - 12;
+    const int applyLeft = controlLeft + 208;
+    int groupTop = 18;
+    auto group = [&](QGroupBox* g, std::initializer_list<std::vector<QWidget*>> rows) {
+        g->setGeometry(6, groupTop, groupWidth, 100);
+        int y = g->contentsRect().top() + 2;
+        for (const std::vector<QWidget*>& parts : rows) {
+            int h = 0;
+            for (QWidget* w : parts) h = std::max(h, RowHeight(w));
+            int x = 8;
+            for (size_t i = 0; i < parts.size(); ++i) {
+                QWidget* w = parts[i];
+                if (i == 0 && parts.size() > 1 && qobject_cast<QLabel*>(w) && w != lblMotBasic_InOutRatioLabel) {
+                    w->setGeometry(8, y, controlLeft - 8, 22);  // a caption in the caption column
+                    x = controlLeft;
+                } else if (qobject_cast<QPushButton*>(w)) {
+                    w->setGeometry(applyLeft, y, 70, 22);
+                } else {
+                    w->move(x, y);
+                    x = w->geometry().right() + 9;
+                }
+            }
+            y += h + 3;
+        }
+        g->resize(groupWidth, y + 3);
+        groupTop += g->height() + 3;
+    };
+    // The lists share one width; units, notes and check boxes take their
+    // own; the long ratio caption pushes its field right of it.
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbMotBasic_OutputMode, csedtMotBasic_UnitDistance,
+                                                      csedtMotBasic_UnitSpeed, cmbMotBasic_InputMode, cmbMotBasic_InpLogic,
+                                                      cmbMotBasic_AlmLogic, cmbMotBasic_AlmStopMode, cmbMotBasic_ElLogic,
+                                                      cmbMotBasic_ElStopMode})
+        w->resize(200, w->height());
+    for (QLabel* unit : {pulsesUnit, ppsUnit, percentUnit}) unit->resize(unit->sizeHint().width(), 22);
+    lblMotBasic_InOutRatioLabel->resize(lblMotBasic_InOutRatioLabel->sizeHint().width(), 22);
+    lblMotBasic_FilterNote->resize(lblMotBasic_FilterNote->sizeHint().width(), 22);
+    for (QCheckBox* c : {chkMotBasic_InverseDirection, chkMotBasic_EncoderFilter, chkMotBasic_EnableINP, chkMotBasic_ElnOFF,
+                         chkMotBasic_ElpOFF})
+        c->resize(c->sizeHint().width(), 22);
+    group(pulse, {{lblMotBasic_OutputModeLabel, cmbMotBasic_OutputMode},
+                  {lblMotBasic_UnitDistanceLabel, csedtMotBasic_UnitDistance, pulsesUnit},
+                  {lblMotBasic_UnitSpeedLabel, csedtMotBasic_UnitSpeed, ppsUnit}});
+    group(enc, {{lblMotBasic_InputModeLabel, cmbMotBasic_InputMode},
+                {chkMotBasic_InverseDirection, chkMotBasic_EncoderFilter},
+                {lblMotBasic_FilterNote},
+                {lblMotBasic_InOutRatioLabel, csedtMotBasic_InOutRatio, percentUnit}});
+    group(inp, {{chkMotBasic_EnableINP}, {lblMotBasic_InpLogicLabel, cmbMotBasic_InpLogic, btnMotBasic_InpLogicApply}});
+    group(alm, {{lblMotBasic_AlmLogicLabel, cmbMotBasic_AlmLogic, btnMotBasic_AlmApply},
+                {lblMotBasic_AlmStopModeLabel, cmbMotBasic_AlmStopMode}});
+    group(el, {{lblMotBasic_ElLogicLabel, cmbMotBasic_ElLogic, btnMotBasic_ElApply},
+               {lblMotBasic_ElStopModeLabel, cmbMotBasic_ElStopMode}});
+    group(grpMotBasic_ManualEL, {{alwaysOff, chkMotBasic_ElnOFF, chkMotBasic_ElpOFF, btnMotBasic_ManualELApply}});
 
     controls_ = {cmbMotBasic_OutputMode, csedtMotBasic_UnitDistance, csedtMotBasic_UnitSpeed, cmbMotBasic_InputMode,
                  chkMotBasic_InverseDirection, chkMotBasic_EncoderFilter, csedtMotBasic_InOutRatio,

@@ -39,14 +39,15 @@ QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y,
 TMotSetGenForm::TMotSetGenForm(TSettingsForm* settings, QWidget* parent) : SetupPage(settings, parent) {
     setObjectName(QStringLiteral("MotSetGenForm"));
     grpMotGen = new QGroupBox(QStringLiteral("Motion Config - General"), this);
-    grpMotGen->setGeometry(0, 0, 540, 320);
+    // As wide as the longest debug level needs.
+    grpMotGen->setGeometry(0, 0, 680, 320);
     chkMotGen_SdkShowErrorAuto = new QCheckBox(QStringLiteral("Show error message automatically"), grpMotGen);
     chkMotGen_SdkShowErrorAuto->setObjectName(QStringLiteral("chkMotGen_SdkShowErrorAuto"));
     chkMotGen_SdkShowErrorAuto->setToolTip(QStringLiteral(
         "If this item is checked, then the PMXSDK show error message automatically when an error ocurrs"));
     chkMotGen_SdkShowErrorAuto->setGeometry(16, 24, 400, 22);
     auto* speedGroup = new QGroupBox(QStringLiteral("Actual (Feedback) Speed Check"), grpMotGen);
-    speedGroup->setGeometry(10, 54, 520, 80);
+    speedGroup->setGeometry(10, 54, 660, 80);
     chkMotGen_ActualSpdChkEnable = new QCheckBox(QStringLiteral("Actual (Feedback) Speed Check Enable"), speedGroup);
     chkMotGen_ActualSpdChkEnable->setObjectName(QStringLiteral("chkMotGen_ActualSpdChkEnable"));
     chkMotGen_ActualSpdChkEnable->setGeometry(10, 20, 400, 22);
@@ -64,19 +65,19 @@ TMotSetGenForm::TMotSetGenForm(TSettingsForm* settings, QWidget* parent) : Setup
     csedtMotGen_ActualSpdChkInterval->SetLoading(false);
     label(speedGroup, "lblMotGen_IntervalUnit", "(ms)", 266, 48, 40);
     auto* logGroup = new QGroupBox(QStringLiteral("Debug Logging"), grpMotGen);
-    logGroup->setGeometry(10, 140, 520, 110);
+    logGroup->setGeometry(10, 140, 660, 110);
     lblMotGen_DebugLogLevel = label(logGroup, "lblMotGen_DebugLogLevel", "Debug Logging Level", 10, 22, 160);
     cmbMotGen_DebugLogLevel = new QComboBox(logGroup);
     cmbMotGen_DebugLogLevel->setObjectName(QStringLiteral("cmbMotGen_DebugLogLevel"));
-    cmbMotGen_DebugLogLevel->setGeometry(176, 20, 330, 24);
+    cmbMotGen_DebugLogLevel->setGeometry(176, 20, 450, 24);
     lblMotGen_DebugLogFilePath = label(logGroup, "lblMotGen_DebugLogFilePath", "Debug Log File Path", 10, 56, 160);
     edtMotGen_DebugLogFilePath = new QLineEdit(QStringLiteral("C:\\"), logGroup);
     edtMotGen_DebugLogFilePath->setObjectName(QStringLiteral("edtMotGen_DebugLogFilePath"));
-    edtMotGen_DebugLogFilePath->setGeometry(176, 54, 296, 24);
+    edtMotGen_DebugLogFilePath->setGeometry(176, 54, 416, 24);
     edtMotGen_DebugLogFilePath->setMaxLength(MaxPathBytes);
     bbtnMotGen_DebugLogBrowse = new QPushButton(QStringLiteral("..."), logGroup);
     bbtnMotGen_DebugLogBrowse->setObjectName(QStringLiteral("bbtnMotGen_DebugLogBrowse"));
-    bbtnMotGen_DebugLogBrowse->setGeometry(476, 54, 30, 24);
+    bbtnMotGen_DebugLogBrowse->setGeometry(596, 54, 30, 24);
 
     // The interval takes no typing: up and down and the keypad only.
     csedtMotGen_ActualSpdChkInterval->OnKeyPress = [](TQUENSpinEdit*, QChar& key) { key = QChar(); };

@@ -93,30 +93,24 @@ TMotSetHomeForm::TMotSetHomeForm(TSettingsForm* settings, QWidget* parent) : Set
     setObjectName(QStringLiteral("MotSetHomeForm"));
     const bool nw = platform() == kNwio;
     auto* page = new QGroupBox(QStringLiteral("Motion Config - HomeReturn"), this);
-    page->setGeometry(0, 0, 410, 560);
+    page->setGeometry(0, 0, PageWidth, 560);
     Panel1 = new QWidget(page);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     grpMotHome_Speed = new QGroupBox(QStringLiteral("Home Speed Setup"), page);
     grpMotHome_Speed->setObjectName(QStringLiteral("grpMotHome_Speed"));
-    // The direction list takes room on the networked platform only.
-    Panel1->setGeometry(4, nw ? 134 : 124, 402, 165);
-    grpMotHome_Speed->setGeometry(4, nw ? 304 : 299, 402, 190);
-    int y[3] = {20, 4, 20};  // page top, Panel1, speed group
     for (int r = 0; r < RowCount; ++r) {
         const RowSpec& s = kRows[r];
         QWidget* parentOf = r <= Direction ? page : (r < VelocityMode ? Panel1 : grpMotHome_Speed);
-        int& at = y[r <= Direction ? 0 : (r < VelocityMode ? 1 : 2)];
         QWidget* control = nullptr;
         if (s.label) {
             Labels[size_t(r)] = new QLabel(QString::fromLatin1(s.caption), parentOf);
             Labels[size_t(r)]->setObjectName(QString::fromLatin1(s.label));
-            Labels[size_t(r)]->setGeometry(8, at + 2, 140, 20);
         }
         if (s.items.size() > 0) {
             auto* c = new QComboBox(parentOf);
             for (const char* i : s.items) c->addItem(QString::fromLatin1(i));
             if (r == EzCount) c->setMaxVisibleItems(16);
-            c->setGeometry(150, at, 240, 22);
+            c->resize(240, 22);
             connect(c, &QComboBox::activated, this, [this, r] { changed(r); });
             control = c;
         } else if (isNumber(r)) {
@@ -128,36 +122,63 @@ TMotSetHomeForm::TMotSetHomeForm(TSettingsForm* settings, QWidget* parent) : Set
             e->SetPrecision(2);
             e->SetValue(s.initial);
             e->SetLoading(false);
-            e->setGeometry(150, at, 150, 22);
+            e->resize(150, 22);
             AttachNumberField(e);
             e->OnChange = [this, r](TQUENSpinEdit*) { changed(r); };
             control = e;
         } else {
             auto* c = new QCheckBox(QString::fromLatin1(s.caption), parentOf);
-            c->setGeometry(8, at, 300, 22);
+            c->resize(c->sizeHint().width(), 22);
             connect(c, &QCheckBox::toggled, this, [this, r] { changed(r); });
             control = c;
         }
         control->setObjectName(QString::fromLatin1(s.control));
         Controls[size_t(r)] = control;
-        at += 28;
     }
     list(VelocityMode)->setCurrentIndex(2);
     if (!nw) {
         Labels[Direction]->hide();
         Controls[Direction]->hide();
     }
-    chkMotHome_AccDecSync = new QCheckBox(QStringLiteral("Synchronous Change for Accel & Decel"), grpMotHome_Speed);
+    // The check box shows one ampersand.
+    chkMotHome_AccDecSync = new QCheckBox(QStringLiteral("Synchronous Change for Accel && Decel"), grpMotHome_Speed);
     chkMotHome_AccDecSync->setObjectName(QStringLiteral("chkMotHome_AccDecSync"));
-    chkMotHome_AccDecSync->setGeometry(8, y[2], 300, 22);
     chkMotHome_AccDecSync->setChecked(true);
     btnMotHome_OrgLogicApply = new QPushButton(QStringLiteral("Apply"), Panel1);
     btnMotHome_OrgLogicApply->setObjectName(QStringLiteral("btnMotHome_OrgLogicApply"));
-    btnMotHome_OrgLogicApply->setGeometry(330, Controls[OrgLogic]->y(), 60, 22);
     btnMotHome_EzLogicApply = new QPushButton(QStringLiteral("Apply"), Panel1);
     btnMotHome_EzLogicApply->setObjectName(QStringLiteral("btnMotHome_EzLogicApply"));
-    btnMotHome_EzLogicApply->setGeometry(330, Controls[EzLogic]->y(), 60, 22);
-    for (Row r : {OrgLogic, EzLogic}) Controls[r]->resize(170, 22);
+
+    // The mode and clear-mode lists hold the longest items: each takes a row
+    // of its own under its caption. The other rows put their control right
+    // of the widest caption; the panel and the speed group keep their tops.
+    const int inner = PageWidth - 16;
+    int y = 20;
+    for (Row r : {HomeMode, Hpcm}) {
+        Labels[r]->setGeometry(8, y, inner, 20);
+        Controls[r]->setGeometry(8, y + 20, inner, 22);
+        y += 46;
+    }
+    const int controlLeft = 8 + CaptionWidth(page, {"Home Direction", "ORG Input Logic", "EZ Input Logic", "EZ Count",
+                                                    "Escape Distance", "Offset distance", "Speed Mode", "Work Speed",
+                                                    "Acceleration", "Deceleration", "Reverse Speed"});
+    auto row = [&](Row r, int& at) {
+        const int h = RowHeight(Controls[r]);
+        if (Labels[r]) Labels[r]->setGeometry(8, at, controlLeft - 8, std::min(h, 22));
+        Controls[r]->move(Labels[r] ? controlLeft : 8, at);
+        at += h + 3;
+    };
+    row(Direction, y);
+    Panel1->setGeometry(4, nw ? 134 : 124, PageWidth - 8, 170);
+    int at = 4;
+    for (Row r : {OrgLogic, EzLogic, EzCount, EscDist, Offset, ErcOut}) row(r, at);
+    for (Row r : {OrgLogic, EzLogic}) Controls[r]->resize(200, 22);
+    btnMotHome_OrgLogicApply->setGeometry(controlLeft + 208, Controls[OrgLogic]->y(), 70, 22);
+    btnMotHome_EzLogicApply->setGeometry(controlLeft + 208, Controls[EzLogic]->y(), 70, 22);
+    grpMotHome_Speed->setGeometry(4, nw ? 304 : 299, PageWidth - 8, 210);
+    at = 22;
+    for (Row r : {VelocityMode, Velocity, Acceleration, Deceleration, RevVel}) row(r, at);
+    chkMotHome_AccDecSync->setGeometry(8, at, chkMotHome_AccDecSync->sizeHint().width(), 22);
     // The RTEX device has no EZ-logic property to write.
     btnMotHome_EzLogicApply->setEnabled(platform() != kRtex);
     connect(btnMotHome_OrgLogicApply, &QPushButton::clicked, this, &TMotSetHomeForm::btnMotHome_OrgLogicApplyClick);

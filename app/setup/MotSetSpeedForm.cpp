@@ -77,10 +77,13 @@ TMotSetSpeedForm::TMotSetSpeedForm(TSettingsForm* settings, QWidget* parent) : S
     setObjectName(QStringLiteral("MotSetSpeedForm"));
     auto* page = new QGroupBox(QStringLiteral("Motion Config - Speed"), this);
     page->setGeometry(0, 0, 410, 420);
-    auto* range = new QGroupBox(QStringLiteral("Motion Speed Range & Initial Velocity"), page);
-    range->setGeometry(6, 20, 398, 110);
+    // The title shows one ampersand.
+    auto* range = new QGroupBox(QStringLiteral("Motion Speed Range && Initial Velocity"), page);
     auto* config = new QGroupBox(QStringLiteral("Motion Speed Config "), page);
-    config->setGeometry(6, 136, 398, 180);
+    // Each row is as tall as its field (number fields carry a gauge strip);
+    // the fields stand right of the widest caption.
+    const int controlLeft = 8 + CaptionWidth(page, {"Motion MaxSpeed", "Motion MinSpeed", "Initial Speed", "Speed Mode",
+                                                    "Working Velocity", "Acceleration", "Deceleration"});
     int yRange = 20, yConfig = 20;
     for (int r = 0; r < RowCount; ++r) {
         QWidget* parentOf = (r == MaxPps || r == InitialSpeed) ? range : config;
@@ -88,16 +91,16 @@ TMotSetSpeedForm::TMotSetSpeedForm(TSettingsForm* settings, QWidget* parent) : S
         if (r == InitialSpeed) {
             // The minimum speed sits between the maximum and the initial speed.
             auto* l = new QLabel(QStringLiteral("Motion MinSpeed"), range);
-            l->setGeometry(8, y + 2, 140, 20);
+            l->setGeometry(8, y, controlLeft - 8, 22);
             edtMotSpd_MinPPS = new QLineEdit(QStringLiteral("10"), range);
             edtMotSpd_MinPPS->setObjectName(QStringLiteral("edtMotSpd_MinPPS"));
             edtMotSpd_MinPPS->setReadOnly(true);
-            edtMotSpd_MinPPS->setGeometry(150, y, 140, 22);
-            y += 28;
+            edtMotSpd_MinPPS->setGeometry(controlLeft, y, 140, 22);
+            y += 25;
         }
         Labels[size_t(r)] = new QLabel(QString::fromLatin1(kRows[r].caption), parentOf);
         Labels[size_t(r)]->setObjectName(QString::fromLatin1(kRows[r].label));
-        Labels[size_t(r)]->setGeometry(8, y + 2, 140, 20);
+        Labels[size_t(r)]->setGeometry(8, y, controlLeft - 8, 22);
         QWidget* control = nullptr;
         if (r == VelocityMode) {
             auto* c = new QComboBox(parentOf);
@@ -113,17 +116,19 @@ TMotSetSpeedForm::TMotSetSpeedForm(TSettingsForm* settings, QWidget* parent) : S
             control = e;
         }
         control->setObjectName(QString::fromLatin1(kRows[r].control));
-        control->setGeometry(150, y, 140, 22);
+        control->setGeometry(controlLeft, y, 140, 22);
         Controls[size_t(r)] = control;
-        y += 28;
+        y += RowHeight(control) + 3;
     }
+    range->setGeometry(6, 20, 398, yRange + 6);
+    config->setGeometry(6, range->geometry().bottom() + 8, 398, yConfig + 22 + 8);
     for (int tag = 0; tag < 2; ++tag) {
         TQUENSpinEdit* rate = number(tag == 0 ? Acceleration : Deceleration);
         auto* unit = new QComboBox(config);
         unit->setObjectName(tag == 0 ? QStringLiteral("cmbMotSpd_AccelerationUnit") : QStringLiteral("cmbMotSpd_DecelerationUnit"));
         unit->addItems({QString::fromUtf8("Pulses/sec\xC2\xB2"), QStringLiteral("msec")});
         unit->setProperty("Tag", tag);
-        unit->setGeometry(296, rate->y(), 96, 22);
+        unit->setGeometry(controlLeft + 146, rate->y(), 96, 22);
         connect(unit, &QComboBox::activated, this, [this, tag] { cmbMotSpd_AccDecUnitChange(tag); });
         UnitLists[size_t(tag)] = unit;
         // The time field lies exactly over its rate field.
@@ -135,9 +140,9 @@ TMotSetSpeedForm::TMotSetSpeedForm(TSettingsForm* settings, QWidget* parent) : S
         time->OnChange = [this, tag](TQUENSpinEdit*) { csedtMotSpd_AccDecTimeChange(tag); };
         TimeFields[size_t(tag)] = time;
     }
-    chkMotSpd_AccDecSync = new QCheckBox(QStringLiteral("Synchronous Change for Accel & Decel"), config);
+    chkMotSpd_AccDecSync = new QCheckBox(QStringLiteral("Synchronous Change for Accel && Decel"), config);
     chkMotSpd_AccDecSync->setObjectName(QStringLiteral("chkMotSpd_AccDecSync"));
-    chkMotSpd_AccDecSync->setGeometry(8, yConfig, 300, 22);
+    chkMotSpd_AccDecSync->setGeometry(8, yConfig, chkMotSpd_AccDecSync->sizeHint().width(), 22);
     chkMotSpd_AccDecSync->setChecked(true);
     setTimesInFront(false);
 }

@@ -53,12 +53,31 @@ const char* const kMotionHelp[6] = {"MotSetup_General.html", "MotSetup_Basic.htm
 const char* const kMotionItems[6] = {"   General",     "   Basic I/O Setup", "   Advanced I/O Setup",
                                      "   Home Setup",  "   Speed Setup",     "   Event Interrupt Mask"};
 
+// Captions on the page picture's dark top band and on the sub-title bars.
+const QColor kBarText(230, 233, 237);
+
+void lightText(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, kBarText);
+    p.setColor(QPalette::ButtonText, kBarText);
+    w->setPalette(p);
+}
+
 QPushButton* flatButton(QWidget* parent, const char* name, const char* caption, int x, int y) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setFlat(true);
     b->setGeometry(x, y, 80, 24);
+    lightText(b);
     return b;
+}
+
+// A sub-title bar's caption, clear of the bar's end arrows.
+QLabel* barTitle(QWidget* parent, const char* text, int y, int width) {
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    l->setGeometry(16, y, width - 32, 20);
+    lightText(l);
+    return l;
 }
 
 QTreeWidget* menuTree(QWidget* parent, const char* name) {
@@ -138,6 +157,7 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QWidget(owner), Lib(GetSelLib()) 
     Label1 = new QLabel(QStringLiteral("Property Config"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(12, 6, 200, 20);
+    lightText(Label1);
     btnSettings_FileDefault = flatButton(this, "btnSettings_FileDefault", "Default", 560, 4);
     btnSettings_FileImport = flatButton(this, "btnSettings_FileImport", "From File", 660, 4);
     btnSettings_FileExport = flatButton(this, "btnSettings_FileExport", "To File", 760, 4);
@@ -149,11 +169,11 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QWidget(owner), Lib(GetSelLib()) 
 
     pnlPciNodeInfo = new QWidget(this);
     pnlPciNodeInfo->setObjectName(QStringLiteral("pnlPciNodeInfo"));
-    pnlPciNodeInfo->setGeometry(8, 32, 180, 574);
-    auto* pciTitle = new QLabel(QStringLiteral("Motion Preferences"), pnlPciNodeInfo);
-    pciTitle->setGeometry(0, 0, 180, 20);
+    // The menus' panel is as wide as their longest item ("Event Interrupt Mask").
+    pnlPciNodeInfo->setGeometry(8, 32, MenuWidth, 574);
+    barTitle(pnlPciNodeInfo, "Motion Preferences", 0, MenuWidth);
     cbtnSettings_MotSetMenu = menuTree(pnlPciNodeInfo, "cbtnSettings_MotSetMenu");
-    cbtnSettings_MotSetMenu->setGeometry(0, 22, 180, 552);
+    cbtnSettings_MotSetMenu->setGeometry(0, 22, MenuWidth, 552);
     addCategory(cbtnSettings_MotSetMenu, "Device Mappings", {"   Motion Device Map"});
     addCategory(cbtnSettings_MotSetMenu, "Title Definition", {"   Motion Title"});
     addCategory(cbtnSettings_MotSetMenu, "Motion Setup",
@@ -162,19 +182,17 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QWidget(owner), Lib(GetSelLib()) 
     pnlNwioNodeInfo = new QWidget(this);
     pnlNwioNodeInfo->setObjectName(QStringLiteral("pnlNwioNodeInfo"));
     pnlNwioNodeInfo->setGeometry(pnlPciNodeInfo->geometry());
-    auto* nodeTitle = new QLabel(QStringLiteral("Searched Node Info."), pnlNwioNodeInfo);
-    nodeTitle->setGeometry(0, 0, 180, 20);
+    barTitle(pnlNwioNodeInfo, "Searched Node Info.", 0, MenuWidth);
     tvNodeInfo = menuTree(pnlNwioNodeInfo, "tvNodeInfo");
-    tvNodeInfo->setGeometry(0, 22, 180, 300);
-    auto* nwTitle = new QLabel(QStringLiteral("Motion Preferences"), pnlNwioNodeInfo);
-    nwTitle->setGeometry(0, 326, 180, 20);
+    tvNodeInfo->setGeometry(0, 22, MenuWidth, 300);
+    barTitle(pnlNwioNodeInfo, "Motion Preferences", 326, MenuWidth);
     cbtnSettings_MotSetMenu_NWIO = menuTree(pnlNwioNodeInfo, "cbtnSettings_MotSetMenu_NWIO");
-    cbtnSettings_MotSetMenu_NWIO->setGeometry(0, 348, 180, 226);
+    cbtnSettings_MotSetMenu_NWIO->setGeometry(0, 348, MenuWidth, 226);
     addCategory(cbtnSettings_MotSetMenu_NWIO, "Motion Setup",
                 {kMotionItems[0], kMotionItems[1], kMotionItems[2], kMotionItems[3], kMotionItems[4]});
     pnlNwioNodeInfo->hide();
 
-    pnlSettings_SettingPage = dockPanel(this, "pnlSettings_SettingPage", QRect(196, 32, 560, 574));
+    pnlSettings_SettingPage = dockPanel(this, "pnlSettings_SettingPage", QRect(SettingLeft, 32, 560, 574));
     pnlSettings_AxisSelection = new QWidget(pnlSettings_SettingPage);
     pnlSettings_AxisSelection->setObjectName(QStringLiteral("pnlSettings_AxisSelection"));
     pnlSettings_AxisSelection->setGeometry(0, 0, 140, 574);
@@ -200,14 +218,17 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QWidget(owner), Lib(GetSelLib()) 
     // only the pages docked into it.
     pnlSettings_AxisSelection->raise();
 
+    // No description page ships with the program, so the guide pane would
+    // stay blank: it is not shown, and the setting pages take its room.
     pnlWebBrowser = new QWidget(this);
     pnlWebBrowser->setObjectName(QStringLiteral("pnlWebBrowser"));
     pnlWebBrowser->setGeometry(760, 32, 198, 574);
-    auto* guide = new QLabel(QStringLiteral("Settings Guide"), pnlWebBrowser);
-    guide->setGeometry(0, 0, 198, 20);
+    barTitle(pnlWebBrowser, "Settings Guide", 0, 198);
     wbSettings_MotSetDesc = new QTextBrowser(pnlWebBrowser);
     wbSettings_MotSetDesc->setObjectName(QStringLiteral("wbSettings_MotSetDesc"));
     wbSettings_MotSetDesc->setGeometry(0, 22, 198, 552);
+    pnlWebBrowser->hide();
+    placePanels();
 
     sbSettings_OpScrollBar = new QScrollBar(Qt::Vertical, this);
     sbSettings_OpScrollBar->setObjectName(QStringLiteral("sbSettings_OpScrollBar"));
@@ -283,8 +304,17 @@ void TSettingsForm::paintEvent(QPaintEvent*) {
     if (!mot.isNull()) OBVDrawImageFromHBITMAP(&mot, &painter, 388, 0, 943, 614, 0, 0, 0, 0, -1, -1);
 }
 
+void TSettingsForm::placePanels() {
+    // The setting pages take the width right of the menus; the pages beside
+    // the axis list get what the axis list leaves.
+    const int w = std::max(SetupPage::PageWidth + 144, width() - SettingLeft - 4);
+    pnlSettings_SettingPage->setGeometry(SettingLeft, 32, w, 574);
+    pnlSettings_MotSettingPage->setGeometry(144, 0, w - 144, 574);
+}
+
 void TSettingsForm::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    placePanels();
     if (height() > 608) {
         sbSettings_OpScrollBar->setValue(0);
         sbSettings_OpScrollBar->hide();

@@ -141,6 +141,10 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Width of the menus' panel, and where the setting pages begin right of it.
+    static constexpr int MenuWidth = 200;
+    static constexpr int SettingLeft = 8 + MenuWidth + 8;
+    void placePanels();
     int ask(const QString& text, int mode);
     void refreshAfterImage(bool withEvent);
     void loadSetupPages(bool withEvent);

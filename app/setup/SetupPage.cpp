@@ -8,7 +8,10 @@
 #include "SettingsForm.h"
 #include "WorkDataImage.h"
 
+#include <QFontMetrics>
 #include <QPalette>
+
+#include <algorithm>
 
 using namespace motioncfg;
 
@@ -31,6 +34,17 @@ int SetupPage::Colour(const QWidget* label) {
     if (!label) return ColourEqual;
     const QVariant v = label->property("axColour");
     return v.isValid() ? v.toInt() : ColourEqual;
+}
+
+int SetupPage::RowHeight(const QWidget* control) {
+    return control ? std::max(control->height(), control->minimumHeight()) : 0;
+}
+
+int SetupPage::CaptionWidth(const QWidget* parent, std::initializer_list<const char*> captions) {
+    const QFontMetrics fm(parent->font());
+    int width = 0;
+    for (const char* c : captions) width = std::max(width, fm.horizontalAdvance(QString::fromUtf8(c)));
+    return width + 6;
 }
 
 void SetupPage::cesedtChkKeyValue(TQUENSpinEdit*, QChar& key) {

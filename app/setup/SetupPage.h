@@ -54,6 +54,15 @@ public:
     // Wires both on a number field.
     static void AttachNumberField(TQUENSpinEdit* edit);
 
+    // Width of the pages docked beside the axis list: room for the longest
+    // list items (the home modes) on a row of their own.
+    static constexpr int PageWidth = 540;
+    // The height a control takes in a row: a number field is as tall as its
+    // text and gauge strip need, whatever height it was given.
+    static int RowHeight(const QWidget* control);
+    // Width of a caption column that shows each of these captions whole.
+    static int CaptionWidth(const QWidget* parent, std::initializer_list<const char*> captions);
+
 protected:
     void showEvent(QShowEvent* e) override;
 
