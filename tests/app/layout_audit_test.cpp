@@ -362,6 +362,13 @@ protected:
         QApplication::processEvents();
     }
 
+    void setExpertMode(bool expert) {
+        Prompts p({"OK"});
+        main().mn_OperationModeClick(expert ? 1 : 0);
+        ASSERT_EQ(ExpertMode, expert ? 1 : 0);
+        QApplication::processEvents();
+    }
+
     void trigger(const char* action) {
         QAction* a = main().menuItem(action);
         ASSERT_TRUE(a) << action;
@@ -659,6 +666,9 @@ protected:
             return;
         for (int code : {0, 1, 2, 3}) {
             selectLanguage(code);
+            // The expert layout (more tabs, rows moved) in one Latin and one
+            // CJK language, the beginner's in the other two.
+            setExpertMode(code == 1 || code == 2);
             if (HasFatalFailure())
                 return;
             auditSheetsAndMonitors();
