@@ -154,6 +154,22 @@ TEST_F(SpeedTest, NegativeDirectionOnPciAndAsReadOnRtex) {
     EXPECT_EQ(graph(0)->points(0).back().y, read);
 }
 
+// The networked SDK has no feedback speed (source 1 reads 0.0): the
+// feedback plot shows the axis's one speed word, as the poller does.
+TEST_F(SpeedTest, NetworkedFeedbackPlotsTheAxisSpeed) {
+    bindNwio(4);
+    nwdoubleSetCallOutput("nwmStSpeed_Get(0,0,ptr)", 0, 1234.0);
+    make();
+    form->show();
+    onlyChannel0();
+    form->ChkContCh[0]->setChecked(true);
+    pass(2);
+    ASSERT_EQ(graph(0)->points(0).size(), 2u);
+    ASSERT_EQ(graph(0)->points(1).size(), 2u);
+    EXPECT_EQ(graph(0)->points(0).back().y, 1234.0);
+    EXPECT_EQ(graph(0)->points(1).back().y, 1234.0);
+}
+
 TEST_F(SpeedTest, DoubleClickFitsTheWorkSpeed) {
     make();
     ASSERT_EQ(CKrxLibBase::cmCfgSpeedPattern_Set(0, 0, 10000, 50000, 50000), 0);
