@@ -37,31 +37,6 @@ using namespace p2pdata;
 // FloatToStr: up to 15 significant digits, C locale.
 QString floatText(double v) { return QString::number(v, 'g', 15); }
 
-// A sub-title bar: its left, middle (stretched) and right pictures behind a caption.
-void subTitleBar(QWidget* parent, int number, QRect r, bool ends) {
-    const QPixmap left = TMotionPageBase::LoadStrip("BMP_SUBTITLE_L");
-    const QPixmap middle = TMotionPageBase::LoadStrip("BMP_SUBTITLE_M");
-    const QPixmap right = TMotionPageBase::LoadStrip("BMP_SUBTITLE_R");
-    auto piece = [parent](const QString& name, const QPixmap& pic, QRect at) {
-        if (at.width() <= 0)
-            return;
-        auto* l = new QLabel(parent);
-        l->setObjectName(name);
-        l->setGeometry(at);
-        l->setPixmap(pic);
-        l->setScaledContents(true);
-        l->lower();
-    };
-    const QString n = QString::number(number);
-    if (ends) {
-        piece(QStringLiteral("imgSubTitle_L") + n, left, {r.x(), r.y(), 15, r.height()});
-        piece(QStringLiteral("imgSubTitle_R") + n, right, {r.right() - 14, r.y(), 15, r.height()});
-        piece(QStringLiteral("imgSubTitle_M") + n, middle, r.adjusted(15, 0, -15, 0));
-    } else {
-        piece(QStringLiteral("imgSubTitle_M") + n, middle, r);
-    }
-}
-
 } // namespace
 
 // --- construction --------------------------------------------------------------
@@ -75,7 +50,7 @@ TP2PForm::TP2PForm(QWidget* owner) : TMotionPageBase(PageP2P, owner) {
 TP2PForm::~TP2PForm() { Worker.Close(); }
 
 void TP2PForm::buildControls() {
-    Label1 = label(this, "Label1", "Point to Point", {10, 6, 250, 18});
+    Label1 = title(this, "Label1", "Point to Point");
     rdoP2P_SxMode = new QRadioButton(QStringLiteral("Single Axis"), this);
     rdoP2P_SxMode->setObjectName(QStringLiteral("rdoP2P_SxMode"));
     rdoP2P_SxMode->setGeometry(10, 30, 140, 20);
@@ -92,13 +67,14 @@ void TP2PForm::buildControls() {
     pnlP2P_SelAxesMx = panel(this, "pnlP2P_SelAxesMx", {10, 52, 367, 120});
     pnlP2P_SelAxesMx->hide();
 
-    Label2 = label(this, "Label2", "Selected Axis : ", {10, 177, 95, 16});
-    Panel3 = panel(this, "Panel3", {122, 177, 150, 16});
-    lblP2P_MoveAxesSelInfo = label(Panel3, "lblP2P_MoveAxesSelInfo", "NONE", {0, 0, 150, 16});
+    Label2 = label(this, "Label2", "Selected Axis : ", {10, 174, 95, 20});
+    Panel3 = panel(this, "Panel3", {122, 174, 150, 21});
+    lblP2P_MoveAxesSelInfo = label(Panel3, "lblP2P_MoveAxesSelInfo", "NONE", {0, 0, 150, 21});
+    barCaption(lblP2P_MoveAxesSelInfo);
     BuildAxesShift(this, lblP2P_MoveAxesSelInfo, {105, 174}, {273, 174});
     subTitleBar(this, 0, {120, 174, 153, 21}, false);
-    Label3 = label(this, "Label3", "Configuration : ", {10, 195, 110, 16});
-    lblP2P_MoveAxisCfgInfo = label(this, "lblP2P_MoveAxisCfgInfo", "", {122, 195, 150, 16});
+    Label3 = label(this, "Label3", "Configuration : ", {10, 194, 110, 20});
+    lblP2P_MoveAxisCfgInfo = label(this, "lblP2P_MoveAxisCfgInfo", "", {122, 194, 150, 20});
     BuildAxisSelectButton(
         imgMoveAxisSelect, lblMoveAxisSelect, {290, 184}, "Add Axis",
         [this] { return SelMx && validAxis(CurrentAxis) && SelMx->IsSelected(CurrentAxis); },
@@ -110,34 +86,26 @@ void TP2PForm::buildControls() {
     connect(pgcP2PSettings, &QTabWidget::currentChanged, this, [this] { pgcP2PSettingsChange(); });
 
     QWidget* t0 = tabP2PSettings_WorkDist;
-    subTitleBar(t0, 1, {4, 4, 360, 21}, true);
-    Label4 = label(t0, "Label4", "Common Config", {22, 6, 200, 16});
+    Label4 = subTitle(t0, 1, "Label4", "Common Config", {4, 4, 360, 21});
     lblP2P_OpMode = label(t0, "lblP2P_OpMode", "Moving Mode", {8, 28, 130, 18});
     cmbP2P_OpMode = combo(t0, "cmbP2P_OpMode", 0, {150, 26, 200, 22});
-    subTitleBar(t0, 2, {4, 50, 360, 21}, true);
-    Label5 = label(t0, "Label5", "Individual Config", {22, 52, 200, 16});
+    Label5 = subTitle(t0, 2, "Label5", "Individual Config", {4, 50, 360, 21});
     lblP2P_SpdModeR = label(t0, "lblP2P_SpdModeR", "Speed Mode", {8, 74, 130, 18});
     cmbP2P_SpdModeR = combo(t0, "cmbP2P_SpdModeR", 0, {150, 72, 200, 22});
     lblP2P_VelR = label(t0, "lblP2P_VelR", "Workspeed Ratio", {8, 104, 130, 18});
     csedtP2P_VelR = spin(t0, "csedtP2P_VelR", 1, {150, 97, 70, 22}, 0.1, 100, 1);
-    lblP2P_VelReal = label(t0, "lblP2P_VelReal", "(%)", {224, 104, 150, 18});
+    lblP2P_VelReal = label(t0, "lblP2P_VelReal", "(%)", {224, 104, 140, 18});
     lblP2P_AccR = label(t0, "lblP2P_AccR", "Accel Ratio", {8, 134, 130, 18});
     csedtP2P_AccR = spin(t0, "csedtP2P_AccR", 2, {150, 127, 70, 22}, 0.1, 100, 1);
-    lblP2P_AccReal = label(t0, "lblP2P_AccReal", "(%)", {224, 134, 150, 18});
+    lblP2P_AccReal = label(t0, "lblP2P_AccReal", "(%)", {224, 134, 140, 18});
     lblP2P_DecR = label(t0, "lblP2P_DecR", "Decel Ratio", {8, 164, 130, 18});
     csedtP2P_DecR = spin(t0, "csedtP2P_DecR", 3, {150, 157, 70, 22}, 0.1, 100, 1);
-    lblP2P_DecReal = label(t0, "lblP2P_DecReal", "(%)", {224, 164, 150, 18});
+    lblP2P_DecReal = label(t0, "lblP2P_DecReal", "(%)", {224, 164, 140, 18});
     lblP2P_Pos1 = label(t0, "lblP2P_Pos1", "Position 1", {8, 209, 130, 18});
     csedtP2P_Pos1 = spin(t0, "csedtP2P_Pos1", 0, {150, 209, 150, 22}, 0, 0, 3);
     lblP2P_Pos2 = label(t0, "lblP2P_Pos2", "Position 2", {8, 236, 130, 18});
     csedtP2P_Pos2 = spin(t0, "csedtP2P_Pos2", 1, {150, 232, 150, 22}, 0, 0, 3);
 
-    // Captions on the sub-title bars are light.
-    for (QLabel* l : {Label4, Label5, lblP2P_MoveAxesSelInfo}) {
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        l->setPalette(pal);
-    }
 
     QWidget* t1 = tabP2PSettings_WorkSpeed;
     lblP2P_MaxPPS = label(t1, "lblP2P_MaxPPS", "Motion Max Speed", {8, 10, 140, 18});
@@ -439,7 +407,7 @@ void TP2PForm::configurationInfo() {
 
 void TP2PForm::setSelectedText(const QString& text) {
     lblP2P_MoveAxesSelInfo->setText(text);
-    lblP2P_MoveAxesSelInfo->resize(std::max(150, lblP2P_MoveAxesSelInfo->sizeHint().width()), 16);
+    lblP2P_MoveAxesSelInfo->resize(std::max(150, lblP2P_MoveAxesSelInfo->sizeHint().width()), 21);
 }
 
 void TP2PForm::selectedInfo() {

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace pagecontrols {
@@ -107,6 +108,49 @@ void followWhenSynced(const QCheckBox* sync, TQUENSpinEdit* other, double v) {
 }
 
 int tagOf(const QObject* o) { return o ? o->property("Tag").toInt() : -1; }
+
+void barCaption(QLabel* l) {
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor(0xE6, 0xE9, 0xED));
+    l->setPalette(pal);
+}
+
+QLabel* title(QWidget* parent, const char* name, const char* text) {
+    QLabel* l = label(parent, name, text, {10, 4, 330, 22});
+    barCaption(l);
+    return l;
+}
+
+void subTitleBar(QWidget* parent, int number, QRect r, bool ends) {
+    const QPixmap left = TMotionPageBase::LoadStrip("BMP_SUBTITLE_L");
+    const QPixmap middle = TMotionPageBase::LoadStrip("BMP_SUBTITLE_M");
+    const QPixmap right = TMotionPageBase::LoadStrip("BMP_SUBTITLE_R");
+    auto piece = [parent](const QString& name, const QPixmap& pic, QRect at) {
+        if (at.width() <= 0)
+            return;
+        auto* l = new QLabel(parent);
+        l->setObjectName(name);
+        l->setGeometry(at);
+        l->setPixmap(pic);
+        l->setScaledContents(true);
+        l->lower();
+    };
+    const QString n = QString::number(number);
+    if (ends) {
+        piece(QStringLiteral("imgSubTitle_L") + n, left, {r.x(), r.y(), 15, r.height()});
+        piece(QStringLiteral("imgSubTitle_R") + n, right, {r.right() - 14, r.y(), 15, r.height()});
+        piece(QStringLiteral("imgSubTitle_M") + n, middle, r.adjusted(15, 0, -15, 0));
+    } else {
+        piece(QStringLiteral("imgSubTitle_M") + n, middle, r);
+    }
+}
+
+QLabel* subTitle(QWidget* parent, int number, const char* name, const char* text, QRect r) {
+    subTitleBar(parent, number, r, true);
+    QLabel* l = label(parent, name, text, r.adjusted(18, 0, -18, 0));
+    barCaption(l);
+    return l;
+}
 
 bool deviceBoard(int platform) { return platform == PlatformRtex || platform == PlatformMechatrolink; }
 

@@ -41,6 +41,16 @@ TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, d
 PageImage* pushImage(QWidget* parent, const char* name, int tag, const char* strip, QSize size, QPoint at,
                      int upFrame = 1);
 
+// Captions on the skin's dark title band and sub-title bars are light.
+void barCaption(QLabel* l);
+// The page title on the title band.
+QLabel* title(QWidget* parent, const char* name, const char* text);
+// A sub-title bar at r: its left, middle (stretched) and right pictures
+// (the middle one alone without ends), numbered as the page numbers its bars.
+void subTitleBar(QWidget* parent, int number, QRect r, bool ends);
+// A sub-title bar with its caption between the end arrows.
+QLabel* subTitle(QWidget* parent, int number, const char* name, const char* text, QRect r);
+
 // Sets the other of the acceleration and deceleration edits to v while
 // their sync box is checked.
 void followWhenSynced(const QCheckBox* sync, TQUENSpinEdit* other, double v);
