@@ -149,55 +149,60 @@ TCircularInterpolationForm::TCircularInterpolationForm(QWidget* owner) : TMotion
 TCircularInterpolationForm::~TCircularInterpolationForm() { Worker.Close(); }
 
 void TCircularInterpolationForm::buildControls() {
-    Label1 = label(this, "Label1", "IxCircular", {10, 6, 250, 18});
+    Label1 = title(this, "Label1", "IxCircular");
     BuildMoveModeMenu(this, {354, 4}, false);
     pmMoveMode->setObjectName(QStringLiteral("pmIxArc_MoveModeSelect"));
-    Label34 = label(this, "Label34", "Select Axis", {22, 30, 200, 16});
-    lblIxArc_MoveMode = label(this, "lblIxArc_MoveMode", "Interporlation Mode", {8, 54, 140, 18});
+    Label34 = subTitle(this, 0, "Label34", "Select Axis", {6, 28, 376, 21});
+    lblIxArc_MoveMode = label(this, "lblIxArc_MoveMode", "Interporlation Mode", {8, 52, 140, 22});
     cmbIxArc_MoveMode = combo(this, "cmbIxArc_MoveMode", {150, 52, 226, 22});
-    lblIxArc_AxisSelLow = label(this, "lblIxArc_AxisSelLow", "Axis X ", {8, 80, 140, 18});
-    cmbIxArc_AxisSelLow = combo(this, "cmbIxArc_AxisSelLow", {150, 78, 226, 22});
-    lblIxArc_AxisSelHigh = label(this, "lblIxArc_AxisSelHigh", "Axis Y ", {8, 106, 140, 18});
-    cmbIxArc_AxisSelHigh = combo(this, "cmbIxArc_AxisSelHigh", {150, 104, 226, 22});
-    Label3 = label(this, "Label3", "Configuration", {22, 134, 200, 16});
+    lblIxArc_AxisSelLow = label(this, "lblIxArc_AxisSelLow", "Axis X ", {8, 76, 140, 22});
+    cmbIxArc_AxisSelLow = combo(this, "cmbIxArc_AxisSelLow", {150, 76, 226, 22});
+    lblIxArc_AxisSelHigh = label(this, "lblIxArc_AxisSelHigh", "Axis Y ", {8, 100, 140, 22});
+    cmbIxArc_AxisSelHigh = combo(this, "cmbIxArc_AxisSelHigh", {150, 100, 226, 22});
+    Label3 = subTitle(this, 1, "Label3", "Configuration", {6, 126, 376, 21});
 
-    pgcIxArcSettings = BuildSettingsTabs("pgcIxArcSettings", {6, 156, 376, 342}, true,
+    pgcIxArcSettings = BuildSettingsTabs("pgcIxArcSettings", {6, 148, 376, 356}, true,
                                          {{&tabIxArc_WorkDistSet, "tabIxArc_WorkDistSet", "IxCircular Config"},
                                           {&tabIxArc_WorkSpeedSet, "tabIxArc_WorkSpeedSet", "Speed Config"}});
 
     QWidget* t0 = tabIxArc_WorkDistSet;
-    Label4 = label(t0, "Label4", "Common Config", {22, 6, 200, 16});
+    Label4 = subTitle(t0, 2, "Label4", "Common Config", {4, 4, 360, 21});
     lblIxArc_OpMode = label(t0, "lblIxArc_OpMode", "Moving Mode", {8, 28, 130, 18});
     cmbIxArc_OpMode = combo(t0, "cmbIxArc_OpMode", {150, 26, 200, 22});
     GroupBox1 = panel(t0, "GroupBox1", {4, 52, 360, 115});
-    lblIxArc_SpdModeR = label(GroupBox1, "lblIxArc_SpdModeR", "Speed Mode", {4, 4, 130, 18});
-    cmbIxArc_SpdModeR = combo(GroupBox1, "cmbIxArc_SpdModeR", {146, 2, 200, 22});
-    chkIxArc_IsVectorMode = check(GroupBox1, "chkIxArc_IsVectorMode", "Master Speed Mode", {4, 26, 160, 20});
-    lblIxArc_VelR = label(GroupBox1, "lblIxArc_VelR", "WorkSpeed Ratio", {4, 50, 130, 18});
-    csedtIxArc_VelR = spin(GroupBox1, "csedtIxArc_VelR", 15, {146, 46, 100, 31}, 0.1, 100, 1, 100);
-    lblIxArc_VelRUnit = label(GroupBox1, "lblIxArc_VelRUnit", "(%)", {250, 50, 110, 18});
-    lblIxArc_AccR = label(GroupBox1, "lblIxArc_AccR", "Accel Speed Ratio", {4, 74, 130, 18});
-    csedtIxArc_AccR = spin(GroupBox1, "csedtIxArc_AccR", 16, {146, 70, 100, 31}, 0.1, 100, 1, 100);
-    lblIxArc_AccRUnit = label(GroupBox1, "lblIxArc_AccRUnit", "(%)", {250, 74, 110, 18});
-    lblIxArc_DecR = label(GroupBox1, "lblIxArc_DecR", "Decel Speed Ratio", {4, 98, 130, 18});
-    csedtIxArc_DecR = spin(GroupBox1, "csedtIxArc_DecR", 17, {146, 94, 100, 31}, 0.1, 100, 1, 100);
-    lblIxArc_DecRUnit = label(GroupBox1, "lblIxArc_DecRUnit", "(%)", {250, 98, 110, 18});
+    // The speed mode and the speed-mode box share the first row, so that the
+    // work-speed row fits the group's beginner height; the ratio edits are
+    // 31 high with their gauge.
+    lblIxArc_SpdModeR = label(GroupBox1, "lblIxArc_SpdModeR", "Speed Mode", {4, 0, 76, 22});
+    cmbIxArc_SpdModeR = combo(GroupBox1, "cmbIxArc_SpdModeR", {82, 0, 118, 22});
+    chkIxArc_IsVectorMode = check(GroupBox1, "chkIxArc_IsVectorMode", "Master Speed Mode", {206, 1, 152, 20});
+    lblIxArc_VelR = label(GroupBox1, "lblIxArc_VelR", "WorkSpeed Ratio", {4, 24, 140, 20});
+    csedtIxArc_VelR = spin(GroupBox1, "csedtIxArc_VelR", 15, {146, 22, 100, 31}, 0.1, 100, 1, 100);
+    lblIxArc_VelRUnit = label(GroupBox1, "lblIxArc_VelRUnit", "(%)", {250, 24, 106, 20});
+    lblIxArc_AccR = label(GroupBox1, "lblIxArc_AccR", "Accel Speed Ratio", {4, 55, 140, 20});
+    csedtIxArc_AccR = spin(GroupBox1, "csedtIxArc_AccR", 16, {146, 53, 100, 31}, 0.1, 100, 1, 100);
+    lblIxArc_AccRUnit = label(GroupBox1, "lblIxArc_AccRUnit", "(%)", {250, 55, 106, 20});
+    lblIxArc_DecR = label(GroupBox1, "lblIxArc_DecR", "Decel Speed Ratio", {4, 86, 140, 20});
+    csedtIxArc_DecR = spin(GroupBox1, "csedtIxArc_DecR", 17, {146, 84, 100, 31}, 0.1, 100, 1, 100);
+    lblIxArc_DecRUnit = label(GroupBox1, "lblIxArc_DecRUnit", "(%)", {250, 86, 106, 20});
     for (TQUENSpinEdit* e : {csedtIxArc_VelR, csedtIxArc_AccR, csedtIxArc_DecR}) {
         e->SetGaugeMinValue(0.1);
         e->SetGaugeMaxValue(100);
         e->SetGaugeHeight(7);
     }
-    Label5 = label(t0, "Label5", "Individual Config", {22, 182, 200, 16});
-    lblIxArc_ParamX1 = label(t0, "lblIxArc_ParamX1", "Axis-X Center Offset", {8, 204, 140, 18});
-    csedtIxArc_ParamX1 = spin(t0, "csedtIxArc_ParamX1", 0, {150, 202, 150, 22}, -1, -1, 3, 10000);
-    lblIxArc_ParamY1 = label(t0, "lblIxArc_ParamY1", "Axis-Y Center Offset", {8, 228, 140, 18});
-    csedtIxArc_ParamY1 = spin(t0, "csedtIxArc_ParamY1", 1, {150, 226, 150, 22}, -1, -1, 3, 10000);
-    lblIxArc_ParamX2 = label(t0, "lblIxArc_ParamX2", "Axis-X End Distance", {8, 252, 140, 18});
-    csedtIxArc_ParamX2 = spin(t0, "csedtIxArc_ParamX2", 2, {150, 250, 150, 22}, -1, -1, 3, 40000);
-    lblIxArc_ParamY2 = label(t0, "lblIxArc_ParamY2", "Axis-Y End Distance", {8, 276, 140, 18});
-    csedtIxArc_ParamY2 = spin(t0, "csedtIxArc_ParamY2", 3, {150, 274, 150, 22}, -1, -1, 3, 40000);
-    lblIxArc_EndAngle = label(t0, "lblIxArc_EndAngle", "End Angle", {8, 300, 140, 18});
-    csedtIxArc_EndAngle = spin(t0, "csedtIxArc_EndAngle", 4, {150, 298, 150, 22}, -360, 360, 3, 90);
+    subTitleBar(t0, 3, {4, 181, 360, 18}, true);
+    Label5 = label(t0, "Label5", "Individual Config", {22, 182, 320, 17});
+    barCaption(Label5);
+    lblIxArc_ParamX1 = label(t0, "lblIxArc_ParamX1", "Axis-X Center Offset", {8, 205, 140, 22});
+    csedtIxArc_ParamX1 = spin(t0, "csedtIxArc_ParamX1", 0, {150, 205, 150, 22}, -1, -1, 3, 10000);
+    lblIxArc_ParamY1 = label(t0, "lblIxArc_ParamY1", "Axis-Y Center Offset", {8, 229, 140, 22});
+    csedtIxArc_ParamY1 = spin(t0, "csedtIxArc_ParamY1", 1, {150, 229, 150, 22}, -1, -1, 3, 10000);
+    lblIxArc_ParamX2 = label(t0, "lblIxArc_ParamX2", "Axis-X End Distance", {8, 253, 140, 22});
+    csedtIxArc_ParamX2 = spin(t0, "csedtIxArc_ParamX2", 2, {150, 253, 150, 22}, -1, -1, 3, 40000);
+    lblIxArc_ParamY2 = label(t0, "lblIxArc_ParamY2", "Axis-Y End Distance", {8, 277, 140, 22});
+    csedtIxArc_ParamY2 = spin(t0, "csedtIxArc_ParamY2", 3, {150, 277, 150, 22}, -1, -1, 3, 40000);
+    lblIxArc_EndAngle = label(t0, "lblIxArc_EndAngle", "End Angle", {8, 301, 140, 22});
+    csedtIxArc_EndAngle = spin(t0, "csedtIxArc_EndAngle", 4, {150, 301, 150, 22}, -360, 360, 3, 90);
     for (TQUENSpinEdit* e : {csedtIxArc_ParamX1, csedtIxArc_ParamY1, csedtIxArc_ParamX2, csedtIxArc_ParamY2}) {
         e->SetGaugeMinValue(-99999999);
         e->SetGaugeMaxValue(99999999);
@@ -222,12 +227,12 @@ void TCircularInterpolationForm::buildControls() {
     csedtIxArc_Dec = spin(t1, "csedtIxArc_Dec", 14, {150, 190, 150, 22}, -1, -1, 3, 100000);
     chkIxArc_SpdSync = check(t1, "chkIxArc_SpdSync", "Synchronous Change for Accel && Decel", {8, 216, 268, 20});
 
-    chkIxLinear_ConfigSelectAll = check(this, "chkIxLinear_ConfigSelectAll", "Apply changes to all", {10, 502, 180, 20});
-    chkIxArc_AutoRestart = check(this, "chkIxArc_AutoRestart", "Repeat transfer", {200, 502, 180, 20});
-    lblIxArc_AutoRestartInterval = label(this, "lblIxArc_AutoRestartInterval", "Repeat cycle(sec)", {200, 526, 110, 18});
-    csedtIxArc_AutoRestartInterval = spin(this, "csedtIxArc_AutoRestartInterval", 0, {310, 524, 70, 22}, 0.1, 100, 1, 1.0);
+    chkIxLinear_ConfigSelectAll = check(this, "chkIxLinear_ConfigSelectAll", "Apply changes to all", {10, 508, 180, 20});
+    chkIxArc_AutoRestart = check(this, "chkIxArc_AutoRestart", "Repeat transfer", {200, 508, 180, 20});
+    lblIxArc_AutoRestartInterval = label(this, "lblIxArc_AutoRestartInterval", "Repeat cycle(sec)", {200, 530, 110, 20});
+    csedtIxArc_AutoRestartInterval = spin(this, "csedtIxArc_AutoRestartInterval", 0, {310, 529, 70, 22}, 0.1, 100, 1, 1.0);
 
-    BuildMoveButtons(this, 2, {10, 550}, {88, 550}, {230, 550}, {308, 550});
+    BuildMoveButtons(this, 2, {10, 555}, {88, 555}, {230, 555}, {308, 555});
     // A jog release makes the decelerating stop of map 1.
     for (PageImage* img : imgMoveBtn)
         img->OnUp = [this] {
@@ -235,8 +240,8 @@ void TCircularInterpolationForm::buildControls() {
                 btnIxArc_MoveStopKind(0);
         };
     BuildOpScrollBar("sbIxArc_OpScrollBar");
-    Label8 = label(this, "Label8", "Moving : ", {10, 594, 70, 18});
-    lblIxArc_MoveModeInfo = label(this, "lblIxArc_MoveModeInfo", "Jog Button", {80, 594, 300, 18});
+    Label8 = label(this, "Label8", "Moving : ", {10, 596, 70, 18});
+    lblIxArc_MoveModeInfo = label(this, "lblIxArc_MoveModeInfo", "Jog Button", {80, 596, 300, 18});
 
     for (const auto& m : kArcModes)
         cmbIxArc_MoveMode->addItem(QString::fromUtf8(m[1]));
@@ -316,6 +321,19 @@ void TCircularInterpolationForm::SetExpertMode(int expert) {
         w->setVisible(on);
     GroupBox1->resize(GroupBox1->width(), on ? 115 : 55);
     Label5->move(Label5->x(), on ? 182 : 125);
+    moveSubTitleBar(tabIxArc_WorkDistSet, 3, Label5->y() - 1);
+    // The coordinate rows follow their sub-title.
+    const std::pair<QLabel*, TQUENSpinEdit*> rows[] = {{lblIxArc_ParamX1, csedtIxArc_ParamX1},
+                                                       {lblIxArc_ParamY1, csedtIxArc_ParamY1},
+                                                       {lblIxArc_ParamX2, csedtIxArc_ParamX2},
+                                                       {lblIxArc_ParamY2, csedtIxArc_ParamY2},
+                                                       {lblIxArc_EndAngle, csedtIxArc_EndAngle}};
+    int top = Label5->y() + 23;
+    for (const auto& [caption, edit] : rows) {
+        caption->move(caption->x(), top);
+        edit->move(edit->x(), top);
+        top += 24;
+    }
 }
 
 void TCircularInterpolationForm::MoveModeChanged() {

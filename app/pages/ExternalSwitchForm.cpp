@@ -52,7 +52,7 @@ TExternalSwitchForm::TExternalSwitchForm(QWidget* owner) : TMotionPageBase(PageE
 }
 
 void TExternalSwitchForm::buildControls() {
-    Label1 = label(this, "Label1", "외부 스위치 구동", {10, 6, 250, 18});
+    Label1 = title(this, "Label1", "외부 스위치 구동");
     Label25 = label(this, "Label25", "외부 스위치 구동 축 선택", {10, 30, 250, 18});
     lblExSwitch_AxisSelect = label(this, "lblExSwitch_AxisSelect", "축 선택", {10, 56, 120, 18});
     cmbExSwitch_AxisSelect = combo(this, "cmbExSwitch_AxisSelect", {140, 54, 150, 22}, {}, -1);

@@ -123,83 +123,98 @@ std::unique_ptr<WorkPage> MakeHelicalInterpolationPage(QWidget* owner) {
 }
 
 void THelicalInterpolationForm::buildControls() {
-    setFixedSize(493, 638);
-    Label1 = label(this, "Label1", "IxHelical", {10, 6, 250, 18});
+    // The page fits its sheet beside the docked monitors; the designed tops
+    // of the axis lists, the height and the arc angle are kept (see
+    // UpdateDeviceList), the rest is laid out around them.
+    setFixedSize(388, 614);
+    Label1 = title(this, "Label1", "IxHelical");
     BuildMoveModeMenu(this, {354, 4}, false);
-    lblSubTitle0 = label(this, "lblSubTitle0", "Select Axis", {10, 30, 200, 16});
-    lblHel_SelDevice = label(this, "lblHel_SelDevice", "Device", {20, 55, 80, 16});
-    cmbHel_SelDevice = combo(this, "cmbHel_SelDevice", {110, 52, 150, 22});
+    lblSubTitle0 = subTitle(this, 0, "lblSubTitle0", "Select Axis", {6, 28, 376, 21});
+    lblHel_SelDevice = label(this, "lblHel_SelDevice", "Device", {10, 52, 60, 22});
+    cmbHel_SelDevice = combo(this, "cmbHel_SelDevice", {72, 52, 150, 22});
     cmbHel_SelDevice->addItems({"QUEN-QX220", "QUEN-QX240", "QUEN-QX220A", "QUEN-QX260"});
     cmbHel_SelDevice->setCurrentIndex(1);
-    lblHel_SelAxesNum = label(this, "lblHel_SelAxesNum", "NumAxes", {270, 55, 60, 16});
-    cmbHel_SelAxesNum = combo(this, "cmbHel_SelAxesNum", {330, 52, 50, 22});
+    lblHel_SelAxesNum = label(this, "lblHel_SelAxesNum", "NumAxes", {232, 52, 70, 22});
+    cmbHel_SelAxesNum = combo(this, "cmbHel_SelAxesNum", {304, 52, 76, 22});
     cmbHel_SelAxesNum->addItems({QString::fromUtf8("3축"), QString::fromUtf8("4축")});
     cmbHel_SelAxesNum->setCurrentIndex(1);
     cmbHel_SelAxesNum->setEnabled(false);
+    // Two axes a row: X and Y, then Z and U.
     static const char* const axisCaptions[4] = {"X - Axis", "Y - Axis", "Z - Axis", "U - Axis"};
     for (int i = 0; i < 4; ++i) {
         const QByteArray ln = "lblHel_SelAxis" + QByteArray::number(i);
         const QByteArray cn = "cmbHel_SelAxis" + QByteArray::number(i);
-        lblHel_SelAxis[size_t(i)] = label(this, ln.constData(), axisCaptions[i], {20 + 90 * i, 90, 80, 16});
-        cmbHel_SelAxis[size_t(i)] = combo(this, cn.constData(), {20 + 90 * i, 107, 80, 22});
+        const int left = i % 2 ? 196 : 10;
+        const int top = i < 2 ? 87 : 114;
+        lblHel_SelAxis[size_t(i)] = label(this, ln.constData(), axisCaptions[i], {left, top + 3, 60, 20});
+        cmbHel_SelAxis[size_t(i)] = combo(this, cn.constData(), {left + 62, top, 110, 22});
     }
     connect(cmbHel_SelDevice, &QComboBox::activated, this, [this] { cmbHel_SelDeviceChange(); });
     connect(cmbHel_SelAxis[0], &QComboBox::activated, this, [this] { cmbHel_SelAxis0Change(true); });
     connect(cmbHel_SelAxis[1], &QComboBox::activated, this, [this] { cmbHel_SelAxis1Change(true); });
     connect(cmbHel_SelAxis[2], &QComboBox::activated, this, [this] { cmbHel_SelAxis2Change(true); });
 
-    lblSubTitle1 = label(this, "lblSubTitle1", "Configuration", {10, 140, 200, 16});
+    lblSubTitle1 = subTitle(this, 1, "lblSubTitle1", "Configuration", {6, 138, 376, 21});
     pgcIxArcSettings = BuildSettingsTabs(
-        "pgcIxArcSettings", {6, 160, 376, 380}, false,
+        "pgcIxArcSettings", {6, 160, 376, 368}, false,
         {{&tabIxArc_WorkDistSet, "tabIxArc_WorkDistSet", "IxHelical Position Setting (Relative Position)"}});
     QWidget* t = tabIxArc_WorkDistSet;
-    lblHel_SpeedMasterLabel = label(t, "lblHel_SpeedMasterLabel", "Apply Speed Target", {10, 8, 150, 16});
-    cmbHelical_SpeedMaster = combo(t, "cmbHelical_SpeedMaster", {170, 5, 190, 22});
+    lblHel_SpeedMasterLabel = label(t, "lblHel_SpeedMasterLabel", "Apply Speed Target", {10, 5, 118, 22});
+    cmbHelical_SpeedMaster = combo(t, "cmbHelical_SpeedMaster", {130, 5, 234, 22});
     cmbHelical_SpeedMaster->addItems({QString::fromUtf8(" 0: 원호와 직선이송의 벡터 속도"),
                                       QString::fromUtf8(" 1: 원호 이송 속도"), QString::fromUtf8(" 2: 직선 이송 속도")});
     cmbHelical_SpeedMaster->setCurrentIndex(1);
-    lblHel_SpdModeLabel = label(t, "lblHel_SpdModeLabel", "Speed Mode", {10, 33, 150, 16});
-    cmbHelical_SpdMode = combo(t, "cmbHelical_SpdMode", {170, 30, 190, 22});
+    lblHel_SpdModeLabel = label(t, "lblHel_SpdModeLabel", "Speed Mode", {10, 30, 118, 22});
+    cmbHelical_SpdMode = combo(t, "cmbHelical_SpdMode", {130, 30, 234, 22});
     cmbHelical_SpdMode->addItems({QString::fromUtf8(" 0: 가감속 없음"), QString::fromUtf8(" 1: 사다리꼴"),
                                   QString::fromUtf8(" 2: S-곡선")});
     cmbHelical_SpdMode->setCurrentIndex(2);
-    label(t, "lblIxArc_Vel", "Helical Working Speed", {10, 60, 150, 16});
-    csedtHelical_Vel = spinEdit(t, "csedtHelical_Vel", {170, 57, 110, 22}, 0, 0, 3, 10000);
-    label(t, "lblIxArc_VelUnit", "( Pulses/sec )", {285, 60, 90, 16});
-    label(t, "lblIxArc_Acc", "Helical Acceleration", {10, 85, 150, 16});
-    csedtHelical_Acc = spinEdit(t, "csedtHelical_Acc", {170, 82, 110, 22}, 0, 0, 3, 100000);
-    label(t, "lblIxArc_AccUnit", "( Pulses/sec\u00b2 )", {285, 85, 90, 16});
-    label(t, "lblIxArc_Dec", "Helical Deceleration", {10, 110, 150, 16});
-    csedtHelical_Dec = spinEdit(t, "csedtHelical_Dec", {170, 107, 110, 22}, 0, 0, 3, 100000);
-    label(t, "lblIxArc_DecUnit", "( Pulses/sec\u00b2 )", {285, 110, 90, 16});
+    label(t, "lblIxArc_Vel", "Helical Working Speed", {10, 57, 140, 22});
+    csedtHelical_Vel = spinEdit(t, "csedtHelical_Vel", {152, 57, 112, 22}, 0, 0, 3, 10000);
+    label(t, "lblIxArc_VelUnit", "( Pulses/sec )", {268, 57, 96, 22});
+    label(t, "lblIxArc_Acc", "Helical Acceleration", {10, 82, 140, 22});
+    csedtHelical_Acc = spinEdit(t, "csedtHelical_Acc", {152, 82, 112, 22}, 0, 0, 3, 100000);
+    label(t, "lblIxArc_AccUnit", "( Pulses/sec\u00b2 )", {268, 82, 96, 22});
+    label(t, "lblIxArc_Dec", "Helical Deceleration", {10, 107, 140, 22});
+    csedtHelical_Dec = spinEdit(t, "csedtHelical_Dec", {152, 107, 112, 22}, 0, 0, 3, 100000);
+    label(t, "lblIxArc_DecUnit", "( Pulses/sec\u00b2 )", {268, 107, 96, 22});
     static const char* const coordCaptions[4] = {"Axis-X Center Distance", "Axis-Y Center Distance",
                                                  "Axis-Z Height Distance", "Axis-U Direction"};
     for (int i = 0; i < 4; ++i) {
         const QByteArray ln = "lblHelical_CoordListLabel" + QByteArray::number(i);
-        lblHelical_CoordListLabel[size_t(i)] = label(t, ln.constData(), coordCaptions[i], {10, 140 + 33 * i, 150, 16});
+        lblHelical_CoordListLabel[size_t(i)] = label(t, ln.constData(), coordCaptions[i], {10, 137 + 26 * i, 140, 22});
     }
     for (int i = 0; i < 3; ++i) {
         const QByteArray n = "csedtHelical_CoordList" + QByteArray::number(i);
-        csedtHelical_CoordList[size_t(i)] = spinEdit(t, n.constData(), {170, 137 + 33 * i, 110, 22}, 0, 0, i < 2 ? 3 : 0, 10000);
+        csedtHelical_CoordList[size_t(i)] =
+            spinEdit(t, n.constData(), {152, 137 + 26 * i, 112, 22}, 0, 0, i < 2 ? 3 : 0, 10000);
     }
-    cmbHelical_CoordList3 = combo(t, "cmbHelical_CoordList3", {170, 236, 130, 22});
+    cmbHelical_CoordList3 = combo(t, "cmbHelical_CoordList3", {152, 289, 130, 22});
     cmbHelical_CoordList3->addItems({" (-) Direction", " (+) Direction"});
     cmbHelical_CoordList3->setCurrentIndex(1);
-    lblHelical_ArcAngle = label(t, "lblHelical_ArcAngle", "Arc Angle", {10, 245, 150, 16});
-    csedtHelical_ArcAngle = spinEdit(t, "csedtHelical_ArcAngle", {170, 262, 110, 22}, 0, 0, 0, 360);
-    lblHelical_CirclesLabel = label(t, "lblHelical_CirclesLabel", "Circles", {10, 295, 150, 16});
-    csedtHelical_Circles = spinEdit(t, "csedtHelical_Circles", {170, 292, 110, 22}, 1, 999999999, 0, 2);
-    lblHelical_CoordListLabel[2]->move(10, 206);
-    csedtHelical_CoordList[2]->move(170, 220);
+    lblHelical_CoordListLabel[3]->move(10, 289);
+    lblHelical_ArcAngle = label(t, "lblHelical_ArcAngle", "Arc Angle", {10, 245, 140, 39});
+    csedtHelical_ArcAngle = spinEdit(t, "csedtHelical_ArcAngle", {152, 262, 112, 22}, 0, 0, 0, 360);
+    lblHelical_CirclesLabel = label(t, "lblHelical_CirclesLabel", "Circles", {10, 314, 140, 22});
+    csedtHelical_Circles = spinEdit(t, "csedtHelical_Circles", {152, 314, 112, 22}, 1, 999999999, 0, 2);
+    // The height and the arc angle stand under their captions' tops; their
+    // captions keep those tops and end level with the edits.
+    for (QLabel* l : {lblHelical_CoordListLabel[2], lblHelical_ArcAngle})
+        l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 
-    chkHelical_AutoRestart = check(this, "chkHelical_AutoRestart", "Repeat transfer", {10, 548, 150, 18});
-    lblHeicall_AutoRestartInterval = label(this, "lblHeicall_AutoRestartInterval", "Repeat Cycle (sec)", {170, 548, 110, 16});
-    csedtHel_AutoRestartInterval = spinEdit(this, "csedtHel_AutoRestartInterval", {285, 545, 90, 22}, 0.1, 100, 1, 1);
-    lblSubTitle2 = label(this, "lblSubTitle2", "Move : ", {10, 572, 50, 16});
-    lbl_MoveModeInfo = label(this, "lbl_MoveModeInfo", "Jog Button", {60, 572, 200, 16});
-    BuildMoveButtons(this, 2, {10, 592}, {88, 592}, {230, 592}, {308, 592});
+    chkHelical_AutoRestart = check(this, "chkHelical_AutoRestart", "Repeat transfer", {10, 530, 150, 20});
+    lblHeicall_AutoRestartInterval =
+        label(this, "lblHeicall_AutoRestartInterval", "Repeat Cycle (sec)", {170, 530, 116, 20});
+    csedtHel_AutoRestartInterval = spinEdit(this, "csedtHel_AutoRestartInterval", {288, 529, 90, 22}, 0.1, 100, 1, 1);
+    subTitleBar(this, 2, {6, 553, 376, 21}, true);
+    lblSubTitle2 = label(this, "lblSubTitle2", "Move : ", {24, 553, 50, 21});
+    lbl_MoveModeInfo = label(this, "lbl_MoveModeInfo", "Jog Button", {74, 553, 280, 21});
+    barCaption(lblSubTitle2);
+    barCaption(lbl_MoveModeInfo);
+    BuildMoveButtons(this, 2, {10, 575}, {88, 575}, {230, 575}, {308, 575});
     BuildOpScrollBar("sbHelical_OpScrollBar");
     WorkBackground = LoadStrip("BMP_WORK_BG");
+    layoutFor(false);
 
     for (TQUENSpinEdit* e : {csedtHelical_Vel, csedtHelical_Acc, csedtHelical_Dec, csedtHelical_CoordList[0],
                              csedtHelical_CoordList[1], csedtHelical_CoordList[2], csedtHelical_ArcAngle,
@@ -321,28 +336,39 @@ void THelicalInterpolationForm::fillAxisList(QComboBox* list, const std::vector<
     list->blockSignals(false);
 }
 
-void THelicalInterpolationForm::UpdateDeviceList() {
-    const int platform = DevicePlatform.load();
-    const bool rtex = platform == PlatformRtex;
-    cmbHel_SelDevice->blockSignals(true);
-    cmbHel_SelDevice->clear();
+void THelicalInterpolationForm::layoutFor(bool rtex) {
     for (QWidget* w : std::initializer_list<QWidget*>{lblHel_SelAxesNum, cmbHel_SelAxesNum, lblHel_SelDevice,
                                                       cmbHel_SelDevice, lblHel_SelAxis[3], cmbHel_SelAxis[3],
                                                       lblHelical_CirclesLabel, csedtHelical_Circles,
                                                       lblHelical_CoordListLabel[3], cmbHelical_CoordList3})
         w->setVisible(!rtex);
-    for (int i = 0; i < 2; ++i) {
-        lblHel_SelAxis[size_t(i)]->move(lblHel_SelAxis[size_t(i)]->x(), rtex ? 75 : 90);
-        cmbHel_SelAxis[size_t(i)]->move(cmbHel_SelAxis[size_t(i)]->x(), rtex ? 69 : 87);
+    // The designed tops: X and Y (then Z and U below them); the height and
+    // the arc angle, which RTEX shows side by side under their captions.
+    for (int i = 0; i < 4; ++i) {
+        const int listTop = i < 2 ? (rtex ? 69 : 87) : (rtex ? 96 : 114);
+        lblHel_SelAxis[size_t(i)]->move(lblHel_SelAxis[size_t(i)]->x(), i < 2 ? (rtex ? 75 : 90) : listTop + 3);
+        cmbHel_SelAxis[size_t(i)]->move(cmbHel_SelAxis[size_t(i)]->x(), listTop);
     }
-    for (int i = 2; i < 4; ++i) {
-        lblHel_SelAxis[size_t(i)]->move(lblHel_SelAxis[size_t(i)]->x(), 90);
-        cmbHel_SelAxis[size_t(i)]->move(cmbHel_SelAxis[size_t(i)]->x(), 87);
+    QLabel* height = lblHelical_CoordListLabel[2];
+    if (rtex) {
+        height->setGeometry(10, 226, 170, 15);
+        lblHelical_ArcAngle->setGeometry(190, 226, 170, 15);
+        csedtHelical_CoordList[2]->move(10, 241);
+        csedtHelical_ArcAngle->move(190, 241);
+    } else {
+        height->setGeometry(10, 206, 140, 36);
+        lblHelical_ArcAngle->setGeometry(10, 245, 140, 39);
+        csedtHelical_CoordList[2]->move(152, 220);
+        csedtHelical_ArcAngle->move(152, 262);
     }
-    lblHelical_CoordListLabel[2]->move(lblHelical_CoordListLabel[2]->x(), rtex ? 226 : 206);
-    lblHelical_ArcAngle->move(lblHelical_ArcAngle->x(), rtex ? 226 : 245);
-    csedtHelical_CoordList[2]->move(csedtHelical_CoordList[2]->x(), rtex ? 241 : 220);
-    csedtHelical_ArcAngle->move(csedtHelical_ArcAngle->x(), rtex ? 241 : 262);
+}
+
+void THelicalInterpolationForm::UpdateDeviceList() {
+    const int platform = DevicePlatform.load();
+    const bool rtex = platform == PlatformRtex;
+    cmbHel_SelDevice->blockSignals(true);
+    cmbHel_SelDevice->clear();
+    layoutFor(rtex);
     Boards.clear();
     BoardEntryTable.clear();
     if (AxisCount.load() < 1) {

@@ -163,6 +163,8 @@ protected:
 
 private:
     void buildControls();
+    // Shows the controls of the platform and places them at their designed tops.
+    void layoutFor(bool rtex);
     void fillAxisList(QComboBox* list, const std::vector<int>& axes);
     void keepApart(int which);
     std::vector<int> pciRange(int axis, int fromSecond);

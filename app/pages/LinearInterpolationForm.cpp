@@ -79,22 +79,24 @@ TLinearInterpolationForm::TLinearInterpolationForm(QWidget* owner) : TMotionPage
 TLinearInterpolationForm::~TLinearInterpolationForm() { Worker.Close(); }
 
 void TLinearInterpolationForm::buildControls() {
-    Label1 = label(this, "Label1", "IxLinear", {10, 6, 250, 18});
+    Label1 = title(this, "Label1", "IxLinear");
     BuildMoveModeMenu(this, {354, 4}, true);
     pnlAxesSelect = panel(this, "pnlAxesSelect", {10, 28, 367, 144});
 
-    Label2 = label(this, "Label2", "Selected Axis : ", {10, 177, 95, 16});
-    Panel3 = panel(this, "Panel3", {122, 177, 150, 16});
-    lblIxLine_MoveAxesSelInfo = label(Panel3, "lblIxLine_MoveAxesSelInfo", "NONE", {0, 0, 150, 16});
+    Label2 = label(this, "Label2", "Selected Axis : ", {10, 174, 95, 20});
+    Panel3 = panel(this, "Panel3", {122, 174, 150, 21});
+    lblIxLine_MoveAxesSelInfo = label(Panel3, "lblIxLine_MoveAxesSelInfo", "NONE", {0, 0, 150, 21});
+    barCaption(lblIxLine_MoveAxesSelInfo);
     BuildAxesShift(this, lblIxLine_MoveAxesSelInfo, {105, 174}, {273, 174});
-    Label3 = label(this, "Label3", "Configuration : ", {10, 195, 110, 16});
-    lblIxLine_MoveAxisCfgInfo = label(this, "lblIxLine_MoveAxisCfgInfo", "", {122, 195, 150, 16});
+    subTitleBar(this, 0, {120, 174, 153, 21}, false);
+    Label3 = label(this, "Label3", "Configuration : ", {10, 194, 110, 20});
+    lblIxLine_MoveAxisCfgInfo = label(this, "lblIxLine_MoveAxisCfgInfo", "", {122, 194, 150, 20});
     BuildAxisSelectButton(
         imgMoveAxisSelect, lblMoveAxisSelect, {290, 184}, "Add Axis",
         [this] { return Sel && validAxis(CurrentAxis) && Sel->IsSelected(CurrentAxis); }, {},
         [this] { OnMoveAxisSelectClickFrom(true); });
 
-    pgcIxLinearSettings = BuildSettingsTabs("pgcIxLinearSettings", {6, 214, 376, 284}, true,
+    pgcIxLinearSettings = BuildSettingsTabs("pgcIxLinearSettings", {6, 214, 376, 294}, true,
                                             {{&tabIxLinear_ConfigSet, "tabIxLinear_ConfigSet", "IxLinear Config"},
                                              {&tabIxLinear_SpeedSet, "tabIxLinear_SpeedSet", "Speed Config"},
                                              {&tabIxLinear_ExtConfigSet, "tabIxLinear_ExtConfigSet", "Extra Config"}});
@@ -102,29 +104,34 @@ void TLinearInterpolationForm::buildControls() {
     connect(pgcIxLinearSettings, &QTabWidget::currentChanged, this, [this] { pgcIxLinearSettingsChange(); });
 
     QWidget* t0 = tabIxLinear_ConfigSet;
-    Label4 = label(t0, "Label4", "Common Config", {22, 6, 200, 16});
+    Label4 = subTitle(t0, 1, "Label4", "Common Config", {4, 4, 360, 21});
     lblIxLinear_OpMode = label(t0, "lblIxLinear_OpMode", "Moving Mode", {8, 28, 130, 18});
     cmbIxLinear_OpMode = combo(t0, "cmbIxLinear_OpMode", 0, {150, 26, 200, 22});
     GroupBox1 = panel(t0, "GroupBox1", {4, 52, 360, 122});
-    lblIxLinear_SpdModeR = label(GroupBox1, "lblIxLinear_SpdModeR", "Speed Mode", {4, 4, 130, 18});
-    cmbIxLinear_SpdModeR = combo(GroupBox1, "cmbIxLinear_SpdModeR", 0, {146, 2, 200, 22});
-    chkIxLinear_VectorMode = check(GroupBox1, "chkIxLinear_VectorMode", "Master Speed Mode", {4, 26, 112, 20});
-    lblIxLinear_VelR = label(GroupBox1, "lblIxLinear_VelR", "WorkSpeed Ratio", {4, 50, 130, 18});
-    csedtIxLinear_VelR = spin(GroupBox1, "csedtIxLinear_VelR", 15, {146, 46, 100, 31}, 0.1, 100, 1);
-    lblIxLinear_VelRUnit = label(GroupBox1, "lblIxLinear_VelRUnit", "(%)", {250, 50, 110, 18});
-    lblIxLinear_AccR = label(GroupBox1, "lblIxLinear_AccR", "Accel Speed Ratio", {4, 74, 130, 18});
-    csedtIxLinear_AccR = spin(GroupBox1, "csedtIxLinear_AccR", 16, {146, 70, 100, 31}, 0.1, 100, 1);
-    lblIxLinear_AccRUnit = label(GroupBox1, "lblIxLinear_AccRUnit", "(%)", {250, 74, 110, 18});
-    lblIxLinear_DecR = label(GroupBox1, "lblIxLinear_DecR", "Decel Speed Ratio", {4, 98, 130, 18});
-    csedtIxLinear_DecR = spin(GroupBox1, "csedtIxLinear_DecR", 17, {146, 94, 100, 31}, 0.1, 100, 1);
-    lblIxLinear_DecRUnit = label(GroupBox1, "lblIxLinear_DecRUnit", "(%)", {250, 98, 110, 18});
+    // The speed mode and the speed-mode box share the first row, so that the
+    // work-speed row fits the group's beginner height; the ratio edits are
+    // 31 high with their gauge.
+    lblIxLinear_SpdModeR = label(GroupBox1, "lblIxLinear_SpdModeR", "Speed Mode", {4, 2, 76, 22});
+    cmbIxLinear_SpdModeR = combo(GroupBox1, "cmbIxLinear_SpdModeR", 0, {82, 1, 118, 22});
+    chkIxLinear_VectorMode = check(GroupBox1, "chkIxLinear_VectorMode", "Master Speed Mode", {206, 2, 152, 20});
+    lblIxLinear_VelR = label(GroupBox1, "lblIxLinear_VelR", "WorkSpeed Ratio", {4, 30, 140, 20});
+    csedtIxLinear_VelR = spin(GroupBox1, "csedtIxLinear_VelR", 15, {146, 26, 100, 31}, 0.1, 100, 1);
+    lblIxLinear_VelRUnit = label(GroupBox1, "lblIxLinear_VelRUnit", "(%)", {250, 30, 106, 20});
+    lblIxLinear_AccR = label(GroupBox1, "lblIxLinear_AccR", "Accel Speed Ratio", {4, 61, 140, 20});
+    csedtIxLinear_AccR = spin(GroupBox1, "csedtIxLinear_AccR", 16, {146, 57, 100, 31}, 0.1, 100, 1);
+    lblIxLinear_AccRUnit = label(GroupBox1, "lblIxLinear_AccRUnit", "(%)", {250, 61, 106, 20});
+    lblIxLinear_DecR = label(GroupBox1, "lblIxLinear_DecR", "Decel Speed Ratio", {4, 92, 140, 20});
+    csedtIxLinear_DecR = spin(GroupBox1, "csedtIxLinear_DecR", 17, {146, 88, 100, 31}, 0.1, 100, 1);
+    lblIxLinear_DecRUnit = label(GroupBox1, "lblIxLinear_DecRUnit", "(%)", {250, 92, 106, 20});
     for (TQUENSpinEdit* e : {csedtIxLinear_VelR, csedtIxLinear_AccR, csedtIxLinear_DecR}) {
         e->SetGaugeMinValue(0);
         e->SetGaugeMaxValue(100);
         e->SetGaugeHeight(7);
         e->SetValue(100);
     }
-    Label5 = label(t0, "Label5", "Individual Config", {22, 199, 200, 16});
+    subTitleBar(t0, 2, {4, 198, 360, 18}, true);
+    Label5 = label(t0, "Label5", "Individual Config", {22, 199, 320, 17});
+    barCaption(Label5);
     lblIxLinear_Pos1 = label(t0, "lblIxLinear_Pos1", "Position 1", {8, 219, 130, 18});
     csedtIxLinear_Pos1 = spin(t0, "csedtIxLinear_Pos1", 0, {150, 216, 150, 22}, -1, -1, 3);
     lblIxLinear_Pos2 = label(t0, "lblIxLinear_Pos2", "Position 2", {8, 245, 130, 18});
@@ -168,17 +175,17 @@ void TLinearInterpolationForm::buildControls() {
     cmbIxLinear_VelCorrOpt1->setCurrentIndex(2);
     cmbIxLinear_VelCorrOpt2->setCurrentIndex(1);
 
-    chkIxLinear_ConfigSelectAll = check(this, "chkIxLinear_ConfigSelectAll", "Apply changes to all", {10, 502, 180, 20});
-    chkIxLinear_AutoRestart = check(this, "chkIxLinear_AutoRestart", "Repeat transfer", {200, 502, 180, 20});
+    chkIxLinear_ConfigSelectAll = check(this, "chkIxLinear_ConfigSelectAll", "Apply changes to all", {10, 508, 180, 20});
+    chkIxLinear_AutoRestart = check(this, "chkIxLinear_AutoRestart", "Repeat transfer", {200, 508, 180, 20});
     lblIxLinear_AutoRestartInterval =
-        label(this, "lblIxLinear_AutoRestartInterval", "Repeat cycle(sec)", {200, 526, 110, 18});
+        label(this, "lblIxLinear_AutoRestartInterval", "Repeat cycle(sec)", {200, 530, 110, 20});
     csedtIxLinear_AutoRestartInterval =
-        spin(this, "csedtIxLinear_AutoRestartInterval", 0, {310, 524, 70, 22}, 0.1, 100, 1);
+        spin(this, "csedtIxLinear_AutoRestartInterval", 0, {310, 529, 70, 22}, 0.1, 100, 1);
     csedtIxLinear_AutoRestartInterval->SetGaugeMinValue(0.1);
     csedtIxLinear_AutoRestartInterval->SetGaugeMaxValue(100);
     csedtIxLinear_AutoRestartInterval->SetValue(1.0);
 
-    BuildMoveButtons(this, 2, {10, 550}, {88, 550}, {230, 550}, {308, 550});
+    BuildMoveButtons(this, 2, {10, 555}, {88, 555}, {230, 555}, {308, 555});
     // A jog release makes the emergency stop of map 0.
     for (PageImage* img : imgMoveBtn)
         img->OnUp = [this, img] {
@@ -187,14 +194,9 @@ void TLinearInterpolationForm::buildControls() {
                 btnIxLinearMoveStopKind(1);
         };
     BuildOpScrollBar("sbIxLinear_OpScrollBar");
-    Label8 = label(this, "Label8", "Moving : ", {10, 594, 70, 18});
-    lblIxLine_MoveModeInfo = label(this, "lblIxLine_MoveModeInfo", "", {80, 594, 300, 18});
+    Label8 = label(this, "Label8", "Moving : ", {10, 596, 70, 18});
+    lblIxLine_MoveModeInfo = label(this, "lblIxLine_MoveModeInfo", "", {80, 596, 300, 18});
 
-    for (QLabel* l : {Label4, Label5, lblIxLine_MoveAxesSelInfo}) {
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        l->setPalette(pal);
-    }
 
     cmbIxLinear_OpMode->addItems({QStringLiteral("0: Relative Move"), QStringLiteral("1: Absolute Move")});
     cmbIxLinear_OpMode->setCurrentIndex(0);
@@ -347,6 +349,7 @@ void TLinearInterpolationForm::SetExpertMode(int expert) {
         w->setVisible(on);
     GroupBox1->resize(GroupBox1->width(), on ? 122 : 57);
     Label5->move(Label5->x(), on ? 199 : 130);
+    moveSubTitleBar(tabIxLinear_ConfigSet, 2, Label5->y() - 1);
     lblIxLinear_Pos1->move(lblIxLinear_Pos1->x(), on ? 219 : 159);
     csedtIxLinear_Pos1->move(csedtIxLinear_Pos1->x(), on ? 216 : 156);
     lblIxLinear_Pos2->move(lblIxLinear_Pos2->x(), on ? 245 : 185);
@@ -431,7 +434,7 @@ void TLinearInterpolationForm::IxLinear_WorkDataModified() { WorkDataModified = 
 void TLinearInterpolationForm::showSelection() {
     const std::vector<int> axes = listedAxes();
     lblIxLine_MoveAxesSelInfo->setText(axes.empty() ? Lang("없음", "NONE", "なし") : joinAxes(axes));
-    lblIxLine_MoveAxesSelInfo->resize(std::max(150, lblIxLine_MoveAxesSelInfo->sizeHint().width()), 16);
+    lblIxLine_MoveAxesSelInfo->resize(std::max(150, lblIxLine_MoveAxesSelInfo->sizeHint().width()), 21);
     const bool selected = Sel && validAxis(CurrentAxis) && Sel->IsSelected(CurrentAxis);
     lblMoveAxisSelect->setText(selected ? Lang("이송축 제거", "Delete Axis", "移送軸 除去")
                                         : Lang("이송축 추가", "Add Axis", "移送軸 追加"));
@@ -598,7 +601,6 @@ void TLinearInterpolationForm::applyVectorMode(bool store) {
         csedtIxLinear_AccR->SetValue(c.f64(VectorAcc));
         csedtIxLinear_DecR->SetValue(c.f64(VectorDec));
     } else {
-        chkIxLinear_VectorMode->resize(112, chkIxLinear_VectorMode->height());
         chkIxLinear_VectorMode->setText(Lang("마스터 속도 모드", "Master Speed Mode", "マスタ- 速度 モ-ド"));
         lblIxLinear_VelR->setText(Lang("작업 속도 비율", "WorkSpeed Ratio", "作業 速度 割合"));
         lblIxLinear_AccR->setText(Lang("가속도 비율", "Accel Speed Ratio", "加速度の割合"));

@@ -257,7 +257,7 @@ TListedMotionForm::TListedMotionForm(QWidget* owner) : TMotionPageBase(PageListe
 std::unique_ptr<WorkPage> MakeListedMotionPage(QWidget* owner) { return MakeWorkPage<TListedMotionForm>(owner); }
 
 void TListedMotionForm::buildControls() {
-    Label3 = label(this, "Label3", "리스트 모션", {10, 6, 300, 18});
+    Label3 = title(this, "Label3", "리스트 모션");
     Panel1 = panel(this, "Panel1", {6, 28, 376, 22});
     Label25 = label(Panel1, "Label25", "함수 등록 및 파라메터 설정", {14, 2, 340, 18});
 

@@ -40,7 +40,7 @@ TManualPulsarForm::TManualPulsarForm(QWidget* owner) : TMotionPageBase(PageManua
 }
 
 void TManualPulsarForm::buildControls() {
-    Label1 = label(this, "Label1", "Manual Pulsar", {10, 6, 250, 18});
+    Label1 = title(this, "Label1", "Manual Pulsar");
     Label25 = label(this, "Label25", "Pulsar 축 선택", {10, 30, 250, 18});
     lblPulsar_AxisSelect = label(this, "lblPulsar_AxisSelect", "Select Axis", {10, 56, 120, 18});
     cmbPulsar_AxisSelect = combo(this, "cmbPulsar_AxisSelect", {140, 54, 150, 22}, {});

@@ -64,7 +64,7 @@ TMasterSlaveForm::TMasterSlaveForm(QWidget* owner) : TMotionPageBase(PageMasterS
 }
 
 void TMasterSlaveForm::buildControls() {
-    Label1 = label(this, "Label1", "Master & Slave", {10, 6, 250, 18});
+    Label1 = title(this, "Label1", "Master & Slave");
     Label2 = label(this, "Label2", "슬레이브 축 선택 및 설정", {10, 30, 250, 18});
     lblMS_SlaveAxisSelect = label(this, "lblMS_SlaveAxisSelect", "축 선택", {10, 56, 120, 18});
     cmbMS_SlaveAxisSelect = combo(this, "cmbMS_SlaveAxisSelect", {140, 54, 150, 22});

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyleOptionTab>
@@ -44,6 +45,8 @@ void PageImage::PaintFrame(int frame) {
     p.end();
     Frame = frame;
     update();
+    if (OnFrame)
+        OnFrame(frame);
 }
 
 void PageImage::DrawOutline(QRgb colour) {
@@ -92,7 +95,67 @@ void PageImage::mouseReleaseEvent(QMouseEvent* e) {
 
 // --- tabs --------------------------------------------------------------------
 
-PageTabBar::PageTabBar(QWidget* parent) : QTabBar(parent) { setDrawBase(false); }
+namespace {
+
+// The tab captions' side room, as the bar lays its tabs out.
+class PageTabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace)
+            return 2 * PageTabBar::CaptionPadding;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
+
+PageTabBar::PageTabBar(QWidget* parent) : QTabBar(parent) {
+    setDrawBase(false);
+    setElideMode(Qt::ElideNone);
+    auto* style = new PageTabStyle;
+    style->setParent(this);
+    setStyle(style);
+}
+
+int PageTabBar::captionsWidth(const QFont& font) const {
+    const QFontMetrics fm(font);
+    int width = 0;
+    for (int i = 0; i < count(); ++i)
+        if (isTabVisible(i))
+            width += fm.horizontalAdvance(tabText(i)) + 2 * CaptionPadding + 2;
+    return width;
+}
+
+QSize PageTabBar::tabSizeHint(int index) const {
+    const QSize base = QTabBar::tabSizeHint(index);
+    return {fontMetrics().horizontalAdvance(tabText(index)) + 2 * CaptionPadding + 2, base.height()};
+}
+
+void PageTabBar::fitCaptions() {
+    QWidget* tabs = parentWidget();
+    if (fitting_ || !tabs)
+        return;
+    fitting_ = true;
+    // The page's own font first, smaller ones only while the captions overflow.
+    QFont font = tabs->font();
+    const int room = tabs->width() - 4;
+    int size = QFontInfo(font).pixelSize();
+    while (size > SmallestCaption && captionsWidth(font) > room)
+        font.setPixelSize(--size);
+    if (font != this->font())
+        setFont(font);
+    fitting_ = false;
+}
+
+void PageTabBar::tabLayoutChange() {
+    QTabBar::tabLayoutChange();
+    fitCaptions();
+}
+
+void PageTabBar::showEvent(QShowEvent* e) {
+    fitCaptions();
+    QTabBar::showEvent(e);
+}
 
 void PageTabBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -455,6 +518,13 @@ void TMotionPageBase::BuildAxisSelectButton(PageImage*& image, QLabel*& caption,
     caption = pagecontrols::label(this, "lblMoveAxisSelect", text, {at, QSize(97, 25)});
     caption->setAlignment(Qt::AlignCenter);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The "remove" frames are dark: their caption is light.
+    img->OnFrame = [caption](int frame) {
+        if (frame >= 2)
+            pagecontrols::barCaption(caption);
+        else
+            caption->setPalette(QPalette());
+    };
     img->OnLeave = [img, selected] { img->PaintFrame(selected() ? 2 : 0); };
     img->OnUp = img->OnLeave;
     img->OnDown = [img, selected] { img->PaintFrame(selected() ? 3 : 1); };

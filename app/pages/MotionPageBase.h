@@ -44,6 +44,7 @@ public:
     // A 1-pixel outline through (1,1), (W-2,1), (W-2,H-2), (1,H-2).
     void DrawOutline(QRgb colour);
     std::function<void()> OnHover, OnLeave, OnDown, OnUp, OnClick;
+    std::function<void(int frame)> OnFrame;  // after each frame painted
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -57,15 +58,28 @@ private:
 };
 
 // Settings tabs drawn as the pages draw them: the active tab on its picture,
-// the others flat, captions centred.
+// the others flat, captions centred. Each tab is as wide as its caption; when
+// the captions of a language do not fit the page's width side by side, their
+// font steps down (not below 10 pixels) rather than the row scrolling.
 class PageTabBar : public QTabBar {
 public:
     explicit PageTabBar(QWidget* parent);
     QPixmap ActivePicture;
     bool TopLineOnly = false;  // pages whose tab frame shows only its top line
+    static constexpr int CaptionPadding = 5;  // each side of a caption
+    static constexpr int SmallestCaption = 10;  // pixels
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    void tabLayoutChange() override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    void fitCaptions();
+    int captionsWidth(const QFont& font) const;
+    bool fitting_ = false;
 };
 
 // A settings page control with those tabs.

@@ -145,6 +145,13 @@ void subTitleBar(QWidget* parent, int number, QRect r, bool ends) {
     }
 }
 
+void moveSubTitleBar(QWidget* parent, int number, int top) {
+    for (const char* piece : {"imgSubTitle_L", "imgSubTitle_M", "imgSubTitle_R"})
+        if (auto* l = parent->findChild<QLabel*>(QString::fromLatin1(piece) + QString::number(number),
+                                                 Qt::FindDirectChildrenOnly))
+            l->move(l->x(), top);
+}
+
 QLabel* subTitle(QWidget* parent, int number, const char* name, const char* text, QRect r) {
     subTitleBar(parent, number, r, true);
     QLabel* l = label(parent, name, text, r.adjusted(18, 0, -18, 0));

@@ -48,6 +48,8 @@ QLabel* title(QWidget* parent, const char* name, const char* text);
 // A sub-title bar at r: its left, middle (stretched) and right pictures
 // (the middle one alone without ends), numbered as the page numbers its bars.
 void subTitleBar(QWidget* parent, int number, QRect r, bool ends);
+// Moves the pictures of a sub-title bar to a new top.
+void moveSubTitleBar(QWidget* parent, int number, int top);
 // A sub-title bar with its caption between the end arrows.
 QLabel* subTitle(QWidget* parent, int number, const char* name, const char* text, QRect r);
 

@@ -150,7 +150,7 @@ TPositionCompareForm::TPositionCompareForm(QWidget* owner) : TMotionPageBase(Pag
 }
 
 void TPositionCompareForm::buildControls() {
-    Label2 = label(this, "Label2", "위치 비교 출력", {10, 6, 250, 18});
+    Label2 = title(this, "Label2", "위치 비교 출력");
     Label19 = label(this, "Label19", "축 선택 및 위치 비교 출력 모드 설정", {10, 30, 360, 18});
     lblCMP_SelectAxis = label(this, "lblCMP_SelectAxis", "CMP 축 선택", {10, 56, 130, 18});
     cmbCMP_SelectAxis = combo(this, "cmbCMP_SelectAxis", 0, {150, 54, 200, 22}, {}, -1);

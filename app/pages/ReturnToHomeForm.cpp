@@ -154,22 +154,24 @@ TReturnToHomeForm::TReturnToHomeForm(QWidget* owner) : TMotionPageBase(PageHomeR
 TReturnToHomeForm::~TReturnToHomeForm() { endWorker(); }
 
 void TReturnToHomeForm::buildControls() {
-    Label6 = label(this, "Label6", "원점 복귀 작업", {10, 6, 250, 18});
+    Label6 = title(this, "Label6", "원점 복귀 작업");
     BuildMoveModeMenu(this, {354, 4}, true);
     pnlAxesSelect = panel(this, "pnlAxesSelect", {10, 30, 367, 158});
 
-    Label5 = label(this, "Label5", "이송축 선택 : ", {10, 194, 95, 16});
-    auto* holder = panel(this, "Panel3", {122, 194, 150, 16});
-    lblHome_MoveAxesSelInfo = label(holder, "lblHome_MoveAxesSelInfo", "NONE", {0, 0, 150, 16});
+    Label5 = label(this, "Label5", "이송축 선택 : ", {10, 191, 95, 20});
+    auto* holder = panel(this, "Panel3", {122, 191, 150, 21});
+    lblHome_MoveAxesSelInfo = label(holder, "lblHome_MoveAxesSelInfo", "NONE", {0, 0, 150, 21});
+    barCaption(lblHome_MoveAxesSelInfo);
     BuildAxesShift(this, lblHome_MoveAxesSelInfo, {105, 191}, {273, 191});
-    Label2 = label(this, "Label2", "이송축 설정 : ", {10, 214, 110, 16});
-    lblHome_MoveAxisCfgInfo = label(this, "lblHome_MoveAxisCfgInfo", "NONE", {120, 214, 150, 16});
+    subTitleBar(this, 0, {120, 191, 153, 21}, false);
+    Label2 = label(this, "Label2", "이송축 설정 : ", {10, 212, 110, 20});
+    lblHome_MoveAxisCfgInfo = label(this, "lblHome_MoveAxisCfgInfo", "NONE", {120, 212, 150, 20});
     BuildAxisSelectButton(
         imgMoveAxisSelect, lblMoveAxisSelect, {280, 200}, "이송축 추가",
         [this] { return Sel && validAxis(CurrentAxis) && Sel->IsSelected(CurrentAxis); }, {},
         [this] { OnMoveAxisSelectClickFrom(true); });
 
-    pgcHomeSettings = BuildSettingsTabs("pgcHomeSettings", {6, 232, 391, 270}, false,
+    pgcHomeSettings = BuildSettingsTabs("pgcHomeSettings", {6, 232, 380, 270}, false,
                                         {{&tabHome_ConfigSet, "tabHome_ConfigSet", "원점 복귀 환경 설정"},
                                          {&tabHome_SpeedSet, "tabHome_SpeedSet", "원점 복귀 속도 설정"},
                                          {&tabHome_ExtConfigSet, "tabHome_ExtConfigSet", "기타 환경 설정"}});
@@ -204,25 +206,25 @@ void TReturnToHomeForm::buildControls() {
 
     QWidget* t1 = tabHome_SpeedSet;
     lblHome_SpdMode = label(t1, "lblHome_SpdMode", "속도 모드", {8, 8, 130, 18});
-    cmbHome_SpdMode = combo(t1, "cmbHome_SpdMode", 0, {150, 6, 150, 22},
+    cmbHome_SpdMode = combo(t1, "cmbHome_SpdMode", 0, {140, 6, 140, 22},
                             {QStringLiteral("0: Constant"), QStringLiteral("1: Trapezoidal"),
                              QStringLiteral("2: S-Curve")});
     cmbHome_SpdMode->setCurrentIndex(2);
     lblHome_Vel = label(t1, "lblHome_Vel", "작업 속도", {8, 36, 130, 18});
-    csedtHome_Vel = spin(t1, "csedtHome_Vel", 1, {150, 34, 150, 22}, 10000);
-    label(t1, "lblHome_VelUnit", "( Pulses/sec )", {304, 36, 80, 18});
+    csedtHome_Vel = spin(t1, "csedtHome_Vel", 1, {140, 34, 140, 22}, 10000);
+    label(t1, "lblHome_VelUnit", "( Pulses/sec )", {284, 36, 88, 18});
     lblHome_Acc = label(t1, "lblHome_Acc", "가속도", {8, 64, 130, 18});
-    csedtHome_Acc = spin(t1, "csedtHome_Acc", 2, {150, 62, 150, 22}, 10000);
-    label(t1, "lblHome_AccUnit", "( Pulses/sec² )", {304, 64, 80, 18});
+    csedtHome_Acc = spin(t1, "csedtHome_Acc", 2, {140, 62, 140, 22}, 10000);
+    label(t1, "lblHome_AccUnit", "( Pulses/sec² )", {284, 64, 88, 18});
     lblHome_Dec = label(t1, "lblHome_Dec", "감속도", {8, 92, 130, 18});
-    csedtHome_Dec = spin(t1, "csedtHome_Dec", 3, {150, 90, 150, 22}, 10000);
-    label(t1, "lblHome_DecUnit", "( Pulses/sec² )", {304, 92, 80, 18});
+    csedtHome_Dec = spin(t1, "csedtHome_Dec", 3, {140, 90, 140, 22}, 10000);
+    label(t1, "lblHome_DecUnit", "( Pulses/sec² )", {284, 92, 88, 18});
     lblHome_RevVel = label(t1, "lblHome_RevVel", "역방향 속도", {8, 120, 130, 18});
-    csedtHome_RevVel = spin(t1, "csedtHome_RevVel", 4, {150, 118, 150, 22}, 1000);
-    label(t1, "lblHome_RevVelUnit", "( Pulses/sec )", {304, 120, 80, 18});
+    csedtHome_RevVel = spin(t1, "csedtHome_RevVel", 4, {140, 118, 140, 22}, 1000);
+    label(t1, "lblHome_RevVelUnit", "( Pulses/sec )", {284, 120, 88, 18});
     chkHome_SpdSync = check(t1, "chkHome_SpdSync", "가감속도 동시 변경", 0, {8, 150, 300, 20});
 
-    GroupBox3 = group(tabHome_ExtConfigSet, "GroupBox3", "ERC 환경 설정", {4, 4, 378, 120});
+    GroupBox3 = group(tabHome_ExtConfigSet, "GroupBox3", "ERC 환경 설정", {4, 4, 366, 120});
     Label3 = label(GroupBox3, "Label3", "ERC 출력 로직", {8, 10, 130, 18});
     cmbHome_ErcLogic = combo(GroupBox3, "cmbHome_ErcLogic", 8, {150, 8, 200, 22}, logicItems());
     Label4 = label(GroupBox3, "Label4", "ERC 출력 펄스 폭", {8, 38, 130, 18});
@@ -435,7 +437,7 @@ void TReturnToHomeForm::showCfgInfo() {
 void TReturnToHomeForm::showSelectedInfo() {
     const std::vector<int> axes = selectedAxes();
     lblHome_MoveAxesSelInfo->setText(axes.empty() ? Lang("없음", "NONE", "なし") : joinAxes(axes));
-    lblHome_MoveAxesSelInfo->resize(std::max(150, lblHome_MoveAxesSelInfo->sizeHint().width()), 16);
+    lblHome_MoveAxesSelInfo->resize(std::max(150, lblHome_MoveAxesSelInfo->sizeHint().width()), 21);
 }
 
 void TReturnToHomeForm::OnMoveAxisSelectClickFrom(bool sender) {

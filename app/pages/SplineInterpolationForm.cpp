@@ -140,7 +140,7 @@ TSplineInterpolationForm::TSplineInterpolationForm(QWidget* owner)
 TSplineInterpolationForm::~TSplineInterpolationForm() { Worker.Close(); }
 
 void TSplineInterpolationForm::buildControls() {
-    Label1 = label(this, "Label1", "IxSpline", {10, 6, 250, 18});
+    Label1 = title(this, "Label1", "IxSpline");
     BuildMoveModeMenu(this, {354, 4}, false);
     pmMoveMode->setObjectName(QStringLiteral("pmIxSpline_MoveModeSelect"));
     Label34 = label(this, "Label34", "Select Axis", {22, 30, 200, 16});
