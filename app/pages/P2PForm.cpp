@@ -620,6 +620,14 @@ void TP2PForm::refreshRealLabels() {
     int mode;
     double work, acc, dec, ini;
     readDevicePattern(CurrentAxis, &mode, &work, &acc, &dec, &ini);
+    // The boards move at the page's own speeds times the ratios (StartMove),
+    // whatever pattern the board held before.
+    if (deviceBoard(DevicePlatform.load())) {
+        const ByteView r = rec(CurrentAxis);
+        work = r.f64(WorkSpeed);
+        acc = r.f64(Accel);
+        dec = r.f64(Decel);
+    }
     setRealLabel(lblP2P_VelReal, csedtP2P_VelR->GetValue(), work, false);
     setRealLabel(lblP2P_AccReal, csedtP2P_AccR->GetValue(), acc, true);
     setRealLabel(lblP2P_DecReal, csedtP2P_DecR->GetValue(), dec, true);
@@ -880,11 +888,16 @@ void TP2PForm::StartMove(int moveIndex) {
         return;
     Worker.MoveIndex.store(moveIndex);
     Worker.SingleShot.store(chkP2P_AutoRestart->isChecked() ? 0 : 1);
-    if (MultiAxisMode) {
-        for (int axis : axes)
-            writeSpeedPattern(axis, rec(ParamMode == 3 ? CurrentAxis : axis));
-    } else {
-        writeSpeedPattern(CurrentAxis, rec(CurrentAxis));
+    // On the boards the speeds are the pattern itself: the ratio-scaled one
+    // written above is what the move runs at and what the real-value labels
+    // show; the full pattern after it would undo the ratios.
+    if (!deviceBoard(DevicePlatform.load())) {
+        if (MultiAxisMode) {
+            for (int axis : axes)
+                writeSpeedPattern(axis, rec(ParamMode == 3 ? CurrentAxis : axis));
+        } else {
+            writeSpeedPattern(CurrentAxis, rec(CurrentAxis));
+        }
     }
     if (ButtonMode == 1)
         UpdateControls(7, 0);

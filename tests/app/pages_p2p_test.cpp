@@ -107,6 +107,34 @@ TEST_F(P2PTest, RtexJogMoveStartsOnTheBoard) {
     EXPECT_EQ(boardCalls(0x405).size(), 1u);  // decelerating stop
 }
 
+// On the boards the real-value label tells the speed the board moves at:
+// the page's working velocity times the ratio, not what the board held
+// before (a fresh board holds 1000 pulses/s).
+TEST_F(P2PTest, RtexLabelTellsTheSpeedTheBoardMovesAt) {
+    open(2, 4);
+    EXPECT_EQ(page->lblP2P_VelReal->text(), QStringLiteral("(%) (400000 PPS)"));
+    page->csedtP2P_VelR->SetValue(50);
+    page->hide();
+    page->show();
+    EXPECT_EQ(page->lblP2P_VelReal->text(), QStringLiteral("(%) (200000 PPS)"));
+    page->csedtP2P_Pos1->SetValue(3000);
+    menu(page->smnBtnMode1);
+    axSimBoardJournalClear(0);
+    click(page->imgMoveBtn[1]);
+    const auto patterns = boardCalls(0x302);
+    const auto moves = boardCalls(0x401);
+    ASSERT_EQ(moves.size(), 1u);
+    ASSERT_FALSE(patterns.empty());
+    EXPECT_LT(patterns.back().time, moves[0].time + 1e-9);
+    EXPECT_EQ(patterns.back().words[2], 200000);  // work speed, pulses/s
+    EXPECT_EQ(moves[0].words[1], 3000);
+    int mode = 0;
+    double work = 0, acc = 0, dec = 0, ini = 0, end = 0;
+    CCxLib::xCfgGetSpeedPattern(0, &mode, &work, &acc, &dec, &ini, &end);
+    EXPECT_EQ(work, 200000.0);
+    page->StopMove(1);
+}
+
 TEST_F(P2PTest, NwioMultiMoveStartsEveryAxisBeforeTheFirstWait) {
     ASSERT_NO_FATAL_FAILURE(open(1, 4));
     AxisNodeMap[0] = {3, 0, 1};
