@@ -144,6 +144,21 @@ public:
     virtual void MoveModeChanged() {}
     QString BuildMoveModeText(bool commonSettingsCapital) const;
 
+    // A move start the library refused (its result not 0), and the axis it
+    // names. A refusal is never shown as a running move: the repeat ends at
+    // once, the page stops and unlocks (its StopMove, decelerating, for any
+    // axis of the run that did start) and the user is told why. From the
+    // repeat worker this is handed to the GUI thread.
+    struct Refusal {
+        int axis = -1;
+        int result = 0;
+        explicit operator bool() const { return result != 0; }
+    };
+    void MoveRefused(Refusal refusal, bool onWorker);
+    // Why the axis did not move, in the page's language: its servo is off,
+    // it is in alarm, or the library's result.
+    static QString RefusalText(Refusal refusal);
+
     // The lock a default-button move puts on the page: AxisInUse and the
     // move flags of the moved axes (on NWIO the rows of their nodes).
     void SetMoveLock(bool locked, const std::vector<int>& axes);

@@ -189,7 +189,7 @@ void TP2PForm::FormCreate() {
     if (LibraryLoaded.load() && count > 0)
         Worker.Start({[this] {
                           const MoveSnapshot s = snapshot_.Get();
-                          RunMove(s, Worker.MoveIndex.load(), true);
+                          MoveRefused(RunMove(s, Worker.MoveIndex.load(), true), true);
                       },
                       [this] { return intervalMs_.load(); }});
     imgMoveAxisSelect->OnLeave();
@@ -903,7 +903,10 @@ void TP2PForm::StartMove(int moveIndex) {
         UpdateControls(7, 0);
     const MoveSnapshot s = TakeSnapshot();
     if (Worker.SingleShot.load() == 1 || OpMode == 2) {
-        RunMove(s, moveIndex, false);
+        if (const Refusal refused = RunMove(s, moveIndex, false)) {
+            MoveRefused(refused, false);
+            return;
+        }
         if (ButtonMode == 1 && !s.repeat)
             tmrMoveDone->start();  // the lock stays until the device reports the axes done
         return;
@@ -914,9 +917,10 @@ void TP2PForm::StartMove(int moveIndex) {
         Worker.RequestRun();
 }
 
-void TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
+TMotionPageBase::Refusal TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
+    Refusal refused;
     if (s.axes.empty())
-        return;
+        return refused;
     // A switch or close asked for inside this wait stops the move at once and runs after the wait.
     const std::optional<GuiWaitScope> wait = GuiMoveWait(onWorker);
     Worker.MoveRunning.store(1);
@@ -924,14 +928,20 @@ void TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
     const int count = int(s.axes.size());
     const int* axes = s.axes.data();
     const double sign = moveIndex == 0 ? -1.0 : 1.0;
+    // The first start the library refuses, with the axis it names (a
+    // multi-axis call names the first of its axes).
+    auto note = [&refused](int axis, int result) {
+        if (result != 0 && !refused)
+            refused = {axis, result};
+    };
     switch (s.opMode) {
     case 0: {
         if (!s.multi) {
             const double d = sign * s.pos1;
             switch (s.platform) {
-            case PlatformRtex: CCxLib::xSxMoveStart(first, d); break;
-            case PlatformMechatrolink: CCcLib::cSxMoveStart(first, d); break;
-            default: CKrxLibBase::cmSxMove(first, d, 0); break;
+            case PlatformRtex: note(first, CCxLib::xSxMoveStart(first, d)); break;
+            case PlatformMechatrolink: note(first, CCcLib::cSxMoveStart(first, d)); break;
+            default: note(first, CKrxLibBase::cmSxMove(first, d, 0)); break;
             }
             break;
         }
@@ -939,14 +949,15 @@ void TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
         for (double v : s.distance)
             d.push_back(sign * v);
         switch (s.platform) {
-        case PlatformPci: CPmxLib::mmMxMove(count, axes, d.data(), 0); break;
-        case PlatformRtex: CCxLib::xMxMoveStart(count, axes, d.data()); break;
-        case PlatformMechatrolink: CCcLib::cMxMoveStart(count, axes, d.data()); break;
+        case PlatformPci: note(first, CPmxLib::mmMxMove(count, axes, d.data(), 0)); break;
+        case PlatformRtex: note(first, CCxLib::xMxMoveStart(count, axes, d.data())); break;
+        case PlatformMechatrolink: note(first, CCcLib::cMxMoveStart(count, axes, d.data())); break;
         default:
             for (int i = 0; i < count; ++i)
-                CKrxLibBase::cmSxMoveStart(axes[i], d[size_t(i)]);
-            for (int i = 0; i < count; ++i)
-                CKrxLibBase::cmSxWaitDone(axes[i], 0);
+                note(axes[i], CKrxLibBase::cmSxMoveStart(axes[i], d[size_t(i)]));
+            if (!refused)
+                for (int i = 0; i < count; ++i)
+                    CKrxLibBase::cmSxWaitDone(axes[i], 0);
             break;
         }
         break;
@@ -955,22 +966,23 @@ void TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
         if (!s.multi) {
             const double p = moveIndex == 0 ? s.pos1 : s.pos2;
             switch (s.platform) {
-            case PlatformRtex: CCxLib::xSxMoveToStart(first, p); break;
-            case PlatformMechatrolink: CCcLib::cSxMoveToStart(first, p); break;
-            default: CKrxLibBase::cmSxMoveTo(first, p, 0); break;
+            case PlatformRtex: note(first, CCxLib::xSxMoveToStart(first, p)); break;
+            case PlatformMechatrolink: note(first, CCcLib::cSxMoveToStart(first, p)); break;
+            default: note(first, CKrxLibBase::cmSxMoveTo(first, p, 0)); break;
             }
             break;
         }
         const std::vector<double>& p = moveIndex == 0 ? s.position1 : s.position2;
         switch (s.platform) {
-        case PlatformPci: CPmxLib::mmMxMoveTo(count, axes, p.data(), 0); break;
-        case PlatformRtex: CCxLib::xMxMoveToStart(count, axes, p.data()); break;
-        case PlatformMechatrolink: CCcLib::cMxMoveToStart(count, axes, p.data()); break;
+        case PlatformPci: note(first, CPmxLib::mmMxMoveTo(count, axes, p.data(), 0)); break;
+        case PlatformRtex: note(first, CCxLib::xMxMoveToStart(count, axes, p.data())); break;
+        case PlatformMechatrolink: note(first, CCcLib::cMxMoveToStart(count, axes, p.data())); break;
         default:
             for (int i = 0; i < count; ++i)
-                CKrxLibBase::cmSxMoveToStart(axes[i], p[size_t(i)]);
-            for (int i = 0; i < count; ++i)
-                CKrxLibBase::cmSxWaitDone(axes[i], 0);
+                note(axes[i], CKrxLibBase::cmSxMoveToStart(axes[i], p[size_t(i)]));
+            if (!refused)
+                for (int i = 0; i < count; ++i)
+                    CKrxLibBase::cmSxWaitDone(axes[i], 0);
             break;
         }
         break;
@@ -980,24 +992,28 @@ void TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
             parentWidget()->setFocus();
         if (!s.multi) {
             switch (s.platform) {
-            case PlatformRtex: CCxLib::xSxVMoveStart(first, moveIndex); break;
-            case PlatformMechatrolink: CCcLib::cSxVMoveStart(first, moveIndex); break;
-            default: CKrxLibBase::cmSxVMoveStart(first, moveIndex); break;
+            case PlatformRtex: note(first, CCxLib::xSxVMoveStart(first, moveIndex)); break;
+            case PlatformMechatrolink: note(first, CCcLib::cSxVMoveStart(first, moveIndex)); break;
+            default: note(first, CKrxLibBase::cmSxVMoveStart(first, moveIndex)); break;
             }
             break;
         }
         const std::vector<int> dirs(size_t(count), moveIndex);
         switch (s.platform) {
-        case PlatformPci: CPmxLib::mmMxVMoveStart(count, axes, dirs.data()); break;
-        case PlatformRtex: CCxLib::xMxVMoveStart(count, axes, dirs.data()); break;
-        case PlatformMechatrolink: CCcLib::cMxVMoveStart(count, axes, dirs.data()); break;
+        case PlatformPci: note(first, CPmxLib::mmMxVMoveStart(count, axes, dirs.data())); break;
+        case PlatformRtex: note(first, CCxLib::xMxVMoveStart(count, axes, dirs.data())); break;
+        case PlatformMechatrolink: note(first, CCcLib::cMxVMoveStart(count, axes, dirs.data())); break;
         default:
             for (int i = 0; i < count; ++i)
-                CKrxLibBase::cmSxVMoveStart(axes[i], moveIndex);
+                note(axes[i], CKrxLibBase::cmSxVMoveStart(axes[i], moveIndex));
             break;
         }
         break;
     }
+    }
+    if (refused) {
+        Worker.MoveRunning.store(0);
+        return refused;
     }
     if (s.repeat && s.opMode != 2) {
         // A short settle, then the done-poll; both end early on a stop or close.
@@ -1007,6 +1023,7 @@ void TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
     Worker.MoveRunning.store(0);
     if (!s.repeat && ButtonMode == 1 && onWorker)
         QMetaObject::invokeMethod(this, [this] { UpdateControls(7, 1); }, Qt::QueuedConnection);
+    return refused;
 }
 
 void TP2PForm::checkMoveDone() {

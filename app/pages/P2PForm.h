@@ -142,7 +142,7 @@ public:
     };
     MoveSnapshot TakeSnapshot();
     // One move pass with the snapshot (GUI thread or worker).
-    void RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker);
+    Refusal RunMove(const MoveSnapshot& s, int moveIndex, bool onWorker);
 
 protected:
     void StoreMoveMode(int which, int value) override;

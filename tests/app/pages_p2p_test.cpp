@@ -6,6 +6,7 @@
 #include "PageFixture.h"
 #include "PageSections.h"
 #include "ModalAnswer.h"
+#include "MoveFlags.h"
 #include "Prompts.h"
 #include "QUENSpinEdit.h"
 #include "WaitUntil.h"
@@ -106,6 +107,47 @@ TEST_F(P2PTest, RtexJogMoveStartsOnTheBoard) {
     release(0);
     EXPECT_EQ(boardCalls(0x405).size(), 1u);  // decelerating stop
 }
+
+// A start the library refuses (here: the servo is off) is not shown as a
+// running move: a repeat ends, the page and the axis are free again and the
+// user is told why; with the servo on the same start runs.
+struct RefusalCase {
+    int platform;
+    bool repeat;
+};
+
+class P2PRefusalTest : public P2PTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(P2PRefusalTest, ARefusedStartLeavesThePageUsableAndSaysWhy) {
+    const RefusalCase c = GetParam();
+    open(c.platform, 4);
+    auto servo = [&c](int on) { c.platform == 2 ? CCxLib::xGnSetServoOn(0, on) : CKrxLibBase::cmGnServoOn_Set(0, on); };
+    servo(0);
+    menu(page->smnBtnMode1);
+    if (page->chkP2P_AutoRestart->isChecked() != c.repeat)
+        page->chkP2P_AutoRestart->click();
+    {
+        Prompts p({"OK"});
+        click(page->imgMoveBtn[1]);
+        ASSERT_TRUE(axtest::waitForGui([&p] { return !p.texts.empty(); }));
+        EXPECT_EQ(p.texts, std::vector<std::string>{"Axis 0 did not move: its servo is off."});
+    }
+    page->Worker.WaitUntilParked();
+    EXPECT_EQ(page->Worker.RepeatRequested.load(), 0);
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+    EXPECT_EQ(AxisInUse[0].load(), 0);
+    EXPECT_EQ(MoveFlag(c.platform, 0, MovePointToPoint), 0);
+    servo(1);
+    Prompts none({});
+    click(page->imgMoveBtn[1]);
+    EXPECT_EQ(page->ControlsEnabled.load(), 0);
+    EXPECT_EQ(AxisInUse[0].load(), 1);
+    page->StopMove(1);
+    EXPECT_TRUE(none.texts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, P2PRefusalTest,
+                         ::testing::Values(RefusalCase{0, true}, RefusalCase{0, false}, RefusalCase{2, true}));
 
 // On the boards the real-value label tells the speed the board moves at:
 // the page's working velocity times the ratio, not what the board held
