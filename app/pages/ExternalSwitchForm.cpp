@@ -60,7 +60,7 @@ void TExternalSwitchForm::buildControls() {
     lblExSwitch_IsActiveResult = label(this, "lblExSwitch_IsActiveResult", "비활성", {190, 84, 120, 18});
     Label3 = label(this, "Label3", "이송축 설정", {10, 110, 250, 18});
 
-    pgcPulsar_Settings = BuildSettingsTabs("pgcPulsar_Settings", {6, 134, 385, 380}, false,
+    pgcPulsar_Settings = BuildSettingsTabs("pgcPulsar_Settings", {6, 134, 376, 380}, false,
                                            {{&tabExSwitch_ConfigSet, "tabExSwitch_ConfigSet", "외부 스위치 구동 축 환경 설정"},
                                             {&tabExSwitch_ExConfigSet, "tabExSwitch_ExConfigSet", "기타 환경 설정"}});
 
@@ -76,24 +76,24 @@ void TExternalSwitchForm::buildControls() {
     csedtExSwitch_Position->SetGaugeMaxValue(99999999);
 
     QWidget* t1 = tabExSwitch_ExConfigSet;
-    grpExSwitch_UnitDist = group(t1, "grpExSwitch_UnitDist", "단위 거리 설정", {4, 4, 372, 64});
+    grpExSwitch_UnitDist = group(t1, "grpExSwitch_UnitDist", "단위 거리 설정", {4, 4, 364, 64});
     lblExSwitch_UnitDist = label(grpExSwitch_UnitDist, "lblExSwitch_UnitDist", "단위 거리 설정", {8, 26, 120, 18});
-    csedtExSwitch_UnitDist = spin(grpExSwitch_UnitDist, "csedtExSwitch_UnitDist", {140, 24, 130, 22}, 1);
+    csedtExSwitch_UnitDist = spin(grpExSwitch_UnitDist, "csedtExSwitch_UnitDist", {132, 24, 150, 22}, 1);
     csedtExSwitch_UnitDist->SetGaugeMaxValue(99999999);
-    grpExSwitch_DrLogic = group(t1, "grpExSwitch_DrLogic", " -/+ DR 입력 로직", {4, 74, 372, 64});
+    grpExSwitch_DrLogic = group(t1, "grpExSwitch_DrLogic", " -/+ DR 입력 로직", {4, 74, 364, 64});
     lblExSwitch_DrLogic = label(grpExSwitch_DrLogic, "lblExSwitch_DrLogic", "-/+ DR 입력 로직", {8, 26, 120, 18});
-    cmbExSwitch_DrLogic = combo(grpExSwitch_DrLogic, "cmbExSwitch_DrLogic", {140, 24, 130, 22},
+    cmbExSwitch_DrLogic = combo(grpExSwitch_DrLogic, "cmbExSwitch_DrLogic", {132, 24, 150, 22},
                                 {QStringLiteral(" 0: Normal Open (A)"), QStringLiteral(" 1: Normal Close (B)")}, 0);
     grpExSwitch_NoiseFilterApplySet =
-        group(t1, "grpExSwitch_NoiseFilterApplySet", "PA/PB 신호 노이즈 필터 기능", {4, 144, 372, 64});
+        group(t1, "grpExSwitch_NoiseFilterApplySet", "PA/PB 신호 노이즈 필터 기능", {4, 144, 364, 64});
     lblExSwitch_NoiseFilter =
         label(grpExSwitch_NoiseFilterApplySet, "lblExSwitch_NoiseFilter", "노이즈 필터", {8, 26, 120, 18});
-    cmbExSwitch_NoiseFilter = combo(grpExSwitch_NoiseFilterApplySet, "cmbExSwitch_NoiseFilter", {140, 24, 130, 22},
+    cmbExSwitch_NoiseFilter = combo(grpExSwitch_NoiseFilterApplySet, "cmbExSwitch_NoiseFilter", {132, 24, 150, 22},
                                     {QString::fromUtf8(" 0: 비활성"), QString::fromUtf8(" 1: 활성")}, 0);
     QWidget* setParents[] = {grpExSwitch_UnitDist, grpExSwitch_DrLogic, grpExSwitch_NoiseFilterApplySet};
     for (int tag = 0; tag < 3; ++tag) {
         const QByteArray name = "imgCfgSetBtn" + QByteArray::number(tag);
-        imgCfgSetBtn[tag] = pushImage(setParents[tag], name.constData(), tag, "BMP_BTN_7025", {70, 25}, {290, 22});
+        imgCfgSetBtn[tag] = pushImage(setParents[tag], name.constData(), tag, "BMP_BTN_7025", {70, 25}, {288, 22});
         imgCfgSetBtn[tag]->OnClick = [this, tag] { onCfgSetBtnClickEvent(tag); };
     }
 
