@@ -154,20 +154,21 @@ void TPositionCompareForm::buildControls() {
     Label19 = label(this, "Label19", "축 선택 및 위치 비교 출력 모드 설정", {10, 30, 360, 18});
     lblCMP_SelectAxis = label(this, "lblCMP_SelectAxis", "CMP 축 선택", {10, 56, 130, 18});
     cmbCMP_SelectAxis = combo(this, "cmbCMP_SelectAxis", 0, {150, 54, 200, 22}, {}, -1);
-    lblCMP_CmpSource = label(this, "lblCMP_CmpSource", "비교 대상 카운터", {10, 84, 130, 18});
-    cmbCMP_CmpSource = combo(this, "cmbCMP_CmpSource", 0, {150, 82, 200, 22},
+    lblCMP_CmpSource = label(this, "lblCMP_CmpSource", "비교 대상 카운터", {10, 82, 360, 18});
+    // The counters' items are long in every language: the list has a row of its own.
+    cmbCMP_CmpSource = combo(this, "cmbCMP_CmpSource", 0, {10, 102, 370, 22},
                              {QString::fromUtf8(" 0: 커맨드 카운터 ( Command Counter )"),
                               QString::fromUtf8(" 1: 피드백 카운터 ( Feedback Counter )"),
                               QString::fromUtf8(" 2:  편 차   카운터 ( Deviation Counter )"),
                               QString::fromUtf8(" 3:  범 용   카운터 ( General Counter )")},
                              0);
-    lblCMP_OutputMode = label(this, "lblCMP_OutputMode", "트리거 모드", {10, 112, 130, 18});
-    rdoCMP_OnePoint = radio(this, "rdoCMP_OnePoint", "One Point Trigger", 0, {10, 134, 125, 20});
-    rdoCMP_RegularPoint = radio(this, "rdoCMP_RegularPoint", "Regular Interval Point", 1, {135, 134, 125, 20});
-    rdoCMP_VoluntaryPoint = radio(this, "rdoCMP_VoluntaryPoint", "Voluntary Interval Point", 2, {260, 134, 125, 20});
-    Label18 = label(this, "Label18", "위치 비교 출력 환경 설정", {10, 160, 360, 18});
+    lblCMP_OutputMode = label(this, "lblCMP_OutputMode", "트리거 모드", {10, 132, 130, 18});
+    rdoCMP_OnePoint = radio(this, "rdoCMP_OnePoint", "One Point Trigger", 0, {150, 130, 226, 20});
+    rdoCMP_RegularPoint = radio(this, "rdoCMP_RegularPoint", "Regular Interval Point", 1, {150, 150, 226, 20});
+    rdoCMP_VoluntaryPoint = radio(this, "rdoCMP_VoluntaryPoint", "Voluntary Interval Point", 2, {150, 170, 226, 20});
+    Label18 = label(this, "Label18", "위치 비교 출력 환경 설정", {10, 196, 360, 18});
 
-    pgcCMP_Settings = BuildSettingsTabs("pgcCMP_Settings", {6, 184, 376, 340}, true,
+    pgcCMP_Settings = BuildSettingsTabs("pgcCMP_Settings", {6, 218, 376, 306}, true,
                                         {{&tabCMP_OnePoint, "tabCMP_OnePoint", "One Point Trigger"},
                                          {&tabCMP_RegularPoint, "tabCMP_RegularPoint", "Regular Interval Point"},
                                          {&tabCMP_VoluntaryPoint, "tabCMP_VoluntaryPoint", "Voluntary Interval Point"},
@@ -182,34 +183,35 @@ void TPositionCompareForm::buildControls() {
                                      QStringLiteral(" 1: CMP == COUNTER (no direction )"),
                                      QStringLiteral(" 2: CMP == COUNTER ( while counting up )"),
                                      QStringLiteral(" 3: CMP == COUNTER ( while counting down )")};
-    lblCMP_OnePointMethod = label(tabCMP_OnePoint, "lblCMP_OnePointMethod", "CMP 출력 조건", {8, 8, 130, 18});
-    cmbCMP_OnePointMethod = combo(tabCMP_OnePoint, "cmbCMP_OnePointMethod", 0, {150, 6, 210, 22}, oneMethods, 1);
-    lblCMP_OnePointData = label(tabCMP_OnePoint, "lblCMP_OnePointData", "비교 위치", {8, 36, 130, 18});
-    csedtCMP_OnePointData = spin(tabCMP_OnePoint, "csedtCMP_OnePointData", {150, 34, 150, 22}, 3, 1000);
+    // The conditions' lists, as long as their items, lie under their captions.
+    lblCMP_OnePointMethod = label(tabCMP_OnePoint, "lblCMP_OnePointMethod", "CMP 출력 조건", {8, 8, 300, 18});
+    cmbCMP_OnePointMethod = combo(tabCMP_OnePoint, "cmbCMP_OnePointMethod", 0, {8, 28, 356, 22}, oneMethods, 1);
+    lblCMP_OnePointData = label(tabCMP_OnePoint, "lblCMP_OnePointData", "비교 위치", {8, 60, 130, 18});
+    csedtCMP_OnePointData = spin(tabCMP_OnePoint, "csedtCMP_OnePointData", {150, 58, 150, 22}, 3, 1000);
 
     QWidget* t1 = tabCMP_RegularPoint;
-    lblCMP_RegularPointMethod = label(t1, "lblCMP_RegularPointMethod", "CMP 출력 조건", {8, 8, 130, 18});
-    cmbCMP_RegularPointMethod = combo(t1, "cmbCMP_RegularPointMethod", 1, {150, 6, 210, 22}, contMethods, 1);
-    lblCMP_RegularPointStartData = label(t1, "lblCMP_RegularPointStartData", "시작 위치", {8, 36, 130, 18});
-    csedtCMP_RegularPointStartData = spin(t1, "csedtCMP_RegularPointStartData", {150, 34, 150, 22}, 3, 1000);
-    lblCMP_RegularPointInterval = label(t1, "lblCMP_RegularPointInterval", "비교 위치 간격", {8, 64, 130, 18});
-    csedtCMP_RegularPointInterval = spin(t1, "csedtCMP_RegularPointInterval", {150, 62, 150, 22}, 3, 1000);
-    lblCMP_RegularPointNumData = label(t1, "lblCMP_RegularPointNumData", "비교 위치 개수", {8, 92, 130, 18});
-    csedtCMP_RegularPointNumData = spin(t1, "csedtCMP_RegularPointNumData", {150, 90, 150, 22}, 0, 50);
+    lblCMP_RegularPointMethod = label(t1, "lblCMP_RegularPointMethod", "CMP 출력 조건", {8, 8, 300, 18});
+    cmbCMP_RegularPointMethod = combo(t1, "cmbCMP_RegularPointMethod", 1, {8, 28, 356, 22}, contMethods, 1);
+    lblCMP_RegularPointStartData = label(t1, "lblCMP_RegularPointStartData", "시작 위치", {8, 60, 130, 18});
+    csedtCMP_RegularPointStartData = spin(t1, "csedtCMP_RegularPointStartData", {150, 58, 150, 22}, 3, 1000);
+    lblCMP_RegularPointInterval = label(t1, "lblCMP_RegularPointInterval", "비교 위치 간격", {8, 88, 130, 18});
+    csedtCMP_RegularPointInterval = spin(t1, "csedtCMP_RegularPointInterval", {150, 86, 150, 22}, 3, 1000);
+    lblCMP_RegularPointNumData = label(t1, "lblCMP_RegularPointNumData", "비교 위치 개수", {8, 116, 130, 18});
+    csedtCMP_RegularPointNumData = spin(t1, "csedtCMP_RegularPointNumData", {150, 114, 150, 22}, 0, 50);
 
     QWidget* t2 = tabCMP_VoluntaryPoint;
-    lblCMP_VoluntaryPointMethod = label(t2, "lblCMP_VoluntaryPointMethod", "CMP 출력 조건", {8, 8, 130, 18});
-    cmbCMP_VoluntaryPointMethod = combo(t2, "cmbCMP_VoluntaryPointMethod", 2, {150, 6, 210, 22}, contMethods, 1);
-    lblCMP_VoluntaryPointData = label(t2, "lblCMP_VoluntaryPointData", "비교 위치", {8, 36, 130, 18});
-    csedtCMP_VoluntaryPointData = spin(t2, "csedtCMP_VoluntaryPointData", {150, 34, 130, 22}, 3, 0);
+    lblCMP_VoluntaryPointMethod = label(t2, "lblCMP_VoluntaryPointMethod", "CMP 출력 조건", {8, 8, 300, 18});
+    cmbCMP_VoluntaryPointMethod = combo(t2, "cmbCMP_VoluntaryPointMethod", 2, {8, 28, 356, 22}, contMethods, 1);
+    lblCMP_VoluntaryPointData = label(t2, "lblCMP_VoluntaryPointData", "비교 위치", {8, 60, 130, 18});
+    csedtCMP_VoluntaryPointData = spin(t2, "csedtCMP_VoluntaryPointData", {150, 58, 130, 22}, 3, 0);
     lstCMP_VoluntaryPointData = new QListWidget(t2);
     lstCMP_VoluntaryPointData->setObjectName(QStringLiteral("lstCMP_VoluntaryPointData"));
-    lstCMP_VoluntaryPointData->setGeometry(8, 64, 352, 160);
-    Label1 = label(t2, "Label1", "        ( 더블클릭 : 선택한 아이템 제거 )", {8, 226, 352, 18});
+    lstCMP_VoluntaryPointData->setGeometry(8, 88, 356, 124);
+    Label1 = label(t2, "Label1", "        ( 더블클릭 : 선택한 아이템 제거 )", {8, 214, 356, 18});
     const char* cfgStrips[] = {"BMP_BTN_18030", "BMP_BTN_7025", "BMP_BTN_7025"};
     const QSize cfgSizes[] = {{180, 30}, {70, 25}, {70, 25}};
     QWidget* cfgParents[] = {t2, t2, tabCMP_ExConfig};
-    const QPoint cfgAt[] = {{8, 250}, {290, 34}, {290, 90}};
+    const QPoint cfgAt[] = {{8, 238}, {290, 57}, {290, 90}};
     const char* cfgTexts[] = {"비교 위치 데이터 파일", "적용", "적용"};
     for (int tag = 0; tag < 3; ++tag) {
         const QByteArray name = "imgCfgBtn" + QByteArray::number(tag);
