@@ -48,7 +48,7 @@ void TManualPulsarForm::buildControls() {
     lblPulsar_IsActiveResult = label(this, "lblPulsar_IsActiveResult", "비활성", {180, 84, 120, 18});
     Label3 = label(this, "Label3", "이송 축 설정", {10, 110, 250, 18});
 
-    pgcPulsar_Settings = BuildSettingsTabs("pgcPulsar_Settings", {6, 134, 385, 380}, true,
+    pgcPulsar_Settings = BuildSettingsTabs("pgcPulsar_Settings", {6, 134, 376, 380}, true,
                                            {{&tabPulsar_ConfigSet, "tabPulsar_ConfigSet", "Pulsar Axis Config"},
                                             {&tabPulsar_SpeedSet, "tabPulsar_SpeedSet", "Speed Config"},
                                             {&tabPulsar_ExConfigSet, "tabPulsar_ExConfigSet", "Extra Config"}});
@@ -64,9 +64,10 @@ void TManualPulsarForm::buildControls() {
     cmbPulsar_HomeType = combo(t0, "cmbPulsar_HomeType", {150, 34, 200, 22},
                                {QStringLiteral("COMMAND Mode"), QStringLiteral("ORG Mode")});
     cmbPulsar_HomeType->setCurrentIndex(0);
+    frontPositionField(false);
     lblPulsar_MaxVel = label(t0, "lblPulsar_MaxVel", "Max Speed", {8, 64, 130, 18});
     csedtPulsar_MaxSpeed = spin(t0, "csedtPulsar_MaxSpeed", 0, {150, 62, 200, 22}, -1, -1, 3, 10000);
-    grpPulsar_InMode = group(t0, "grpPulsar_InMode", "Pulsar Input Mode", {4, 92, 372, 90});
+    grpPulsar_InMode = group(t0, "grpPulsar_InMode", "Pulsar Input Mode", {4, 92, 364, 90});
     lblPulsar_InputMode = label(grpPulsar_InMode, "lblPulsar_InputMode", "Input Mode", {8, 24, 120, 18});
     cmbPulsar_InputMode =
         combo(grpPulsar_InMode, "cmbPulsar_InputMode", {140, 22, 140, 22},
@@ -74,7 +75,7 @@ void TManualPulsarForm::buildControls() {
                QStringLiteral(" 3: CW/CCW ")});
     cmbPulsar_InputMode->view()->setMinimumWidth(240);  // before the list first opens
     chkPulsar_IsInverse = check(grpPulsar_InMode, "chkPulsar_IsInverse", "Inverse Move", {8, 54, 150, 20});
-    grpPulsar_GainSet = group(t0, "grpPulsar_GainSet", "PA/PB In/Out Pulse Config", {4, 188, 372, 90});
+    grpPulsar_GainSet = group(t0, "grpPulsar_GainSet", "PA/PB In/Out Pulse Config", {4, 188, 364, 90});
     lblPulsar_GainFactor = label(grpPulsar_GainSet, "lblPulsar_GainFactor", "Gain Factor", {8, 24, 120, 18});
     csedtPulsar_GainFactor = spin(grpPulsar_GainSet, "csedtPulsar_GainFactor", 0, {140, 22, 120, 22}, 1, 32, 0, 1);
     lblPulsar_DivFactor = label(grpPulsar_GainSet, "lblPulsar_DivFactor", "Division Factor", {8, 54, 120, 18});
@@ -84,35 +85,37 @@ void TManualPulsarForm::buildControls() {
     QWidget* cfgParents[3] = {grpPulsar_InMode, grpPulsar_GainSet, nullptr};
 
     QWidget* t1 = tabPulsar_SpeedSet;
-    lblPulsar_SpdMode = label(t1, "lblPulsar_SpdMode", "Speed Mode", {8, 8, 130, 18});
-    cmbPulsar_SpdMode = combo(t1, "cmbPulsar_SpdMode", {150, 6, 150, 22},
+    lblPulsar_SpdMode = label(t1, "lblPulsar_SpdMode", "Speed Mode", {8, 8, 120, 18});
+    cmbPulsar_SpdMode = combo(t1, "cmbPulsar_SpdMode", {128, 6, 140, 22},
                               {QStringLiteral("0: Constant"), QStringLiteral("1: Trapezoidal"),
                                QStringLiteral("2: S-Curve")});
     cmbPulsar_SpdMode->setCurrentIndex(2);
-    lblPulsar_MaxPPS = label(t1, "lblPulsar_MaxPPS", "Motion Max Speed", {8, 36, 130, 18});
-    csedtPulsar_MaxPPS = spin(t1, "csedtPulsar_MaxPPS", 0, {150, 34, 150, 22}, -1, -1, 3, 655350);
+    lblPulsar_MaxPPS = label(t1, "lblPulsar_MaxPPS", "Motion Max Speed", {8, 36, 120, 18});
+    csedtPulsar_MaxPPS = spin(t1, "csedtPulsar_MaxPPS", 0, {128, 34, 140, 22}, -1, -1, 3, 655350);
     csedtPulsar_MaxPPS->SetGaugeMinValue(6553.5);
     csedtPulsar_MaxPPS->SetGaugeMaxValue(6553500);
-    lblPulsar_MinPPS = label(t1, "lblPulsar_MinPPS", "Motino Min Speed", {8, 64, 130, 18});
-    edtPulsar_MinPPS = readOnlyEdit(t1, "edtPulsar_MinPPS", "10", {150, 62, 150, 22});
-    lblPulsar_IniSpd = label(t1, "lblPulsar_IniSpd", "Initial Speed", {8, 92, 130, 18});
-    csedtPulsar_IniSpd = spin(t1, "csedtPulsar_IniSpd", 1, {150, 90, 150, 22}, -1, -1, 3, 0);
-    lblPulsar_Vel = label(t1, "lblPulsar_Vel", "Working Velocity", {8, 120, 130, 18});
-    csedtPulsar_Vel = spin(t1, "csedtPulsar_Vel", 2, {150, 118, 150, 22}, -1, -1, 3, 10000);
-    lblPulsar_Acc = label(t1, "lblPulsar_Acc", "Acceleration", {8, 148, 130, 18});
-    csedtPulsar_Acc = spin(t1, "csedtPulsar_Acc", 3, {150, 146, 150, 22}, -1, -1, 3, 100000);
-    lblPulsar_Dec = label(t1, "lblPulsar_Dec", "Deceleration", {8, 176, 130, 18});
-    csedtPulsar_Dec = spin(t1, "csedtPulsar_Dec", 4, {150, 174, 150, 22}, -1, -1, 3, 100000);
-    for (int i = 0; i < 4; ++i)
-        label(t1, i % 2 ? "lblPulsar_AccUnit" : "lblPulsar_VelUnit", i % 2 ? "( Pulses/sec² )" : "( Pulses/sec )",
-              {304, 36 + 28 * i, 80, 18});
+    lblPulsar_MinPPS = label(t1, "lblPulsar_MinPPS", "Motino Min Speed", {8, 64, 120, 18});
+    edtPulsar_MinPPS = readOnlyEdit(t1, "edtPulsar_MinPPS", "10", {128, 62, 140, 22});
+    lblPulsar_IniSpd = label(t1, "lblPulsar_IniSpd", "Initial Speed", {8, 92, 120, 18});
+    csedtPulsar_IniSpd = spin(t1, "csedtPulsar_IniSpd", 1, {128, 90, 140, 22}, -1, -1, 3, 0);
+    lblPulsar_Vel = label(t1, "lblPulsar_Vel", "Working Velocity", {8, 120, 120, 18});
+    csedtPulsar_Vel = spin(t1, "csedtPulsar_Vel", 2, {128, 118, 140, 22}, -1, -1, 3, 10000);
+    lblPulsar_Acc = label(t1, "lblPulsar_Acc", "Acceleration", {8, 148, 120, 18});
+    csedtPulsar_Acc = spin(t1, "csedtPulsar_Acc", 3, {128, 146, 140, 22}, -1, -1, 3, 100000);
+    lblPulsar_Dec = label(t1, "lblPulsar_Dec", "Deceleration", {8, 176, 120, 18});
+    csedtPulsar_Dec = spin(t1, "csedtPulsar_Dec", 4, {128, 174, 140, 22}, -1, -1, 3, 100000);
+    // A unit beside each speed and rate.
+    const char* units[] = {"lblPulsar_MaxPPSUnit", "lblPulsar_MinPPSUnit", "lblPulsar_IniUnit",
+                           "lblPulsar_VelUnit", "lblPulsar_AccUnit", "lblPulsar_DecUnit"};
+    for (int i = 0; i < 6; ++i)
+        label(t1, units[i], i < 4 ? "( Pulses/sec )" : "( Pulses/sec² )", {274, 36 + 28 * i, 90, 18});
     chkPulsar_SpdSync = check(t1, "chkPulsar_SpdSync", "Synchronous Change for Accel && Decel", {8, 204, 300, 20});
     chkPulsar_SpdSync->setChecked(true);
     btnPulsar_SpdSet = button(t1, "btnPulsar_SpdSet", "APPLY", {270, 232, 80, 24});
     btnPulsar_SpdSet->hide();
 
     grpPulsar_NoiseFilterAB =
-        group(tabPulsar_ExConfigSet, "grpPulsar_NoiseFilterAB", "PA/PB Signal Noise Filter", {4, 4, 372, 90});
+        group(tabPulsar_ExConfigSet, "grpPulsar_NoiseFilterAB", "PA/PB Signal Noise Filter", {4, 4, 364, 90});
     lblPulsar_NoiseFilterAB =
         label(grpPulsar_NoiseFilterAB, "lblPulsar_NoiseFilterAB", "Noise Filter", {8, 24, 120, 18});
     cmbPulsar_NoiseFilterAB = combo(grpPulsar_NoiseFilterAB, "cmbPulsar_NoiseFilterAB", {140, 22, 140, 22},
@@ -274,7 +277,7 @@ void TManualPulsarForm::UpdateControls(int kind) {
         lblPulsar_Position->setEnabled(true);
         csedtPulsar_Position->setEnabled(false);
         cmbPulsar_HomeType->setEnabled(true);
-        cmbPulsar_HomeType->raise();
+        frontPositionField(false);
         cmbPulsar_HomeTypeChange();
         break;
     case 1:
@@ -288,7 +291,7 @@ void TManualPulsarForm::UpdateControls(int kind) {
                                               : Lang("이송 좌표", "Position", "移送 座標"));
         lblPulsar_Position->setEnabled(true);
         csedtPulsar_Position->setEnabled(true);
-        csedtPulsar_Position->raise();
+        frontPositionField(true);
         cmbPulsar_HomeType->setEnabled(false);
         break;
     case 4: {
@@ -313,6 +316,14 @@ void TManualPulsarForm::UpdateControls(int kind) {
     }
     default: break;
     }
+}
+
+void TManualPulsarForm::frontPositionField(bool edit) {
+    QWidget* front = edit ? static_cast<QWidget*>(csedtPulsar_Position) : cmbPulsar_HomeType;
+    QWidget* back = edit ? static_cast<QWidget*>(cmbPulsar_HomeType) : csedtPulsar_Position;
+    back->hide();
+    front->show();
+    front->raise();
 }
 
 void TManualPulsarForm::cmbPulsar_MoveModeChange(bool sender) {

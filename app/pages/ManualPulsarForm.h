@@ -133,6 +133,9 @@ public:
 private:
     void buildControls();
     bool axisChosen() const { return CurrentAxis >= 0 && CurrentAxis < 64 && CurrentAxis < AxisCount.load(); }
+    // The home type and the position share one place: the one in front is
+    // shown, the other hidden.
+    void frontPositionField(bool edit);
     bool showingRead_ = false;
     TQUENSpinEdit* zeroEdit_ = nullptr;
 };
