@@ -93,28 +93,28 @@ void TMasterSlaveForm::buildControls() {
     Image1 = pushImage(t0, "Image1", 0, "BMP_MS_PICTURE", {358, 196}, {8, 66});
 
     QWidget* t1 = tabMS_SpeedSet;
-    lblMS_MaxPPS = label(t1, "lblMS_MaxPPS", "모션 최대 속도", {8, 8, 130, 18});
-    csedtMS_MaxPPS = spin(t1, "csedtMS_MaxPPS", 10, {150, 6, 150, 22}, -1, 655350);
-    lblMS_MinPPS = label(t1, "lblMS_MinPPS", "모션 최저 속도", {8, 36, 130, 18});
-    edtMS_MinPPS = readOnlyEdit(t1, "edtMS_MinPPS", "10", {150, 34, 150, 22});
-    lblMS_IniSpd = label(t1, "lblMS_IniSpd", "초기 속도", {8, 64, 130, 18});
-    csedtMS_IniSpd = spin(t1, "csedtMS_IniSpd", 11, {150, 62, 150, 22}, -1, 0);
-    lblMS_SpdMode = label(t1, "lblMS_SpdMode", "속도 모드", {8, 92, 130, 18});
-    cmbMS_SpdMode = combo(t1, "cmbMS_SpdMode", {150, 90, 150, 22});
+    lblMS_MaxPPS = label(t1, "lblMS_MaxPPS", "모션 최대 속도", {8, 8, 120, 18});
+    csedtMS_MaxPPS = spin(t1, "csedtMS_MaxPPS", 10, {128, 6, 140, 22}, -1, 655350);
+    lblMS_MinPPS = label(t1, "lblMS_MinPPS", "모션 최저 속도", {8, 36, 120, 18});
+    edtMS_MinPPS = readOnlyEdit(t1, "edtMS_MinPPS", "10", {128, 34, 140, 22});
+    lblMS_IniSpd = label(t1, "lblMS_IniSpd", "초기 속도", {8, 64, 120, 18});
+    csedtMS_IniSpd = spin(t1, "csedtMS_IniSpd", 11, {128, 62, 140, 22}, -1, 0);
+    lblMS_SpdMode = label(t1, "lblMS_SpdMode", "속도 모드", {8, 92, 120, 18});
+    cmbMS_SpdMode = combo(t1, "cmbMS_SpdMode", {128, 90, 140, 22});
     cmbMS_SpdMode->addItems({QString::fromUtf8("가감속 없음"), QString::fromUtf8("사다리꼴"),
                              QString::fromUtf8("S-곡선"), QString::fromUtf8("속도 모드 유지")});
     cmbMS_SpdMode->setCurrentIndex(2);
-    lblMS_Vel = label(t1, "lblMS_Vel", "작업 속도", {8, 120, 130, 18});
-    csedtMS_Vel = spin(t1, "csedtMS_Vel", 12, {150, 118, 150, 22}, -1, 10000);
-    lblMS_Acc = label(t1, "lblMS_Acc", "가속도", {8, 148, 130, 18});
-    csedtMS_Acc = spin(t1, "csedtMS_Acc", 13, {150, 146, 150, 22}, -1, 100000);
-    lblMS_Dec = label(t1, "lblMS_Dec", "감속도", {8, 176, 130, 18});
-    csedtMS_Dec = spin(t1, "csedtMS_Dec", 14, {150, 174, 150, 22}, -1, 100000);
+    lblMS_Vel = label(t1, "lblMS_Vel", "작업 속도", {8, 120, 120, 18});
+    csedtMS_Vel = spin(t1, "csedtMS_Vel", 12, {128, 118, 140, 22}, -1, 10000);
+    lblMS_Acc = label(t1, "lblMS_Acc", "가속도", {8, 148, 120, 18});
+    csedtMS_Acc = spin(t1, "csedtMS_Acc", 13, {128, 146, 140, 22}, -1, 100000);
+    lblMS_Dec = label(t1, "lblMS_Dec", "감속도", {8, 176, 120, 18});
+    csedtMS_Dec = spin(t1, "csedtMS_Dec", 14, {128, 174, 140, 22}, -1, 100000);
     const char* units[] = {"lblMS_MaxPPSUnit", "lblMS_MinSpdUnit", "lblMS_IniUnit", "lblMS_VelUnit",
                            "lblMS_AccUnit", "lblMS_DecUnit"};
     const int unitRows[] = {8, 36, 64, 120, 148, 176};
     for (int i = 0; i < 6; ++i)
-        label(t1, units[i], i < 4 ? "( Pulses/sec )" : "( Pulses/sec² )", {304, unitRows[i], 70, 18});
+        label(t1, units[i], i < 4 ? "( Pulses/sec )" : "( Pulses/sec² )", {274, unitRows[i], 90, 18});
     chkMS_SpdSync = check(t1, "chkMS_SpdSync", "가감속도 동시 변경", {8, 204, 300, 20});
     chkMS_SpdSync->setChecked(true);
     imgCfgBtn0 = pushImage(t1, "imgCfgBtn0", 0, "BMP_BTN_7025", {70, 25}, {280, 232});
