@@ -180,30 +180,32 @@ void TSplineInterpolationForm::buildControls() {
                                        10000);
 
     QWidget* t1 = tabIxSpline_WorkSpeedSet;
-    lblIxSpline_MaxPPS = label(t1, "lblIxSpline_MaxPPS", "Motion Max Speed", {8, 10, 140, 18});
-    csedtIxSpline_MaxPPS = spin(t1, "csedtIxSpline_MaxPPS", 10, {150, 8, 150, 22}, -1, -1, 3, 655350);
+    lblIxSpline_MaxPPS = label(t1, "lblIxSpline_MaxPPS", "Motion Max Speed", {8, 10, 120, 18});
+    csedtIxSpline_MaxPPS = spin(t1, "csedtIxSpline_MaxPPS", 10, {128, 8, 140, 22}, -1, -1, 3, 655350);
     csedtIxSpline_MaxPPS->SetGaugeMinValue(6553.5);
     csedtIxSpline_MaxPPS->SetGaugeMaxValue(6553500);
-    lblIxSpline_MinPPS = label(t1, "lblIxSpline_MinPPS", "Motion Min Speed", {8, 36, 140, 18});
-    edtIxSpline_MinPPS = readOnlyEdit(t1, "edtIxSpline_MinPPS", "10", {150, 34, 150, 22});
-    lblIxSpline_IniSpd = label(t1, "lblIxSpline_IniSpd", "Initial Speed", {8, 62, 140, 18});
-    csedtIxSpline_IniSpd = spin(t1, "csedtIxSpline_IniSpd", -1, {150, 60, 150, 22}, -1, -1, 3, 0);
-    lblIxSpline_EndSpd = label(t1, "lblIxSpline_EndSpd", "End Speed", {8, 88, 140, 18});
-    csedtIxSpline_EndSpd = spin(t1, "csedtIxSpline_EndSpd", -1, {150, 86, 150, 22}, -1, -1, 3, 0);
-    lblIxSpline_SpdMode = label(t1, "lblIxSpline_SpdMode", "Speed Mode", {8, 114, 140, 18});
-    cmbIxSpline_SpdMode = combo(t1, "cmbIxSpline_SpdMode", {150, 112, 150, 22});
-    lblIxSpline_Vel = label(t1, "lblIxSpline_Vel", "Working Velocity", {8, 140, 140, 18});
-    csedtIxSpline_Vel = spin(t1, "csedtIxSpline_Vel", 12, {150, 138, 150, 22}, -1, -1, 3, 10000);
-    lblIxSpline_Acc = label(t1, "lblIxSpline_Acc", "Acceleration", {8, 166, 140, 18});
-    csedtIxSpline_Acc = spin(t1, "csedtIxSpline_Acc", 13, {150, 164, 150, 22}, -1, -1, 3, 100000);
-    lblIxSpline_Dec = label(t1, "lblIxSpline_Dec", "Deceleration", {8, 192, 140, 18});
-    csedtIxSpline_Dec = spin(t1, "csedtIxSpline_Dec", 14, {150, 190, 150, 22}, -1, -1, 3, 100000);
+    lblIxSpline_MinPPS = label(t1, "lblIxSpline_MinPPS", "Motion Min Speed", {8, 36, 120, 18});
+    edtIxSpline_MinPPS = readOnlyEdit(t1, "edtIxSpline_MinPPS", "10", {128, 34, 140, 22});
+    lblIxSpline_IniSpd = label(t1, "lblIxSpline_IniSpd", "Initial Speed", {8, 62, 120, 18});
+    csedtIxSpline_IniSpd = spin(t1, "csedtIxSpline_IniSpd", -1, {128, 60, 140, 22}, -1, -1, 3, 0);
+    lblIxSpline_EndSpd = label(t1, "lblIxSpline_EndSpd", "End Speed", {8, 88, 120, 18});
+    csedtIxSpline_EndSpd = spin(t1, "csedtIxSpline_EndSpd", -1, {128, 86, 140, 22}, -1, -1, 3, 0);
+    lblIxSpline_SpdMode = label(t1, "lblIxSpline_SpdMode", "Speed Mode", {8, 114, 120, 18});
+    cmbIxSpline_SpdMode = combo(t1, "cmbIxSpline_SpdMode", {128, 112, 140, 22});
+    lblIxSpline_Vel = label(t1, "lblIxSpline_Vel", "Working Velocity", {8, 140, 120, 18});
+    csedtIxSpline_Vel = spin(t1, "csedtIxSpline_Vel", 12, {128, 138, 140, 22}, -1, -1, 3, 10000);
+    lblIxSpline_Acc = label(t1, "lblIxSpline_Acc", "Acceleration", {8, 166, 120, 18});
+    csedtIxSpline_Acc = spin(t1, "csedtIxSpline_Acc", 13, {128, 164, 140, 22}, -1, -1, 3, 100000);
+    lblIxSpline_Dec = label(t1, "lblIxSpline_Dec", "Deceleration", {8, 192, 120, 18});
+    csedtIxSpline_Dec = spin(t1, "csedtIxSpline_Dec", 14, {128, 190, 140, 22}, -1, -1, 3, 100000);
     chkIxSpline_SpdSync = check(t1, "chkIxSpline_SpdSync", "Synchronous Change for Accel && Decel", {8, 216, 268, 20});
-    for (const char* u : {"lblIxSpline_MaxPPSUnit", "lblIxSpline_MinPPSUnit", "lblIxSpline_IniUnit",
-                          "lblIxSpline_EndUnit", "lblIxSpline_VelUnit"})
-        label(t1, u, "( Pulses/sec )", {304, 10, 70, 18});
-    for (const char* u : {"lblIxSpline_AccUnit", "lblIxSpline_DecUnit"})
-        label(t1, u, "( Pulses/sec² )", {304, 166, 70, 18});
+    // A unit beside each speed and rate.
+    const char* units[] = {"lblIxSpline_MaxPPSUnit", "lblIxSpline_MinPPSUnit", "lblIxSpline_IniUnit",
+                           "lblIxSpline_EndUnit",    "lblIxSpline_VelUnit",    "lblIxSpline_AccUnit",
+                           "lblIxSpline_DecUnit"};
+    const int unitRows[] = {10, 36, 62, 88, 140, 166, 192};
+    for (int i = 0; i < 7; ++i)
+        label(t1, units[i], i < 5 ? "( Pulses/sec )" : "( Pulses/sec² )", {274, unitRows[i], 90, 18});
 
     chkIxSpline_AutoRestart = check(this, "chkIxSpline_AutoRestart", "반복 이송 적용", {200, 502, 180, 20});
     lblIxSpline_AutoRestartInterval =
