@@ -262,12 +262,12 @@ void TListedMotionForm::buildControls() {
     Label25 = label(Panel1, "Label25", "함수 등록 및 파라메터 설정", {14, 2, 340, 18});
 
     GroupBox1 = group(this, "GroupBox1", "리스트 모션 함수 등록", {6, 54, 376, 110});
-    lblListedMot_FunctionSelect = label(GroupBox1, "lblListedMot_FunctionSelect", "함수 선택", {8, 22, 100, 18});
-    cmbListedMot_FunctionSelect = pagecontrols::combo(GroupBox1, "cmbListedMot_FunctionSelect", {110, 20, 200, 22});
-    sbtnListedMot_FuncLstOpen = speedButton(GroupBox1, "sbtnListedMot_FuncLstOpen", "Open", 0, {316, 20, 24, 22});
-    sbtnListedMot_FuncLstSave = speedButton(GroupBox1, "sbtnListedMot_FuncLstSave", "Save", 0, {344, 20, 24, 22});
-    lblListedMot_DeviceSelect = label(GroupBox1, "lblListedMot_DeviceSelect", "제품 선택", {8, 50, 100, 18});
-    cmbListedMot_DeviceSelect = pagecontrols::combo(GroupBox1, "cmbListedMot_DeviceSelect", {110, 48, 200, 22});
+    lblListedMot_FunctionSelect = label(GroupBox1, "lblListedMot_FunctionSelect", "함수 선택", {8, 22, 92, 18});
+    cmbListedMot_FunctionSelect = pagecontrols::combo(GroupBox1, "cmbListedMot_FunctionSelect", {102, 20, 188, 22});
+    sbtnListedMot_FuncLstOpen = speedButton(GroupBox1, "sbtnListedMot_FuncLstOpen", "Open", 0, {293, 20, 37, 22});
+    sbtnListedMot_FuncLstSave = speedButton(GroupBox1, "sbtnListedMot_FuncLstSave", "Save", 0, {333, 20, 37, 22});
+    lblListedMot_DeviceSelect = label(GroupBox1, "lblListedMot_DeviceSelect", "제품 선택", {8, 50, 92, 18});
+    cmbListedMot_DeviceSelect = pagecontrols::combo(GroupBox1, "cmbListedMot_DeviceSelect", {102, 48, 188, 22});
     imgListMotBtn[0] = pushImage(GroupBox1, "imgListMotBtn0", 0, "BMP_BTN_11330", {113, 30}, {8, 76});
     lblListMotBtn[0] = label(GroupBox1, "lblListMotBtn0", "함수 등록", {8, 76, 113, 30});
     imgListMotBtn[1] = pushImage(GroupBox1, "imgListMotBtn1", 1, "BMP_BTN_11330", {113, 30}, {128, 76});
@@ -321,7 +321,7 @@ void TListedMotionForm::buildPanels() {
     for (const PanelDef& d : panelDefs()) {
         auto* p = new QWidget(grpFuncLst);
         p->setObjectName(QStringLiteral("pnlFuncParam%1").arg(d.index));
-        p->setGeometry(0, 0, 361, 154);
+        p->setGeometry(6, 20, 362, 150);  // under the group's title
         pnlFuncParam[d.index] = p;
         int row = 0;
         for (const Field& f : d.fields) {

@@ -98,7 +98,7 @@ TEST_F(ListedTest, HeadersAndBlanksSelectTheNextFunction) {
     choose(6);
     EXPECT_EQ(page->cmbListedMot_FunctionSelect->currentText(), QStringLiteral("  pmxSxMove"));
     EXPECT_FALSE(page->pnlFuncParam[21]->isVisible());
-    EXPECT_EQ(page->pnlFuncParam[7]->geometry(), QRect(0, 0, 361, 154));
+    EXPECT_EQ(page->pnlFuncParam[7]->geometry(), QRect(6, 20, 362, 150));
 }
 
 TEST_F(ListedTest, RowTextsFromThePanels) {
