@@ -118,18 +118,28 @@ PageTabBar::PageTabBar(QWidget* parent) : QTabBar(parent) {
     setStyle(style);
 }
 
+namespace {
+
+// A caption's width: its longest line, for captions a page breaks in two.
+int captionWidth(const QFontMetrics& fm, const QString& text) { return fm.size(0, text).width(); }
+
+} // namespace
+
 int PageTabBar::captionsWidth(const QFont& font) const {
     const QFontMetrics fm(font);
     int width = 0;
     for (int i = 0; i < count(); ++i)
         if (isTabVisible(i))
-            width += fm.horizontalAdvance(tabText(i)) + 2 * CaptionPadding + 2;
+            width += captionWidth(fm, tabText(i)) + 2 * CaptionPadding + 2;
     return width;
 }
 
 QSize PageTabBar::tabSizeHint(int index) const {
     const QSize base = QTabBar::tabSizeHint(index);
-    return {fontMetrics().horizontalAdvance(tabText(index)) + 2 * CaptionPadding + 2, base.height()};
+    const QString text = tabText(index);
+    const int moreLines = int(text.count(QLatin1Char('\n')));
+    return {captionWidth(fontMetrics(), text) + 2 * CaptionPadding + 2,
+            base.height() + moreLines * fontMetrics().lineSpacing()};
 }
 
 void PageTabBar::fitCaptions() {

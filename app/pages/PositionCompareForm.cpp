@@ -206,12 +206,12 @@ void TPositionCompareForm::buildControls() {
     csedtCMP_VoluntaryPointData = spin(t2, "csedtCMP_VoluntaryPointData", {150, 58, 130, 22}, 3, 0);
     lstCMP_VoluntaryPointData = new QListWidget(t2);
     lstCMP_VoluntaryPointData->setObjectName(QStringLiteral("lstCMP_VoluntaryPointData"));
-    lstCMP_VoluntaryPointData->setGeometry(8, 88, 356, 124);
-    Label1 = label(t2, "Label1", "        ( 더블클릭 : 선택한 아이템 제거 )", {8, 214, 356, 18});
+    lstCMP_VoluntaryPointData->setGeometry(8, 88, 356, 110);
+    Label1 = label(t2, "Label1", "        ( 더블클릭 : 선택한 아이템 제거 )", {8, 200, 356, 18});
     const char* cfgStrips[] = {"BMP_BTN_18030", "BMP_BTN_7025", "BMP_BTN_7025"};
     const QSize cfgSizes[] = {{180, 30}, {70, 25}, {70, 25}};
     QWidget* cfgParents[] = {t2, t2, tabCMP_ExConfig};
-    const QPoint cfgAt[] = {{8, 238}, {290, 57}, {290, 90}};
+    const QPoint cfgAt[] = {{8, 222}, {290, 57}, {290, 90}};
     const char* cfgTexts[] = {"비교 위치 데이터 파일", "적용", "적용"};
     for (int tag = 0; tag < 3; ++tag) {
         const QByteArray name = "imgCfgBtn" + QByteArray::number(tag);
@@ -554,16 +554,18 @@ void TPositionCompareForm::SetLanguage(int languageCode) {
     rdoCMP_RegularPoint->setText(t("일정 간격 비교", "Regular Point Trigger", "決まった 間隔 比較"));
     rdoCMP_VoluntaryPoint->setText(t("임의 위치 비교", "Voluntary Point Trigger", "任意 位置 比較"));
     Label18->setText(t("위치 비교 출력 환경 설정", "Position Compare Config", "位置 比較 出力 環境 設定"));
-    pgcCMP_Settings->setTabText(0, t("단일 위치 비교", "One Point Compare", "單一 位置 比較"));
+    // The English captions of the four tabs take two lines: side by side on one
+    // they are wider than the page.
+    pgcCMP_Settings->setTabText(0, t("단일 위치 비교", "One Point\nCompare", "單一 位置 比較"));
     for (QLabel* l : {lblCMP_OnePointMethod, lblCMP_RegularPointMethod, lblCMP_VoluntaryPointMethod})
         l->setText(t("CMP 출력 조건", "CMP Condition", "CMP 出力 調件"));
     for (QLabel* l : {lblCMP_OnePointData, lblCMP_VoluntaryPointData})
         l->setText(t("비교 위치", "Compare Position", "比較 位置"));
-    pgcCMP_Settings->setTabText(1, t("일정 간격 비교", "Regular Point Compare", "決まった間隔比較"));
+    pgcCMP_Settings->setTabText(1, t("일정 간격 비교", "Regular Point\nCompare", "決まった間隔比較"));
     lblCMP_RegularPointStartData->setText(t("시작 위치", "Start Position", "手始め 位置"));
     lblCMP_RegularPointInterval->setText(t("비교 위치 간격", "CMP Position Width", "比較 位置 間隔"));
     lblCMP_RegularPointNumData->setText(t("비교 위치 개수", "CMP Position Number", "比較 位置 數"));
-    pgcCMP_Settings->setTabText(2, t("임의 위치 비교", "Voluntary Point Compare", "任意 位置 比較"));
+    pgcCMP_Settings->setTabText(2, t("임의 위치 비교", "Voluntary Point\nCompare", "任意 位置 比較"));
     lblCfgBtn[1]->setText(t("적용", "Apply", "適用"));
     lblCfgBtn[2]->setText(t("적용", "Apply", "適用"));
     Label1->setText(t("        ( 더블클릭 : 선택한 아이템 제거 )", "   ( DBL_Click : Remove Selected Item )",
