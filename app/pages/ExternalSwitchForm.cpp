@@ -53,12 +53,12 @@ TExternalSwitchForm::TExternalSwitchForm(QWidget* owner) : TMotionPageBase(PageE
 
 void TExternalSwitchForm::buildControls() {
     Label1 = title(this, "Label1", "외부 스위치 구동");
-    Label25 = label(this, "Label25", "외부 스위치 구동 축 선택", {10, 30, 250, 18});
+    Label25 = subTitle(this, 0, "Label25", "외부 스위치 구동 축 선택", {6, 28, 376, 21});
     lblExSwitch_AxisSelect = label(this, "lblExSwitch_AxisSelect", "축 선택", {10, 56, 120, 18});
     cmbExSwitch_AxisSelect = combo(this, "cmbExSwitch_AxisSelect", {140, 54, 150, 22}, {}, -1);
     lblExSwitch_IsActive = label(this, "lblExSwitch_IsActive", "외부 스위치 입력 상태 :", {10, 84, 170, 18});
     lblExSwitch_IsActiveResult = label(this, "lblExSwitch_IsActiveResult", "비활성", {190, 84, 120, 18});
-    Label3 = label(this, "Label3", "이송축 설정", {10, 110, 250, 18});
+    Label3 = subTitle(this, 1, "Label3", "이송축 설정", {6, 108, 376, 21});
 
     pgcPulsar_Settings = BuildSettingsTabs("pgcPulsar_Settings", {6, 134, 376, 380}, false,
                                            {{&tabExSwitch_ConfigSet, "tabExSwitch_ConfigSet", "외부 스위치 구동 축 환경 설정"},
@@ -97,7 +97,7 @@ void TExternalSwitchForm::buildControls() {
         imgCfgSetBtn[tag]->OnClick = [this, tag] { onCfgSetBtnClickEvent(tag); };
     }
 
-    Label4 = label(this, "Label4", "이송 수행", {10, 520, 250, 18});
+    Label4 = subTitle(this, 2, "Label4", "이송 수행", {6, 518, 376, 21});
     imgMoveBtn[0] = pushImage(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 546});
     imgMoveBtn[0]->OnClick = [this] { btnExSwitch_MoveExClick(); };
     imgStopBtn[0] = pushImage(this, "imgStopBtn0", 0, "BMP_STOP_BTN0", {73, 39}, {230, 546});

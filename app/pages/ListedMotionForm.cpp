@@ -259,7 +259,7 @@ std::unique_ptr<WorkPage> MakeListedMotionPage(QWidget* owner) { return MakeWork
 void TListedMotionForm::buildControls() {
     Label3 = title(this, "Label3", "리스트 모션");
     Panel1 = panel(this, "Panel1", {6, 28, 376, 22});
-    Label25 = label(Panel1, "Label25", "함수 등록 및 파라메터 설정", {14, 2, 340, 18});
+    Label25 = subTitle(Panel1, 0, "Label25", "함수 등록 및 파라메터 설정", {0, 0, 376, 22});
 
     GroupBox1 = group(this, "GroupBox1", "리스트 모션 함수 등록", {6, 54, 376, 110});
     lblListedMot_FunctionSelect = label(GroupBox1, "lblListedMot_FunctionSelect", "함수 선택", {8, 22, 92, 18});
@@ -277,7 +277,7 @@ void TListedMotionForm::buildControls() {
     buildPanels();
 
     Panel2 = panel(this, "Panel2", {6, 348, 376, 22});
-    Label26 = label(Panel2, "Label26", "리스트 모션 등록", {14, 2, 340, 18});
+    Label26 = subTitle(Panel2, 1, "Label26", "리스트 모션 등록", {0, 0, 376, 22});
     lstListedMot_FunctionList = new QListWidget(this);
     lstListedMot_FunctionList->setObjectName(QStringLiteral("lstListedMot_FunctionList"));
     lstListedMot_FunctionList->setGeometry(6, 374, 376, 120);
@@ -287,7 +287,7 @@ void TListedMotionForm::buildControls() {
     sbtnListedMot_FuncLstDelAll = speedButton(this, "sbtnListedMot_FuncLstDelAll", "All", 1, {342, 498, 40, 22});
 
     Panel3 = panel(this, "Panel3", {6, 524, 376, 22});
-    Label4 = label(Panel3, "Label4", "이송 수행", {14, 2, 340, 18});
+    Label4 = subTitle(Panel3, 2, "Label4", "이송 수행", {0, 0, 376, 22});
     imgMoveBtn[0] = pushImage(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 550});
     imgMoveBtn[0]->OnClick = [this] {
         if (MoveEnabled)

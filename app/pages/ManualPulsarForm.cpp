@@ -41,12 +41,12 @@ TManualPulsarForm::TManualPulsarForm(QWidget* owner) : TMotionPageBase(PageManua
 
 void TManualPulsarForm::buildControls() {
     Label1 = title(this, "Label1", "Manual Pulsar");
-    Label25 = label(this, "Label25", "Pulsar 축 선택", {10, 30, 250, 18});
+    Label25 = subTitle(this, 0, "Label25", "Pulsar 축 선택", {6, 28, 376, 21});
     lblPulsar_AxisSelect = label(this, "lblPulsar_AxisSelect", "Select Axis", {10, 56, 120, 18});
     cmbPulsar_AxisSelect = combo(this, "cmbPulsar_AxisSelect", {140, 54, 150, 22}, {});
     lblPulsar_IsActive = label(this, "lblPulsar_IsActive", "Pulsar 신호 입력 상태 :", {10, 84, 160, 18});
     lblPulsar_IsActiveResult = label(this, "lblPulsar_IsActiveResult", "비활성", {180, 84, 120, 18});
-    Label3 = label(this, "Label3", "이송 축 설정", {10, 110, 250, 18});
+    Label3 = subTitle(this, 1, "Label3", "이송 축 설정", {6, 108, 376, 21});
 
     pgcPulsar_Settings = BuildSettingsTabs("pgcPulsar_Settings", {6, 134, 376, 380}, true,
                                            {{&tabPulsar_ConfigSet, "tabPulsar_ConfigSet", "Pulsar Axis Config"},
@@ -140,7 +140,7 @@ void TManualPulsarForm::buildControls() {
         lblCfgBtn[tag]->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    Label4 = label(this, "Label4", "이송 수행", {10, 520, 250, 18});
+    Label4 = subTitle(this, 2, "Label4", "이송 수행", {6, 518, 376, 21});
     auto* move = new PageImage(this, "imgMoveBtn0", 0, LoadStrip("BMP_MOVE_NO"), {73, 39});
     move->move(10, 546);
     move->OnHover = [move] { move->PaintFrame(1); };

@@ -65,7 +65,7 @@ TMasterSlaveForm::TMasterSlaveForm(QWidget* owner) : TMotionPageBase(PageMasterS
 
 void TMasterSlaveForm::buildControls() {
     Label1 = title(this, "Label1", "Master & Slave");
-    Label2 = label(this, "Label2", "슬레이브 축 선택 및 설정", {10, 30, 250, 18});
+    Label2 = subTitle(this, 0, "Label2", "슬레이브 축 선택 및 설정", {6, 28, 376, 21});
     lblMS_SlaveAxisSelect = label(this, "lblMS_SlaveAxisSelect", "축 선택", {10, 56, 120, 18});
     cmbMS_SlaveAxisSelect = combo(this, "cmbMS_SlaveAxisSelect", {140, 54, 150, 22});
     lblMS_SlaveMaxSpd = label(this, "lblMS_SlaveMaxSpd", "최대 속도", {10, 84, 120, 18});
@@ -73,7 +73,7 @@ void TMasterSlaveForm::buildControls() {
     chkMS_SlaveInverse = check(this, "chkMS_SlaveInverse", "역방향 구동", {10, 110, 200, 20});
     lblMS_SlaveState = label(this, "lblMS_SlaveState", "슬레이브 축 등록 상태", {10, 136, 160, 18});
     lblMS_ChkSlaveState = label(this, "lblMS_ChkSlaveState", "미등록", {180, 136, 200, 18});
-    Label3 = label(this, "Label3", "이송 축 설정", {10, 162, 250, 18});
+    Label3 = subTitle(this, 1, "Label3", "이송 축 설정", {6, 160, 376, 21});
 
     PageTabWidget* tabs = BuildSettingsTabs("pgcMSSettings", {6, 186, 376, 330}, true,
                                             {{&tabMS_ConfigSet, "tabMS_ConfigSet", "마스터 축 환경 설정"},
@@ -123,7 +123,7 @@ void TMasterSlaveForm::buildControls() {
     lblCfgBtn0->setAttribute(Qt::WA_TransparentForMouseEvents);
     imgCfgBtn0->OnClick = [this] { btnMS_SpdSetClick(); };
 
-    Label4 = label(this, "Label4", "이송 수행", {10, 522, 250, 18});
+    Label4 = subTitle(this, 2, "Label4", "이송 수행", {6, 520, 376, 21});
     imgMoveBtn[0] = pushImage(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 548});
     imgMoveBtn[0]->OnClick = [this] { btnMS_RegisterSlaveClick(); };
     imgStopBtn[0] = pushImage(this, "imgStopBtn0", 0, "BMP_STOP_BTN0", {73, 39}, {308, 548});

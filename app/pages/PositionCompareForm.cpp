@@ -151,7 +151,7 @@ TPositionCompareForm::TPositionCompareForm(QWidget* owner) : TMotionPageBase(Pag
 
 void TPositionCompareForm::buildControls() {
     Label2 = title(this, "Label2", "위치 비교 출력");
-    Label19 = label(this, "Label19", "축 선택 및 위치 비교 출력 모드 설정", {10, 30, 360, 18});
+    Label19 = subTitle(this, 0, "Label19", "축 선택 및 위치 비교 출력 모드 설정", {6, 28, 376, 21});
     lblCMP_SelectAxis = label(this, "lblCMP_SelectAxis", "CMP 축 선택", {10, 56, 130, 18});
     cmbCMP_SelectAxis = combo(this, "cmbCMP_SelectAxis", 0, {150, 54, 200, 22}, {}, -1);
     lblCMP_CmpSource = label(this, "lblCMP_CmpSource", "비교 대상 카운터", {10, 82, 360, 18});
@@ -166,7 +166,7 @@ void TPositionCompareForm::buildControls() {
     rdoCMP_OnePoint = radio(this, "rdoCMP_OnePoint", "One Point Trigger", 0, {150, 130, 226, 20});
     rdoCMP_RegularPoint = radio(this, "rdoCMP_RegularPoint", "Regular Interval Point", 1, {150, 150, 226, 20});
     rdoCMP_VoluntaryPoint = radio(this, "rdoCMP_VoluntaryPoint", "Voluntary Interval Point", 2, {150, 170, 226, 20});
-    Label18 = label(this, "Label18", "위치 비교 출력 환경 설정", {10, 196, 360, 18});
+    Label18 = subTitle(this, 1, "Label18", "위치 비교 출력 환경 설정", {6, 194, 376, 21});
 
     pgcCMP_Settings = BuildSettingsTabs("pgcCMP_Settings", {6, 218, 376, 306}, true,
                                         {{&tabCMP_OnePoint, "tabCMP_OnePoint", "One Point Trigger"},
@@ -242,7 +242,7 @@ void TPositionCompareForm::buildControls() {
     for (QComboBox* c : {cmbCMP_OnePointMethod, cmbCMP_RegularPointMethod, cmbCMP_VoluntaryPointMethod})
         c->view()->setMinimumWidth(280);
 
-    Label17 = label(this, "Label17", "위치 비교 출력 수행", {10, 530, 360, 18});
+    Label17 = subTitle(this, 2, "Label17", "위치 비교 출력 수행", {6, 528, 376, 21});
     imgMoveBtn[0] = pushImage(this, "imgMoveBtn0", 0, "BMP_MOVE_NO", {73, 39}, {10, 556});
     imgMoveBtn[0]->OnClick = [this] { btnCMP_StartClick(); };
     imgStopBtn[0] = pushImage(this, "imgStopBtn0", 0, "BMP_STOP_BTN0", {73, 39}, {308, 556});

@@ -143,19 +143,19 @@ void TSplineInterpolationForm::buildControls() {
     Label1 = title(this, "Label1", "IxSpline");
     BuildMoveModeMenu(this, {354, 4}, false);
     pmMoveMode->setObjectName(QStringLiteral("pmIxSpline_MoveModeSelect"));
-    Label34 = label(this, "Label34", "Select Axis", {22, 30, 200, 16});
+    Label34 = subTitle(this, 0, "Label34", "Select Axis", {6, 28, 376, 21});
     lblIxSpline_AxisSelLow = label(this, "lblIxSpline_AxisSelLow", "X - Axis", {8, 54, 140, 18});
     cmbIxSpline_AxisSelLow = combo(this, "cmbIxSpline_AxisSelLow", {150, 52, 226, 22});
     lblIxSpline_AxisSelHigh = label(this, "lblIxSpline_AxisSelHigh", "Y - Axis", {8, 80, 140, 18});
     cmbIxSpline_AxisSelHigh = combo(this, "cmbIxSpline_AxisSelHigh", {150, 78, 226, 22});
-    Label3 = label(this, "Label3", "Configuration", {22, 108, 200, 16});
+    Label3 = subTitle(this, 1, "Label3", "Configuration", {6, 106, 376, 21});
 
     pgcIxSplineSettings = BuildSettingsTabs("pgcIxSplineSettings", {6, 130, 376, 368}, true,
                                             {{&tabIxSpline_WorkDistSet, "tabIxSpline_WorkDistSet", "Spline Move Config"},
                                              {&tabIxSpline_WorkSpeedSet, "tabIxSpline_WorkSpeedSet", "Speed Config"}});
 
     QWidget* t0 = tabIxSpline_WorkDistSet;
-    Label4 = label(t0, "Label4", "Setup Stopover", {22, 6, 200, 16});
+    Label4 = subTitle(t0, 2, "Label4", "Setup Stopover", {4, 4, 364, 21});
     lstIxSpline = new QListWidget(t0);
     lstIxSpline->setObjectName(QStringLiteral("lstIxSpline"));
     lstIxSpline->setGeometry(8, 28, 170, 200);
@@ -172,7 +172,7 @@ void TSplineInterpolationForm::buildControls() {
     BtnShiftLater = button(t0, "BtnShiftLater", "Down", {276, 124, 80, 24});
     BtnRegisterPosition = button(t0, "BtnRegisterPosition", "Register", {186, 154, 80, 24});
     BtnDeletePosition = button(t0, "BtnDeletePosition", "Delete", {276, 154, 80, 24});
-    Label6 = label(t0, "Label6", "In/Out Config", {22, 236, 200, 16});
+    Label6 = subTitle(t0, 3, "Label6", "In/Out Config", {4, 232, 364, 21});
     Label5 = label(t0, "Label5", "InArray Count", {8, 258, 140, 18});
     csedtIxSpline_InArrayCount = spin(t0, "csedtIxSpline_InArrayCount", 0, {150, 256, 150, 22}, 1, 20, 0, 20);
     Label2 = label(t0, "Label2", "OutArray Count", {8, 284, 140, 18});
