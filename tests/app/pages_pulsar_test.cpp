@@ -112,9 +112,15 @@ TEST_F(PulsarTest, AxisChangeReadsInOrderAndEachAxisKeepsItsMode) {
     EXPECT_EQ(page->cmbPulsar_MoveMode->currentIndex(), 3);
     EXPECT_TRUE(page->csedtPulsar_Position->isEnabled());
     EXPECT_EQ(page->lblPulsar_Position->text(), QStringLiteral("Position"));
+    // The position and the home type share one place: only the one in front shows.
+    QWidget* sheet = page->tabPulsar_ConfigSet;
+    EXPECT_TRUE(page->csedtPulsar_Position->isVisibleTo(sheet));
+    EXPECT_FALSE(page->cmbPulsar_HomeType->isVisibleTo(sheet));
     mode(0);
     EXPECT_TRUE(page->cmbPulsar_HomeType->isEnabled());
     EXPECT_EQ(page->lblPulsar_Position->text(), QStringLiteral("Home Return Mode"));
+    EXPECT_TRUE(page->cmbPulsar_HomeType->isVisibleTo(sheet));
+    EXPECT_FALSE(page->csedtPulsar_Position->isVisibleTo(sheet));
 }
 
 TEST_F(PulsarTest, SpeedEditsZeroRuleMinimumAndSync) {
