@@ -308,7 +308,8 @@ void TCircularInterpolationForm::FormShow() {
     if (!Worker.Started() && LibraryLoaded.load())
         Worker.Start({[this] {
                           const ArcSnapshot s = snapshot_.Get();
-                          RunArcMove(s, Worker.MoveIndex.load(), true);
+                          // A refused pass ends the repeat; its result is in the status label.
+                          MoveRefused(RunArcMove(s, Worker.MoveIndex.load(), true), true, false);
                       },
                       [this] { return intervalMs_.load(); }});
 }
@@ -939,7 +940,8 @@ void TCircularInterpolationForm::StartArcMove(int tag) {
     Worker.RequestRepeat();
 }
 
-void TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction, bool onWorker) {
+TMotionPageBase::Refusal TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction,
+                                                                 bool onWorker) {
     const std::optional<GuiWaitScope> wait = GuiMoveWait(onWorker);
     Worker.MoveRunning.store(1);
     const double angle = double(s.angle);
@@ -995,7 +997,8 @@ void TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction,
         break;
     }
     LastResult.store(result);
-    if (s.repeat) {
+    const Refusal refused = result != 0 ? Refusal{{s.x, s.y}, result} : Refusal{};
+    if (s.repeat && !refused) {
         Worker.Settle(50);
         Worker.PollUntilDone([&s](int* done) {
             *done = 0;
@@ -1005,7 +1008,7 @@ void TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction,
     Worker.MoveRunning.store(0);
     if (onWorker) {
         QMetaObject::invokeMethod(this, [this, result] { showResult(result); }, Qt::QueuedConnection);
-        return;
+        return refused;
     }
     showResult(result);
     if (!s.repeat && !lockedAxes_.empty()) {
@@ -1015,6 +1018,7 @@ void TCircularInterpolationForm::RunArcMove(const ArcSnapshot& s, int direction,
         else
             lock(false);
     }
+    return refused;
 }
 
 void TCircularInterpolationForm::checkMoveDone() {

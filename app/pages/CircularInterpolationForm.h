@@ -200,7 +200,7 @@ public:
         bool repeat = false;
     };
     ArcSnapshot TakeSnapshot();
-    void RunArcMove(const ArcSnapshot& s, int direction, bool onWorker);
+    Refusal RunArcMove(const ArcSnapshot& s, int direction, bool onWorker);
 
 protected:
     void MoveModeChanged() override;

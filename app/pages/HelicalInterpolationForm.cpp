@@ -276,7 +276,7 @@ void THelicalInterpolationForm::FormShow() {
     if (LibraryLoaded.load() && !Worker.Started())
         Worker.Start({[this] {
                           const MoveSnapshot s = snapshot_.Get();
-                          RunMove(s, Worker.MoveIndex.load() ? 1 : -1, true);
+                          MoveRefused(RunMove(s, Worker.MoveIndex.load() ? 1 : -1, true), true);
                       },
                       [this] { return intervalMs_.load(); }});
     RefillCombo(cmbHel_SelAxesNum, {"3 Axis", "4 Axis"});
@@ -660,6 +660,8 @@ void THelicalInterpolationForm::StartMove(int moveIndex) {
     MoveSnapshot s = TakeSnapshot();
     snapshot_.Set(s);
     if (!repeat) {
+        // A single run unlocks after it whatever its result; only a repeat
+        // that the library refuses is ended (the worker's MoveRefused).
         RunMove(s, MoveDirection, false);
         lock(false);
         return;
@@ -668,19 +670,20 @@ void THelicalInterpolationForm::StartMove(int moveIndex) {
     Worker.RequestRepeat();
 }
 
-void THelicalInterpolationForm::RunMove(const MoveSnapshot& s, int d, bool onWorker) {
+TMotionPageBase::Refusal THelicalInterpolationForm::RunMove(const MoveSnapshot& s, int d, bool onWorker) {
     const std::optional<GuiWaitScope> wait = GuiMoveWait(onWorker);
     Worker.MoveRunning.store(1);
     HelAxisList = s.axes;
     HelAxisListSet = true;
+    int result = 0;
     if (s.platform == PlatformRtex) {
         const int list[3] = {TruncToInt32(s.cx), TruncToInt32(s.cy), TruncToInt32(s.z * d)};
-        HelOnceStart(2, list, TruncToInt32(s.angle * d));
+        result = HelOnceStart(2, list, TruncToInt32(s.angle * d));
     } else {
         const double list[4] = {s.cx * d, s.cy * d, s.z * d, double(s.uDirection)};
         if (s.circles < 2) {
             CPmxLib::mmIxxHelOnceSetSpeed(0, s.speedMaster, s.speedMode, s.vel, s.acc, s.dec);
-            CPmxLib::mmIxxHelOnce(0, 4, HelAxisList.data(), list, 360.0, &HelScratch, 0);
+            result = CPmxLib::mmIxxHelOnce(0, 4, HelAxisList.data(), list, 360.0, &HelScratch, 0);
         } else {
             uint32_t lo = 0, hi = 0;
             for (int a = s.firstAxis; a < s.firstAxis + 4; ++a) {
@@ -698,11 +701,15 @@ void THelicalInterpolationForm::RunMove(const MoveSnapshot& s, int d, bool onWor
                 CPmxLib::mmIxxHelOnce(0, 4, HelAxisList.data(), list, 360.0, &HelScratch, 0);
             }
             CPmxLib::mmLmEndList(0);
-            CPmxLib::mmLmStartMotion(0);
-            CPmxLib::mmLmWaitDone(0, 0);
+            result = CPmxLib::mmLmStartMotion(0);
+            if (result == 0)
+                CPmxLib::mmLmWaitDone(0, 0);
         }
     }
-    if (s.repeat) {
+    const Refusal refused =
+        result != 0 ? Refusal{{s.axes.begin(), s.axes.begin() + (s.platform == PlatformRtex ? 3 : 4)}, result}
+                    : Refusal{};
+    if (s.repeat && !refused) {
         Worker.Settle(50);
         if (s.platform == PlatformRtex) {
             Worker.PollUntilDone([](int* done) { return CCxLib::xIxIsDone(2, done); });
@@ -726,6 +733,7 @@ void THelicalInterpolationForm::RunMove(const MoveSnapshot& s, int d, bool onWor
         }
     }
     Worker.MoveRunning.store(0);
+    return refused;
 }
 
 void THelicalInterpolationForm::stopAxes(int kind) {

@@ -156,7 +156,7 @@ public:
         bool repeat = false;
     };
     MoveSnapshot TakeSnapshot();
-    void RunMove(const MoveSnapshot& s, int direction, bool onWorker);
+    Refusal RunMove(const MoveSnapshot& s, int direction, bool onWorker);
 
 protected:
     void MoveModeChanged() override;

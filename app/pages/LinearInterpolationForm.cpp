@@ -254,7 +254,7 @@ void TLinearInterpolationForm::FormCreate() {
                           QMetaObject::invokeMethod(
                               this, [this] { SaveWorkData(); refreshSnapshot(); }, Qt::QueuedConnection);
                           const MoveSnapshot s = snapshot_.Get();
-                          RunLinearMove(s, Worker.MoveIndex.load(), true);
+                          MoveRefused(RunLinearMove(s, Worker.MoveIndex.load(), true), true);
                       },
                       [this] { return intervalMs_.load(); }});
     imgMoveAxisSelect->OnLeave();
@@ -957,15 +957,16 @@ void TLinearInterpolationForm::StartLinearMove(int moveIndex) {
     refreshSnapshot();
     if (!repeat) {
         const MoveSnapshot s = snapshot_.Get();
-        RunLinearMove(s, moveIndex, false);
+        MoveRefused(RunLinearMove(s, moveIndex, false), false);
         return;
     }
     Worker.RequestRepeat();
 }
 
-void TLinearInterpolationForm::RunLinearMove(const MoveSnapshot& s, int moveIndex, bool onWorker) {
+TMotionPageBase::Refusal TLinearInterpolationForm::RunLinearMove(const MoveSnapshot& s, int moveIndex,
+                                                                  bool onWorker) {
     if (s.axes.empty())
-        return;
+        return {};
     const std::optional<GuiWaitScope> wait = GuiMoveWait(onWorker);
     Worker.MoveRunning.store(1);
     // The networked SDK reads a list of 32 entries.
@@ -977,17 +978,27 @@ void TLinearInterpolationForm::RunLinearMove(const MoveSnapshot& s, int moveInde
             list[i] = s.opMode == 0 ? (moveIndex == 0 ? -s.distance[i] : s.distance[i])
                                     : (moveIndex == 1 ? s.position2[i] : s.position1[i]);
         const bool rel = s.opMode == 0;
+        int result = 0;
         switch (s.platform) {
-        case PlatformRtex: rel ? CCxLib::xIxLineStart(0, list.data()) : CCxLib::xIxLineToStart(0, list.data()); break;
+        case PlatformRtex:
+            result = rel ? CCxLib::xIxLineStart(0, list.data()) : CCxLib::xIxLineToStart(0, list.data());
+            break;
         case PlatformMechatrolink:
-            rel ? CCcLib::cIxLineStart(0, list.data()) : CCcLib::cIxLineToStart(0, list.data());
+            result = rel ? CCcLib::cIxLineStart(0, list.data()) : CCcLib::cIxLineToStart(0, list.data());
             break;
         case PlatformNwio:
-            rel ? CKrxLibBase::cmIxLineStart(0, list.data()) : CKrxLibBase::cmIxLineToStart(0, list.data());
-            for (size_t i = 0; i < count; ++i)
-                CKrxLibBase::cmSxWaitDone(s.axes[i], 0);
+            result = rel ? CKrxLibBase::cmIxLineStart(0, list.data()) : CKrxLibBase::cmIxLineToStart(0, list.data());
+            if (result == 0)
+                for (size_t i = 0; i < count; ++i)
+                    CKrxLibBase::cmSxWaitDone(s.axes[i], 0);
             break;
-        default: rel ? CKrxLibBase::cmIxLine(0, list.data(), 0) : CKrxLibBase::cmIxLineTo(0, list.data(), 0); break;
+        default:
+            result = rel ? CKrxLibBase::cmIxLine(0, list.data(), 0) : CKrxLibBase::cmIxLineTo(0, list.data(), 0);
+            break;
+        }
+        if (result != 0) {
+            Worker.MoveRunning.store(0);
+            return {s.axes, result};
         }
         moved = true;
     }
@@ -1001,10 +1012,11 @@ void TLinearInterpolationForm::RunLinearMove(const MoveSnapshot& s, int moveInde
             QMetaObject::invokeMethod(this, [this] { UpdateControls(7, 1); }, Qt::QueuedConnection);
         else
             UpdateControls(7, 1);
-        return;
+        return {};
     }
     Worker.Settle(50);
     Worker.PollUntilDone([&s](int* done) { return MapDoneQuery(s.platform, 0, done); });
+    return {};
 }
 
 void TLinearInterpolationForm::checkMoveDone() {

@@ -193,7 +193,7 @@ public:
         std::vector<double> distance, position1, position2;  // per listed axis
     };
     MoveSnapshot TakeSnapshot();
-    void RunLinearMove(const MoveSnapshot& s, int moveIndex, bool onWorker);
+    Refusal RunLinearMove(const MoveSnapshot& s, int moveIndex, bool onWorker);
 
 protected:
     void MoveModeChanged() override;

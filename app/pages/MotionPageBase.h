@@ -150,13 +150,15 @@ public:
     // axis of the run that did start) and the user is told why. From the
     // repeat worker this is handed to the GUI thread.
     struct Refusal {
-        int axis = -1;
+        std::vector<int> axes;  // the axes of the refused call
         int result = 0;
         explicit operator bool() const { return result != 0; }
     };
-    void MoveRefused(Refusal refusal, bool onWorker);
-    // Why the axis did not move, in the page's language: its servo is off,
-    // it is in alarm, or the library's result.
+    // prompt false: a page whose results go to the main window's status
+    // label says nothing more.
+    void MoveRefused(Refusal refusal, bool onWorker, bool prompt = true);
+    // Why the axes did not move, in the page's language: the first whose
+    // servo is off, else the first in alarm, else the library's result.
     static QString RefusalText(Refusal refusal);
 
     // The lock a default-button move puts on the page: AxisInUse and the

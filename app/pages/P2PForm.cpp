@@ -928,11 +928,10 @@ TMotionPageBase::Refusal TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex,
     const int count = int(s.axes.size());
     const int* axes = s.axes.data();
     const double sign = moveIndex == 0 ? -1.0 : 1.0;
-    // The first start the library refuses, with the axis it names (a
-    // multi-axis call names the first of its axes).
-    auto note = [&refused](int axis, int result) {
+    // The first start the library refuses, with the axes of its call.
+    auto note = [&refused, &s](int axis, int result) {
         if (result != 0 && !refused)
-            refused = {axis, result};
+            refused = {axis < 0 ? s.axes : std::vector<int>{axis}, result};
     };
     switch (s.opMode) {
     case 0: {
@@ -949,9 +948,9 @@ TMotionPageBase::Refusal TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex,
         for (double v : s.distance)
             d.push_back(sign * v);
         switch (s.platform) {
-        case PlatformPci: note(first, CPmxLib::mmMxMove(count, axes, d.data(), 0)); break;
-        case PlatformRtex: note(first, CCxLib::xMxMoveStart(count, axes, d.data())); break;
-        case PlatformMechatrolink: note(first, CCcLib::cMxMoveStart(count, axes, d.data())); break;
+        case PlatformPci: note(-1, CPmxLib::mmMxMove(count, axes, d.data(), 0)); break;
+        case PlatformRtex: note(-1, CCxLib::xMxMoveStart(count, axes, d.data())); break;
+        case PlatformMechatrolink: note(-1, CCcLib::cMxMoveStart(count, axes, d.data())); break;
         default:
             for (int i = 0; i < count; ++i)
                 note(axes[i], CKrxLibBase::cmSxMoveStart(axes[i], d[size_t(i)]));
@@ -974,9 +973,9 @@ TMotionPageBase::Refusal TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex,
         }
         const std::vector<double>& p = moveIndex == 0 ? s.position1 : s.position2;
         switch (s.platform) {
-        case PlatformPci: note(first, CPmxLib::mmMxMoveTo(count, axes, p.data(), 0)); break;
-        case PlatformRtex: note(first, CCxLib::xMxMoveToStart(count, axes, p.data())); break;
-        case PlatformMechatrolink: note(first, CCcLib::cMxMoveToStart(count, axes, p.data())); break;
+        case PlatformPci: note(-1, CPmxLib::mmMxMoveTo(count, axes, p.data(), 0)); break;
+        case PlatformRtex: note(-1, CCxLib::xMxMoveToStart(count, axes, p.data())); break;
+        case PlatformMechatrolink: note(-1, CCcLib::cMxMoveToStart(count, axes, p.data())); break;
         default:
             for (int i = 0; i < count; ++i)
                 note(axes[i], CKrxLibBase::cmSxMoveToStart(axes[i], p[size_t(i)]));
@@ -1000,9 +999,9 @@ TMotionPageBase::Refusal TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex,
         }
         const std::vector<int> dirs(size_t(count), moveIndex);
         switch (s.platform) {
-        case PlatformPci: note(first, CPmxLib::mmMxVMoveStart(count, axes, dirs.data())); break;
-        case PlatformRtex: note(first, CCxLib::xMxVMoveStart(count, axes, dirs.data())); break;
-        case PlatformMechatrolink: note(first, CCcLib::cMxVMoveStart(count, axes, dirs.data())); break;
+        case PlatformPci: note(-1, CPmxLib::mmMxVMoveStart(count, axes, dirs.data())); break;
+        case PlatformRtex: note(-1, CCxLib::xMxVMoveStart(count, axes, dirs.data())); break;
+        case PlatformMechatrolink: note(-1, CCcLib::cMxVMoveStart(count, axes, dirs.data())); break;
         default:
             for (int i = 0; i < count; ++i)
                 note(axes[i], CKrxLibBase::cmSxVMoveStart(axes[i], moveIndex));

@@ -283,7 +283,9 @@ void TSplineInterpolationForm::FormShow() {
     repeat_.store(chkIxSpline_AutoRestart->isChecked());
     platform_.store(DevicePlatform.load());
     if (!Worker.Started() && LibraryLoaded.load())
-        Worker.Start({[this] { RunSplineMove(true); }, [this] { return intervalMs_.load(); }});
+        // A refused pass ends the repeat; its result is in the status label.
+        Worker.Start({[this] { MoveRefused(RunSplineMove(true), true, false); },
+                      [this] { return intervalMs_.load(); }});
     // A show maps nothing and asks nothing: the running-axis message belongs to a start.
     // It unlocks a page that no run holds; a running repeat or default-button
     // run keeps its lock and the marks of its axes until it ends or is stopped.
@@ -709,7 +711,7 @@ void TSplineInterpolationForm::StartSplineMove(int tag) {
     Worker.RequestRepeat();
 }
 
-void TSplineInterpolationForm::RunSplineMove(bool onWorker) {
+TMotionPageBase::Refusal TSplineInterpolationForm::RunSplineMove(bool onWorker) {
     const std::optional<GuiWaitScope> wait = GuiMoveWait(onWorker);
     Worker.MoveRunning.store(1);
     const int platform = platform_.load();
@@ -730,7 +732,9 @@ void TSplineInterpolationForm::RunSplineMove(bool onWorker) {
         result = SplineStart ? SplineStart(3, buffer_.data(), in, out) : -1;
         LastResult.store(result);
     }
-    if (repeat_.load()) {
+    // Only the board's spline start is a start; elsewhere the result is the map's.
+    const Refusal refused = platform == PlatformRtex && result != 0 ? Refusal{{}, result} : Refusal{};
+    if (repeat_.load() && !refused) {
         int ticks = 0;
         Worker.PollUntilDone([&ticks](int* done) {
             *done = ++ticks >= 10 ? 1 : 0;
@@ -744,9 +748,10 @@ void TSplineInterpolationForm::RunSplineMove(bool onWorker) {
     Worker.MoveRunning.store(0);
     if (onWorker) {
         QMetaObject::invokeMethod(this, [this, result] { showResult(result); }, Qt::QueuedConnection);
-        return;
+        return refused;
     }
     showResult(result);
+    return refused;
 }
 
 void TSplineInterpolationForm::checkMoveDone() {

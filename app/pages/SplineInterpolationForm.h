@@ -96,7 +96,7 @@ public:
     void StartMove(int moveIndex) override { StartSplineMove(moveIndex); }
     void StopMove(int stopKind) override { btnIxSpline_MoveStopKind(stopKind); }
     void StartSplineMove(int tag);
-    void RunSplineMove(bool onWorker);
+    Refusal RunSplineMove(bool onWorker);
     void btnIxSpline_MoveStopKind(int kind);
 
     void cmbIxSpline_AxisSelLowChange(bool sender);

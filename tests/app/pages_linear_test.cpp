@@ -5,6 +5,7 @@
 #include "LanguageFiles.h"
 #include "LinearInterpolationForm.h"
 #include "MoveFlags.h"
+#include "GuiWait.h"
 #include "PageFixture.h"
 #include "PlatformValues.h"
 #include "Prompts.h"
@@ -430,7 +431,7 @@ TEST_F(LinearTest, BadStoredValuesStayInsideTheSection) {
 
 namespace {
 
-TEST_F(LinearTest, ALibraryThatFailsEveryCallNeverHangsTheRepeat) {
+TEST_F(LinearTest, ALibraryThatFailsEveryCallEndsTheRepeatAndSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(open(1, 4));
     for (const char* name : {"nwmIxMapAxes", "nwmIxSpeedPattern_Set", "nwmIxLineStart", "nwmSxWaitDone",
                              "nwmIxIsDone", "nwmIxStop", "nwmIxStopEmg", "nwmIxUnMap"})
@@ -438,12 +439,13 @@ TEST_F(LinearTest, ALibraryThatFailsEveryCallNeverHangsTheRepeat) {
     page->chkIxLinear_AutoRestart->setChecked(true);
     page->csedtIxLinear_AutoRestartInterval->SetValue(0.1);
     page->OnMoveModeSetClick(page->smnBtnMode1);
+    // The refused start ends the repeat: the page is free again and says why.
+    Prompts p({"OK"});
     click(page->imgMoveBtn[0]);
-    for (int i = 0; i < 4000 && nwCalls({"nwmIxLineStart"}).size() < 2; ++i)
-        QTest::qWait(2);
-    EXPECT_GE(nwCalls({"nwmIxLineStart"}).size(), 2u);
-    click(page->imgStopBtn[0]);
+    ASSERT_TRUE(axtest::waitForGui([&p] { return !p.texts.empty(); }));
+    EXPECT_EQ(p.texts, std::vector<std::string>{"Axis 0, 1 did not move (result -1)."});
     page->WaitUntilIdle();
+    EXPECT_EQ(nwCalls({"nwmIxLineStart"}).size(), 1u);
     EXPECT_EQ(page->ControlsEnabled.load(), 1);
 }
 
