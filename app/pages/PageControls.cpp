@@ -5,12 +5,15 @@
 #include "QUENSpinEdit.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+
+#include <cstdlib>
 
 namespace pagecontrols {
 
@@ -108,6 +111,27 @@ void followWhenSynced(const QCheckBox* sync, TQUENSpinEdit* other, double v) {
 }
 
 int tagOf(const QObject* o) { return o ? o->property("Tag").toInt() : -1; }
+
+void twoLineItems(QComboBox* c) {
+    const QFontMetrics fm(c->font());
+    const int room = c->width() - 34;  // the frame and the arrow
+    for (int i = 0; i < c->count(); ++i) {
+        const QString text = c->itemText(i);
+        if (fm.horizontalAdvance(text) <= room)
+            continue;
+        // The space nearest the middle whose two halves both fit.
+        int best = -1;
+        for (int at = text.indexOf(QLatin1Char(' '), 1); at > 0; at = text.indexOf(QLatin1Char(' '), at + 1)) {
+            if (fm.horizontalAdvance(text.left(at)) > room || fm.horizontalAdvance(text.mid(at + 1)) > room)
+                continue;
+            if (best < 0 || std::abs(2 * at - int(text.size())) < std::abs(2 * best - int(text.size())))
+                best = at;
+        }
+        if (best > 0)
+            c->setItemText(i, text.left(best) + QLatin1Char('\n') + text.mid(best + 1));
+    }
+    c->resize(c->width(), 2 * fm.lineSpacing() + 8);
+}
 
 void barCaption(QLabel* l) {
     QPalette pal = l->palette();

@@ -41,6 +41,10 @@ TQUENSpinEdit* spinEdit(QWidget* parent, const char* name, QRect r, double lo, d
 PageImage* pushImage(QWidget* parent, const char* name, int tag, const char* strip, QSize size, QPoint at,
                      int upFrame = 1);
 
+// Items of a list wider than its room shown on two lines: each is broken at
+// the space nearest its middle, and the list is made two lines high.
+void twoLineItems(QComboBox* c);
+
 // Captions on the skin's dark title band and sub-title bars are light.
 void barCaption(QLabel* l);
 // The page title on the title band.

@@ -177,28 +177,36 @@ void TReturnToHomeForm::buildControls() {
                                          {&tabHome_ExtConfigSet, "tabHome_ExtConfigSet", "기타 환경 설정"}});
 
     QWidget* t0 = tabHome_ConfigSet;
-    lblHome_OpMode = label(t0, "lblHome_OpMode", "원점 복귀 모드", {8, 8, 130, 18});
-    cmbHome_Mode = combo(t0, "cmbHome_Mode", 0, {150, 6, 220, 22}, homeModeItems());
-    lblHome_PosClrMode = label(t0, "lblHome_PosClrMode", "위치 소거 모드", {8, 36, 130, 18});
+    // The home and clear modes read as sentences longer than the page is
+    // wide: a smaller face, each long item on two lines.
+    lblHome_OpMode = label(t0, "lblHome_OpMode", "원점 복귀 모드", {8, 7, 130, 22});
+    cmbHome_Mode = combo(t0, "cmbHome_Mode", 0, {140, 2, 232, 22}, homeModeItems());
+    lblHome_PosClrMode = label(t0, "lblHome_PosClrMode", "위치 소거 모드", {8, 43, 130, 22});
     cmbHome_PosClrMode =
-        combo(t0, "cmbHome_PosClrMode", 1, {150, 34, 220, 22},
+        combo(t0, "cmbHome_PosClrMode", 1, {140, 38, 232, 22},
               {QStringLiteral(" 0 : Clears both positions(C&F) at the moent ORG(/El/EZ) signal works."),
                QStringLiteral(" 1 : Clears both positions(C&F) after home completes."),
                QStringLiteral(" 2 : Set command same as feedback after home completes."),
                QStringLiteral("-1 : Disable HomePosClearMode.")});
-    lblHome_Dir = label(t0, "lblHome_Dir", "원점 복귀 방향", {8, 64, 130, 18});
-    cmbHome_Direction = combo(t0, "cmbHome_Direction", 4, {150, 62, 220, 22},
+    for (QComboBox* c : {cmbHome_Mode, cmbHome_PosClrMode}) {
+        QFont small = c->font();
+        small.setPixelSize(10);
+        c->setFont(small);
+        twoLineItems(c);
+    }
+    lblHome_Dir = label(t0, "lblHome_Dir", "원점 복귀 방향", {8, 74, 130, 22});
+    cmbHome_Direction = combo(t0, "cmbHome_Direction", 4, {140, 74, 232, 22},
                               {QStringLiteral(" 0: (-) Direction"), QStringLiteral(" 1: (+) Direction")});
-    lblHome_OrgLogic = label(t0, "lblHome_OrgLogic", "ORG 입력 로직", {8, 92, 130, 18});
-    cmbHome_OrgLogic = combo(t0, "cmbHome_OrgLogic", 2, {150, 90, 220, 22}, logicItems());
-    lblHome_EZLogic = label(t0, "lblHome_EZLogic", "EZ 입력 로직", {8, 120, 130, 18});
-    cmbHome_EzLogic = combo(t0, "cmbHome_EzLogic", 3, {150, 118, 220, 22}, logicItems());
-    lblHome_EZCount = label(t0, "lblHome_EZCount", "EZ 카운트", {8, 148, 130, 18});
-    cmbHome_EzCount = combo(t0, "cmbHome_EzCount", 5, {150, 146, 220, 22}, ezCountItems());
-    lblHome_EscDist = label(t0, "lblHome_EscDist", "원점 탈출 거리", {8, 176, 130, 18});
-    csedtHome_EscDist = spin(t0, "csedtHome_EscDist", 6, {150, 174, 150, 22}, 10);
-    lblHome_Offset = label(t0, "lblHome_Offset", "Offset 거리", {8, 204, 130, 18});
-    csedtHome_Offset = spin(t0, "csedtHome_Offset", 7, {150, 202, 150, 22}, 0);
+    lblHome_OrgLogic = label(t0, "lblHome_OrgLogic", "ORG 입력 로직", {8, 100, 130, 22});
+    cmbHome_OrgLogic = combo(t0, "cmbHome_OrgLogic", 2, {140, 100, 232, 22}, logicItems());
+    lblHome_EZLogic = label(t0, "lblHome_EZLogic", "EZ 입력 로직", {8, 126, 130, 22});
+    cmbHome_EzLogic = combo(t0, "cmbHome_EzLogic", 3, {140, 126, 232, 22}, logicItems());
+    lblHome_EZCount = label(t0, "lblHome_EZCount", "EZ 카운트", {8, 152, 130, 22});
+    cmbHome_EzCount = combo(t0, "cmbHome_EzCount", 5, {140, 152, 232, 22}, ezCountItems());
+    lblHome_EscDist = label(t0, "lblHome_EscDist", "원점 탈출 거리", {8, 178, 130, 22});
+    csedtHome_EscDist = spin(t0, "csedtHome_EscDist", 6, {140, 178, 150, 22}, 10);
+    lblHome_Offset = label(t0, "lblHome_Offset", "Offset 거리", {8, 204, 130, 22});
+    csedtHome_Offset = spin(t0, "csedtHome_Offset", 7, {140, 204, 150, 22}, 0);
     csedtHome_Offset->SetGaugeMaxValue(99999999);
     // The long items need wide lists; set before the list first opens.
     cmbHome_Mode->view()->setMinimumWidth(380);
@@ -226,9 +234,9 @@ void TReturnToHomeForm::buildControls() {
 
     GroupBox3 = group(tabHome_ExtConfigSet, "GroupBox3", "ERC 환경 설정", {4, 4, 366, 120});
     Label3 = label(GroupBox3, "Label3", "ERC 출력 로직", {8, 10, 130, 18});
-    cmbHome_ErcLogic = combo(GroupBox3, "cmbHome_ErcLogic", 8, {150, 8, 200, 22}, logicItems());
-    Label4 = label(GroupBox3, "Label4", "ERC 출력 펄스 폭", {8, 38, 130, 18});
-    cmbHome_ErcOnTime = combo(GroupBox3, "cmbHome_ErcOnTime", 9, {150, 36, 200, 22},
+    cmbHome_ErcLogic = combo(GroupBox3, "cmbHome_ErcLogic", 8, {160, 8, 196, 22}, logicItems());
+    Label4 = label(GroupBox3, "Label4", "ERC 출력 펄스 폭", {8, 38, 150, 18});
+    cmbHome_ErcOnTime = combo(GroupBox3, "cmbHome_ErcOnTime", 9, {160, 36, 196, 22},
                               {QStringLiteral(" 0 : 12 usec"), QStringLiteral(" 1 : 102 usec"),
                                QStringLiteral(" 2 : 409 usec"), QStringLiteral(" 3 : 1.6 msec"),
                                QStringLiteral(" 4 : 13 msec"), QStringLiteral(" 5 : 52 msec"),
