@@ -141,11 +141,20 @@ std::vector<PageCase> pageCases() {
               p->SelMx->SetAxisSelected(0, 0);
               p->LoadWorkData();
           })}},
-        {"HomeReturn", &MakeHomeReturnPage, {&nothing}},
+        {"HomeReturn", &MakeHomeReturnPage,
+         {&nothing, as<TReturnToHomeForm>([](TReturnToHomeForm* p) { check(p->chkHome_ConfigSetAll); }),
+          as<TReturnToHomeForm>([](TReturnToHomeForm* p) {
+              p->Sel->SetAxisSelected(0, 0);
+              p->LoadWorkData();
+          })}},
         {"Linear", &MakeLinearInterpolationPage,
          {&nothing, as<TLinearInterpolationForm>([](TLinearInterpolationForm* p) {
               check(p->chkIxLinear_VectorMode);
               check(p->chkIxLinear_ConfigSelectAll);
+          }),
+          as<TLinearInterpolationForm>([](TLinearInterpolationForm* p) {
+              p->Sel->SetAxisSelected(0, 0);
+              p->LoadWorkData();
           })}},
         {"Circular", &MakeCircularInterpolationPage,
          {&nothing, as<TCircularInterpolationForm>([](TCircularInterpolationForm* p) {
