@@ -408,11 +408,15 @@ QRgb backgroundOf(const QImage& img, QRect area, QRgb fg) {
     // the text on itself.
     if (others * 4 < total || !others)
         return fg;
+    // The hash's order changes from run to run: between equally common colours
+    // take the one the text stands out from least, so a tie never decides a fault.
+    auto mean = [](const Bin& b) { return qRgb(int(b.r / b.count), int(b.g / b.count), int(b.b / b.count)); };
     const Bin* best = nullptr;
     for (const Bin& b : bins)
-        if (!best || b.count > best->count)
+        if (!best || b.count > best->count ||
+            (b.count == best->count && ContrastRatio(fg, mean(b)) < ContrastRatio(fg, mean(*best))))
             best = &b;
-    return qRgb(int(best->r / best->count), int(best->g / best->count), int(best->b / best->count));
+    return mean(*best);
 }
 
 class Auditor {
@@ -587,8 +591,8 @@ private:
     QWidget* top_;
     const WindowOf& windowOf_;
     const Rules& rules_;
-    std::vector<Fault>& out_;
     const Focus& focus_;
+    std::vector<Fault>& out_;
     QImage image_;
     QPoint imageOrigin_;
 };

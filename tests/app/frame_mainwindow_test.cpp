@@ -939,8 +939,9 @@ TEST_F(CommandTest, EveryOpenTabStaysInTheRowWhereTheUserClickedIt) {
     }
     // A shortened caption is whole in the tab's tool tip.
     const QString caption = bar->caption(PageCircular);
-    if (bar->shownCaption(PageCircular) != caption)
+    if (bar->shownCaption(PageCircular) != caption) {
         EXPECT_EQ(bar->tabToolTip(PageCircular), caption);
+    }
     // With few pages open every caption is whole.
     m.mnCloseAllOtherPagesClick();
     m.OpenWorkPage(PageCircular);
@@ -965,8 +966,9 @@ TEST_F(CommandTest, MenuBarFacesWidenForCaptionsThatDoNotFitThem) {
             EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << code << " " << k;
             EXPECT_GE(l->width(), designed[k][1]);
             EXPECT_EQ(m.imgMenu[k]->geometry(), l->geometry());
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_EQ(l->x(), m.lblMenu[k - 1]->geometry().right() + 1) << code << " " << k;
+            }
         }
     }
     m.LocaliseMainWindow(1);

@@ -56,17 +56,6 @@ protected:
     std::unique_ptr<TLinearInterpolationForm> page;
 };
 
-std::vector<uint32_t> codes(std::initializer_list<uint32_t> wanted) {
-    std::vector<uint32_t> out;
-    AxSimBoardRequest r{};
-    for (int i = 0; i < axSimBoardJournalCount(0); ++i)
-        if (axSimBoardJournalEntry(0, i, &r))
-            for (uint32_t w : wanted)
-                if (r.code == w)
-                    out.push_back(r.code);
-    return out;
-}
-
 TEST_F(LinearTest, FewerThanTwoAxesPromptAndMapNothing) {
     ASSERT_NO_FATAL_FAILURE(open(0, 4, {1}));
     {
