@@ -1,15 +1,12 @@
 // What a user sees on each platform in each language: the program's forms on
 // the simulated hardware, every work page, status window, tool window and
 // dialog the menus reach opened in turn at the main window's size, and each
-// checked by the layout audit (LayoutAudit.h). The faults found are compared
-// with layout_known_faults.txt: a fault missing there fails, and so does a
-// line there whose fault no longer occurs, so the list only shrinks.
+// checked by the layout audit (LayoutAudit.h). Any fault found fails the test,
+// named by window, platform, language, kind and control.
 //
 //   AXIORA_LAYOUT_WINDOWS=page:P2P,status:*   audits only those windows
-//   AXIORA_LAYOUT_PRINT=1                    prints the faults in the file's form
+//   AXIORA_LAYOUT_PRINT=1                    prints every fault found, one per line
 //                                            (=notes: with what was measured)
-//   AXIORA_LAYOUT_UPDATE=1                   writes them into the file (run one
-//                                            platform at a time)
 //   AXIORA_LAYOUT_SHOTS=/some/folder         saves each audited window as a picture
 #include "AppForms.h"
 #include "AxesSelForm.h"
@@ -61,7 +58,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -578,80 +574,19 @@ protected:
         return out;
     }
 
-    static std::string fieldOf(const std::string& line, int index) {
-        size_t start = 0;
-        for (int i = 0; i < index; ++i) {
-            start = line.find(" | ", start);
-            if (start == std::string::npos)
-                return {};
-            start += 3;
-        }
-        const size_t end = line.find(" | ", start);
-        return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    }
-    // A line of the file that this run answers for.
-    bool covered(const std::string& line) const {
-        return fieldOf(line, 1) == PlatformNames[platform_] && wanted(QString::fromStdString(fieldOf(line, 0)));
-    }
-
-    void compareWithKnownFaults() {
+    void reportFaults() {
         const std::map<std::string, QString> now = lines();
-        std::vector<std::string> fileLines;
-        {
-            std::ifstream in(LAYOUT_KNOWN_FAULTS);
-            for (std::string line; std::getline(in, line);)
-                fileLines.push_back(line);
+        std::ostringstream plain, noted;
+        for (const auto& [l, key] : now) {
+            plain << l << "\n";
+            noted << "  " << l;
+            if (auto it = notes_.find(key); it != notes_.end() && !it->second.isEmpty())
+                noted << "   (" << it->second.toStdString() << ")";
+            noted << "\n";
         }
-        std::set<std::string> known;
-        for (const std::string& l : fileLines)
-            if (!l.empty() && l[0] != '#' && covered(l))
-                known.insert(l);
-        if (envOn("AXIORA_LAYOUT_PRINT")) {
-            const bool withNotes = std::string(std::getenv("AXIORA_LAYOUT_PRINT")) == "notes";
-            for (const auto& [l, key] : now) {
-                std::cout << l;
-                if (auto it = notes_.find(key); withNotes && it != notes_.end() && !it->second.isEmpty())
-                    std::cout << "   (" << it->second.toStdString() << ")";
-                std::cout << "\n";
-            }
-        }
-        if (envOn("AXIORA_LAYOUT_UPDATE")) {
-            std::vector<std::string> kept;
-            for (const std::string& l : fileLines)
-                if (l.empty() || l[0] == '#' || !covered(l))
-                    kept.push_back(l);
-            std::vector<std::string> header, body;
-            for (const std::string& l : kept)
-                (l.empty() || l[0] == '#' ? header : body).push_back(l);
-            for (const auto& [l, key] : now)
-                body.push_back(l);
-            std::sort(body.begin(), body.end());
-            std::ofstream out(LAYOUT_KNOWN_FAULTS, std::ios::trunc);
-            for (const std::string& l : header)
-                if (!l.empty())
-                    out << l << "\n";
-            for (const std::string& l : body)
-                out << l << "\n";
-            return;
-        }
-        std::ostringstream added, gone;
-        int addedCount = 0, goneCount = 0;
-        for (const auto& [l, key] : now)
-            if (!known.count(l)) {
-                ++addedCount;
-                added << "  " << l;
-                if (auto it = notes_.find(key); it != notes_.end() && !it->second.isEmpty())
-                    added << "   (" << it->second.toStdString() << ")";
-                added << "\n";
-            }
-        for (const std::string& l : known)
-            if (!now.count(l)) {
-                ++goneCount;
-                gone << "  " << l << "\n";
-            }
-        EXPECT_EQ(addedCount, 0) << "layout faults not in layout_known_faults.txt:\n" << added.str();
-        EXPECT_EQ(goneCount, 0) << "layout_known_faults.txt lists faults that no longer occur (delete the lines):\n"
-                                << gone.str();
+        if (envOn("AXIORA_LAYOUT_PRINT"))
+            std::cout << (std::string(std::getenv("AXIORA_LAYOUT_PRINT")) == "notes" ? noted.str() : plain.str());
+        EXPECT_TRUE(now.empty()) << now.size() << " layout faults:\n" << noted.str();
     }
 
     void run(int platform) {
@@ -680,7 +615,7 @@ protected:
             if (HasFatalFailure())
                 return;
         }
-        compareWithKnownFaults();
+        reportFaults();
         std::cout << "audits: " << audits_ << "\n";
     }
 
