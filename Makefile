@@ -16,8 +16,9 @@ build-run: deps
 run: build-run
 	@bash scripts/run.sh $(RUN_DIR)/out
 
+# Line tables are all a sanitizer report needs, and the build takes less time than with full debug information.
 build-test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAXIORA_SANITIZE=ON -DAXIORA_BUILD_BENCH=OFF
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DAXIORA_SANITIZE=ON -DAXIORA_BUILD_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
