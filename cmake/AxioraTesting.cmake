@@ -1,12 +1,13 @@
-# Test helpers: GoogleTest programs registered with CTest, one CTest entry per test case.
+# Test helpers: GoogleTest programs registered with CTest, one CTest entry per
+# program. A program runs all its cases in one process: starting a sanitized
+# process per case cost five times the cases' own time.
 find_package(GTest REQUIRED)
-include(GoogleTest)
 
 set(AXIORA_TEST_BIN ${CMAKE_BINARY_DIR}/tests-bin)
 
 # axiora_add_gtest(<name> SOURCES <src>... [LIBS <lib>...] [SERIAL] [NO_MAIN])
 # The program knows the deliverables' folder as AXIORA_OUT_DIR and its own as AXIORA_TEST_BIN_DIR.
-# SERIAL keeps its cases from running beside other tests (use only for real contention).
+# SERIAL keeps the program from running beside other tests (use only for real contention).
 # NO_MAIN: the program brings its own main (GUI tests do, to start Qt offscreen).
 function(axiora_add_gtest name)
   cmake_parse_arguments(T "SERIAL;NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
@@ -19,7 +20,7 @@ function(axiora_add_gtest name)
     AXIORA_OUT_DIR="${AXIORA_OUT}" AXIORA_TEST_BIN_DIR="${AXIORA_TEST_BIN}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${AXIORA_TEST_BIN}
     BUILD_RPATH "${AXIORA_OUT}")
-  set(props TIMEOUT 120)
+  set(props TIMEOUT 600)
   if(AXIORA_TSAN)
     # Also for the programs a test starts.
     list(APPEND props ENVIRONMENT "TSAN_OPTIONS=suppressions=${AXIORA_TSAN_SUPPRESSIONS}")
@@ -27,5 +28,6 @@ function(axiora_add_gtest name)
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ${props})
 endfunction()
