@@ -1,6 +1,6 @@
 # Test helpers: GoogleTest programs registered with CTest, one CTest entry per
 # program. A program runs all its cases in one process: starting a sanitized
-# process per case cost five times the cases' own time.
+# process per case cost four times the cases' own time.
 find_package(GTest REQUIRED)
 
 set(AXIORA_TEST_BIN ${CMAKE_BINARY_DIR}/tests-bin)
