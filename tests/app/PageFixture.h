@@ -16,10 +16,21 @@
 #include <QApplication>
 #include <QTest>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace axtest {
+
+// Closes a page as the frame does, lets its worker finish and frees it.
+template <typename Page>
+void ClosePage(std::unique_ptr<Page>& page) {
+    if (!page)
+        return;
+    page->OnClose();
+    page->WaitUntilIdle();
+    page.reset();
+}
 
 class PageTest : public ::testing::Test {
 protected:

@@ -89,11 +89,7 @@ protected:
         axSimBoardJournalClear(0);
     }
     void TearDown() override {
-        if (page) {
-            page->OnClose();
-            page->WaitUntilIdle();
-            page.reset();
-        }
+        axtest::ClosePage(page);
         PageTest::TearDown();
     }
     void arcMode(int mode) {
@@ -332,11 +328,7 @@ TEST_F(CircularTest, NwioYListIsTheModuleOfXAndTheMapMasksTheirChannels) {
 class CircularBoardTest : public CircularTest, public ::testing::WithParamInterface<int> {
 protected:
     void TearDown() override {
-        if (page) {
-            page->OnClose();
-            page->WaitUntilIdle();
-            page.reset();
-        }
+        axtest::ClosePage(page);
         if (GetParam() == 3)
             ::cGnUnloadDevice();  // the board keeps a handle per open
         CircularTest::TearDown();

@@ -42,11 +42,7 @@ protected:
         axSimBoardJournalClear(0);
     }
     void TearDown() override {
-        if (page) {
-            page->OnClose();
-            page->WaitUntilIdle();
-            page.reset();
-        }
+        axtest::ClosePage(page);
         LanguageFileCaptions.clear();
         PageTest::TearDown();
     }

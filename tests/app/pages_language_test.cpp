@@ -177,11 +177,7 @@ std::vector<PageCase> pageCases() {
 class PageLanguageTest : public PageTest {
 protected:
     void TearDown() override {
-        if (page) {
-            page->OnClose();
-            page->WaitUntilIdle();
-            page.reset();
-        }
+        axtest::ClosePage(page);
         PageTest::TearDown();
     }
     QWidget* open(Maker make) {

@@ -42,11 +42,7 @@ protected:
             page->Sel->SetAxisSelected(a, 1);
     }
     void TearDown() override {
-        if (page) {
-            page->OnClose();
-            page->WaitUntilIdle();
-            page.reset();
-        }
+        axtest::ClosePage(page);
         PageTest::TearDown();
     }
     void press(int tag) { QTest::mousePress(page->imgMoveBtn[tag], Qt::LeftButton); }

@@ -43,11 +43,7 @@ protected:
         axSimBoardJournalClear(0);
     }
     void TearDown() override {
-        if (page) {
-            page->OnClose();
-            page->WaitUntilIdle();
-            page.reset();
-        }
+        axtest::ClosePage(page);
         PageTest::TearDown();
     }
     void press(int tag) { QTest::mousePress(page->imgMoveBtn[tag], Qt::LeftButton); }

@@ -57,11 +57,7 @@ std::vector<RefusedRepeat> cases() {
 class RefusedRepeatTest : public PageTest, public ::testing::WithParamInterface<RefusedRepeat> {
 protected:
     void TearDown() override {
-        if (page) {
-            page->OnClose();
-            page->WaitUntilIdle();
-            page.reset();
-        }
+        axtest::ClosePage(page);
         PageTest::TearDown();
     }
     std::unique_ptr<WorkPage> page;

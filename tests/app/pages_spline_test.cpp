@@ -47,11 +47,7 @@ protected:
         axSimBoardJournalClear(0);
     }
     void TearDown() override {
-        if (page) {
-            page->OnClose();
-            page->WaitUntilIdle();
-            page.reset();
-        }
+        axtest::ClosePage(page);
         PageTest::TearDown();
     }
     void point(double x, double y) {
