@@ -48,6 +48,7 @@ struct BoardFamilyState {
     FirmwareState fw;
     HomeWords home[32];
     int32_t mapSpeed[kBoardMaps][7] = {};
+    bool mapMasterSpeed[kBoardMaps] = {}; // the map's pattern is in master speed mode
     AxisWords axis[32];
     ListWords lists[kBoardLists];
 };

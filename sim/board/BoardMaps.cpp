@@ -3,9 +3,16 @@
 // poll. The map's axes in ascending number are its map axes 0..n-1; arcs use
 // the lowest as X and the highest as Y. Refusals go to the map's last error.
 //
-// Map speed pattern words (vector speed along the path): IniRatio, EndRatio
-// and VelRatio in pulses per second, AccRatio and DecRatio in pulses per
-// second squared. Arc direction 0 is clockwise, 1 counter-clockwise.
+// Map speed pattern words: IsVectorSpeed, SpeedMode, IniRatio, EndRatio,
+// VelRatio, AccRatio, DecRatio. With IsVectorSpeed 1 they are the vector
+// speed along the path: IniRatio, EndRatio and VelRatio in pulses per
+// second, AccRatio and DecRatio in pulses per second squared. With 0 (master
+// speed mode) VelRatio, AccRatio and DecRatio are percentages of the working
+// speed, acceleration and deceleration of the map's master axis, its lowest,
+// taken when a move starts; a line's longest-travelling axis runs at them
+// (IniRatio and EndRatio its initial and end speed in pulses per second), an
+// arc runs at them along its path. Arc direction 0 is clockwise, 1
+// counter-clockwise.
 #include "BoardFamilies.h"
 
 #include <vector>
@@ -15,6 +22,7 @@ namespace {
 
 using axiora::sim::ArcDirection;
 using axiora::sim::ArcPlane;
+using axiora::sim::MapSpeedBasis;
 using axiora::sim::MotionError;
 using axiora::sim::Point2;
 using axiora::sim::ProfileShape;
@@ -30,6 +38,25 @@ ArcPlane PlaneOf(uint32_t mask) {
     plane.xAxis = NthAxisOf(mask, 0);
     plane.yAxis = NthAxisOf(mask, __builtin_popcount(mask) - 1);
     return plane;
+}
+
+// In master speed mode the map's profile from its master axis's speeds as
+// they are now; false (and the map's last error) when it cannot run.
+bool TakeMasterSpeed(FamilyContext& c, int map, uint32_t mask) {
+    if (!c.state.mapMasterSpeed[map])
+        return true;
+    const int32_t* w = c.state.mapSpeed[map];
+    const SpeedProfile base = c.engine.profile(NthAxisOf(mask, 0));
+    SpeedProfile prof;
+    prof.shape = static_cast<ProfileShape>(w[1] >= 0 && w[1] <= 2 ? w[1] : 1);
+    prof.initSpeed = w[2];
+    prof.endSpeed = w[3];
+    prof.workSpeed = base.workSpeed * w[4] / 100.0;
+    prof.accel = base.accel * w[5] / 100.0;
+    prof.decel = base.decel * w[6] / 100.0;
+    const MotionError e = c.engine.setMapProfile(map, prof, MapSpeedBasis::LeadAxis);
+    Report(c, map, e);
+    return e == MotionError::None;
 }
 
 // A relative centre or end point from where the plane's axes stand.
@@ -58,6 +85,13 @@ uint32_t RunMap(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p) 
     case 0x602: {
         for (int i = 0; i < 7; ++i)
             c.state.mapSpeed[map][i] = v[i + 1];
+        if (v[1] == 0) {
+            // A speed ratio of 0 is refused again by every move it would run.
+            c.state.mapMasterSpeed[map] = true;
+            const bool runnable = v[5] > 0 && v[3] >= 0 && v[4] >= 0 && v[6] >= 0 && v[7] >= 0;
+            Report(c, map, runnable ? MotionError::None : MotionError::InvalidArgument);
+            return 0;
+        }
         SpeedProfile prof;
         prof.shape = static_cast<ProfileShape>(v[2] >= 0 && v[2] <= 2 ? v[2] : 1);
         prof.initSpeed = v[3];
@@ -65,7 +99,10 @@ uint32_t RunMap(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p) 
         prof.workSpeed = v[5];
         prof.accel = v[6];
         prof.decel = v[7];
-        Report(c, map, c.engine.setMapProfile(map, prof));
+        const MotionError e = c.engine.setMapProfile(map, prof);
+        Report(c, map, e);
+        if (e == MotionError::None)
+            c.state.mapMasterSpeed[map] = false;
         return 0;
     }
     case 0x603:
@@ -78,6 +115,8 @@ uint32_t RunMap(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p) 
             Report(c, map, MotionError::InvalidMap);
             return 0;
         }
+        if (!TakeMasterSpeed(c, map, mask))
+            return 0;
         std::vector<int64_t> values(p[1], p[1] + n);
         Report(c, map, code == 0x605 ? c.engine.lineRelative(map, values) : c.engine.lineAbsolute(map, values));
         return 0;
@@ -88,6 +127,8 @@ uint32_t RunMap(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p) 
             Report(c, map, MotionError::InvalidMap);
             return 0;
         }
+        if (!TakeMasterSpeed(c, map, mask))
+            return 0;
         const ArcPlane plane = PlaneOf(mask);
         const Point2 centre = code == 0x609 ? FromHere(c, plane, v[1], v[2]) : Point2{v[1], v[2]};
         Report(c, map, c.engine.arcAngle(map, plane, centre, v[3]));
@@ -99,6 +140,8 @@ uint32_t RunMap(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p) 
             Report(c, map, MotionError::InvalidMap);
             return 0;
         }
+        if (!TakeMasterSpeed(c, map, mask))
+            return 0;
         const ArcPlane plane = PlaneOf(mask);
         const bool rel = code == 0x60D;
         const Point2 centre = rel ? FromHere(c, plane, v[1], v[2]) : Point2{v[1], v[2]};

@@ -171,12 +171,14 @@ class MotionEngine {
 
   // --- Interpolation maps -------------------------------------------------------------------
   // A map's axes, in ascending axis number, are its map axes 0..n-1; line values follow
-  // that order. The map speed profile is the vector speed along the path.
+  // that order. The map speed profile is the vector speed along the path, or on a line the
+  // speed of its leading axis (MapSpeedBasis).
   MotionError mapAxes(int map, std::uint64_t axisMask);  // Busy while the map or an axis moves
   MotionError unmapAxes(int map);
   std::uint64_t mapMask(int map) const;      // 0 when unmapped or bad
   int mapOfAxis(int axis) const;             // lowest map holding the axis, -1 if none
-  MotionError setMapProfile(int map, const SpeedProfile& profile);
+  MotionError setMapProfile(int map, const SpeedProfile& profile,
+                            MapSpeedBasis basis = MapSpeedBasis::Path);
   SpeedProfile mapProfile(int map) const;
 
   MotionError lineRelative(int map, std::span<const std::int64_t> distances);

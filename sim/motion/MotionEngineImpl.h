@@ -162,6 +162,7 @@ struct MapData {
   std::uint64_t mask = 0;
   std::vector<int> axes;
   SpeedProfile profile;
+  MapSpeedBasis basis = MapSpeedBasis::Path;
   std::int32_t lastError = 0;
   bool moving = false;
   Run run;
@@ -659,7 +660,9 @@ struct MotionEngine::Impl {
     return it == v.end() ? -1 : static_cast<int>(it - v.begin());
   }
 
-  MotionError beginMap(int m, std::unique_ptr<MotionPath> path) {
+  // `line`: the path is a straight line, which a LeadAxis profile measures by its axis
+  // with the longest travel.
+  MotionError beginMap(int m, std::unique_ptr<MotionPath> path, bool line = false) {
     MapData& mp = maps[m];
     // Refuse travel into an active sensor at the start; sensors met on the way stop the map.
     const auto& end = path->end();
@@ -672,7 +675,18 @@ struct MotionEngine::Impl {
         if (MotionError e = travelAllowed(a, dir); e != MotionError::None) return e;
     }
     mp.run = Run{};
-    mp.run.profile = capped(mp.profile);
+    SpeedProfile prof = mp.profile;
+    if (line && mp.basis == MapSpeedBasis::LeadAxis) {
+      double lead = 0;
+      for (std::size_t i = 0; i < mp.axes.size(); ++i)
+        lead = std::max(lead, std::fabs(static_cast<double>(end[i] - axes[mp.axes[i]].cmd)));
+      if (lead > 0) {
+        const double k = path->length() / lead;
+        for (double* v : {&prof.initSpeed, &prof.workSpeed, &prof.endSpeed, &prof.accel, &prof.decel})
+          *v *= k;
+      }
+    }
+    mp.run.profile = capped(prof);
     mp.run.plan = SpeedPlan::make(mp.run.profile, path->length());
     mp.path = std::move(path);
     mp.moving = true;

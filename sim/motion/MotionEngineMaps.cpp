@@ -39,10 +39,11 @@ int MotionEngine::mapOfAxis(int ax) const {
   return -1;
 }
 
-MotionError MotionEngine::setMapProfile(int m, const SpeedProfile& p) {
+MotionError MotionEngine::setMapProfile(int m, const SpeedProfile& p, MapSpeedBasis basis) {
   if (!d_->okMap(m)) return MotionError::InvalidMap;
   if (!validProfile(p)) return MotionError::InvalidArgument;
   d_->maps[m].profile = p;
+  d_->maps[m].basis = basis;
   return MotionError::None;
 }
 
@@ -57,7 +58,7 @@ MotionError MotionEngine::lineRelative(int m, std::span<const std::int64_t> dist
     if (!inRange(v)) return MotionError::InvalidArgument;
   std::vector<double> start = d_->mapStart(m), end = start;
   for (std::size_t i = 0; i < end.size(); ++i) end[i] += static_cast<double>(dist[i]);
-  return d_->beginMap(m, MotionPath::line(std::move(start), std::move(end)));
+  return d_->beginMap(m, MotionPath::line(std::move(start), std::move(end)), true);
 }
 
 MotionError MotionEngine::lineAbsolute(int m, std::span<const std::int64_t> pos) {
@@ -68,7 +69,7 @@ MotionError MotionEngine::lineAbsolute(int m, std::span<const std::int64_t> pos)
     if (!inRange(pos[i])) return MotionError::InvalidArgument;
     end[i] = static_cast<double>(pos[i]);
   }
-  return d_->beginMap(m, MotionPath::line(d_->mapStart(m), std::move(end)));
+  return d_->beginMap(m, MotionPath::line(d_->mapStart(m), std::move(end)), true);
 }
 
 namespace {

@@ -62,6 +62,11 @@ struct SpeedProfile {
   double decel = 10000;
 };
 
+// What a map's speed profile measures on a line: the speed along the path, or the speed of
+// the axis with the longest travel (the others in proportion, so none runs faster). Arcs,
+// helices and paths run at the profile along their path either way.
+enum class MapSpeedBasis : std::uint8_t { Path, LeadAxis };
+
 enum class Direction : std::uint8_t { Plus, Minus };
 
 enum class StopReason : std::uint8_t {

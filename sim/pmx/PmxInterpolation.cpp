@@ -69,15 +69,38 @@ int Sdk::mapPrepare(int map, int& xAxis, int& yAxis) {
 }
 
 namespace {
-SpeedProfile mapProfileOf(int speedMode, double vel, double acc, double dec, double unitSpeed) {
+// scale: pulses per second of one unit of vel, acc and dec.
+SpeedProfile mapProfileOf(int speedMode, double vel, double acc, double dec, double scale) {
   SpeedProfile p;
   p.shape = shapeOf(speedMode);
-  p.workSpeed = vel * unitSpeed;
-  p.accel = acc * unitSpeed;
-  p.decel = dec * unitSpeed;
+  p.workSpeed = vel * scale;
+  p.accel = acc * scale;
+  p.decel = dec * scale;
   return p;
 }
 }  // namespace
+
+struct Sdk::MapSpeed {
+  SpeedProfile prof;
+  MapSpeedBasis basis = MapSpeedBasis::Path;
+};
+
+// Vector mode: the map's speeds along its path, in the units of its X axis.
+// Master speed mode: its ratios in percent of the configured speeds of its
+// master axis, its lowest; a line's longest-travelling axis runs at them.
+Sdk::MapSpeed Sdk::mapSpeed(int map, int xAxis) const {
+  const auto& m = map_[static_cast<std::size_t>(map)];
+  if (m.isVector != 0) {
+    const double unit = axis_[static_cast<std::size_t>(xAxis)].unitSpeed;
+    return {mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, unit), MapSpeedBasis::Path};
+  }
+  const auto& master = axis_[static_cast<std::size_t>(std::countr_zero(m.mask))];
+  SpeedProfile p = mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, master.unitSpeed / 100.0);
+  p.workSpeed *= master.work;
+  p.accel *= master.acc;
+  p.decel *= master.dec;
+  return {p, MapSpeedBasis::LeadAxis};
+}
 
 int Sdk::mapAxisCount(int map) const {
   std::lock_guard lk(mu_);
@@ -98,9 +121,9 @@ int Sdk::startLine(int MapIndex, const double* values, bool absolute) {
     pulses.push_back(toPulses(a, values[i++], ok));
     if (!ok) return errorCode(Reason::InvalidArgument, a);
   }
-  const SpeedProfile prof = mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, axis_[static_cast<std::size_t>(x)].unitSpeed);
+  const MapSpeed speed = mapSpeed(MapIndex, x);
   return submit(m.mask, kNoAxis, [=](MotionEngine& e) {
-    MotionError err = e.setMapProfile(MapIndex, prof);
+    MotionError err = e.setMapProfile(MapIndex, speed.prof, speed.basis);
     if (err != MotionError::None) return err;
     return absolute ? e.lineAbsolute(MapIndex, pulses) : e.lineRelative(MapIndex, pulses);
   });
@@ -141,11 +164,11 @@ int Sdk::startArc(int map, double cx, double cy, double a, double b, int dir, in
   if (form != 0) p20 = {toPulses(x, a, ok3), toPulses(y, b, ok4)};
   if (!ok1 || !ok2 || !ok3 || !ok4 || !finite(a)) return errorCode(Reason::InvalidArgument);
   const auto& m = map_[static_cast<std::size_t>(map)];
-  const SpeedProfile prof = mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, axis_[static_cast<std::size_t>(x)].unitSpeed);
+  const MapSpeed speed = mapSpeed(map, x);
   const ArcPlane plane{x, y};
   const double angle = a;
   return submit(m.mask, kNoAxis, [=](MotionEngine& e) {
-    MotionError err = e.setMapProfile(map, prof);
+    MotionError err = e.setMapProfile(map, speed.prof, speed.basis);
     if (err != MotionError::None) return err;
     Point2 c = c0, p2 = p20;
     if (relative) {
@@ -250,11 +273,11 @@ int Sdk::IxxHelOnceStart(int MapIndex, int NumAxes, const int* AxisList, const d
   const Point2 c0{toPulses(x, CoordList[0], ok1), toPulses(y, CoordList[1], ok2)};
   const int64_t dz = toPulses(z, CoordList[2], ok3);
   if (!ok1 || !ok2 || !ok3) return errorCode(Reason::InvalidArgument);
-  const double unitSpeed = axis_[static_cast<std::size_t>(x)].unitSpeed;
-  const SpeedProfile prof = m.helSet ? mapProfileOf(m.helMode, m.helVel, m.helAcc, m.helDec, unitSpeed)
-                                     : mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, unitSpeed);
+  const MapSpeed speed =
+      m.helSet ? MapSpeed{mapProfileOf(m.helMode, m.helVel, m.helAcc, m.helDec, axis_[static_cast<std::size_t>(x)].unitSpeed)}
+               : mapSpeed(MapIndex, x);
   return submit(helMask, kNoAxis, [=](MotionEngine& e) {
-    MotionError err = e.setMapProfile(MapIndex, prof);
+    MotionError err = e.setMapProfile(MapIndex, speed.prof, speed.basis);
     if (err != MotionError::None) return err;
     const Point2 c{e.commandPosition(x) + c0.x, e.commandPosition(y) + c0.y};
     return e.helical(MapIndex, ArcPlane{x, y}, c, ArcAngle, z, e.commandPosition(z) + dz);

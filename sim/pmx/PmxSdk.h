@@ -370,6 +370,9 @@ class Sdk final : public Device {
   int startSingle(int Axis, double value, bool absolute);
   int startGroup(int NumAxes, const int* AxisList, const double* values, bool absolute);
   int mapPrepare(int map, int& xAxis, int& yAxis);
+  // The map's speeds as the engine takes them, with the basis they measure.
+  struct MapSpeed;
+  MapSpeed mapSpeed(int map, int xAxis) const;
   int startLine(int map, const double* values, bool absolute);
   bool listFinished(int list);
   bool countOf(int axis, int source, int64_t& v) const;

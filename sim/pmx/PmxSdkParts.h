@@ -16,6 +16,7 @@ using axiora::sim::ArcPlane;
 using axiora::sim::Direction;
 using axiora::sim::EventKind;
 using axiora::sim::HomeState;
+using axiora::sim::MapSpeedBasis;
 using axiora::sim::MotionEngine;
 using axiora::sim::MotionError;
 using axiora::sim::MotionEvent;

@@ -412,6 +412,58 @@ TEST_F(LinearTest, BadStoredValuesStayInsideTheSection) {
     EXPECT_EQ(pciCalls({"pmxIxMapAxes"}), (std::vector<std::string>{"pmxIxMapAxes(0,15,0)"}));
 }
 
+// At the page's defaults (master speed mode) a 1000-count line on two axes
+// takes about the time the axes' configured speeds give: the percentages of
+// the first tab scale axis 0's configured speeds.
+class LinearSpeedTest : public LinearTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LinearSpeedTest, DefaultMasterSpeedRunsAtTheConfiguredSpeeds) {
+    const int platform = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(platform, 4));
+    ASSERT_FALSE(page->chkIxLinear_VectorMode->isChecked());
+    for (int a : {0, 1})
+        axis(platform, a).setF64(lindata::Distance, 1000);
+    page->LoadWorkData();
+    page->OnMoveModeSetClick(page->smnParamMode0);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    int mode = 0;
+    double work = 0, acc = 0, dec = 0, ini = 0, end = 0;
+    if (platform == 2)
+        CCxLib::xCfgGetSpeedPattern(0, &mode, &work, &acc, &dec, &ini, &end);
+    else
+        CKrxLibBase::cmCfgSpeedPattern_Get(0, &mode, &work, &acc, &dec);
+    const double vel = work * page->csedtIxLinear_VelR->GetValue() / 100;
+    const double rise = vel / (acc * page->csedtIxLinear_AccR->GetValue() / 100);
+    const double fall = vel / (dec * page->csedtIxLinear_DecR->GetValue() / 100);
+    ASSERT_GT(vel, 0);
+    auto now = [platform] { return platform == 2 ? axSimBoardTime(0) : pmxsimTime(); };
+    const double start = now();
+    click(page->imgMoveBtn[1]);
+    // The board's line runs on after its start; the PCI pass waits for its end.
+    int done = 0;
+    for (int i = 0; i < 100000 && !done; ++i) {
+        if (platform == 2)
+            CCxLib::xIxIsDone(0, &done);
+        else
+            CKrxLibBase::cmIxIsDone(0, &done);
+        axSimBoardAdvance(0, 0.001);
+    }
+    ASSERT_EQ(done, 1);
+    const double seconds = now() - start;
+    EXPECT_GE(seconds, 1000 / vel);
+    // S-curve ramps take at most 1.5 times the trapezoid's.
+    EXPECT_LE(seconds, 1000 / vel + 1.5 * (rise + fall) + 0.05);
+    double pos = 0;
+    if (platform == 2)
+        CCxLib::xStGetPosition(1, 0, &pos);
+    else
+        CKrxLibBase::cmStPosition_Get(1, 0, &pos);
+    EXPECT_EQ(pos, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, LinearSpeedTest, ::testing::Values(0, 2),
+                         [](const auto& info) { return info.param == 0 ? std::string("Pci") : std::string("Rtex"); });
+
 } // namespace
 
 namespace {

@@ -1,4 +1,5 @@
 // The interpolation family of every build, over the simulated board.
+#include "../sim/MapSpeedCases.h"
 #include "FamilyTest.h"
 
 #include <algorithm>
@@ -233,6 +234,56 @@ TEST_P(IxFamily, SpeedPatternTruncatesAndReadsBack) {
     EXPECT_EQ(lib.IxSetSpeedPattern(1, 0, 0, 0, 0, 0, 0, kNaN), -87);
     EXPECT_EQ(lib.IxSetSpeedPattern(7, 0, 0, 0, 0, 0, 0, 0), -1168);
     EXPECT_EQ(axSimBoardJournalCount(kind), 0);
+}
+
+TEST_P(IxFamily, BoardRunsTheMapSpeedModes) {
+    loadWithServos(0x3);
+    axSimBoardUseVirtualClock(kind, 0);
+    const simtest::AxisSpeeds cfg[] = {simtest::kMasterSpeeds, simtest::kOtherSpeeds};
+    for (int a = 0; a < 2; ++a)
+        ASSERT_EQ(lib.CfgSetSpeedPattern(a, 1, cfg[a].work, cfg[a].acc, cfg[a].dec, 0, 0), 0);
+    map(0, 0x3);
+    for (const auto& c : simtest::kMapSpeedCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(lib.IxSetSpeedPattern(0, c.isVector, 1, 0, 0, c.vel, c.acc, c.dec), 0);
+        const double dist[] = {c.dist0, c.dist1};
+        ASSERT_EQ(lib.IxLineStart(0, dist), 0);
+        double peak[2] = {};
+        int done = 0, ms = 0;
+        for (; ms < 100000 && !done; ++ms) {
+            axSimBoardAdvance(kind, 0.001);
+            for (int a = 0; a < 2; ++a) {
+                double v = 0;
+                ASSERT_EQ(lib.StGetSpeed(a, 0, &v), 0);
+                peak[a] = std::max(peak[a], std::fabs(v));
+            }
+            ASSERT_EQ(lib.IxIsDone(0, &done), 0);
+        }
+        EXPECT_NEAR(peak[0], c.peak0, c.peak0 * 0.01);
+        EXPECT_NEAR(peak[1], c.peak1, c.peak1 * 0.01);
+        EXPECT_NEAR(ms * 0.001, c.seconds, 0.005);
+    }
+    // An arc in master speed mode runs at the master's speed along its path,
+    // taken when it starts.
+    ASSERT_EQ(lib.IxSetSpeedPattern(0, 0, 1, 0, 0, 50, 100, 100), 0);
+    ASSERT_EQ(lib.CfgSetSpeedPattern(0, 1, 8000, 100000, 100000, 0, 0), 0);
+    ASSERT_EQ(lib.IxArcAStart(0, 1000, 0, 360), 0);
+    axSimBoardAdvance(kind, 0.5);
+    double v[2] = {};
+    for (int a = 0; a < 2; ++a)
+        ASSERT_EQ(lib.StGetSpeed(a, 0, &v[a]), 0);
+    EXPECT_NEAR(std::hypot(v[0], v[1]), 4000, 5);
+    // A speed ratio of 0 refuses the moves of the map, and nothing moves.
+    ASSERT_EQ(lib.IxStopEmg(0), 0);
+    ASSERT_EQ(lib.IxSetSpeedPattern(0, 0, 1, 0, 0, 0.5, 100, 100), 0);
+    const int32_t at = axSimBoardPosition(kind, 1);
+    const double some[] = {100, 100};
+    ASSERT_EQ(lib.IxLineStart(0, some), 0);
+    axSimBoardAdvance(kind, 0.5);
+    EXPECT_EQ(axSimBoardPosition(kind, 1), at);
+    int32_t error = 0;
+    ASSERT_EQ(lib.StIxGetLastError(0, &error), 0);
+    EXPECT_GT(error, 0);
 }
 
 TEST_P(IxFamily, StopWaitAndDone) {

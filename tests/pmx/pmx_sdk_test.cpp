@@ -1,3 +1,4 @@
+#include "../sim/MapSpeedCases.h"
 #include "PmxApi.h"
 #include "TempDirs.h"
 #include "pmxsim.h"
@@ -860,6 +861,43 @@ TEST_F(PmxSdkTest, InterpolatedLineAndList) {
   int out = 0;
   EXPECT_EQ(api.DoGetOne(7, &out), 0);
   EXPECT_EQ(out, 1);
+}
+
+TEST_F(PmxSdkTest, MapSpeedModesOnALine) {
+  loadDevice();
+  const simtest::AxisSpeeds cfg[] = {simtest::kMasterSpeeds, simtest::kOtherSpeeds};
+  for (int a = 0; a < 2; ++a) {
+    ASSERT_EQ(api.GnSetServoOn(a, 1), 0);
+    ASSERT_EQ(api.CfgSetSpeedPattern(a, 1, cfg[a].work, cfg[a].acc, cfg[a].dec), 0);
+  }
+  ASSERT_EQ(api.IxMapAxes(0, 0x3, 0), 0);
+  for (const auto& c : simtest::kMapSpeedCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(api.IxSetSpeedPattern(0, c.isVector, 1, c.vel, c.acc, c.dec), 0);
+    const double dist[] = {c.dist0, c.dist1};
+    ASSERT_EQ(api.IxLineStart(0, dist), 0);
+    double peak[2] = {};
+    int done = 0, ms = 0;
+    for (; ms < 100000 && !done; ++ms) {
+      pmxsimAdvance(0.001);
+      for (int a = 0; a < 2; ++a) {
+        double v = 0;
+        ASSERT_EQ(api.StGetSpeed(a, 0, &v), 0);
+        peak[a] = std::max(peak[a], v);
+      }
+      ASSERT_EQ(api.IxIsDone(0, &done), 0);
+    }
+    EXPECT_NEAR(peak[0], c.peak0, c.peak0 * 0.01);
+    EXPECT_NEAR(peak[1], c.peak1, c.peak1 * 0.01);
+    EXPECT_NEAR(ms * 0.001, c.seconds, 0.005);
+  }
+  // An arc in master speed mode runs at the master's speed along its path.
+  ASSERT_EQ(api.IxSetSpeedPattern(0, 0, 1, 50, 100, 100), 0);
+  ASSERT_EQ(api.IxArcAStart(0, 1000, 0, 360), 0);
+  pmxsimAdvance(0.5);
+  double v[2] = {};
+  for (int a = 0; a < 2; ++a) ASSERT_EQ(api.StGetSpeed(a, 0, &v[a]), 0);
+  EXPECT_NEAR(std::hypot(v[0], v[1]), 5000, 5);
 }
 
 // A finished list is ended by its own run, holds a long file's rows, and

@@ -122,6 +122,36 @@ TEST_F(Maps, LineMovesAxesTogetherOnTheVectorSpeed) {
   EXPECT_EQ(e.commandPosition(2), 30);
 }
 
+// On a line the lead-axis profile is the speed of the axis with the longest travel;
+// an arc runs at it along its path.
+TEST_F(Maps, LeadAxisProfileSetsTheLongestTravelsSpeed) {
+  ASSERT_EQ(e.mapAxes(1, 0b111), MotionError::None);
+  ASSERT_EQ(e.setMapProfile(1, SpeedProfile{ProfileShape::Trapezoidal, 0, 500, 0, 5000, 5000},
+                            MapSpeedBasis::LeadAxis),
+            MotionError::None);
+  const std::int64_t d[] = {3000, -4000, 0};
+  ASSERT_EQ(e.lineRelative(1, d), MotionError::None);
+  e.advance(2);
+  EXPECT_EQ(e.mapPhase(1), MotionPhase::Constant);
+  EXPECT_NEAR(e.velocity(1), -500, 1e-6);
+  EXPECT_NEAR(e.velocity(0), 375, 1e-6);
+  EXPECT_NEAR(e.mapSpeed(1), 625, 1e-6);
+  // The ramp too: 0.1 s to the lead axis's 500 at 5000/s².
+  runMap(1);
+  const std::int64_t back[] = {-3000, 4000, 0};
+  ASSERT_EQ(e.lineRelative(1, back), MotionError::None);
+  e.advance(0.05);
+  EXPECT_NEAR(e.velocity(1), 250, 1);
+  runMap(1);
+  ASSERT_EQ(e.mapAxes(2, 0b11000), MotionError::None);
+  ASSERT_EQ(e.setMapProfile(2, SpeedProfile{ProfileShape::Trapezoidal, 0, 500, 0, 5000, 5000},
+                            MapSpeedBasis::LeadAxis),
+            MotionError::None);
+  ASSERT_EQ(e.arcAngle(2, ArcPlane{3, 4}, Point2{1000, 0}, 90), MotionError::None);
+  e.advance(1);
+  EXPECT_NEAR(e.mapSpeed(2), 500, 1e-6);
+}
+
 struct ArcCase {
   const char* name;
   Point2 start;
