@@ -1,7 +1,7 @@
 #pragma once
 // What the board keeps per axis for the configuration and single-axis
 // commands: the words as the caller gave them (read back unchanged) and the
-// test hook of the done poll.
+// test hooks of the done poll and the last error.
 #include <cstdint>
 
 namespace simboard {
@@ -15,6 +15,8 @@ struct AxisWords {
     // negative) answer `forcedDone`.
     int32_t forcedDone = 0;
     int32_t forcedPolls = 0;
+    // Test hook: the error the next command the board takes reports (0: none).
+    int32_t reportNext = 0;
 };
 
 } // namespace simboard

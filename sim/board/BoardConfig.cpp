@@ -1,7 +1,8 @@
 // Configuration of one axis on the simulated board: machine-I/O properties,
 // the speed pattern of its single moves and its soft limits. Every word reads
 // back as the caller gave it; the pattern and the limits also go to the
-// engine. Refusals go to the axis's last error.
+// engine. Refusals go to the axis's last error; a setting the board takes
+// clears it.
 //
 // Speed pattern words: mode (0 constant, 1 trapezoidal, 2 S-curve), then the
 // working speed, acceleration, deceleration, initial and end speed in pulses
@@ -47,12 +48,14 @@ uint32_t RunConfig(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** 
     case 0x300:
         if (v[1] >= 0 && v[1] < 4)
             w.mio[v[1]] = v[2];
+        ReportAxis(c, axis, MotionError::None);
         return 0;
     case 0x302: {
         for (int i = 0; i < 6; ++i)
             w.speed[i] = v[i + 1];
         // A running move keeps its pattern; the next one takes the new.
         c.engine.setProfile(axis, ProfileOf(w.speed));
+        ReportAxis(c, axis, MotionError::None);
         return 0;
     }
     case 0x303:
@@ -65,10 +68,9 @@ uint32_t RunConfig(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** 
         lim.min = v[2];
         lim.max = v[3];
         const MotionError e = c.engine.setSoftLimits(axis, lim);
-        if (e != MotionError::None) {
-            c.engine.setLastError(axis, BoardErrorOf(e));
+        ReportAxis(c, axis, e);
+        if (e != MotionError::None)
             return 0;
-        }
         w.soft[0] = v[1];
         w.soft[1] = v[2];
         w.soft[2] = v[3];

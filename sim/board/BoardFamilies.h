@@ -60,6 +60,13 @@ struct FamilyContext {
 
 int32_t BoardErrorOf(axiora::sim::MotionError e);
 
+// The axis's last error says what became of the last command for it: the
+// refusal, or 0 when the board took it (or the error a test made the board
+// report with it). Reads and polls leave it alone.
+void ReportAxis(FamilyContext& c, int axis, axiora::sim::MotionError e);
+// The same for every axis of a mask.
+void ReportAxes(FamilyContext& c, uint32_t mask, axiora::sim::MotionError e);
+
 // Generic requests of each family; return the request status (0 or a
 // Windows error), board-side refusals go to the axis's or map's last error.
 uint32_t RunGroupMove(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p);

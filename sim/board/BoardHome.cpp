@@ -31,8 +31,7 @@ void ApplyConfig(FamilyContext& c, int axis) {
     cfg.escDist = w.config[2];
     cfg.offset = w.config[3];
     cfg.clearMode = static_cast<PosClearMode>(w.posClr >= 0 && w.posClr <= 3 ? w.posClr : 0);
-    if (const MotionError e = c.engine.setHomeConfig(axis, cfg); e != MotionError::None)
-        c.engine.setLastError(axis, BoardErrorOf(e));
+    ReportAxis(c, axis, c.engine.setHomeConfig(axis, cfg));
 }
 
 void ApplySpeed(FamilyContext& c, int axis) {
@@ -43,14 +42,11 @@ void ApplySpeed(FamilyContext& c, int axis) {
     hs.accel = s[2];
     hs.decel = s[3];
     hs.revVel = s[4];
-    if (const MotionError e = c.engine.setHomeSpeed(axis, hs); e != MotionError::None)
-        c.engine.setLastError(axis, BoardErrorOf(e));
+    ReportAxis(c, axis, c.engine.setHomeSpeed(axis, hs));
 }
 
 void StartHome(FamilyContext& c, int axis, bool plus) {
-    const MotionError e = c.engine.startHome(axis, plus ? Direction::Plus : Direction::Minus);
-    if (e != MotionError::None)
-        c.engine.setLastError(axis, BoardErrorOf(e));
+    ReportAxis(c, axis, c.engine.startHome(axis, plus ? Direction::Plus : Direction::Minus));
 }
 
 int32_t HomeReply(FamilyContext& c, int axis) {
@@ -101,7 +97,7 @@ uint32_t RunHome(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p)
         *p[1] = HomeReply(c, axis);
         return 0;
     case 0x709:
-        c.engine.setHomeSuccess(axis, v[1] == 1);
+        ReportAxis(c, axis, c.engine.setHomeSuccess(axis, v[1] == 1));
         return 0;
     default:
         return kErrorInvalidFunction;

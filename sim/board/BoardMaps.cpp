@@ -1,7 +1,8 @@
 // Interpolation maps on the simulated board: map and unmap, the map speed
 // pattern, lines and arcs moving the map's axes together, stop and the done
 // poll. The map's axes in ascending number are its map axes 0..n-1; arcs use
-// the lowest as X and the highest as Y. Refusals go to the map's last error.
+// the lowest as X and the highest as Y. Refusals go to the map's last error;
+// a command the board takes clears it.
 //
 // Map speed pattern words: IsVectorSpeed, SpeedMode, IniRatio, EndRatio,
 // VelRatio, AccRatio, DecRatio. With IsVectorSpeed 1 they are the vector
@@ -28,10 +29,8 @@ using axiora::sim::Point2;
 using axiora::sim::ProfileShape;
 using axiora::sim::SpeedProfile;
 
-void Report(FamilyContext& c, int map, MotionError e) {
-    if (e != MotionError::None)
-        c.engine.setMapLastError(map, BoardErrorOf(e));
-}
+// The map's last error says what became of its last command, as an axis's does.
+void Report(FamilyContext& c, int map, MotionError e) { c.engine.setMapLastError(map, BoardErrorOf(e)); }
 
 ArcPlane PlaneOf(uint32_t mask) {
     ArcPlane plane;
@@ -151,10 +150,10 @@ uint32_t RunMap(FamilyContext& c, uint32_t code, const int32_t* v, int32_t** p) 
         return 0;
     }
     case 0x612:
-        c.engine.mapStop(map);
+        Report(c, map, c.engine.mapStop(map));
         return 0;
     case 0x613:
-        c.engine.mapEmergencyStop(map);
+        Report(c, map, c.engine.mapEmergencyStop(map));
         return 0;
     case 0x614:
         *p[1] = c.engine.mapDone(map) ? 1 : 0;

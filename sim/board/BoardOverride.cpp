@@ -1,5 +1,6 @@
 // Override on the simulated board: a new speed, distance or target for the
-// move an axis is running alone. An idle axis answers "ignored".
+// move an axis is running alone. An idle axis answers "ignored" and keeps
+// its last error; an override the board takes clears it.
 #include "BoardFamilies.h"
 
 namespace simboard {
@@ -17,7 +18,9 @@ uint32_t RunOverride(FamilyContext& c, uint32_t code, const int32_t* v, int32_t*
     switch (code) {
     case 0x801:
         // The new speed is the axis's current speed pattern.
-        c.engine.overrideSpeed(axis, c.engine.profile(axis).workSpeed);
+        e = c.engine.overrideSpeed(axis, c.engine.profile(axis).workSpeed);
+        if (e == MotionError::None)
+            ReportAxis(c, axis, e);
         return 0;
     case 0x802:
         e = c.engine.overrideDistance(axis, v[1]);
@@ -28,6 +31,8 @@ uint32_t RunOverride(FamilyContext& c, uint32_t code, const int32_t* v, int32_t*
     default:
         return kErrorInvalidFunction;
     }
+    if (e == MotionError::None)
+        ReportAxis(c, axis, e);
     *p[2] = e == MotionError::None ? 0 : 1;
     return 0;
 }

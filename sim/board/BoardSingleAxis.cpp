@@ -2,7 +2,8 @@
 // moves with the axis's speed pattern, decelerating and emergency stop, the
 // done poll and the correction words. A refused move starts nothing and
 // leaves the engine's reason in the axis's last error (servo off and absent
-// axes: kBoardErrorNotReady).
+// axes: kBoardErrorNotReady); a move, stop or correction the board takes
+// clears it. The done poll leaves it as it is.
 //
 // Velocity direction 0 runs towards minus, any other value towards plus.
 // The correction words are kept and read back; the simulated servo has no
@@ -16,11 +17,6 @@ using axiora::sim::Direction;
 using axiora::sim::MotionError;
 
 bool ValidAxis(const FamilyContext& c, int32_t axis) { return axis >= 0 && axis < c.engine.axisCount(); }
-
-void Report(FamilyContext& c, int32_t axis, MotionError e) {
-    if (e != MotionError::None)
-        c.engine.setLastError(axis, BoardErrorOf(e));
-}
 
 int32_t DoneWord(FamilyContext& c, int32_t axis) {
     AxisWords& w = c.state.axis[axis];
@@ -45,20 +41,20 @@ uint32_t RunSingleAxis(FamilyContext& c, uint32_t code, const int32_t* v, int32_
     switch (code) {
     case 0x400:
     case 0x401:
-        Report(c, axis, c.engine.moveRelative(axis, v[1]));
+        ReportAxis(c, axis, c.engine.moveRelative(axis, v[1]));
         return 0;
     case 0x402:
     case 0x403:
-        Report(c, axis, c.engine.moveAbsolute(axis, v[1]));
+        ReportAxis(c, axis, c.engine.moveAbsolute(axis, v[1]));
         return 0;
     case 0x404:
-        Report(c, axis, c.engine.moveVelocity(axis, v[1] == 0 ? Direction::Minus : Direction::Plus));
+        ReportAxis(c, axis, c.engine.moveVelocity(axis, v[1] == 0 ? Direction::Minus : Direction::Plus));
         return 0;
     case 0x405:
-        c.engine.stop(axis);
+        ReportAxis(c, axis, c.engine.stop(axis));
         return 0;
     case 0x406:
-        c.engine.emergencyStop(axis);
+        ReportAxis(c, axis, c.engine.emergencyStop(axis));
         return 0;
     case 0x407:
         *p[1] = DoneWord(c, axis);
@@ -66,6 +62,7 @@ uint32_t RunSingleAxis(FamilyContext& c, uint32_t code, const int32_t* v, int32_
     case 0x408:
         for (int i = 0; i < 4; ++i)
             c.state.axis[axis].correction[i] = v[i + 1];
+        ReportAxis(c, axis, MotionError::None);
         return 0;
     default:
         return kErrorInvalidFunction;

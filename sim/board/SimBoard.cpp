@@ -229,6 +229,7 @@ uint32_t SimBoard::executeTyped(const int32_t* req, uint32_t inSize, void* out, 
 
 uint32_t SimBoard::runGeneric(uint32_t code, const int32_t* v, int32_t** p) {
     BoardAxis* a = axisAt(v[0]);
+    FamilyContext families{engine_, families_};
     switch (code) {
     case 0x100:
         std::memcpy(resources_, v, sizeof resources_);
@@ -248,6 +249,8 @@ uint32_t SimBoard::runGeneric(uint32_t code, const int32_t* v, int32_t** p) {
     case 0x201:
         *p[2] = (a && v[1] >= 0 && v[1] < 4) ? a->commStates[v[1]] : 0;
         return 0;
+    // The servo, alarm-reset and simulation commands leave what became of
+    // them as the axis's last error, 0 when the board took them.
     case 0x202:
         if (!a)
             return 0;
@@ -255,21 +258,23 @@ uint32_t SimBoard::runGeneric(uint32_t code, const int32_t* v, int32_t** p) {
             engine_.setLastError(v[0], kBoardErrorNotReady);
             return 0;
         }
-        engine_.setServo(v[0], v[1] != 0);
+        ReportAxis(families, v[0], engine_.setServo(v[0], v[1] != 0));
         return 0;
     case 0x203:
         *p[1] = a && engine_.status(v[0]).servoOn ? 1 : 0;
         return 0;
     case 0x204:
         if (a && v[1])
-            engine_.setAlarm(v[0], false);
+            ReportAxis(families, v[0], engine_.setAlarm(v[0], false));
         return 0;
     case 0x206:
         *p[1] = servoCount_;
         return 0;
     case 0x207:
-        if (a)
+        if (a) {
             a->simulMode = v[1];
+            ReportAxis(families, v[0], axiora::sim::MotionError::None);
+        }
         return 0;
     case 0x209:
         return 0;
@@ -389,6 +394,12 @@ uint32_t SimBoard::mioStatus(int axis) {
 void SimBoard::setLastError(int axis, int32_t e) {
     std::lock_guard g(lock);
     engine_.setLastError(axis, e);
+}
+
+void SimBoard::reportNext(int axis, int32_t e) {
+    std::lock_guard g(lock);
+    if (validAxis(axis))
+        families_.axis[axis].reportNext = e;
 }
 
 void SimBoard::setServoCount(int n) {

@@ -57,6 +57,7 @@ public:
     void forceMioBits(int axis, uint32_t set, uint32_t clear);
     uint32_t mioStatus(int axis);
     void setLastError(int axis, int32_t e);
+    void reportNext(int axis, int32_t e);
     void setServoCount(int n);
     int servoOn(int axis);
     void setAlarm(int axis, bool on);

@@ -47,6 +47,7 @@ void axSimBoardForceMioBits(int kind, int axis, uint32_t setBits, uint32_t clear
 }
 uint32_t axSimBoardMioStatus(int kind, int axis) { WITH_BOARD(kind, 0) return b->mioStatus(axis); }
 void axSimBoardSetLastError(int kind, int axis, int32_t error) { WITH_BOARD(kind, ) b->setLastError(axis, error); }
+void axSimBoardReportNext(int kind, int axis, int32_t error) { WITH_BOARD(kind, ) b->reportNext(axis, error); }
 void axSimBoardSetServoCount(int kind, int count) { WITH_BOARD(kind, ) b->setServoCount(count); }
 int axSimBoardServoOn(int kind, int axis) { WITH_BOARD(kind, 0) return b->servoOn(axis); }
 void axSimBoardSetAlarm(int kind, int axis, int on) { WITH_BOARD(kind, ) b->setAlarm(axis, on != 0); }

@@ -70,7 +70,13 @@ AXIORA_EXPORT int axSimBoardHeldRequests(int kind);
 /* Axis state. DevMioStatus bits forced on and off over the simulated ones. */
 AXIORA_EXPORT void axSimBoardForceMioBits(int kind, int axis, uint32_t setBits, uint32_t clearBits);
 AXIORA_EXPORT uint32_t axSimBoardMioStatus(int kind, int axis);
+/* The axis's last error as the board keeps it: what became of the last
+ * command for the axis, until the next command the board takes or refuses
+ * for it (reads and polls leave it). */
 AXIORA_EXPORT void axSimBoardSetLastError(int kind, int axis, int32_t error);
+/* The next command the board takes for the axis does its work and reports
+ * this error as the axis's last error, in place of 0. */
+AXIORA_EXPORT void axSimBoardReportNext(int kind, int axis, int32_t error);
 AXIORA_EXPORT void axSimBoardSetServoCount(int kind, int count);
 AXIORA_EXPORT int axSimBoardServoOn(int kind, int axis);
 AXIORA_EXPORT void axSimBoardSetAlarm(int kind, int axis, int on);

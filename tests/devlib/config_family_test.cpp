@@ -148,7 +148,7 @@ TEST_P(ConfigFamily, SpeedPatternConvertsWithUnitSpeed) {
     loadLogged();
     EXPECT_EQ(lib.CfgSetUnitSpeed(2, 1000.0), 0);
     clear();
-    axSimBoardSetLastError(kind, 2, 4);
+    axSimBoardReportNext(kind, 2, 4);
     EXPECT_EQ(lib.CfgSetSpeedPattern(2, 2, 1.5, 10.0, 20.9999, 0.0, 0.0014), 4);
     const auto j = journal();
     ASSERT_EQ(j.size(), 2u);

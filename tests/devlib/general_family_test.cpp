@@ -120,7 +120,7 @@ TEST_P(GeneralFamily, AlarmResetNeedsAnAlarm) {
 
 TEST_P(GeneralFamily, SimulationModeIsPassedUncheckedAndReadBackTyped) {
     load();
-    axSimBoardSetLastError(kind, 3, 9);
+    axSimBoardReportNext(kind, 3, 9);
     EXPECT_EQ(lib.GnSetSimulMode(40, 1), 0);
     EXPECT_EQ(lib.GnSetSimulMode(3, 2), 9);
     int mode = 0;

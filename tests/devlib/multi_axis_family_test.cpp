@@ -111,15 +111,21 @@ TEST_P(MultiAxisFamily, ResultIsTheFirstNonzeroLastErrorInListOrder) {
     const int fwd[] = {5, 7};
     const int rev[] = {7, 5};
     EXPECT_EQ(lib.MxStop(2, fwd), 0);
-    axSimBoardSetLastError(kind, 5, 3);
-    axSimBoardSetLastError(kind, 7, 12);
+    // The board reports these errors with the next command it takes for the axes.
+    auto report = [this] {
+        axSimBoardReportNext(kind, 5, 3);
+        axSimBoardReportNext(kind, 7, 12);
+    };
+    report();
     EXPECT_EQ(lib.MxStop(2, fwd), 3);
+    report();
     EXPECT_EQ(lib.MxStop(2, rev), 12);
     int done = -1;
     EXPECT_EQ(lib.MxIsDone(2, rev, &done), 12);
     EXPECT_EQ(done, 1);
     // The read stops at the first nonzero error.
     axSimBoardJournalClear(kind);
+    report();
     EXPECT_EQ(lib.MxStopEmg(2, fwd), 3);
     EXPECT_EQ(withCode(0xA08u).size(), 1u);
     // Only the moves refuse a negative entry; the mask takes its low five bits.

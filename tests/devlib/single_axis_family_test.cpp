@@ -103,7 +103,7 @@ TEST_P(SingleAxisFamily, StartsSendTruncatedPulses) {
 
 TEST_P(SingleAxisFamily, StopReturnsTheAxisLastError) {
     load();
-    axSimBoardSetLastError(kind, 0, 3);
+    axSimBoardReportNext(kind, 0, 3);
     EXPECT_EQ(lib.SxStop(0), 3);
     const auto j = journal();
     ASSERT_EQ(j.size(), 2u);
@@ -329,6 +329,74 @@ TEST_P(SingleAxisFamily, RefusedMoveReturnsTheBoardError) {
     EXPECT_EQ(axSimBoardPosition(kind, 1), 0);
     EXPECT_EQ(codes().front(), 0x401u);
     EXPECT_EQ(codes().back(), 0xA08u);
+}
+
+// The last error says what became of the last command for the axis: after
+// a refusal, the commands the board takes return 0 and the next start runs.
+// Each kind of refusal, for a single and a group start, on an axis of its own.
+TEST_P(SingleAxisFamily, AcceptedCommandsAfterARefusalLeaveNoError) {
+    load();
+    struct Case {
+        const char* name;
+        int32_t refusal;                  // the board's last error of the refused start
+        std::function<void(int)> enter;   // brings the axis to the refusal
+        double distance;                  // of the refused start
+        std::function<void(int)> accept;  // commands the board takes; each returns 0
+    };
+    const Case cases[] = {
+        {"servoOff", 1, [](int) {}, 100, [&](int a) { EXPECT_EQ(lib.GnSetServoOn(a, 1), 0); }},
+        {"alarm", 0x105,
+         [&](int a) {
+             ASSERT_EQ(lib.GnSetServoOn(a, 1), 0);
+             axSimBoardSetAlarm(kind, a, 1);
+         },
+         100,
+         [&](int a) {
+             EXPECT_EQ(lib.GnSetAlarmRes(a, 1), 0);
+             EXPECT_EQ(lib.GnSetServoOn(a, 1), 0);
+         }},
+        {"busy", 0x107,
+         [&](int a) {
+             ASSERT_EQ(lib.GnSetServoOn(a, 1), 0);
+             ASSERT_EQ(lib.SxVMoveStart(a, 1), 0);
+         },
+         100, [&](int a) { EXPECT_EQ(lib.SxStopEmg(a), 0); }},
+        {"limit", 0x108,
+         [&](int a) {
+             ASSERT_EQ(lib.GnSetServoOn(a, 1), 0);
+             axSimBoardSetEndLimits(kind, a, 0, 0, 1, 0);
+         },
+         100,
+         [&](int a) {
+             EXPECT_EQ(lib.SxMoveStart(a, -100), 0);
+             axSimBoardAdvance(kind, 1.0);
+         }},
+    };
+    int axis = 0;
+    for (const Case& c : cases) {
+        for (const bool group : {false, true}) {
+            const int a = axis++;
+            SCOPED_TRACE(std::string(c.name) + (group ? " group" : " single"));
+            auto start = [&](double d) { return group ? lib.MxMoveStart(1, &a, &d) : lib.SxMoveStart(a, d); };
+            ASSERT_NO_FATAL_FAILURE(c.enter(a));
+            const int32_t before = axSimBoardPosition(kind, a);
+            EXPECT_EQ(start(c.distance), c.refusal);
+            int32_t error = -1;
+            EXPECT_EQ(lib.StSxGetLastError(a, &error), 0);
+            EXPECT_EQ(error, c.refusal);
+            c.accept(a);
+            EXPECT_EQ(lib.StSxGetLastError(a, &error), 0);
+            EXPECT_EQ(error, 0);
+            // The next start runs; polls in between keep the error as it is.
+            int done = 0;
+            EXPECT_EQ(lib.SxIsDone(a, &done), 0);
+            const int32_t from = axSimBoardPosition(kind, a);
+            EXPECT_EQ(start(-50), 0);
+            axSimBoardAdvance(kind, 1.0);
+            EXPECT_EQ(axSimBoardPosition(kind, a), from - 50);
+            EXPECT_NE(from - 50, before);
+        }
+    }
 }
 
 TEST_P(SingleAxisFamily, CorrectionReadsBackInUserUnits) {
