@@ -226,6 +226,10 @@ void TPlatformSelectForm::PlatformSelect(int tile) {
     main.pnlChgPlatfBg->show();
     main.pnlChgPlatfBg->raise();
     main.mnCloseAllOtherPagesClick();
+    // The configuration editor's pages show the platform left: they close
+    // with its sheet, and its next set-up makes them for the new one.
+    if (WorkPage* config = main.Page(PageSettings))
+        config->OnClose();
     main.setEnabled(true);
     main.activateWindow();
     WaitPagesIdle(main);

@@ -18,11 +18,10 @@
 
 namespace {
 
-// The defined list of the bound platform's image (PCI and RTEX share the
-// layout up to the records).
-motioncfg::PciConfigImage definedImage() {
-    const int p = DevicePlatform.load();
-    if (p != 0 && p != 2) return motioncfg::PciConfigImage();
+// The defined list of a platform's image while that platform is bound (PCI
+// and RTEX share the layout up to the records).
+motioncfg::PciConfigImage definedImage(int p) {
+    if ((p != 0 && p != 2) || p != DevicePlatform.load()) return motioncfg::PciConfigImage();
     // Only the list in front of the records is used, which both layouts share.
     const ByteView image = WorkDataBlock(p).sub(workdata::configImageOffset(p), motioncfg::PciImageSize);
     return motioncfg::PciConfigImage(image);
@@ -57,7 +56,8 @@ QString axesText(int count, int first) {
 
 } // namespace
 
-TMotDevMapForm::TMotDevMapForm(TSettingsForm* settings, QWidget* parent) : QWidget(parent), Settings(settings) {
+TMotDevMapForm::TMotDevMapForm(TSettingsForm* settings, QWidget* parent)
+    : QWidget(parent), Platform(DevicePlatform.load()), Settings(settings) {
     setObjectName(QStringLiteral("MotDevMapForm"));
     grpDevMap_MapSet = new QGroupBox(QStringLiteral("Motion Device Map"), this);
     grpDevMap_MapSet->setGeometry(0, 0, 680, 420);
@@ -97,11 +97,16 @@ QString TMotDevMapForm::ModelName(int deviceId, int row) {
     }
 }
 
+bool TMotDevMapForm::KnowsBoards() const {
+    return EnumDone && DevicePlatform.load() == Platform;
+}
+
 void TMotDevMapForm::EnumInstalled() {
     if (EnumDone) return;
+    std::memset(&Installed, 0, sizeof Installed);
     const int p = DevicePlatform.load();
+    if (p != Platform) return;
     if (p == 0) {
-        std::memset(&Installed, 0, sizeof Installed);
         if (CPmxLib::mmAdvEnumMotDevices(&Installed) == 0) {
             EnumDone = 1;
         } else {
@@ -120,9 +125,15 @@ void TMotDevMapForm::EnumInstalled() {
     Installed.Count = std::min<uint16_t>(Installed.Count, 16);
 }
 
+void TMotDevMapForm::ReadInstalled() {
+    EnumDone = 0;
+    EnumInstalled();
+    if (isVisible()) ShowInstalledList();
+}
+
 int TMotDevMapForm::FindInstalledSlot(int deviceId, int instance) {
     if (DevicePlatform.load() == 0 && !EnumDone) EnumInstalled();
-    if (!EnumDone) return -1;
+    if (!KnowsBoards()) return -1;
     for (int i = 0; i < Installed.Count; ++i)
         if (Installed.Devices[i].DeviceId == deviceId && Installed.Devices[i].DeviceInstance == instance)
             return Installed.Devices[i].DeviceSlot;
@@ -131,7 +142,7 @@ int TMotDevMapForm::FindInstalledSlot(int deviceId, int instance) {
 
 void TMotDevMapForm::RenewDefinedList() {
     EnumInstalled();
-    const motioncfg::PciConfigImage image = definedImage();
+    const motioncfg::PciConfigImage image = definedImage(Platform);
     if (!image.valid()) return;
     image.setDefinedDeviceCount(Installed.Count);
     for (int i = 0; i < Installed.Count; ++i) {
@@ -147,7 +158,7 @@ void TMotDevMapForm::RenewDefinedList() {
 
 void TMotDevMapForm::ShowDefinedList() {
     lstvDevMap_DefinedDevMap->clear();
-    const motioncfg::PciConfigImage image = definedImage();
+    const motioncfg::PciConfigImage image = definedImage(Platform);
     for (int i = 0; i < image.definedCount(); ++i) {
         const motioncfg::DefinedDevice d = image.device(i);
         const int slot = FindInstalledSlot(d.DeviceId(), d.DeviceInstance());
@@ -163,7 +174,7 @@ void TMotDevMapForm::ShowDefinedList() {
 }
 
 void TMotDevMapForm::RenumberFirstAxes() {
-    const motioncfg::PciConfigImage image = definedImage();
+    const motioncfg::PciConfigImage image = definedImage(Platform);
     int first = 0;
     for (int i = 0; i < image.definedCount(); ++i) {
         image.device(i).setFirstAxis(static_cast<uint16_t>(std::min(first, 0xFFFF)));
@@ -174,8 +185,13 @@ void TMotDevMapForm::RenumberFirstAxes() {
 void TMotDevMapForm::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     EnumInstalled();
+    ShowInstalledList();
+    ShowDefinedList();
+}
+
+void TMotDevMapForm::ShowInstalledList() {
     lstvDevMap_InstalledDevMap->clear();
-    if (EnumDone) {
+    if (KnowsBoards()) {
         for (int p = 0; p < Installed.Count; ++p) {
             const PmxDeviceRecord& r = Installed.Devices[p];
             auto* row = new QTreeWidgetItem(lstvDevMap_InstalledDevMap);
@@ -187,7 +203,6 @@ void TMotDevMapForm::showEvent(QShowEvent* e) {
             row->setText(4, axesText(r.BoardAxisCount, r.FirstAxis));
         }
     }
-    ShowDefinedList();
 }
 
 int TMotDevMapForm::definedRow() const {
@@ -203,7 +218,7 @@ void TMotDevMapForm::selectDefinedRow(int row) {
 }
 
 void TMotDevMapForm::swapEntries(int a, int b) {
-    const motioncfg::PciConfigImage image = definedImage();
+    const motioncfg::PciConfigImage image = definedImage(Platform);
     const ByteView x = image.device(a).bytes(), y = image.device(b).bytes();
     if (!x.size() || !y.size()) return;
     uint8_t tmp[motioncfg::DefinedDevice::Size];
@@ -237,7 +252,7 @@ void TMotDevMapForm::btnDevMap_DefinedDevUpClick() {
 
 void TMotDevMapForm::btnDevMap_DefinedDevDownClick() {
     const int i = definedRow();
-    if (i < 0 || i >= definedImage().definedCount() - 1) return;
+    if (i < 0 || i >= definedImage(Platform).definedCount() - 1) return;
     swapEntries(i, i + 1);
     RenumberFirstAxes();
     ShowDefinedList();

@@ -16,16 +16,29 @@ class TMotDevMapForm : public QWidget {
 public:
     TMotDevMapForm(TSettingsForm* settings, QWidget* parent);
 
+    // Reads the installed boards once (while EnumDone is 0).
     void EnumInstalled();
+    // Reads them again (after a bind, after Apply All) and, while the page
+    // shows, lists them again.
+    void ReadInstalled();
     // The defined list of the bound platform's image becomes the installed boards.
     void RenewDefinedList();
     int FindInstalledSlot(int deviceId, int instance);
+    void ShowInstalledList();
     void ShowDefinedList();
     void RenumberFirstAxes();
     static QString ModelName(int deviceId, int row);
 
+    // EnumDone, and the page's own platform bound.
+    bool KnowsBoards() const;
+    int InstalledCount() const { return KnowsBoards() ? Installed.Count : 0; }
+
     int EnumDone = 0;
     PmxDeviceList Installed{};
+    // The platform the page was made for (PCI or RTEX): its boards are the
+    // only ones it reads, lists and writes into a defined list; while
+    // another platform is bound it knows no board.
+    const int Platform;
 
     QGroupBox* grpDevMap_MapSet;
     QLabel* lblDevMap_DeffiendMap;

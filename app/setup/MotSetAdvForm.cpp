@@ -184,6 +184,8 @@ QCheckBox* TMotSetAdvForm::box(Row row) const {
 }
 
 const Field* TMotSetAdvForm::fieldOf(Row row) const {
+    // The RTEX record keeps the EL stop mode where PCI keeps the ERC logic.
+    if (!editsBoundPlatform() || (platform() == kRtex && row == ErcLogic)) return nullptr;
     const bool nw = platform() == kNwio;
     switch (row) {
     case SwLimitEnable: return nw ? &ChannelConfig::SoftLimitEnableField : &PciAxisRecord::SoftLimitEnableField;
@@ -195,11 +197,6 @@ const Field* TMotSetAdvForm::fieldOf(Row row) const {
         return f ? (nw ? &f->nwio : &f->board) : nullptr;
     }
     }
-}
-
-double TMotSetAdvForm::stored(Row row, int axis) const {
-    const Field* f = fieldOf(row);
-    return f ? motioncfg::readNumber(axisBytes(axis), *f) : 0;
 }
 
 // Enable, negative and positive limit of the device.
@@ -218,8 +215,8 @@ void TMotSetAdvForm::readSoftLimit(int axis, double out[3]) const {
 void TMotSetAdvForm::colourRow(Row row, const double* softLimit) {
     const int axis = selectedAxis();
     if (axis < 0) return;
-    if (platform() == kRtex && !isSoftLimit(row)) return;
-    const double s = stored(row, axis);
+    double s = 0;
+    if ((platform() == kRtex && !isSoftLimit(row)) || !readField(axis, fieldOf(row), &s)) return;
     if (isSoftLimit(row)) {
         double read[3];
         if (softLimit) {
@@ -264,17 +261,34 @@ void TMotSetAdvForm::showEvent(QShowEvent* e) {
     SetupPage::showEvent(e);
 }
 
+void TMotSetAdvForm::ShowNothing() {
+    Loading = 1;
+    for (int r = 0; r < RowCount; ++r) {
+        blank(Controls[size_t(r)]);
+        SetColour(colourElement(Row(r)), ColourEqual);
+    }
+    for (QCheckBox* c : ClrCounterBoxes) {
+        blank(c);
+        SetColour(c, ColourEqual);
+    }
+    Loading = 0;
+}
+
 void TMotSetAdvForm::LoadConfig() {
     const int axis = selectedAxis();
-    if (axis < 0) return;
+    if (axis < 0 || !editsBoundPlatform()) {
+        ShowNothing();
+        return;
+    }
     Loading = 1;
-    const int p = platform();
     for (int r = 0; r < RowCount; ++r) {
         const Row row = Row(r);
-        // The RTEX record keeps the EL stop mode where PCI keeps the ERC logic.
-        if (p == kRtex && row == ErcLogic) continue;
-        const double v = stored(row, axis);
-        if (row == ClrCounters) {
+        double v = 0;
+        if (!readField(axis, fieldOf(row), &v)) {
+            blank(Controls[size_t(r)]);
+            if (row == ClrCounters)
+                for (QCheckBox* c : ClrCounterBoxes) blank(c);
+        } else if (row == ClrCounters) {
             for (int b = 0; b < 4; ++b) ClrCounterBoxes[size_t(b)]->setChecked((int(v) >> b) & 1);
         } else if (QComboBox* c = list(row)) {
             const int pos = row == CmpWidth ? CmpWidthToIndex(int(v)) : int(v);
@@ -290,7 +304,7 @@ void TMotSetAdvForm::LoadConfig() {
 }
 
 void TMotSetAdvForm::RefreshColours() {
-    if (AxisCount.load() < 1 || selectedAxis() < 0) return;
+    if (AxisCount.load() < 1 || selectedAxis() < 0 || !editsBoundPlatform()) return;
     const int tab = tsMotAdv_SetupMenu->currentIndex();
     double limits[3] = {};
     bool limitsRead = false;

@@ -22,6 +22,7 @@ public:
 
     void LoadConfig() override;
     void RefreshColours() override;
+    void ShowNothing() override;
 
     static int CmpWidthToIndex(int width) { return motioncfg::CmpWidthToIndex(width); }
     static int CmpIndexToWidth(int index) { return motioncfg::CmpIndexToWidth(index); }
@@ -87,7 +88,6 @@ protected:
 
 private:
     const motioncfg::Field* fieldOf(Row row) const;
-    double stored(Row row, int axis) const;
     void colourRow(Row row, const double* softLimit = nullptr);
     void applyLogic(Row row, int property);
     void readSoftLimit(int axis, double out[3]) const;

@@ -255,6 +255,7 @@ QWidget* TMotSetBasicForm::colourElement(Row row) const {
 }
 
 const Field* TMotSetBasicForm::fieldOf(Row row) const {
+    if (!editsBoundPlatform()) return nullptr;
     switch (platform()) {
     case kPci: return &kPciFields[row];
     case kRtex: return &kRtexFields[row];
@@ -311,16 +312,18 @@ TMotSetBasicForm::Reading TMotSetBasicForm::compare(Row row, int axis) const {
     if (!f) return r;
     double device = 0;
     if (!deviceValue(row, axis, &device)) return r;
+    double stored = 0;
+    if (!readField(axis, f, &stored, partOf(row))) return r;
     r.read = true;
-    const ByteView rec = axisBytes(axis, partOf(row));
     if (platform() == kRtex && row == ElLogic) {
         // Written as properties 0 and 1: both must agree.
         int first = 0;
+        double second = 0;
         CCxLib::xCfgGetMioProperty(axis, 0, &first);
-        r.equal = motioncfg::readNumber(rec, RtexAxisRecord::ElLogicField) == first &&
-                  motioncfg::readNumber(rec, RtexAxisRecord::ElLogic2Field) == device;
+        readField(axis, &RtexAxisRecord::ElLogic2Field, &second);
+        r.equal = stored == first && second == device;
     } else {
-        r.equal = motioncfg::readNumber(rec, *f) == device;
+        r.equal = stored == device;
     }
     return r;
 }
@@ -392,9 +395,21 @@ void TMotSetBasicForm::showEvent(QShowEvent* e) {
     SetupPage::showEvent(e);
 }
 
+void TMotSetBasicForm::ShowNothing() {
+    Loading = 1;
+    for (int r = 0; r < RowCount; ++r) {
+        blank(controls_[size_t(r)]);
+        SetColour(colourElement(Row(r)), ColourEqual);
+    }
+    Loading = 0;
+}
+
 void TMotSetBasicForm::LoadConfig() {
     const int axis = selectedAxis();
-    if (axis < 0) return;
+    if (axis < 0 || !editsBoundPlatform()) {
+        ShowNothing();
+        return;
+    }
     const int p = platform();
     Loading = 1;
     outputModes_ = {0, 1, 2, 3, 4, 5};
@@ -418,9 +433,11 @@ void TMotSetBasicForm::LoadConfig() {
     for (int r = 0; r < RowCount; ++r) {
         const Row row = static_cast<Row>(r);
         const Field* f = fieldOf(row);
-        if (!f) continue;
-        const Field& shown = (p == kRtex && row == ElLogic) ? RtexAxisRecord::ElLogic2Field : *f;
-        showValue(row, motioncfg::readNumber(axisBytes(axis, partOf(row)), shown));
+        double v = 0;
+        if (readField(axis, (f && p == kRtex && row == ElLogic) ? &RtexAxisRecord::ElLogic2Field : f, &v, partOf(row)))
+            showValue(row, v);
+        else
+            blank(controls_[size_t(r)]);
     }
     if (p == kPci) {
         grpMotBasic_ManualEL->setEnabled(Qx220aAxis);
@@ -458,7 +475,7 @@ void TMotSetBasicForm::LoadConfig() {
 }
 
 void TMotSetBasicForm::RefreshColours() {
-    if (AxisCount.load() < 1 || selectedAxis() < 0) return;
+    if (AxisCount.load() < 1 || selectedAxis() < 0 || !editsBoundPlatform()) return;
     const int p = platform();
     if (p == kRtex) {
         for (Row row : {UnitDistance, UnitSpeed, EnableInp, ElLogic, ElStopMode}) colourRow(row);

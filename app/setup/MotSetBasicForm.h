@@ -23,6 +23,7 @@ public:
 
     void LoadConfig() override;
     void RefreshColours() override;
+    void ShowNothing() override;
 
     // Whether the PCI axis loaded last sits on a QX220a board (process-wide).
     static bool Qx220aAxis;

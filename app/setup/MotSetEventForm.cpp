@@ -62,14 +62,28 @@ TMotSetEventForm::TMotSetEventForm(TSettingsForm* settings, QWidget* parent) : S
 }
 
 int TMotSetEventForm::storedMask(int axis) const {
-    return static_cast<int>(fieldOf(axis, motioncfg::PciAxisRecord::EventMaskField));
+    double mask = 0;
+    if (platform() == 0) readField(axis, &motioncfg::PciAxisRecord::EventMaskField, &mask);
+    return static_cast<int>(mask);
+}
+
+void TMotSetEventForm::ShowNothing() {
+    Loading = 1;
+    for (QCheckBox* box : Boxes) {
+        blank(box);
+        SetColour(box, ColourEqual);
+    }
+    Loading = 0;
 }
 
 void TMotSetEventForm::LoadConfig() {
     const int axis = selectedAxis();
-    if (axis < 0) return;
+    if (axis < 0 || !editsBoundPlatform()) {
+        ShowNothing();
+        return;
+    }
     Loading = 1;
-    const int mask = platform() == 0 ? storedMask(axis) : 0;
+    const int mask = storedMask(axis);
     for (int i = 0; i < BoxCount; ++i) Boxes[size_t(i)]->setChecked((mask >> BoxBits[size_t(i)]) & 1);
     RefreshColours();
     Loading = 0;
@@ -79,7 +93,7 @@ void TMotSetEventForm::colourAgainstDevice() {
     const int axis = selectedAxis();
     int device = 0;
     if (platform() == 0) CPmxLib::mmIntGetMask(axis, &device);
-    const int stored = platform() == 0 ? storedMask(axis) : 0;
+    const int stored = storedMask(axis);
     for (int i = 0; i < BoxCount; ++i) {
         const int bit = BoxBits[size_t(i)];
         const bool equal = platform() != 0 || ((stored >> bit) & 1) == ((device >> bit) & 1);
@@ -88,12 +102,12 @@ void TMotSetEventForm::colourAgainstDevice() {
 }
 
 void TMotSetEventForm::RefreshColours() {
-    if (AxisCount.load() < 1 || selectedAxis() < 0) return;
+    if (AxisCount.load() < 1 || selectedAxis() < 0 || !editsBoundPlatform()) return;
     colourAgainstDevice();
 }
 
 void TMotSetEventForm::chkMotEvent_MaskClick(QCheckBox* box) {
-    if (Loading || platform() != 0 || selectedAxis() < 0) return;
+    if (Loading || platform() != 0 || !editsBoundPlatform() || selectedAxis() < 0) return;
     const int bit = box->property("Tag").toInt();
     const bool on = box->isChecked();
     for (int axis : changeAxes()) {
@@ -119,7 +133,7 @@ void TMotSetEventForm::btnMotEvent_MaskSelectAllClick(int tag) {
 }
 
 void TMotSetEventForm::bbtnMotEvent_MaskApplyClick() {
-    if (platform() != 0) return;
+    if (platform() != 0 || !editsBoundPlatform()) return;
     applyLoop([this](int axis) { return CPmxLib::mmIntSetMask(axis, storedMask(axis)); });
     RefreshColours();
 }

@@ -16,6 +16,7 @@ public:
 
     void LoadConfig() override;
     void RefreshColours() override;
+    void ShowNothing() override;
 
     static constexpr int BoxCount = 15;
     // The bit of each box (its Tag).
@@ -34,6 +35,8 @@ public slots:
     void bbtnMotEvent_MaskApplyClick();
 
 private:
+    // The axis's EventMask; 0 where the bound platform keeps none (only the
+    // PCI records do).
     int storedMask(int axis) const;
     void colourAgainstDevice();
 };

@@ -91,6 +91,7 @@ TMotSetGenForm::TMotSetGenForm(TSettingsForm* settings, QWidget* parent) : Setup
 }
 
 motioncfg::ConfigCommonArea TMotSetGenForm::common() const {
+    if (!editsBoundPlatform()) return motioncfg::ConfigCommonArea();
     const int p = platform();
     const ByteView image = WorkDataBlock(p).sub(workdata::configImageOffset(p), workdata::configImageSize(p));
     switch (p) {
@@ -149,9 +150,26 @@ void TMotSetGenForm::hideEvent(QHideEvent* e) {
     SaveControls();
 }
 
+void TMotSetGenForm::ShowNothing() {
+    Loading = 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{chkMotGen_SdkShowErrorAuto, chkMotGen_ActualSpdChkEnable,
+                                                      csedtMotGen_ActualSpdChkInterval, cmbMotGen_DebugLogLevel,
+                                                      edtMotGen_DebugLogFilePath})
+        blank(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{chkMotGen_SdkShowErrorAuto, chkMotGen_ActualSpdChkEnable,
+                                                      lblMotGen_ActualSpdChkInterval, lblMotGen_DebugLogLevel,
+                                                      lblMotGen_DebugLogFilePath})
+        SetColour(w, ColourEqual);
+    showsArea_ = false;
+    Loading = 0;
+}
+
 void TMotSetGenForm::LoadConfig() {
     const motioncfg::ConfigCommonArea c = common();
-    if (!c.valid()) return;
+    if (!c.valid()) {
+        ShowNothing();
+        return;
+    }
     Loading = 1;
     if (platform() != 1) {
         chkMotGen_SdkShowErrorAuto->setChecked(c.SdkAutoErrorMessage() != 0);
@@ -164,13 +182,14 @@ void TMotSetGenForm::LoadConfig() {
         QString::fromUtf8(utf8::cut(c.DebugLogFilePath(), MaxPathBytes).data(),
                           int(utf8::cut(c.DebugLogFilePath(), MaxPathBytes).size())));
     if (platform() == 1) edtMotGen_DebugLogFilePath->setEnabled(level > 0);
+    showsArea_ = true;
     RefreshColours();
     Loading = 0;
 }
 
 void TMotSetGenForm::RefreshColours() {
-    if (platform() == 1) return;
     const motioncfg::ConfigCommonArea c = common();
+    if (platform() == 1 || !c.valid()) return;
     const Device d = readDevice();
     auto colour = [](QWidget* w, bool equal) { SetColour(w, equal ? ColourEqual : ColourDiffer); };
     colour(chkMotGen_SdkShowErrorAuto, c.SdkAutoErrorMessage() == d.autoMessage);
@@ -182,7 +201,7 @@ void TMotSetGenForm::RefreshColours() {
 
 void TMotSetGenForm::SaveControls() {
     const motioncfg::ConfigCommonArea c = common();
-    if (!c.valid()) return;
+    if (!c.valid() || !showsArea_) return;
     if (platform() != 1) {
         c.setSdkAutoErrorMessage(chkMotGen_SdkShowErrorAuto->isChecked() ? 1 : 0);
         c.setActSpdCheckEnable(chkMotGen_ActualSpdChkEnable->isChecked() ? 1 : 0);
@@ -197,6 +216,7 @@ void TMotSetGenForm::SaveControls() {
 void TMotSetGenForm::chkMotGen_SdkShowErrorAutoClick() {
     if (Loading) return;
     const motioncfg::ConfigCommonArea c = common();
+    if (!c.valid()) return;
     c.setSdkAutoErrorMessage(chkMotGen_SdkShowErrorAuto->isChecked() ? 1 : 0);
     if (Settings) Settings->SetConfigModified();
     if (platform() == 1) return;
@@ -207,6 +227,7 @@ void TMotSetGenForm::chkMotGen_SdkShowErrorAutoClick() {
 void TMotSetGenForm::chkMotGen_ActualSpdChkEnableClick() {
     if (Loading) return;
     const motioncfg::ConfigCommonArea c = common();
+    if (!c.valid()) return;
     c.setActSpdCheckEnable(chkMotGen_ActualSpdChkEnable->isChecked() ? 1 : 0);
     if (Settings) Settings->SetConfigModified();
     if (platform() == 1) return;
@@ -216,6 +237,7 @@ void TMotSetGenForm::chkMotGen_ActualSpdChkEnableClick() {
 void TMotSetGenForm::csedtMotGen_ActualSpdChkIntervalChange() {
     if (Loading || csedtMotGen_ActualSpdChkInterval->text().isEmpty()) return;
     const motioncfg::ConfigCommonArea c = common();
+    if (!c.valid()) return;
     // Stored truncated toward zero.
     writeNumber(c.bytes(), motioncfg::ConfigCommonArea::ActSpdCheckIntervalField,
                 csedtMotGen_ActualSpdChkInterval->GetValue());
@@ -230,6 +252,7 @@ void TMotSetGenForm::cmbMotGen_DebugLogLevelChange() {
     if (platform() == 1) edtMotGen_DebugLogFilePath->setEnabled(level > 0);
     if (Loading || level < 0) return;
     const motioncfg::ConfigCommonArea c = common();
+    if (!c.valid()) return;
     c.setDebugLogLevel(level);
     if (Settings) Settings->SetConfigModified();
     if (platform() == 1) return;
@@ -239,6 +262,7 @@ void TMotSetGenForm::cmbMotGen_DebugLogLevelChange() {
 void TMotSetGenForm::edtMotGen_DebugLogFilePathChange() {
     if (Loading) return;
     const motioncfg::ConfigCommonArea c = common();
+    if (!c.valid()) return;
     c.setDebugLogFilePath(pathBytes());
     if (Settings) Settings->SetConfigModified();
     if (platform() == 1) return;

@@ -20,7 +20,9 @@ public:
 
     void LoadConfig() override;
     void RefreshColours() override;
+    // Stores only what a load of the bound platform's area put on show.
     void SaveControls() override;
+    void ShowNothing() override;
 
     // The path edit keeps at most this many bytes (the SDK's path buffer
     // holds them and the terminator).
@@ -58,4 +60,5 @@ private:
     motioncfg::ConfigCommonArea common() const;
     void fillLevels();
     std::string pathBytes() const;
+    bool showsArea_ = false;  // the controls show the bound platform's area
 };

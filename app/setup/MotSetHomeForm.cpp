@@ -196,6 +196,7 @@ QWidget* TMotSetHomeForm::colourElement(Row row) const {
 }
 
 const Field* TMotSetHomeForm::fieldOf(Row row) const {
+    if (!editsBoundPlatform()) return nullptr;
     const Field* f = nullptr;
     switch (platform()) {
     case kPci: f = &kPciFields[row]; break;
@@ -247,9 +248,8 @@ TMotSetHomeForm::Device TMotSetHomeForm::readDevice(int axis) const {
 }
 
 bool TMotSetHomeForm::equal(Row row, int axis, const Device& d) const {
-    const Field* f = fieldOf(row);
-    if (!f) return true;
-    const double stored = motioncfg::readNumber(axisBytes(axis), *f);
+    double stored = 0;
+    if (!readField(axis, fieldOf(row), &stored)) return true;
     const double device = d.v[size_t(row)];
     // Networked distances compare with the device's double truncated toward zero.
     if (platform() == kNwio && (row == EscDist || row == Offset)) return stored == std::trunc(device);
@@ -267,15 +267,27 @@ void TMotSetHomeForm::colourRow(Row row, const Device& d) {
     SetColour(colourElement(row), equal(row, axis, d) ? ColourEqual : ColourDiffer);
 }
 
-void TMotSetHomeForm::LoadConfig() {
-    const int axis = selectedAxis();
-    if (axis < 0) return;
+void TMotSetHomeForm::ShowNothing() {
     Loading = 1;
     for (int r = 0; r < RowCount; ++r) {
-        const Field* f = fieldOf(Row(r));
-        if (!f) continue;
-        const double v = motioncfg::readNumber(axisBytes(axis), *f);
-        if (QComboBox* c = list(Row(r))) {
+        blank(Controls[size_t(r)]);
+        SetColour(colourElement(Row(r)), ColourEqual);
+    }
+    Loading = 0;
+}
+
+void TMotSetHomeForm::LoadConfig() {
+    const int axis = selectedAxis();
+    if (axis < 0 || !editsBoundPlatform()) {
+        ShowNothing();
+        return;
+    }
+    Loading = 1;
+    for (int r = 0; r < RowCount; ++r) {
+        double v = 0;
+        if (!readField(axis, fieldOf(Row(r)), &v)) {
+            blank(Controls[size_t(r)]);
+        } else if (QComboBox* c = list(Row(r))) {
             c->setCurrentIndex(v >= 0 && v < c->count() ? int(v) : -1);
         } else if (TQUENSpinEdit* e = number(Row(r))) {
             e->SetValue(v);
@@ -288,7 +300,7 @@ void TMotSetHomeForm::LoadConfig() {
 }
 
 void TMotSetHomeForm::RefreshColours() {
-    if (AxisCount.load() < 1 || selectedAxis() < 0) return;
+    if (AxisCount.load() < 1 || selectedAxis() < 0 || !editsBoundPlatform()) return;
     const Device d = readDevice(selectedAxis());
     for (int r = 0; r < RowCount; ++r) colourRow(Row(r), d);
 }

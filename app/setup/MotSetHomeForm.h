@@ -20,6 +20,7 @@ public:
 
     void LoadConfig() override;
     void RefreshColours() override;
+    void ShowNothing() override;
 
     enum Row : int {
         HomeMode,

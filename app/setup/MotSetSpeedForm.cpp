@@ -172,6 +172,7 @@ void TMotSetSpeedForm::setTimesInFront(bool front) {
 }
 
 const Field* TMotSetSpeedForm::fieldOf(Row row) const {
+    if (!editsBoundPlatform()) return nullptr;
     switch (platform()) {
     case kPci: return &kPciFields[row];
     case kRtex: return &kRtexFields[row];
@@ -205,13 +206,12 @@ void TMotSetSpeedForm::readDevice(int axis, std::array<double, RowCount>& v, std
 
 void TMotSetSpeedForm::colour(Row row, const std::array<double, RowCount>& v, const std::array<bool, RowCount>& read) {
     const int axis = selectedAxis();
-    const Field* f = fieldOf(row);
-    if (axis < 0 || !f) return;
+    double stored = 0;
+    if (axis < 0 || !readField(axis, fieldOf(row), &stored)) return;
     if (!read[size_t(row)]) {
         SetColour(Labels[size_t(row)], ColourEqual);
         return;
     }
-    const double stored = motioncfg::readNumber(axisBytes(axis), *f);
     // Networked: the device's double truncated toward zero.
     const double device = platform() == kNwio ? std::trunc(v[size_t(row)]) : v[size_t(row)];
     SetColour(Labels[size_t(row)], stored == device ? ColourEqual : ColourDiffer);
@@ -226,14 +226,28 @@ void TMotSetSpeedForm::showEvent(QShowEvent* e) {
     modes->setCurrentIndex(keep);
 }
 
+void TMotSetSpeedForm::ShowNothing() {
+    Loading = 1;
+    for (QWidget* c : Controls) blank(c);
+    for (QWidget* c : TimeFields) blank(c);
+    for (QWidget* c : UnitLists) blank(c);
+    edtMotSpd_MinPPS->clear();
+    for (QLabel* l : Labels) SetColour(l, ColourEqual);
+    Loading = 0;
+}
+
 void TMotSetSpeedForm::LoadConfig() {
     const int axis = selectedAxis();
-    if (axis < 0) return;
+    if (axis < 0 || !editsBoundPlatform()) {
+        ShowNothing();
+        return;
+    }
     Loading = 1;
-    const ByteView rec = axisBytes(axis);
     auto show = [&](Row row) {
-        const double v = motioncfg::readNumber(rec, *fieldOf(row));
-        if (row == VelocityMode) {
+        double v = 0;
+        if (!readField(axis, fieldOf(row), &v)) {
+            blank(Controls[size_t(row)]);
+        } else if (row == VelocityMode) {
             speedModeList()->setCurrentIndex(v >= 0 && v <= 2 ? int(v) : -1);
         } else {
             number(row)->SetValue(v);
@@ -263,7 +277,7 @@ void TMotSetSpeedForm::LoadConfig() {
 }
 
 void TMotSetSpeedForm::RefreshColours() {
-    if (AxisCount.load() < 1 || selectedAxis() < 0) return;
+    if (AxisCount.load() < 1 || selectedAxis() < 0 || !editsBoundPlatform()) return;
     std::array<double, RowCount> v{};
     std::array<bool, RowCount> read{};
     readDevice(selectedAxis(), v, read);
@@ -292,7 +306,7 @@ void TMotSetSpeedForm::changed(int r) {
 }
 
 void TMotSetSpeedForm::cmbMotSpd_AccDecUnitChange(int tag) {
-    if (platform() != kPci) return;
+    if (platform() != kPci || !editsBoundPlatform()) return;
     const int axis = selectedAxis();
     if (axis < 0 || tag < 0 || tag > 1) return;
     const int pos = UnitLists[size_t(tag)]->currentIndex();
@@ -312,7 +326,7 @@ void TMotSetSpeedForm::cmbMotSpd_AccDecUnitChange(int tag) {
 }
 
 void TMotSetSpeedForm::csedtMotSpd_AccDecTimeChange(int tag) {
-    if (platform() != kPci || Loading || selectedAxis() < 0 || tag < 0 || tag > 1) return;
+    if (platform() != kPci || !editsBoundPlatform() || Loading || selectedAxis() < 0 || tag < 0 || tag > 1) return;
     TQUENSpinEdit* own = TimeFields[size_t(tag)];
     if (own->text().isEmpty()) return;
     const double vel = number(Velocity)->GetValue();

@@ -39,7 +39,7 @@ QString text3(const char* kor, const char* eng, const char* jpn) {
 bool definedBoardsInstalled(TMotDevMapForm* map, int platform) {
     const ByteView image = WorkDataBlock(platform).sub(workdata::configImageOffset(platform), motioncfg::PciImageSize);
     const motioncfg::PciConfigImage defined(image);
-    const int installed = map ? std::clamp<int>(map->Installed.Count, 0, 16) : 0;
+    const int installed = map ? std::clamp<int>(map->InstalledCount(), 0, 16) : 0;
     if (!defined.valid() || defined.DefinedDeviceCount() != installed) return false;
     for (int i = 0; i < defined.definedCount(); ++i)
         if (defined.device(i).DeviceSlot() < 0) return false;
@@ -59,6 +59,8 @@ void setRealLabel(QWidget* p2p, const char* label, const char* ratio, TQUENSpinE
 
 void TSettingsForm::btnSettings_ApplyAllClick(QObject*) {
     const int p = DevicePlatform.load();
+    // No configuration of MECHATROLINK-III reaches its device from here.
+    if (p == kMech) return;
 
     // 1. Ask before stopping anything that runs.
     const QString moving = MovingAxesText();
@@ -73,7 +75,7 @@ void TSettingsForm::btnSettings_ApplyAllClick(QObject*) {
 
     // 2. Stop the pages whose moves are flagged; the helical and spline
     // moves too, so nothing runs while the configuration changes under it.
-    if (p != kMech && MainForm) StopFlaggedPageMoves(*MainForm, PageStopColumns::HomeToCircularAndFree);
+    if (MainForm) StopFlaggedPageMoves(*MainForm, PageStopColumns::HomeToCircularAndFree);
 
     // 3. The point-to-point page's speeds as the speed page sets them.
     if (WorkPage* p2p = MainForm ? MainForm->Page(PageP2P) : nullptr) {
@@ -184,7 +186,9 @@ void TSettingsForm::btnSettings_ApplyAllClick(QObject*) {
         break;
     }
 
-    // 5. Colours, the helical page's boards and the device list again.
+    // 5. Colours, the installed boards, the helical page's boards and the
+    // device list again.
+    if (MotDevMapForm) MotDevMapForm->ReadInstalled();
     for (SetupSlot s : {SetupSlot::Basic, SetupSlot::Home, SetupSlot::Speed})
         if (SetupPage* sp = page(s)) sp->RefreshColours();
     if (p == kPci || p == kRtex)

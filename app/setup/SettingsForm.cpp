@@ -327,15 +327,30 @@ void TSettingsForm::resizeEvent(QResizeEvent* e) {
 }
 
 void TSettingsForm::InitPlatform() {
+    const int p = DevicePlatform.load();
+    if (p != setUpPlatform_) FormClose();
+    setUpPlatform_ = p;
     ShowPlatformMenus();
     CreateSetupPages();
 }
 
+void TSettingsForm::InitPlatformAxes(int, bool) {
+    const bool boardsRead = MotDevMapForm != nullptr && setUpPlatform_ == DevicePlatform.load();
+    InitPlatform();
+    // A device map made by this set-up has just read the boards.
+    if (boardsRead) MotDevMapForm->ReadInstalled();
+}
+
 void TSettingsForm::ShowPlatformMenus() {
     const int p = DevicePlatform.load();
-    if (p == kMech) return;
     btnSettings_BeginSerialize->hide();
     btnSettings_EndSerialize->hide();
+    if (p == kMech) {
+        // No menu: MECHATROLINK-III has no page.
+        pnlPciNodeInfo->hide();
+        pnlNwioNodeInfo->hide();
+        return;
+    }
     const bool nw = p == kNwio;
     cbtnSettings_MotSetMenu->setVisible(!nw);
     cbtnSettings_MotSetMenu_NWIO->setVisible(nw);
@@ -351,6 +366,8 @@ void TSettingsForm::CreateSetupPages() {
         if (!MotDevMapForm) {
             MotDevMapForm = new TMotDevMapForm(this, pnlSettings_SettingPage);
             dockInto(pnlSettings_SettingPage, MotDevMapForm);
+            // The boards of the platform just bound, for Renew and Apply All.
+            MotDevMapForm->EnumInstalled();
         }
         if (!TitleMotForm) {
             TitleMotForm = new TTitleMotForm(this, pnlSettings_SettingPage);
@@ -627,6 +644,8 @@ void TSettingsForm::LoadWorkData() {
 }
 
 void TSettingsForm::btnSettings_FileDefaultClick(QObject*) {
+    // MECHATROLINK-III has no configuration here to reset.
+    if (DevicePlatform.load() == kMech) return;
     if (ask(tr3("모션 설정 데이터를 초기화합니다. 계속하시겠습니까?", "It will initialize Motion config Data. Are you sure?",
                 "モーション設定データを初期化します。よろしいですか?"),
             1) != TfrmMsg::kResultOk)
@@ -725,6 +744,15 @@ void TSettingsForm::FormClose() {
         delete page;
         page = nullptr;
     }
+    // The axis list, its selection and the node tree were the platform's too.
+    initialising_ = true;
+    lstvSettings_AxisSelection->clear();
+    initialising_ = false;
+    tvNodeInfo->clear();
+    pnlSettings_AxisSelection->hide();
+    pnlSettings_MotSettingPage->hide();
+    SetupHelpPath.clear();
+    setUpPlatform_ = -1;
 }
 
 void RegisterSettingsPage() {

@@ -50,7 +50,8 @@ public:
     QWidget* widget() override { return this; }
     int pageIndex() const override;
     void SetLanguage(int) override {}
-    void InitPlatformAxes(int, bool) override { InitPlatform(); }
+    // After a bind: set up for the bound platform, the installed boards read again.
+    void InitPlatformAxes(int, bool) override;
     // Shows the image again (after Load From Device or a work-data load).
     void LoadWorkData() override;
     void SaveWorkData() override {}
@@ -64,6 +65,8 @@ public:
     // After Load From Device: the pages show the image again.
     void ShowConfigFromImage() override { LoadWorkData(); }
 
+    // Set-up for the bound platform; on another platform than the one set
+    // up last, FormClose first: nothing of that platform stays.
     void InitPlatform();
     void ShowPlatformMenus();
     void CreateSetupPages();
@@ -133,6 +136,8 @@ public slots:
     void btnSettings_FileImportClick(QObject* sender);
     void btnSettings_FileExportClick(QObject* sender);
     void btnSettings_ApplyAllClick(QObject* sender);
+    // Destroys every page, empties the axis list and the node tree: the
+    // next InitPlatform sets up from nothing.
     void FormClose();
 
 protected:
@@ -156,6 +161,7 @@ private:
 
     CSelLib* Lib;
     bool initialising_ = false;
+    int setUpPlatform_ = -1;  // the platform of the last set-up; -1 after FormClose
 };
 
 // The process-wide first set-up flag: 1 until the first set-up ran.

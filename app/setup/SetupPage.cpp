@@ -8,7 +8,10 @@
 #include "SettingsForm.h"
 #include "WorkDataImage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPalette>
 
 #include <algorithm>
@@ -16,7 +19,7 @@
 using namespace motioncfg;
 
 SetupPage::SetupPage(TSettingsForm* settings, QWidget* parent)
-    : QWidget(parent), Lib(GetSelLib()), Settings(settings) {}
+    : QWidget(parent), Platform(DevicePlatform.load()), Lib(GetSelLib()), Settings(settings) {}
 
 void SetupPage::SetColour(QWidget* label, int colour) {
     if (!label) return;
@@ -72,18 +75,22 @@ int SetupPage::platform() const {
     return DevicePlatform.load();
 }
 
+bool SetupPage::editsBoundPlatform() const {
+    return Platform == platform() && (Platform == 0 || Platform == 1 || Platform == 2);
+}
+
 int SetupPage::selectedAxis() const {
     return Settings ? Settings->SelectedAxis() : -1;
 }
 
 ByteView SetupPage::axisBytes(int axis, NwioPart part) const {
+    if (!editsBoundPlatform()) return ByteView();
     const int p = platform();
     const ByteView image =
         WorkDataBlock(p).sub(workdata::configImageOffset(p), workdata::configImageSize(p));
     switch (p) {
     case 0: return PciConfigImage(image).record(axis).bytes();
-    case 2:
-    case 3: return RtexConfigImage(image).record(axis).bytes();
+    case 2: return RtexConfigImage(image).record(axis).bytes();
     case 1: {
         if (axis < 0 || axis >= AxisTableSize) return ByteView();
         const AxisNodeEntry& e = AxisNodeMap[axis];
@@ -97,7 +104,7 @@ ByteView SetupPage::axisBytes(int axis, NwioPart part) const {
 
 std::vector<int> SetupPage::changeAxes() const {
     std::vector<int> axes;
-    if (!Settings) return axes;
+    if (!Settings || !editsBoundPlatform()) return axes;
     const int selected = Settings->SelectedAxis();
     if (selected < 0) return axes;
     if (Settings->IsApplyToAll()) {
@@ -109,13 +116,31 @@ std::vector<int> SetupPage::changeAxes() const {
     return axes;
 }
 
-double SetupPage::fieldOf(int axis, const Field& f, NwioPart part) const {
-    return readNumber(axisBytes(axis, part), f);
+bool SetupPage::readField(int axis, const Field* f, double* value, NwioPart part) const {
+    *value = 0;
+    if (!f) return false;
+    const ByteView bytes = axisBytes(axis, part);
+    if (!bytes.fits(f->offset, fieldBytes(*f))) return false;
+    *value = readNumber(bytes, *f);
+    return true;
 }
 
 void SetupPage::storeField(const Field& f, double value, NwioPart part) {
     for (int axis : changeAxes()) writeNumber(axisBytes(axis, part), f, value);
     if (Settings) Settings->SetConfigModified();
+}
+
+void SetupPage::blank(QWidget* control) {
+    const int was = Loading;
+    Loading = 1;
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->clear();
+    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+        list->setCurrentIndex(-1);
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setChecked(false);
+    }
+    Loading = was;
 }
 
 int SetupPage::applyLoop(const std::function<int(int axis)>& write, bool* failed) {

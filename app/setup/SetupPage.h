@@ -29,15 +29,23 @@ class SetupPage : public QWidget {
 public:
     SetupPage(TSettingsForm* settings, QWidget* parent);
 
-    // Shows the selected axis; runs RefreshColours at its end.
+    // Shows the selected axis; runs RefreshColours at its end. With no axis
+    // selected, or on a platform the page has no fields for, it shows
+    // nothing (ShowNothing).
     virtual void LoadConfig() = 0;
     // Compares every shown setting with the device and colours the labels.
     virtual void RefreshColours() = 0;
     // Brings what the page shows into the image (the general page, before
     // an export); others hold nothing unsaved.
     virtual void SaveControls() {}
+    // Every control that shows a field goes blank (no text, no item,
+    // unchecked) and every label black.
+    virtual void ShowNothing() = 0;
 
     int Loading = 0;
+    // The platform the page was made for: it shows and edits that
+    // platform's configuration only, and nothing while another is bound.
+    const int Platform;
 
     // Label colours (Windows order: 255 red, 0 black).
     static constexpr int ColourEqual = 0;
@@ -67,18 +75,26 @@ protected:
     void showEvent(QShowEvent* e) override;
 
     int platform() const;
+    // Whether the page edits the bound platform's configuration: it was
+    // made for that platform, and the platform has pages (PCI, networked,
+    // RTEX).
+    bool editsBoundPlatform() const;
     int selectedAxis() const;
     // The bytes a field of an axis lives in: the axis record on PCI and
     // RTEX, the channel's record on the networked platform; empty when the
-    // axis addresses nothing.
+    // axis addresses nothing or the page does not edit the bound platform.
     ByteView axisBytes(int axis, NwioPart part = NwioPart::Config) const;
     // The axes a change reaches: every configurable axis with "To All",
-    // else the selected one (none when no axis is selected).
+    // else the selected one (none when no axis is selected or the page
+    // does not edit the bound platform).
     std::vector<int> changeAxes() const;
     // The axes an Apply writes, in order (same rule).
     std::vector<int> applyAxes() const { return changeAxes(); }
 
-    double fieldOf(int axis, const motioncfg::Field& f, NwioPart part = NwioPart::Config) const;
+    // The stored value of a field of an axis; false (value 0) when the
+    // bound platform has no such field (f null) or the axis addresses no
+    // record.
+    bool readField(int axis, const motioncfg::Field* f, double* value, NwioPart part = NwioPart::Config) const;
     // Stores the value into the field of every axis of changeAxes().
     void storeField(const motioncfg::Field& f, double value, NwioPart part = NwioPart::Config);
 
@@ -87,6 +103,11 @@ protected:
     // results are not examined. Returns the number of axes written; failed
     // tells whether a PCI write failed.
     int applyLoop(const std::function<int(int axis)>& write, bool* failed = nullptr);
+
+    // A control that shows a field, blank: a number field or text without
+    // text, a list without a selected item, a check box unchecked. Runs
+    // no change handler of the page (Loading is set around it).
+    void blank(QWidget* control);
 
     CSelLib* Lib;
     TSettingsForm* Settings;

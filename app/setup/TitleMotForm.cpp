@@ -21,10 +21,9 @@ const motioncfg::Field kTextFields[3] = {motioncfg::PciAxisRecord::AxisNameField
                                          motioncfg::PciAxisRecord::DistanceUnitField,
                                          motioncfg::PciAxisRecord::SpeedUnitField};
 
-// The record bytes of an axis of the bound PCI or RTEX image; the text
-// fields lie at the same offsets in both layouts.
-ByteView recordOf(int axis) {
-    const int p = DevicePlatform.load();
+// The record bytes of an axis of a PCI or RTEX image; the text fields lie
+// at the same offsets in both layouts.
+ByteView recordOf(int p, int axis) {
     const ByteView image = WorkDataBlock(p).sub(workdata::configImageOffset(p), workdata::configImageSize(p));
     if (p == 0) return motioncfg::PciConfigImage(image).record(axis).bytes();
     if (p == 2) return motioncfg::RtexConfigImage(image).record(axis).bytes();
@@ -52,7 +51,8 @@ QString TTitleMotForm::DecodeText(const std::string& bytes) {
     return languagefiles::decodeFileText(bytes);
 }
 
-TTitleMotForm::TTitleMotForm(TSettingsForm* settings, QWidget* parent) : QWidget(parent), Settings(settings) {
+TTitleMotForm::TTitleMotForm(TSettingsForm* settings, QWidget* parent)
+    : QWidget(parent), Platform(DevicePlatform.load()), Settings(settings) {
     setObjectName(QStringLiteral("TitleMotForm"));
     grpTitleMot_TitleDefinition = new QGroupBox(QStringLiteral("Motion Title"), this);
     grpTitleMot_TitleDefinition->setGeometry(0, 0, 540, 560);
@@ -68,8 +68,13 @@ TTitleMotForm::TTitleMotForm(TSettingsForm* settings, QWidget* parent) : QWidget
     sgTitleMot_TitleList->setEnabled(false);
 }
 
+// The configurable axes while the page's own platform is bound; none else.
+int TTitleMotForm::titledAxes() const {
+    return Settings && DevicePlatform.load() == Platform ? Settings->ConfigAxisCount() : 0;
+}
+
 void TTitleMotForm::ShowTitles() {
-    const int n = Settings ? Settings->ConfigAxisCount() : 0;
+    const int n = titledAxes();
     sgTitleMot_TitleList->clearContents();
     sgTitleMot_TitleList->setRowCount(n > 0 ? n + 1 : 2);
     sgTitleMot_TitleList->setEnabled(n > 0);
@@ -77,7 +82,7 @@ void TTitleMotForm::ShowTitles() {
     for (int c = 0; c < kColumns; ++c) sgTitleMot_TitleList->setItem(0, c, fixedCell(QString::fromLatin1(headers[c])));
     for (int i = 0; i < n; ++i) {
         sgTitleMot_TitleList->setItem(i + 1, 0, fixedCell(QString::number(i)));
-        const ByteView rec = recordOf(i);
+        const ByteView rec = recordOf(Platform, i);
         for (int c = 0; c < 3; ++c) {
             const std::string bytes = motioncfg::readText(rec, kTextFields[c]);
             auto* it = new QTableWidgetItem(DecodeText(bytes));
@@ -92,9 +97,9 @@ void TTitleMotForm::ShowTitles() {
 }
 
 void TTitleMotForm::SaveTitles() {
-    const int n = Settings ? Settings->ConfigAxisCount() : 0;
+    const int n = titledAxes();
     for (int i = 0; i < n && i + 1 < sgTitleMot_TitleList->rowCount(); ++i) {
-        const ByteView rec = recordOf(i);
+        const ByteView rec = recordOf(Platform, i);
         for (int c = 0; c < 3; ++c) {
             const QTableWidgetItem* it = sgTitleMot_TitleList->item(i + 1, c + 1);
             if (!it) continue;

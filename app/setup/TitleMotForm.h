@@ -16,11 +16,16 @@ class TTitleMotForm : public QWidget {
 public:
     TTitleMotForm(TSettingsForm* settings, QWidget* parent);
 
+    // The grid from the image; only the header row while another platform
+    // than the page's own is bound.
     void ShowTitles();
     // The grid into the image. A cell whose text was not edited keeps the
     // bytes it was shown from; an edited one is stored as UTF-8 cut to 30
-    // bytes between characters.
+    // bytes between characters. Nothing while another platform is bound.
     void SaveTitles();
+
+    // The platform the page was made for (PCI or RTEX).
+    const int Platform;
 
     // A stored text as shown: UTF-8 when valid, else the Korean code page.
     static QString DecodeText(const std::string& bytes);
@@ -34,5 +39,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    int titledAxes() const;
     TSettingsForm* Settings;
 };

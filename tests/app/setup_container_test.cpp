@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -75,6 +76,7 @@ public:
         Loading = 0;
     }
     void RefreshColours() override {}
+    void ShowNothing() override {}
     void change(int value) {
         if (Loading || selectedAxis() < 0) return;
         storeField(PciAxisRecord::ElLogicField, value);
@@ -470,7 +472,7 @@ TEST_F(SettingsTest, NetworkedFilesRoundTripAndMechDoesNothing) {
     {
         Prompts p({"OK"});
         form->btnSettings_FileDefaultClick(nullptr);
-        EXPECT_EQ(p.texts.size(), 1u);
+        EXPECT_TRUE(p.texts.empty());  // no question: nothing to reset here
     }
     form->btnSettings_FileImportClick(nullptr);
     form->btnSettings_FileExportClick(nullptr);
@@ -1213,6 +1215,111 @@ TEST_F(SpeedPageTest, RtexComparesWithItsSpeedPattern) {
         EXPECT_EQ(SetupPage::Colour(speed()->Labels[size_t(row)]), row == TMotSetSpeedForm::Velocity ? 255 : 0) << row;
 }
 
+// Every setup page with nothing to show: no axis selected, or another
+// platform bound under a page made for PCI. Each shows no value, and every
+// one of its controls worked stores nothing and writes nothing to a device.
+class NothingToShowTest : public SpeedPageTest {
+protected:
+    // The menu items of the six pages and the slot each shows.
+    static constexpr std::pair<int, SetupSlot> kPages[6] = {
+        {0, SetupSlot::General}, {1, SetupSlot::Basic}, {2, SetupSlot::Advanced},
+        {3, SetupSlot::Home},    {4, SetupSlot::Speed}, {5, SetupSlot::Event}};
+
+    static void expectBlank(QWidget* page, const std::string& at) {
+        for (auto* e : page->findChildren<QLineEdit*>())
+            EXPECT_TRUE(e->text().isEmpty()) << at << " " << e->objectName().toStdString();
+        for (auto* c : page->findChildren<QComboBox*>())
+            EXPECT_EQ(c->currentIndex(), -1) << at << " " << c->objectName().toStdString();
+        for (auto* c : page->findChildren<QCheckBox*>()) {
+            if (!c->objectName().endsWith(QLatin1String("AccDecSync"))) {
+                EXPECT_FALSE(c->isChecked()) << at << " " << c->objectName().toStdString();
+            }
+        }
+        for (auto* w : page->findChildren<QWidget*>())
+            EXPECT_EQ(SetupPage::Colour(w), SetupPage::ColourEqual) << at << " " << w->objectName().toStdString();
+    }
+    // Every list, box, field, tab and button of the page, worked once.
+    static void workEveryControl(QWidget* page) {
+        for (auto* t : page->findChildren<QTabBar*>())
+            for (int i = 0; i < t->count(); ++i) t->setCurrentIndex(i);
+        for (auto* c : page->findChildren<QComboBox*>()) {
+            c->setCurrentIndex(c->count() - 1);
+            emit c->activated(c->count() - 1);
+        }
+        for (auto* e : page->findChildren<QLineEdit*>()) e->setText(QStringLiteral("77"));
+        for (auto* b : page->findChildren<QAbstractButton*>()) b->click();
+    }
+    // The work data of every platform.
+    static std::vector<uint8_t> imageBytes() {
+        const auto* b = reinterpret_cast<const uint8_t*>(&WorkDataImage);
+        return std::vector<uint8_t>(b, b + sizeof WorkDataImage);
+    }
+    // The PCI SDK's journal lines that write to the device.
+    static int deviceWrites() {
+        int n = 0;
+        char line[256];
+        for (int i = 0; i < pmxsimJournalCount(); ++i) {
+            pmxsimJournalLine(i, line, sizeof line);
+            const std::string name(line, strcspn(line, "("));
+            n += name.find("Set") != std::string::npos || name.find("Erc") != std::string::npos ||
+                 name.find("InitFrom") != std::string::npos;
+        }
+        return n;
+    }
+    void workEveryPage(const std::string& where) {
+        const std::vector<uint8_t> before = imageBytes();
+        const int writes = deviceWrites();
+        Prompts none({});
+        for (const auto& [item, slot] : kPages) {
+            const std::string at = where + " page " + std::to_string(item);
+            SetupPage* page = form->page(slot);
+            ASSERT_NE(page, nullptr) << at;
+            page->LoadConfig();
+            expectBlank(page, at);
+            workEveryControl(page);
+            page->RefreshColours();
+            page->SaveControls();
+        }
+        EXPECT_TRUE(before == imageBytes()) << where;
+        EXPECT_EQ(deviceWrites(), writes) << where;
+        EXPECT_TRUE(none.texts.empty()) << where;
+    }
+};
+
+TEST_F(NothingToShowTest, NoAxisSelectedOrAnotherPlatformBound) {
+    openSpeed({{0xB240, 8}});
+    pmxsimJournalEnable(1);
+    // Work data without a defined board: the axis list empties.
+    PciConfigImage(imageOf(0)).setDefinedDeviceCount(0);
+    form->LoadWorkData();
+    ASSERT_EQ(form->lstvSettings_AxisSelection->topLevelItemCount(), 0);
+    for (const auto& [item, slot] : kPages) {
+        if (item == 0) continue;  // the general page shows the platform's own settings
+        choose(form->cbtnSettings_MotSetMenu, 2, item);
+        ASSERT_TRUE(form->page(slot)->isVisible()) << item;
+        expectBlank(form->page(slot), "shown with no axis, page " + std::to_string(item));
+    }
+    const std::vector<uint8_t> before = imageBytes();
+    const int writes = deviceWrites();
+    for (const auto& [item, slot] : kPages) {
+        if (item == 0) continue;
+        workEveryControl(form->page(slot));
+    }
+    EXPECT_TRUE(before == imageBytes());
+    EXPECT_EQ(deviceWrites(), writes);
+
+    // The pages made for PCI while RTEX and then MECHATROLINK-III is bound.
+    form->MotDevMapForm->RenewDefinedList();
+    form->FillAxisList();
+    choose(form->cbtnSettings_MotSetMenu, 2, 1);
+    ASSERT_EQ(form->SelectedAxis(), 0);
+    for (int other : {2, 3}) {
+        DevicePlatform.store(other);
+        workEveryPage(other == 2 ? "RTEX bound" : "MECHATROLINK-III bound");
+    }
+    DevicePlatform.store(0);
+}
+
 } // namespace
 
 // Apply All: the question, the page stops, the point-to-point labels, the
@@ -1434,16 +1541,17 @@ TEST_F(ApplyAllTest, NetworkedRunsTheElevenApplyButtonsQuietly) {
     EXPECT_GE(byApplyAll.size(), 11u);
 }
 
-TEST_F(ApplyAllTest, MechanicalLinkAppliesNothingAfterTheQuestion) {
+TEST_F(ApplyAllTest, MechatrolinkAsksNothingAndAppliesNothing) {
     DevicePlatform.store(3);
     AxisCount.store(4);
     form = std::make_unique<TSettingsForm>();
     addPage(PageP2P, StopKind::Emergency);
+    addPage(PageHelical, StopKind::AsOnClose);
     SetMoveFlag(3, 1, MovePointToPoint, 1);
     AxisStatusSnapshot.MotionState[1].store(1);
     pmxsimJournalEnable(1);
-    EXPECT_EQ(apply({"OK"}), std::vector<std::string>{std::string("Axis 1") + kRunning});
-    EXPECT_TRUE(applyCalls.empty());  // no stop, no device list of its own
+    EXPECT_TRUE(apply({"OK"}).empty());
+    EXPECT_TRUE(applyCalls.empty());  // no stop, no device list
     EXPECT_EQ(pmxsimJournalCount(), 0);
     SetMoveFlag(3, 1, MovePointToPoint, 0);
 }
