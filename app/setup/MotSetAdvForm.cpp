@@ -262,16 +262,8 @@ void TMotSetAdvForm::showEvent(QShowEvent* e) {
 }
 
 void TMotSetAdvForm::ShowNothing() {
-    Loading = 1;
-    for (int r = 0; r < RowCount; ++r) {
-        blank(Controls[size_t(r)]);
-        SetColour(colourElement(Row(r)), ColourEqual);
-    }
-    for (QCheckBox* c : ClrCounterBoxes) {
-        blank(c);
-        SetColour(c, ColourEqual);
-    }
-    Loading = 0;
+    blankRows(Controls, [this](int r) { return colourElement(Row(r)); });
+    blankRows(ClrCounterBoxes, [this](int b) { return ClrCounterBoxes[size_t(b)]; });
 }
 
 void TMotSetAdvForm::LoadConfig() {

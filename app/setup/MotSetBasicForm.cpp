@@ -396,12 +396,7 @@ void TMotSetBasicForm::showEvent(QShowEvent* e) {
 }
 
 void TMotSetBasicForm::ShowNothing() {
-    Loading = 1;
-    for (int r = 0; r < RowCount; ++r) {
-        blank(controls_[size_t(r)]);
-        SetColour(colourElement(Row(r)), ColourEqual);
-    }
-    Loading = 0;
+    blankRows(controls_, [this](int r) { return colourElement(Row(r)); });
 }
 
 void TMotSetBasicForm::LoadConfig() {

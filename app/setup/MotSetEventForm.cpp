@@ -68,12 +68,7 @@ int TMotSetEventForm::storedMask(int axis) const {
 }
 
 void TMotSetEventForm::ShowNothing() {
-    Loading = 1;
-    for (QCheckBox* box : Boxes) {
-        blank(box);
-        SetColour(box, ColourEqual);
-    }
-    Loading = 0;
+    blankRows(Boxes, [this](int i) { return Boxes[size_t(i)]; });
 }
 
 void TMotSetEventForm::LoadConfig() {

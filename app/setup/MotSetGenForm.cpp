@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -151,17 +152,14 @@ void TMotSetGenForm::hideEvent(QHideEvent* e) {
 }
 
 void TMotSetGenForm::ShowNothing() {
-    Loading = 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{chkMotGen_SdkShowErrorAuto, chkMotGen_ActualSpdChkEnable,
-                                                      csedtMotGen_ActualSpdChkInterval, cmbMotGen_DebugLogLevel,
-                                                      edtMotGen_DebugLogFilePath})
-        blank(w);
-    for (QWidget* w : std::initializer_list<QWidget*>{chkMotGen_SdkShowErrorAuto, chkMotGen_ActualSpdChkEnable,
-                                                      lblMotGen_ActualSpdChkInterval, lblMotGen_DebugLogLevel,
-                                                      lblMotGen_DebugLogFilePath})
-        SetColour(w, ColourEqual);
+    const std::array<QWidget*, 5> controls = {chkMotGen_SdkShowErrorAuto, chkMotGen_ActualSpdChkEnable,
+                                              csedtMotGen_ActualSpdChkInterval, cmbMotGen_DebugLogLevel,
+                                              edtMotGen_DebugLogFilePath};
+    const std::array<QWidget*, 5> coloured = {chkMotGen_SdkShowErrorAuto, chkMotGen_ActualSpdChkEnable,
+                                              lblMotGen_ActualSpdChkInterval, lblMotGen_DebugLogLevel,
+                                              lblMotGen_DebugLogFilePath};
+    blankRows(controls, [&](int r) { return coloured[size_t(r)]; });
     showsArea_ = false;
-    Loading = 0;
 }
 
 void TMotSetGenForm::LoadConfig() {

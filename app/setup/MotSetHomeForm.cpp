@@ -268,12 +268,7 @@ void TMotSetHomeForm::colourRow(Row row, const Device& d) {
 }
 
 void TMotSetHomeForm::ShowNothing() {
-    Loading = 1;
-    for (int r = 0; r < RowCount; ++r) {
-        blank(Controls[size_t(r)]);
-        SetColour(colourElement(Row(r)), ColourEqual);
-    }
-    Loading = 0;
+    blankRows(Controls, [this](int r) { return colourElement(Row(r)); });
 }
 
 void TMotSetHomeForm::LoadConfig() {

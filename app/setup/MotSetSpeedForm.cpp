@@ -227,13 +227,10 @@ void TMotSetSpeedForm::showEvent(QShowEvent* e) {
 }
 
 void TMotSetSpeedForm::ShowNothing() {
-    Loading = 1;
-    for (QWidget* c : Controls) blank(c);
+    blankRows(Controls, [this](int r) { return Labels[size_t(r)]; });
     for (QWidget* c : TimeFields) blank(c);
     for (QWidget* c : UnitLists) blank(c);
     edtMotSpd_MinPPS->clear();
-    for (QLabel* l : Labels) SetColour(l, ColourEqual);
-    Loading = 0;
 }
 
 void TMotSetSpeedForm::LoadConfig() {
@@ -319,8 +316,11 @@ void TMotSetSpeedForm::cmbMotSpd_AccDecUnitChange(int tag) {
         TimeFields[1]->SetValue(TimeFromRate(vel, number(Deceleration)->GetValue()));
     } else {
         setTimesInFront(false);
-        number(Acceleration)->SetValue(RateFromTime(vel, TimeFields[0]->GetValue()));
-        number(Deceleration)->SetValue(RateFromTime(vel, TimeFields[1]->GetValue()));
+        // A blank time (no axis shown since) gives no rate.
+        if (!TimeFields[0]->text().isEmpty())
+            number(Acceleration)->SetValue(RateFromTime(vel, TimeFields[0]->GetValue()));
+        if (!TimeFields[1]->text().isEmpty())
+            number(Deceleration)->SetValue(RateFromTime(vel, TimeFields[1]->GetValue()));
     }
     UnitLists[size_t(1 - tag)]->setCurrentIndex(pos);
 }

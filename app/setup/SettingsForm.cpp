@@ -260,9 +260,10 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QWidget(owner), Lib(GetSelLib()) 
     connect(cbtnSettings_MotSetMenu_NWIO, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!initialising_) cbtnSettings_MotSetMenu_NWIOSelectedItemChange();
     });
+    // A row selected loads its axis; no row left selected leaves the pages
+    // showing nothing rather than an axis their edits no longer reach.
     connect(lstvSettings_AxisSelection, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!initialising_ && !lstvSettings_AxisSelection->selectedItems().isEmpty())
-            lstvSettings_AxisSelectionSelectItem();
+        if (!initialising_) lstvSettings_AxisSelectionSelectItem();
     });
     connect(tvNodeInfo, &QTreeWidget::itemDoubleClicked, this, [this] { tvNodeInfoDblClick(); });
     connect(btnSettings_FileDefault, &QPushButton::clicked, this, [this] { btnSettings_FileDefaultClick(btnSettings_FileDefault); });

@@ -108,6 +108,14 @@ protected:
     // text, a list without a selected item, a check box unchecked. Runs
     // no change handler of the page (Loading is set around it).
     void blank(QWidget* control);
+    // Every row's control blank and the element its comparison colours black.
+    template <class Controls, class ColourElement>
+    void blankRows(const Controls& controls, ColourElement colourOf) {
+        for (size_t r = 0; r < controls.size(); ++r) {
+            blank(controls[r]);
+            SetColour(colourOf(int(r)), ColourEqual);
+        }
+    }
 
     CSelLib* Lib;
     TSettingsForm* Settings;

@@ -1289,6 +1289,17 @@ protected:
 TEST_F(NothingToShowTest, NoAxisSelectedOrAnotherPlatformBound) {
     openSpeed({{0xB240, 8}});
     pmxsimJournalEnable(1);
+    // The selected row deselected: the page no longer shows axis 0.
+    ASSERT_FALSE(speed()->number(TMotSetSpeedForm::Velocity)->text().isEmpty());
+    form->lstvSettings_AxisSelection->clearSelection();
+    expectBlank(speed(), "row deselected");
+    select(0);
+    ASSERT_FALSE(speed()->number(TMotSetSpeedForm::Velocity)->text().isEmpty());
+    // Rates shown again, the times behind them still blank: choosing the
+    // rate unit converts no blank time.
+    const double accel = rec(0).Accel();
+    unit(0, 0);
+    EXPECT_EQ(rec(0).Accel(), accel);
     // Work data without a defined board: the axis list empties.
     PciConfigImage(imageOf(0)).setDefinedDeviceCount(0);
     form->LoadWorkData();
