@@ -74,6 +74,10 @@ void TExternalSwitchForm::buildControls() {
     csedtExSwitch_Position = spin(t0, "csedtExSwitch_Position", {150, 34, 200, 22}, 10000);
     csedtExSwitch_Position->SetGaugeMinValue(-99999999);
     csedtExSwitch_Position->SetGaugeMaxValue(99999999);
+    Image1 = new QLabel(t0);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(8, 66, 358, 196);
+    Image1->setPixmap(LoadStrip("BMP_EXSW_PICTURE"));
 
     QWidget* t1 = tabExSwitch_ExConfigSet;
     grpExSwitch_UnitDist = group(t1, "grpExSwitch_UnitDist", "단위 거리 설정", {4, 4, 364, 64});

@@ -76,6 +76,8 @@ public:
     QComboBox* cmbExSwitch_MoveMode;
     QLabel* lblExSwitch_Position;
     TQUENSpinEdit* csedtExSwitch_Position;
+    // The fixed picture of the move: the DR input starting it.
+    QLabel* Image1;
     QGroupBox* grpExSwitch_UnitDist;
     QLabel* lblExSwitch_UnitDist;
     TQUENSpinEdit* csedtExSwitch_UnitDist;

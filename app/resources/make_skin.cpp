@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygon>
+#include <QPolygonF>
 #include <QString>
 
 #include <cstdio>
@@ -354,6 +355,120 @@ QImage motBackground() {
     return img;
 }
 
+// The external-switch page's picture: a -/+ DR switch wired to the board's
+// DR input, the board's pulses to the motor, and below it the timing: the
+// axis waits ("Wait DR") until the DR input rises, then runs its move.
+QImage externalSwitchPicture() {
+    const int w = 358, h = 196;
+    const QColor ink = kSlate;
+    const QColor signal = kAccent;
+    const QColor motion(230, 140, 40);
+    QImage img = blank(w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(vertical(0, h, QColor(250, 250, 253), QColor(228, 231, 237)));
+    p.setPen(QPen(QColor(180, 186, 194), 1));
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 6, 6);
+
+    QFont bold("Sans", 7, QFont::Bold);
+    QFont small("Sans", 6);
+    auto caption = [&](QRect r, const char* text, const QFont& f, QColor c) {
+        p.setFont(f);
+        p.setPen(c);
+        p.drawText(r, Qt::AlignCenter, QString::fromUtf8(text));
+    };
+    auto arrowHead = [&](QPointF tip, QColor c) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPolygon(QPolygonF({tip, tip + QPointF(-7, -4), tip + QPointF(-7, 4)}));
+    };
+
+    // The switch: a push button between two contacts.
+    const QRectF sw(14, 18, 72, 62);
+    p.setPen(QPen(ink, 1.5));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(sw, 5, 5);
+    p.setPen(QPen(ink, 2));
+    p.drawLine(QPointF(26, 58), QPointF(38, 58));
+    p.drawLine(QPointF(62, 58), QPointF(74, 58));
+    p.drawEllipse(QPointF(40, 58), 2.5, 2.5);
+    p.drawEllipse(QPointF(60, 58), 2.5, 2.5);
+    p.drawLine(QPointF(38, 48), QPointF(62, 48));
+    p.drawLine(QPointF(50, 48), QPointF(50, 36));
+    p.setBrush(signal);
+    p.setPen(QPen(signal.darker(130), 1));
+    p.drawRoundedRect(QRectF(42, 28, 16, 8), 2, 2);
+    caption(QRect(14, 62, 72, 16), "-/+ DR", bold, ink);
+
+    // Wire to the board's DR input.
+    p.setPen(QPen(signal, 2));
+    p.drawLine(QPointF(86, 49), QPointF(126, 49));
+    arrowHead(QPointF(133, 49), signal);
+
+    // The board.
+    const QRectF board(134, 18, 88, 62);
+    p.setPen(QPen(ink, 1.5));
+    p.setBrush(vertical(18, 80, QColor(84, 94, 107), QColor(58, 65, 74)));
+    p.drawRoundedRect(board, 5, 5);
+    p.setPen(QPen(QColor(200, 170, 90), 2));
+    for (int i = 0; i < 5; ++i)
+        p.drawLine(QPointF(146 + i * 14, 80), QPointF(146 + i * 14, 85));
+    caption(QRect(134, 22, 88, 18), "Motion", bold, QColor(230, 233, 237));
+    p.setBrush(signal);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(138, 42, 30, 14), 3, 3);
+    caption(QRect(138, 42, 30, 14), "DR", bold, Qt::white);
+
+    // Pulses to the motor.
+    p.setPen(QPen(motion, 1.5));
+    QPolygonF pulses;
+    double x = 224;
+    pulses << QPointF(x, 53);
+    for (int i = 0; i < 5; ++i) {
+        pulses << QPointF(x, 53) << QPointF(x, 45) << QPointF(x + 3.5, 45) << QPointF(x + 3.5, 53)
+               << QPointF(x + 7, 53);
+        x += 7;
+    }
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(pulses);
+    arrowHead(QPointF(268, 49), motion);
+
+    // The motor: body, flange and shaft, turning.
+    p.setPen(QPen(ink, 1.5));
+    p.setBrush(vertical(24, 74, QColor(236, 239, 243), QColor(190, 197, 206)));
+    p.drawRoundedRect(QRectF(270, 26, 46, 46), 4, 4);
+    p.setBrush(QColor(160, 168, 178));
+    p.drawRect(QRectF(316, 34, 8, 30));
+    p.setBrush(ink);
+    p.drawRect(QRectF(324, 45, 18, 8));
+    p.setPen(QPen(motion, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(281, 37, 24, 24), 30 * 16, 280 * 16);
+    arrowHead(QPointF(303, 43), motion);
+
+    // Timing: the DR input and the axis's speed.
+    const int left = 44, right = w - 14;
+    const int drLow = 122, drHigh = 108;
+    const int vLow = 182, vHigh = 144;
+    const int edge = 132;
+    p.setPen(QPen(QColor(200, 205, 212), 1, Qt::DashLine));
+    p.drawLine(QPointF(edge, 100), QPointF(edge, 186));
+    caption(QRect(10, drHigh - 2, 30, 18), "DR", bold, ink);
+    caption(QRect(10, vHigh + 12, 30, 18), "V", bold, ink);
+    p.setPen(QPen(signal, 2));
+    p.drawPolyline(QPolygonF({QPointF(left, drLow), QPointF(edge, drLow), QPointF(edge, drHigh),
+                              QPointF(right, drHigh)}));
+    p.setPen(QPen(motion, 2));
+    p.setBrush(QColor(230, 140, 40, 60));
+    p.drawPolygon(QPolygonF({QPointF(left, vLow), QPointF(edge, vLow), QPointF(edge + 40, vHigh),
+                             QPointF(right - 50, vHigh), QPointF(right - 10, vLow)}));
+    p.setPen(QPen(ink, 1));
+    p.drawLine(QPointF(left, vLow), QPointF(right, vLow));
+    caption(QRect(left, vLow - 22, edge - left, 16), "Wait DR", small, ink);
+    caption(QRect(edge + 40, vHigh + 8, right - 50 - edge - 40, 16), "Move", bold, ink);
+    return img;
+}
+
 QImage subtitle(int part) {
     QImage img = blank(15, 21, kSlateLight);
     QPainter p(&img);
@@ -409,6 +524,7 @@ int main(int argc, char** argv) {
         {"BMP_BTN_18030", buttonStrip(4, 180, 30, QColor(90, 110, 130), "")},
         {"BMP_BTN_11330", buttonStrip(4, 113, 30, QColor(90, 110, 130), "")},
         {"BMP_MS_PICTURE", buttonStrip(1, 358, 196, QColor(225, 230, 236), "M ⇒ S")},
+        {"BMP_EXSW_PICTURE", externalSwitchPicture()},
         {"BMP_STOP_BTN0", buttonStrip(4, 73, 39, QColor(200, 120, 40), "■")},
         {"BMP_STOP_BTN1", buttonStrip(4, 73, 39, QColor(190, 40, 40), "■")},
         {"BMP_MOVEAXIS_SEL", buttonStrip(5, 97, 25, QColor(90, 110, 130), "")},
