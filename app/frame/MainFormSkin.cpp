@@ -11,6 +11,7 @@
 #include "SkinResources.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 
 void TMainForm::FormPaint() {
@@ -22,6 +23,14 @@ void TMainForm::FormPaint() {
         const QPoint at = control == this ? img->pos() : control->mapTo(this, QPoint(0, 0));
         img->drawPiece(layout, at.x(), at.y());
     }
+}
+
+void TMainForm::paintEvent(QPaintEvent* e) {
+    // The window's own face is the layout picture too: the title's centre
+    // piece, centred on the window, leaves room between itself and the right
+    // piece, and the title bar must show there as well.
+    QPainter p(this);
+    p.drawPixmap(e->rect(), LoadSkinPicture(QStringLiteral("BMP_MAIN_LAYOUT")), e->rect());
 }
 
 void TMainForm::drawMenuLabel(int tag, int state) {
