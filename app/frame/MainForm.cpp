@@ -281,9 +281,12 @@ void TMainForm::buildWindow() {
     // that every page keeps its whole sheet.
     auto* bottom = panel(this, "pnlBottomContainer", {0, 718, WindowWidth, 32});
     frameImage(bottom, "imgBottomContainer", {WindowWidth, 32});
+    // A library text longer than the label's width wraps onto a second line
+    // within the bar.
     lblAppState = new QLabel(bottom);
     lblAppState->setObjectName(QStringLiteral("lblAppState"));
-    lblAppState->setGeometry(20, 6, 204, 20);
+    lblAppState->setGeometry(20, 2, 204, 28);
+    lblAppState->setWordWrap(true);
     pnlWorkBgBottom = panel(bottom, "pnlWorkBgBottom", {232, 6, 4 * BottomAxisPitch, 20});
     for (int i = 0; i < 4; ++i) {
         lblButtomAxisLable[i] = new QLabel(QStringLiteral("Axis %1 :").arg(i), pnlWorkBgBottom);

@@ -167,7 +167,7 @@ void TReturnToHomeForm::buildControls() {
     Label2 = label(this, "Label2", "이송축 설정 : ", {10, 212, 110, 20});
     lblHome_MoveAxisCfgInfo = label(this, "lblHome_MoveAxisCfgInfo", "NONE", {120, 212, 150, 20});
     BuildAxisSelectButton(
-        imgMoveAxisSelect, lblMoveAxisSelect, {280, 200}, "이송축 추가",
+        imgMoveAxisSelect, lblMoveAxisSelect, {290, 200}, "이송축 추가",
         [this] { return Sel && validAxis(CurrentAxis) && Sel->IsSelected(CurrentAxis); }, {},
         [this] { OnMoveAxisSelectClickFrom(true); });
 

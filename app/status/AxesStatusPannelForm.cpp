@@ -285,6 +285,7 @@ void TAxesStatusPannelForm::UpdatePlatformLabel() {
         return;
     if (AxisCount.load() < 1) {
         lblPlatform_->setText(QString::fromLatin1(NoAxesText[platform]));
+        lblPlatform_->adjustSize();
         pnlPlatformInfo->hide();
         lblPlatformInfo_->hide();
         for (int s = 0; s < 4; ++s) {

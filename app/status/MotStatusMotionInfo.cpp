@@ -56,17 +56,6 @@ QLabel* title(QWidget* parent, const QString& text, int y) {
     return bar;
 }
 
-QString deviceStateText(int state) {
-    switch (state) {
-    case 0: return QStringLiteral("Stop");
-    case 1: return QStringLiteral("Acceleration");
-    case 2: return QStringLiteral("Working Velocity");
-    case 3: return QStringLiteral("Deceleration");
-    case 4: return QStringLiteral("In Initial Velocity");
-    default: return QStringLiteral("Unknown");
-    }
-}
-
 void setTextIfChanged(QLineEdit* e, const QString& text) {
     if (e->text() != text)
         e->setText(text);
@@ -99,14 +88,19 @@ TMotStatus_MotionInfo::TMotStatus_MotionInfo(QWidget* owner)
         lblAxis[static_cast<size_t>(n)] = l;
     };
 
+    // The state group has no row captions: its four cells share the whole
+    // width, room for the longest state name ("In Initial Velocity").
     title(body, QStringLiteral("Motion status"), 30);
+    const int statePitch = (Right - 12) / 4;
     for (int j = 0; j < 4; ++j) {
-        header(j, column(j), 52);
+        const int x = 12 + j * statePitch;
+        header(j, x, 52);
+        lblAxis[static_cast<size_t>(j)]->resize(statePitch - 4, 18);
         auto* e = new QLineEdit(QStringLiteral("Stop"), body);
         e->setObjectName(QStringLiteral("MST_String%1").arg(j));
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignCenter);
-        e->setGeometry(column(j), 70, fieldWidth, 22);
+        e->setGeometry(x, 70, statePitch - 4, 22);
         MST_String[static_cast<size_t>(j)] = e;
     }
 
@@ -229,6 +223,17 @@ void TMotStatus_MotionInfo::refresh() {
         RefreshStatus();
 }
 
+QString TMotStatus_MotionInfo::DeviceStateText(int state) {
+    switch (state) {
+    case 0: return QStringLiteral("Stop");
+    case 1: return QStringLiteral("Acceleration");
+    case 2: return QStringLiteral("Working Velocity");
+    case 3: return QStringLiteral("Deceleration");
+    case 4: return QStringLiteral("In Initial Velocity");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
 void TMotStatus_MotionInfo::RefreshStatus() {
     const int platform = DevicePlatform.load();
     const bool device = platform == PlatformRtex || platform == PlatformMechatrolink;
@@ -241,7 +246,7 @@ void TMotStatus_MotionInfo::RefreshStatus() {
             continue;
         QLineEdit* stateField = MST_String[static_cast<size_t>(i)];
         if (device) {
-            setTextIfChanged(stateField, deviceStateText(ReadDeviceMotionState(platform, a)));
+            setTextIfChanged(stateField, DeviceStateText(ReadDeviceMotionState(platform, a)));
         } else {
             const int s = AxisStatusSnapshot.MotionState[a].load(std::memory_order_relaxed);
             if (const char* name = MotionStateName(s)) {

@@ -21,6 +21,9 @@ public:
     void InitAxes() override;
     void SetAxesWindow(bool flag, int first, int last) override;
     void RefreshStatus();
+    // The state text of an RTEX or MECHATROLINK-III axis ("Stop",
+    // "Acceleration", "Working Velocity", ..., "Unknown").
+    static QString DeviceStateText(int state);
     void ResetDisplay();
     void PaintMioLed(int kind, int slot, int frame);
     void ResetPosClick(int tag);
