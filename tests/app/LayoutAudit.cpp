@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -238,6 +239,33 @@ std::vector<TextPiece> textsOf(const QWidget* w) {
         }
         return out;
     }
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+        TextPiece p;
+        p.text = e->displayText();
+        if (p.text.isEmpty())
+            return out;
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.rect = e->contentsRect();
+        opt.lineWidth = e->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        opt.midLineWidth = 0;
+        opt.state |= QStyle::State_Sunken;
+        if (e->isReadOnly())
+            opt.state |= QStyle::State_ReadOnly;
+        // The edit keeps 2 pixels each side of its text; what does not fit
+        // scrolls out of sight.
+        QRect room = style->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+        room.adjust(2, 0, -2, 0);
+        p.font = e->font();
+        p.room = room.united(QRect(room.left(), 0, room.width(), e->height()));
+        // Without a vertical alignment of its own the edit centres its line.
+        Qt::Alignment align = QStyle::visualAlignment(e->layoutDirection(), e->alignment());
+        if (!(align & (Qt::AlignTop | Qt::AlignBottom)))
+            align |= Qt::AlignVCenter;
+        p.rect = QStyle::alignedRect(e->layoutDirection(), align, textSize(fm, p.text), room);
+        out.push_back(p);
+        return out;
+    }
     if (auto* c = qobject_cast<const QComboBox*>(w)) {
         QStyleOptionComboBox opt;
         opt.initFrom(c);
@@ -287,6 +315,34 @@ struct Paint {
     QRect cover;
 };
 
+// What a widget paints itself, without its background and its children:
+// the bounds of the pixels it sets when rendered alone. Kept for the run of
+// one audit (the same widget is asked once per sibling it meets).
+QHash<const QWidget*, QRect> selfPaintedCache;
+
+QRect selfPainted(const QWidget* w) {
+    if (auto it = selfPaintedCache.constFind(w); it != selfPaintedCache.constEnd())
+        return it.value();
+    QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    const_cast<QWidget*>(w)->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+    int left = img.width(), top = img.height(), right = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (!qAlpha(line[x]))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    const QRect ink = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    selfPaintedCache.insert(w, ink);
+    return ink;
+}
+
 Paint paintOf(const QWidget* w) {
     const QRect all = w->rect();
     if (closedControl(w) || qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w))
@@ -326,6 +382,12 @@ Paint paintOf(const QWidget* w) {
     const bool hasChildren = !shownChildren(w).empty();
     if (customClass(w))
         return hasChildren ? Paint{{}, all} : Paint{all, all};
+    if (!hasChildren && w->metaObject() == &QWidget::staticMetaObject) {
+        // A plain widget may still paint a picture of its own.
+        const QRect ink = selfPainted(w);
+        if (!ink.isEmpty())
+            return {ink, fills(w) ? all : ink};
+    }
     return {{}, fills(w) ? all : QRect()};
 }
 
@@ -658,6 +720,8 @@ QString ShownText(const QWidget* w) {
         text = stripMnemonics(g->title());
     else if (auto* c = qobject_cast<const QComboBox*>(w))
         text = c->currentText();
+    else if (auto* e = qobject_cast<const QLineEdit*>(w))
+        text = e->displayText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     if (text.size() > 40)
         text = text.left(39) + QChar(0x2026);
@@ -674,7 +738,9 @@ QString Describe(const QWidget* w) {
 void Audit(QWidget* top, const WindowOf& windowOf, const Rules& rules, std::vector<Fault>& out, const Focus& focus) {
     if (!top || !top->isVisible())
         return;
+    selfPaintedCache.clear();
     Auditor(top, windowOf, rules, focus, out).run();
+    selfPaintedCache.clear();
 }
 
 } // namespace layoutaudit

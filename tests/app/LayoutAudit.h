@@ -1,9 +1,11 @@
 #pragma once
 // What a user sees of a shown window, checked control by control: a control
-// hidden under a sibling, a text wider or taller than its room, a control
-// partly outside its parent, a scroll area that needs scrolling, and a text
-// with less than 3:1 contrast to what is painted under it (the window is
-// rendered once; the text colour is the control's palette colour).
+// hidden under a sibling (a plain widget counts by what it paints itself), a
+// text wider or taller than its room (labels, buttons, group titles, tabs,
+// list items, line edits), a control partly outside its parent, a scroll
+// area or tab row that needs scrolling, and a text with less than 3:1
+// contrast to what is painted under it (the window is rendered once; the
+// text colour is the control's palette colour).
 #include <QRect>
 #include <QString>
 

@@ -1,20 +1,27 @@
 // What a user sees on each platform in each language: the program's forms on
 // the simulated hardware, every work page, status window, tool window and
 // dialog the menus reach opened in turn at the main window's size, and each
-// checked by the layout audit (LayoutAudit.h). Any fault found fails the test,
-// named by window, platform, language, kind and control.
+// checked by the layout audit (LayoutAudit.h). The texts that change at run
+// time are shown at their widest, and the title bar is checked for gaps. Any
+// fault found fails the test, named by window, platform, language, kind and
+// control; so does a count of opened windows other than the expected one.
+// A fixture window with one deliberate fault of each kind shows that the
+// audit finds each.
 //
 //   AXIORA_LAYOUT_WINDOWS=page:P2P,status:*   audits only those windows
 //   AXIORA_LAYOUT_PRINT=1                    prints every fault found, one per line
 //                                            (=notes: with what was measured)
 //   AXIORA_LAYOUT_SHOTS=/some/folder         saves each audited window as a picture
 #include "AppForms.h"
+#include "AxesStatusPannelForm.h"
 #include "AxesSelForm.h"
 #include "LayoutAudit.h"
 #include "MainForm.h"
 #include "ModalAnswer.h"
 #include "MonitorWindow.h"
 #include "MotionConfigDefaults.h"
+#include "MotStatusMotionInfo.h"
+#include "MotionStateText.h"
 #include "MotionStatusForm.h"
 #include "MsgBox.h"
 #include "NodeSearchDialogs.h"
@@ -53,8 +60,16 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -89,6 +104,14 @@ const std::vector<layoutaudit::DesignedOverlap> DesignedOverlaps = {
     {"monitor:*", "QLabel#Layout_*Bar", "QLabel#Layout_*Bar", "a floating monitor's frame bars meet at its corners"},
     {"workmenu", "SkinImage#imgWorkMenuBody", "*", "the body picture lies under the tiles"},
     {"workmenu", "SkinImage#imgWorkMenu*", "QLabel#lblWorkMenu*", "a tile's caption lies on the tile"},
+    {"component:AxesSel", "QWidget#btnAxis*", "QLabel#lblAxis*", "an axis button's caption lies on its button"},
+    {"page:*", "QWidget#imgMoveAxisSelect", "QLabel#lblMoveAxisSelect", "the add/delete button's caption lies on it"},
+    {"page:*", "QWidget#imgCfgBtn?", "QLabel#lblCfgBtn?", "a skinned button's caption lies on it"},
+    {"page:*", "QWidget#imgListMotBtn?", "QLabel#lblListMotBtn?", "a skinned button's caption lies on it"},
+    {"dialog:PlatformSelect", "QLabel#imgPlatfSelWndBody", "QWidget#imgPlatfDev?", "the platform tiles lie on the body picture"},
+    {"dialog:PlatformSelect", "QLabel#imgPlatfSelWndCaption", "QWidget#imgSysBtn0", "the close button lies on the caption picture"},
+    {"monitor:3D", "QWidget#OrbViewScene", "*", "the 3D scene fills the monitor: its tools, captions and frame lie on it"},
+    {"status:strip", "QWidget#pnlPlatformInfo", "QLabel#lblPlatformInfo", "the device summary's light field lies under it"},
 };
 
 // Faults of one kind that a control shows by design.
@@ -98,6 +121,17 @@ const std::vector<layoutaudit::DesignedFault> DesignedFaults = {
     {"main", "SkinImage#imgAxesLed", "outside", "the frame picture is cut to the height of its panel"},
     {"main", "SkinImage#imgEmg", "outside", "the frame picture is cut to the height of its panel"},
     {"component:AxesSel", "QLabel#pnlSelAxesList", "outside", "the axis buttons' panel scrolls under the selector by whole rows"},
+};
+
+// How many windows, and states of a window, the audit opens on each platform
+// (PCI, NWIO, RTEX, MECHATROLINK-III) in each language (KOR, ENG, JPN, CHN;
+// the expert layout in ENG and JPN, the beginner's in the others): a menu
+// that stops reaching a page, or a page or tab that stops opening, changes it.
+const int ExpectedAudits[4][4] = {
+    {67, 76, 76, 67},
+    {37, 44, 44, 37},
+    {39, 46, 46, 39},
+    {39, 46, 46, 39},
 };
 
 struct PageName {
@@ -133,6 +167,39 @@ bool envOn(const char* name) {
     const char* v = std::getenv(name);
     return v && *v && std::strcmp(v, "0") != 0;
 }
+
+// The text of texts that takes the most room in w's font.
+QString widest(const QWidget* w, const QStringList& texts) {
+    const QFontMetrics fm = w->fontMetrics();
+    QString out;
+    for (const QString& t : texts)
+        if (out.isNull() || fm.horizontalAdvance(t) > fm.horizontalAdvance(out))
+            out = t;
+    return out;
+}
+
+// Stops the timers that rewrite run-time texts while a text is shown at its
+// widest, and starts again those that ran.
+class TimersHeld {
+public:
+    explicit TimersHeld(std::initializer_list<QTimer*> timers) {
+        for (QTimer* t : timers)
+            if (t && t->isActive()) {
+                t->stop();
+                held_.push_back(t);
+            }
+    }
+    ~TimersHeld() {
+        for (QTimer* t : held_)
+            if (t)
+                t->start();
+    }
+    TimersHeld(const TimersHeld&) = delete;
+    TimersHeld& operator=(const TimersHeld&) = delete;
+
+private:
+    std::vector<QPointer<QTimer>> held_;
+};
 
 // A menu item the user can reach: shown and enabled, and so is each menu above it.
 bool reachable(QAction* a) {
@@ -325,7 +392,7 @@ protected:
         }
         for (const Fault& f : found)
             record(f);
-        ++audits_;
+        ++audits_[static_cast<size_t>(language_)];
     }
     // The windows of the configuration page's setup pages now shown.
     std::vector<QString> shownSetupWindows() {
@@ -449,6 +516,8 @@ protected:
                 continue;
             QTest::mouseClick(container->lblMonTitle[static_cast<size_t>(t)], Qt::LeftButton);
             audit(&m, window, {window, QStringLiteral("status:monitors")});
+            if (t == 2)
+                auditWidestStates(container);
         }
         // Each monitor floated from the tabs' menu, then docked again by its
         // own close.
@@ -466,6 +535,109 @@ protected:
             ASSERT_FALSE(container->MonitorFloats(t)) << t;
         }
         QTest::mouseClick(container->lblMonTitle[2], Qt::LeftButton);
+    }
+
+    // The motion information monitor's state cells showing the longest state
+    // name they show on any platform.
+    void auditWidestStates(TMotionStatusForm* container) {
+        const QString window = QString::fromLatin1(MonitorNames[2]);
+        if (!wanted(window))
+            return;
+        auto* info = dynamic_cast<TMotStatus_MotionInfo*>(container->Monitor(2));
+        ASSERT_TRUE(info);
+        QStringList names;
+        for (const char* name : MotionStateText)
+            names << QString::fromLatin1(name);
+        for (int state = -1; state <= 4; ++state)
+            names << TMotStatus_MotionInfo::DeviceStateText(state);
+        const bool refreshing = info->TimerEnabled();
+        info->SetTimerEnabled(false);
+        std::array<QString, 4> shown;
+        for (size_t j = 0; j < shown.size(); ++j) {
+            shown[j] = info->MST_String[j]->text();
+            info->MST_String[j]->setText(widest(info->MST_String[j], names));
+        }
+        audit(&main(), window + QStringLiteral("-widest"), {window});
+        for (size_t j = 0; j < shown.size(); ++j)
+            info->MST_String[j]->setText(shown[j]);
+        info->SetTimerEnabled(refreshing);
+    }
+
+    // The frame's texts that change at run time, each at its widest: the
+    // status label with the longest text a library result gives on the
+    // platform, the axis-state line with the longest state and axis number,
+    // and the strip's platform caption before any axis is found.
+    void auditRunTimeTexts() {
+        TMainForm& m = main();
+        auto* strip = dynamic_cast<TAxesStatusPannelForm*>(AxesStatusPannelForm);
+        ASSERT_TRUE(strip);
+        TimersHeld held({strip->findChild<QTimer*>(QStringLiteral("tmrAxesStatus"))});
+        if (wanted(QStringLiteral("main"))) {
+            QHash<QString, int> codeOf;
+            QStringList results;
+            auto show = [&](int code) {
+                m.ShowLibraryResult(code);
+                const QString text = m.lblAppState->text();
+                if (!codeOf.contains(text)) {
+                    codeOf.insert(text, code);
+                    results << text;
+                }
+            };
+            for (int code : {0, INT_MIN, INT_MAX})
+                show(code);
+            for (int code = -1; code >= -9999; --code)
+                show(code);
+            m.ShowLibraryResult(codeOf.value(widest(m.lblAppState, results)));
+            QStringList states, numbers;
+            for (const char* name : MotionStateText)
+                states << QString::fromLatin1(name);
+            states << QString::number(INT_MIN);
+            for (int axis = 0; axis < 64; ++axis)
+                numbers << QStringLiteral("Axis %1 :").arg(axis);
+            std::array<QString, 8> shown;
+            for (size_t i = 0; i < 4; ++i) {
+                shown[i] = m.lblButtomAxis[i]->text();
+                shown[i + 4] = m.lblButtomAxisLable[i]->text();
+                m.lblButtomAxis[i]->setText(widest(m.lblButtomAxis[i], states));
+                m.lblButtomAxisLable[i]->setText(widest(m.lblButtomAxisLable[i], numbers));
+            }
+            audit(&m, QStringLiteral("main-widest"), {QStringLiteral("main")});
+            for (size_t i = 0; i < 4; ++i) {
+                m.lblButtomAxis[i]->setText(shown[i]);
+                m.lblButtomAxisLable[i]->setText(shown[i + 4]);
+            }
+            m.lblAppState->clear();
+        }
+        if (wanted(QStringLiteral("status:strip"))) {
+            const int axes = AxisCount.load();
+            AxisCount.store(0);
+            strip->UpdatePlatformLabel();
+            audit(&m, QStringLiteral("status:strip-noaxes"), {QStringLiteral("status:strip")});
+            AxisCount.store(axes);
+            strip->UpdatePlatformLabel();
+        }
+    }
+
+    // The title bar drawn whole: no pixel of the window's own colour between
+    // its pictures (the rounded corners lie outside the window's region).
+    void checkTitleBar() {
+        if (!wanted(QStringLiteral("main")))
+            return;
+        TMainForm& m = main();
+        const QImage band = m.grab(QRect(0, 0, m.width(), 25)).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb window = m.palette().color(QPalette::Window).rgb();
+        int first = -1, last = -1;
+        for (int x = 10; x < band.width() - 10; ++x)
+            for (int y = 0; y < band.height(); ++y)
+                if (band.pixel(x, y) == window) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        if (first >= 0)
+            record({QStringLiteral("main"), QStringLiteral("gap"), QStringLiteral("title bar"),
+                    QStringLiteral("the window's colour at x %1 to %2").arg(first).arg(last), {}});
     }
 
     void auditTools() {
@@ -610,13 +782,24 @@ protected:
             auditPages();
             // The frame once more, its tab row crowded with every page open.
             audit(&main(), QStringLiteral("main"), {QStringLiteral("main")});
+            checkTitleBar();
+            auditRunTimeTexts();
             auditTools();
             auditDialogs();
             if (HasFatalFailure())
                 return;
         }
         reportFaults();
-        std::cout << "audits: " << audits_ << "\n";
+        std::cout << "windows audited:";
+        for (int l = 0; l < 4; ++l)
+            std::cout << " " << LanguageNames[l] << " " << audits_[static_cast<size_t>(l)];
+        std::cout << "\n";
+        // Only the whole audit opens every window.
+        if (!filter_.empty())
+            return;
+        for (int l = 0; l < 4; ++l)
+            EXPECT_EQ(audits_[static_cast<size_t>(l)], ExpectedAudits[platform][l])
+                << PlatformNames[platform] << " " << LanguageNames[l];
     }
 
     std::unique_ptr<AppForms> forms_;
@@ -626,10 +809,117 @@ protected:
     QHash<const QWidget*, QString> roots_;
     int platform_ = 0;
     int language_ = 1;
-    int audits_ = 0;
+    std::array<int, 4> audits_{};  // by language
     std::map<QString, std::set<int>> languages_;
     std::map<QString, QString> notes_;
 };
+
+// A plain widget that paints a picture of its own, as the skinned images do.
+class PaintedPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 120, 200)); }
+};
+
+// Tabs narrower than their captions, as a crowded tab row draws them.
+class NarrowTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int) const override { return {40, 22}; }
+};
+
+// A window with one deliberate fault of each kind the audit reports: each is
+// found by the control's name and the fault's kind, and nothing else is.
+TEST(LayoutAuditDetectors, FindEachFaultOfTheFixtureAndNoOther) {
+    QWidget top;
+    top.setObjectName(QStringLiteral("Fixture"));
+    top.resize(480, 300);
+    top.setAutoFillBackground(true);
+    QPalette white = top.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    top.setPalette(white);
+    auto named = [](QWidget* w, const char* name, QRect r) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(r);
+        return w;
+    };
+
+    // Texts wider than their room: a label, a line edit, a group title, a tab.
+    named(new QLabel(QStringLiteral("A caption far wider than its room"), &top), "lblCut", {10, 10, 60, 18});
+    named(new QLineEdit(QStringLiteral("In Initial Velocity"), &top), "edtCut", {10, 34, 60, 22});
+    named(new QGroupBox(QStringLiteral("A group title wider than its box"), &top), "grpCut", {10, 64, 70, 50});
+    auto* tabs = new NarrowTabBar(&top);
+    tabs->setElideMode(Qt::ElideNone);
+    tabs->setUsesScrollButtons(false);
+    tabs->setExpanding(false);
+    tabs->addTab(QStringLiteral("Settings"));
+    named(tabs, "tabCut", {10, 124, 120, 24});
+    named(new QPushButton(QStringLiteral("A button caption too long"), &top), "btnCut", {10, 154, 60, 24});
+    auto* items = new QComboBox(&top);
+    items->addItems({QStringLiteral("Short"), QStringLiteral("An item far wider than the list")});
+    named(items, "cmbCut", {10, 184, 90, 24});
+    // A tab row too short for its tabs.
+    auto* crowded = new QTabBar(&top);
+    for (const char* t : {"First", "Second", "Third", "Fourth", "Fifth"})
+        crowded->addTab(QString::fromLatin1(t));
+    named(crowded, "tabScroll", {10, 214, 100, 24});
+    // A button over another, and one over a picture painted by hand.
+    named(new QPushButton(QStringLiteral("Under"), &top), "btnUnder", {150, 10, 80, 24});
+    named(new QPushButton(QStringLiteral("Over"), &top), "btnOver", {200, 16, 80, 24});
+    named(new PaintedPicture(&top), "imgPicture", {150, 50, 60, 30});
+    named(new QPushButton(QStringLiteral("On"), &top), "btnOnPicture", {190, 60, 60, 24});
+    // A label partly outside its panel.
+    QWidget* holder = named(new QWidget(&top), "pnlHolder", {300, 10, 100, 60});
+    named(new QLabel(QStringLiteral("Half out"), holder), "lblOutside", {60, 10, 80, 18});
+    // Light grey text on white.
+    auto* faint = named(new QLabel(QStringLiteral("Faint text here"), &top), "lblFaint", {300, 90, 120, 18});
+    QPalette grey = faint->palette();
+    grey.setColor(QPalette::WindowText, QColor(200, 200, 200));
+    faint->setPalette(grey);
+    // A scroll area whose content needs scrolling.
+    auto* area = named(new QScrollArea(&top), "scrLong", {300, 130, 120, 80});
+    auto* content = new QWidget;
+    content->resize(100, 400);
+    static_cast<QScrollArea*>(area)->setWidget(content);
+
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    std::vector<layoutaudit::Fault> found;
+    layoutaudit::Audit(&top, [](const QWidget*) { return QStringLiteral("fixture"); }, {}, found);
+
+    // kind, the control's name, and for an overlap the control on top.
+    std::set<std::string> got;
+    for (const layoutaudit::Fault& f : found) {
+        std::string line = f.kind.toStdString() + " " + f.control.section(QLatin1Char(' '), 0, 0).toStdString();
+        if (f.kind == QLatin1String("overlap"))
+            line += " under " + f.detail.section(QLatin1Char(' '), 2, 2).toStdString();
+        got.insert(line);
+    }
+    const std::set<std::string> expected = {
+        "cut QLabel#lblCut",
+        "cut QLineEdit#edtCut",
+        "cut QGroupBox#grpCut",
+        "cut QTabBar#tabCut",
+        "cut QPushButton#btnCut",
+        "cut QComboBox#cmbCut",
+        "scrolls QTabBar#tabScroll",
+        "overlap QPushButton#btnUnder under QPushButton#btnOver",
+        "overlap QWidget#imgPicture under QPushButton#btnOnPicture",
+        "outside QLabel#lblOutside",
+        "contrast QLabel#lblFaint",
+        "scrolls QScrollArea#scrLong",
+    };
+    std::ostringstream all;
+    for (const layoutaudit::Fault& f : found)
+        all << "  " << f.kind.toStdString() << " | " << f.control.toStdString() << " | " << f.detail.toStdString()
+            << " | " << f.note.toStdString() << "\n";
+    EXPECT_EQ(got, expected) << all.str();
+}
 
 TEST_F(LayoutAuditTest, Pci) { run(PlatformPci); }
 TEST_F(LayoutAuditTest, Nwio) { run(PlatformNwio); }
