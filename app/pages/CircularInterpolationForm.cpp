@@ -309,7 +309,7 @@ void TCircularInterpolationForm::FormShow() {
         Worker.Start({[this] {
                           const ArcSnapshot s = snapshot_.Get();
                           // A refused pass ends the repeat; its result is in the status label.
-                          MoveRefused(RunArcMove(s, Worker.MoveIndex.load(), true), true, false);
+                          MoveRefused(RunArcMove(s, Worker.MoveIndex.load(), true), true);
                       },
                       [this] { return intervalMs_.load(); }});
 }
@@ -997,7 +997,7 @@ TMotionPageBase::Refusal TCircularInterpolationForm::RunArcMove(const ArcSnapsho
         break;
     }
     LastResult.store(result);
-    const Refusal refused = result != 0 ? Refusal{{s.x, s.y}, result} : Refusal{};
+    const Refusal refused{result};
     if (s.repeat && !refused) {
         Worker.Settle(50);
         Worker.PollUntilDone([&s](int* done) {

@@ -706,9 +706,7 @@ TMotionPageBase::Refusal THelicalInterpolationForm::RunMove(const MoveSnapshot& 
                 CPmxLib::mmLmWaitDone(0, 0);
         }
     }
-    const Refusal refused =
-        result != 0 ? Refusal{{s.axes.begin(), s.axes.begin() + (s.platform == PlatformRtex ? 3 : 4)}, result}
-                    : Refusal{};
+    const Refusal refused{result};
     if (s.repeat && !refused) {
         Worker.Settle(50);
         if (s.platform == PlatformRtex) {

@@ -998,7 +998,7 @@ TMotionPageBase::Refusal TLinearInterpolationForm::RunLinearMove(const MoveSnaps
         }
         if (result != 0) {
             Worker.MoveRunning.store(0);
-            return {s.axes, result};
+            return {result};
         }
         moved = true;
     }

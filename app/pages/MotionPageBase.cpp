@@ -6,7 +6,6 @@
 #include "MoveFlags.h"
 #include "MsgBox.h"
 #include "PageControls.h"
-#include "PlatformCalls.h"
 #include "ORBVIEW.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
@@ -400,43 +399,15 @@ void TMotionPageBase::SetMoveLock(bool locked, const std::vector<int>& axes) {
     }
 }
 
-void TMotionPageBase::MoveRefused(Refusal refusal, bool onWorker, bool prompt) {
+void TMotionPageBase::MoveRefused(Refusal refusal, bool onWorker) {
     if (!refusal)
         return;
     // No interval and no further pass: the worker parks after this one.
     Worker.Stop();
-    auto tell = [this, refusal, prompt] {
-        StopMove(0);
-        if (prompt)
-            ShowNotice(RefusalText(refusal));
-    };
     if (onWorker)
-        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { StopMove(0); }, Qt::QueuedConnection);
     else
-        tell();
-}
-
-QString TMotionPageBase::RefusalText(Refusal refusal) {
-    const int platform = DevicePlatform.load();
-    for (int axis : refusal.axes) {
-        int servo = 1;
-        if (axis >= 0 && axis < MaxAxes && AxisServoQuery(platform, axis, &servo) == 0 && servo == 0)
-            return Lang("%1번 축의 서보가 꺼져 있어 이송하지 않았습니다.", "Axis %1 did not move: its servo is off.",
-                        "%1 軸の サ-ボが オフなので 移送しませんでした.")
-                .arg(axis);
-    }
-    for (int axis : refusal.axes)
-        if (axis >= 0 && axis < MaxAxes && AxisStatusSnapshot.Alarm[axis].load(std::memory_order_relaxed) != 0)
-            return Lang("%1번 축이 알람 상태이므로 이송하지 않았습니다.", "Axis %1 did not move: it is in alarm.",
-                        "%1 軸が アラ-ム 狀態なので 移送しませんでした.")
-                .arg(axis);
-    QStringList axes;
-    for (int axis : refusal.axes)
-        axes << QString::number(axis);
-    return Lang("%1번 축이 이송하지 않았습니다. (결과 %2)", "Axis %1 did not move (result %2).",
-                "%1 軸が 移送しませんでした. (結果 %2)")
-        .arg(axes.join(QStringLiteral(", ")))
-        .arg(refusal.result);
+        StopMove(0);
 }
 
 QString TMotionPageBase::Lang(const char* kor, const char* eng, const char* jpn) {

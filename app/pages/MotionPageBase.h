@@ -144,22 +144,17 @@ public:
     virtual void MoveModeChanged() {}
     QString BuildMoveModeText(bool commonSettingsCapital) const;
 
-    // A move start the library refused (its result not 0), and the axis it
-    // names. A refusal is never shown as a running move: the repeat ends at
-    // once, the page stops and unlocks (its StopMove, decelerating, for any
-    // axis of the run that did start) and the user is told why. From the
-    // repeat worker this is handed to the GUI thread.
+    // A move start the library refused (its result not 0). A refusal is
+    // never shown as a running move: the repeat ends at once and the page
+    // stops and unlocks (its StopMove, decelerating, for any axis of the run
+    // that did start). Nothing is shown: a page that shows results does so
+    // as for any pass. From the repeat worker this is handed to the GUI
+    // thread.
     struct Refusal {
-        std::vector<int> axes;  // the axes of the refused call
         int result = 0;
         explicit operator bool() const { return result != 0; }
     };
-    // prompt false: a page whose results go to the main window's status
-    // label says nothing more.
-    void MoveRefused(Refusal refusal, bool onWorker, bool prompt = true);
-    // Why the axes did not move, in the page's language: the first whose
-    // servo is off, else the first in alarm, else the library's result.
-    static QString RefusalText(Refusal refusal);
+    void MoveRefused(Refusal refusal, bool onWorker);
 
     // The lock a default-button move puts on the page: AxisInUse and the
     // move flags of the moved axes (on NWIO the rows of their nodes).

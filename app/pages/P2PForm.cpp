@@ -928,19 +928,19 @@ TMotionPageBase::Refusal TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex,
     const int count = int(s.axes.size());
     const int* axes = s.axes.data();
     const double sign = moveIndex == 0 ? -1.0 : 1.0;
-    // The first start the library refuses, with the axes of its call.
-    auto note = [&refused, &s](int axis, int result) {
+    // The first start the library refuses.
+    auto note = [&refused](int result) {
         if (result != 0 && !refused)
-            refused = {axis < 0 ? s.axes : std::vector<int>{axis}, result};
+            refused.result = result;
     };
     switch (s.opMode) {
     case 0: {
         if (!s.multi) {
             const double d = sign * s.pos1;
             switch (s.platform) {
-            case PlatformRtex: note(first, CCxLib::xSxMoveStart(first, d)); break;
-            case PlatformMechatrolink: note(first, CCcLib::cSxMoveStart(first, d)); break;
-            default: note(first, CKrxLibBase::cmSxMove(first, d, 0)); break;
+            case PlatformRtex: note(CCxLib::xSxMoveStart(first, d)); break;
+            case PlatformMechatrolink: note(CCcLib::cSxMoveStart(first, d)); break;
+            default: note(CKrxLibBase::cmSxMove(first, d, 0)); break;
             }
             break;
         }
@@ -948,12 +948,12 @@ TMotionPageBase::Refusal TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex,
         for (double v : s.distance)
             d.push_back(sign * v);
         switch (s.platform) {
-        case PlatformPci: note(-1, CPmxLib::mmMxMove(count, axes, d.data(), 0)); break;
-        case PlatformRtex: note(-1, CCxLib::xMxMoveStart(count, axes, d.data())); break;
-        case PlatformMechatrolink: note(-1, CCcLib::cMxMoveStart(count, axes, d.data())); break;
+        case PlatformPci: note(CPmxLib::mmMxMove(count, axes, d.data(), 0)); break;
+        case PlatformRtex: note(CCxLib::xMxMoveStart(count, axes, d.data())); break;
+        case PlatformMechatrolink: note(CCcLib::cMxMoveStart(count, axes, d.data())); break;
         default:
             for (int i = 0; i < count; ++i)
-                note(axes[i], CKrxLibBase::cmSxMoveStart(axes[i], d[size_t(i)]));
+                note(CKrxLibBase::cmSxMoveStart(axes[i], d[size_t(i)]));
             if (!refused)
                 for (int i = 0; i < count; ++i)
                     CKrxLibBase::cmSxWaitDone(axes[i], 0);
@@ -965,20 +965,20 @@ TMotionPageBase::Refusal TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex,
         if (!s.multi) {
             const double p = moveIndex == 0 ? s.pos1 : s.pos2;
             switch (s.platform) {
-            case PlatformRtex: note(first, CCxLib::xSxMoveToStart(first, p)); break;
-            case PlatformMechatrolink: note(first, CCcLib::cSxMoveToStart(first, p)); break;
-            default: note(first, CKrxLibBase::cmSxMoveTo(first, p, 0)); break;
+            case PlatformRtex: note(CCxLib::xSxMoveToStart(first, p)); break;
+            case PlatformMechatrolink: note(CCcLib::cSxMoveToStart(first, p)); break;
+            default: note(CKrxLibBase::cmSxMoveTo(first, p, 0)); break;
             }
             break;
         }
         const std::vector<double>& p = moveIndex == 0 ? s.position1 : s.position2;
         switch (s.platform) {
-        case PlatformPci: note(-1, CPmxLib::mmMxMoveTo(count, axes, p.data(), 0)); break;
-        case PlatformRtex: note(-1, CCxLib::xMxMoveToStart(count, axes, p.data())); break;
-        case PlatformMechatrolink: note(-1, CCcLib::cMxMoveToStart(count, axes, p.data())); break;
+        case PlatformPci: note(CPmxLib::mmMxMoveTo(count, axes, p.data(), 0)); break;
+        case PlatformRtex: note(CCxLib::xMxMoveToStart(count, axes, p.data())); break;
+        case PlatformMechatrolink: note(CCcLib::cMxMoveToStart(count, axes, p.data())); break;
         default:
             for (int i = 0; i < count; ++i)
-                note(axes[i], CKrxLibBase::cmSxMoveToStart(axes[i], p[size_t(i)]));
+                note(CKrxLibBase::cmSxMoveToStart(axes[i], p[size_t(i)]));
             if (!refused)
                 for (int i = 0; i < count; ++i)
                     CKrxLibBase::cmSxWaitDone(axes[i], 0);
@@ -991,20 +991,20 @@ TMotionPageBase::Refusal TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex,
             parentWidget()->setFocus();
         if (!s.multi) {
             switch (s.platform) {
-            case PlatformRtex: note(first, CCxLib::xSxVMoveStart(first, moveIndex)); break;
-            case PlatformMechatrolink: note(first, CCcLib::cSxVMoveStart(first, moveIndex)); break;
-            default: note(first, CKrxLibBase::cmSxVMoveStart(first, moveIndex)); break;
+            case PlatformRtex: note(CCxLib::xSxVMoveStart(first, moveIndex)); break;
+            case PlatformMechatrolink: note(CCcLib::cSxVMoveStart(first, moveIndex)); break;
+            default: note(CKrxLibBase::cmSxVMoveStart(first, moveIndex)); break;
             }
             break;
         }
         const std::vector<int> dirs(size_t(count), moveIndex);
         switch (s.platform) {
-        case PlatformPci: note(-1, CPmxLib::mmMxVMoveStart(count, axes, dirs.data())); break;
-        case PlatformRtex: note(-1, CCxLib::xMxVMoveStart(count, axes, dirs.data())); break;
-        case PlatformMechatrolink: note(-1, CCcLib::cMxVMoveStart(count, axes, dirs.data())); break;
+        case PlatformPci: note(CPmxLib::mmMxVMoveStart(count, axes, dirs.data())); break;
+        case PlatformRtex: note(CCxLib::xMxVMoveStart(count, axes, dirs.data())); break;
+        case PlatformMechatrolink: note(CCcLib::cMxVMoveStart(count, axes, dirs.data())); break;
         default:
             for (int i = 0; i < count; ++i)
-                note(axes[i], CKrxLibBase::cmSxVMoveStart(axes[i], moveIndex));
+                note(CKrxLibBase::cmSxVMoveStart(axes[i], moveIndex));
             break;
         }
         break;

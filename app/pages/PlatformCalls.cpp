@@ -3,18 +3,6 @@
 #include "ProcessValues.h"
 #include "SelLib.h"
 
-#include <algorithm>
-
-int AxisServoQuery(int platform, int axis, int* on) {
-    // The boards answer with the axis's last board error (positive) when the
-    // read itself was done.
-    switch (platform) {
-    case PlatformRtex: return std::min(0, CCxLib::xGnGetServoOn(axis, on));
-    case PlatformMechatrolink: return std::min(0, CCcLib::cGnGetServoOn(axis, on));
-    default: return CKrxLibBase::cmGnServoOn_Get(axis, on);
-    }
-}
-
 int AxisDoneQuery(int platform, int axis, int* done) {
     switch (platform) {
     case PlatformRtex: return CCxLib::xSxIsDone(axis, done);

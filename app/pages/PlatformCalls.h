@@ -3,8 +3,6 @@
 // library of the bound platform: the RTEX board, the MECHATROLINK board,
 // else the SDK (PCI or NWIO). Results are the library's own.
 
-// Whether an axis's servo is on: 1 on; 0 when the read was done.
-int AxisServoQuery(int platform, int axis, int* on);
 // A single axis's done state: 1 done.
 int AxisDoneQuery(int platform, int axis, int* done);
 // An interpolation map's done state: 1 done.

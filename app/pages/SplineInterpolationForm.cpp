@@ -284,7 +284,7 @@ void TSplineInterpolationForm::FormShow() {
     platform_.store(DevicePlatform.load());
     if (!Worker.Started() && LibraryLoaded.load())
         // A refused pass ends the repeat; its result is in the status label.
-        Worker.Start({[this] { MoveRefused(RunSplineMove(true), true, false); },
+        Worker.Start({[this] { MoveRefused(RunSplineMove(true), true); },
                       [this] { return intervalMs_.load(); }});
     // A show maps nothing and asks nothing: the running-axis message belongs to a start.
     // It unlocks a page that no run holds; a running repeat or default-button
@@ -733,7 +733,7 @@ TMotionPageBase::Refusal TSplineInterpolationForm::RunSplineMove(bool onWorker) 
         LastResult.store(result);
     }
     // Only the board's spline start is a start; elsewhere the result is the map's.
-    const Refusal refused = platform == PlatformRtex && result != 0 ? Refusal{{}, result} : Refusal{};
+    const Refusal refused = platform == PlatformRtex && result != 0 ? Refusal{result} : Refusal{};
     if (repeat_.load() && !refused) {
         int ticks = 0;
         Worker.PollUntilDone([&ticks](int* done) {

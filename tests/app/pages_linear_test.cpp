@@ -468,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(Platforms, LinearSpeedTest, ::testing::Values(0, 2),
 
 namespace {
 
-TEST_F(LinearTest, ALibraryThatFailsEveryCallEndsTheRepeatAndSaysWhy) {
+TEST_F(LinearTest, ALibraryThatFailsEveryCallEndsTheRepeatSilently) {
     ASSERT_NO_FATAL_FAILURE(open(1, 4));
     for (const char* name : {"nwmIxMapAxes", "nwmIxSpeedPattern_Set", "nwmIxLineStart", "nwmSxWaitDone",
                              "nwmIxIsDone", "nwmIxStop", "nwmIxStopEmg", "nwmIxUnMap"})
@@ -476,12 +476,14 @@ TEST_F(LinearTest, ALibraryThatFailsEveryCallEndsTheRepeatAndSaysWhy) {
     page->chkIxLinear_AutoRestart->setChecked(true);
     page->csedtIxLinear_AutoRestartInterval->SetValue(0.1);
     page->OnMoveModeSetClick(page->smnBtnMode1);
-    // The refused start ends the repeat: the page is free again and says why.
+    // The refused start ends the repeat: the page is free again and shows no result.
     Prompts p({"OK"});
     click(page->imgMoveBtn[0]);
-    ASSERT_TRUE(axtest::waitForGui([&p] { return !p.texts.empty(); }));
-    EXPECT_EQ(p.texts, std::vector<std::string>{"Axis 0, 1 did not move (result -1)."});
+    ASSERT_TRUE(axtest::waitForGui(
+        [this] { return page->Worker.RepeatRequested.load() == 0 && page->ControlsEnabled.load() == 1; }));
     page->WaitUntilIdle();
+    QTest::qWait(10);
+    EXPECT_TRUE(p.texts.empty()) << p.texts.front();
     EXPECT_EQ(nwCalls({"nwmIxLineStart"}).size(), 1u);
     EXPECT_EQ(page->ControlsEnabled.load(), 1);
 }

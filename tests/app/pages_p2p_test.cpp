@@ -105,8 +105,9 @@ TEST_F(P2PTest, RtexJogMoveStartsOnTheBoard) {
 }
 
 // A start the library refuses (here: the servo is off) is not shown as a
-// running move: a repeat ends, the page and the axis are free again and the
-// user is told why; with the servo on the same start runs.
+// running move: a repeat ends and the page and the axis are free again,
+// without a word (the page shows no device result); with the servo on the
+// same start runs.
 struct RefusalCase {
     int platform;
     bool repeat;
@@ -114,7 +115,7 @@ struct RefusalCase {
 
 class P2PRefusalTest : public P2PTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(P2PRefusalTest, ARefusedStartLeavesThePageUsableAndSaysWhy) {
+TEST_P(P2PRefusalTest, ARefusedStartLeavesThePageUsableAndSaysNothing) {
     const RefusalCase c = GetParam();
     open(c.platform, 4);
     auto servo = [&c](int on) { c.platform == 2 ? CCxLib::xGnSetServoOn(0, on) : CKrxLibBase::cmGnServoOn_Set(0, on); };
@@ -122,24 +123,22 @@ TEST_P(P2PRefusalTest, ARefusedStartLeavesThePageUsableAndSaysWhy) {
     menu(page->smnBtnMode1);
     if (page->chkP2P_AutoRestart->isChecked() != c.repeat)
         page->chkP2P_AutoRestart->click();
-    {
-        Prompts p({"OK"});
-        click(page->imgMoveBtn[1]);
-        ASSERT_TRUE(axtest::waitForGui([&p] { return !p.texts.empty(); }));
-        EXPECT_EQ(p.texts, std::vector<std::string>{"Axis 0 did not move: its servo is off."});
-    }
+    Prompts p({"OK"});
+    click(page->imgMoveBtn[1]);
+    // From the worker the end of the run comes to the GUI thread as a queued call.
+    ASSERT_TRUE(axtest::waitForGui(
+        [this] { return page->Worker.RepeatRequested.load() == 0 && page->ControlsEnabled.load() == 1; }));
     page->Worker.WaitUntilParked();
-    EXPECT_EQ(page->Worker.RepeatRequested.load(), 0);
-    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+    QTest::qWait(10);
+    EXPECT_TRUE(p.texts.empty()) << p.texts.front();
     EXPECT_EQ(AxisInUse[0].load(), 0);
     EXPECT_EQ(MoveFlag(c.platform, 0, MovePointToPoint), 0);
     servo(1);
-    Prompts none({});
     click(page->imgMoveBtn[1]);
     EXPECT_EQ(page->ControlsEnabled.load(), 0);
     EXPECT_EQ(AxisInUse[0].load(), 1);
     page->StopMove(1);
-    EXPECT_TRUE(none.texts.empty());
+    EXPECT_TRUE(p.texts.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, P2PRefusalTest,

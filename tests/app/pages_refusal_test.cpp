@@ -1,7 +1,7 @@
 // Repeating pages whose start the library refuses: the refusal is not shown
-// as a running move. The repeat ends after the refused pass, the page and its
-// axes are free again, and the user learns why: in a prompt, or on the pages
-// whose results go to the main window's status label, there.
+// as a running move. The repeat ends after the refused pass and the page and
+// its axes are free again, without a prompt: the pages whose results go to
+// the main window's status label show it there, the others show nothing.
 #include "AxesSelForm.h"
 #include "CircularInterpolationForm.h"
 #include "GuiWait.h"
@@ -26,7 +26,6 @@ struct RefusedRepeat {
     void (*reset)();
     QCheckBox* (*repeatBox)(QWidget*);
     std::function<void(QWidget*)> refuse;  // makes the library refuse the start
-    std::vector<std::string> prompts;
 };
 
 void servoOff(QWidget*) {
@@ -38,19 +37,18 @@ std::vector<RefusedRepeat> cases() {
     return {
         {"Linear", 0, &MakeLinearInterpolationPage, &ResetLinearInterpolationWorkData,
          [](QWidget* w) -> QCheckBox* { return static_cast<TLinearInterpolationForm*>(w)->chkIxLinear_AutoRestart; },
-         servoOff, {"Axis 0 did not move: its servo is off."}},
+         servoOff},
         {"Circular", 0, &MakeCircularInterpolationPage, &ResetCircularInterpolationWorkData,
          [](QWidget* w) -> QCheckBox* { return static_cast<TCircularInterpolationForm*>(w)->chkIxArc_AutoRestart; },
-         servoOff, {}},
+         servoOff},
         {"Helical", 0, &MakeHelicalInterpolationPage, &ResetHelicalInterpolationWorkData,
          [](QWidget* w) -> QCheckBox* { return static_cast<THelicalInterpolationForm*>(w)->chkHelical_AutoRestart; },
-         servoOff, {"Axis 0 did not move: its servo is off."}},
+         servoOff},
         {"Spline", 2, &MakeSplineInterpolationPage, &ResetSplineInterpolationWorkData,
          [](QWidget* w) -> QCheckBox* { return static_cast<TSplineInterpolationForm*>(w)->chkIxSpline_AutoRestart; },
          [](QWidget* w) {
              static_cast<TSplineInterpolationForm*>(w)->SplineStart = [](int, const double*, int, int) { return 5; };
-         },
-         {}},
+         }},
     };
 }
 
@@ -86,7 +84,7 @@ TEST_P(RefusedRepeatTest, EndsTheRepeatAndFreesThePage) {
     }));
     base->Worker.WaitUntilParked();
     QTest::qWait(10);
-    EXPECT_EQ(p.texts, c.prompts);
+    EXPECT_TRUE(p.texts.empty()) << p.texts.front();
     for (int axis = 0; axis < 4; ++axis)
         EXPECT_EQ(AxisInUse[axis].load(), 0) << axis;
 }
