@@ -113,13 +113,7 @@ void PollAxisStatusWith() {
                 readInto(&Base::cmStPosition_Get, s.CmdPos[i], i, 0);
                 readInto(&Base::cmStPosition_Get, s.FeedPos[i], i, 1);
                 readInto(&Base::cmStSpeed_Get, s.CmdSpeed[i], i, 0);
-                // The networked status area holds one speed word per axis and
-                // its SDK reads source 1 as 0.0 always; the axis's one speed
-                // is shown for both, not a standing zero while it moves.
-                if (platform == 1)
-                    s.FeedSpeed[i].store(s.CmdSpeed[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
-                else
-                    readInto(&Base::cmStSpeed_Get, s.FeedSpeed[i], i, 1);
+                readInto(&Base::cmStSpeed_Get, s.FeedSpeed[i], i, 1);
             }
             break;
         case 2:

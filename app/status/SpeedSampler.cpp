@@ -33,10 +33,6 @@ int mioStatus(int platform, int axis) {
 double speed(int platform, int axis, int source) {
     double v = 0;
     int rc = -1;
-    // The networked status area holds one speed word per axis and its SDK
-    // reads source 1 as 0.0 always: the feedback plot shows that one speed,
-    // as the status poller does.
-    if (platform == PlatformNwio) source = 0;
     switch (platform) {
     case PlatformRtex: rc = CCxLib::xStGetSpeed(axis, source, &v); break;
     case PlatformMechatrolink: rc = CCcLib::cStGetSpeed(axis, source, &v); break;

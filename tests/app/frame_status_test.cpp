@@ -170,12 +170,9 @@ TEST_F(PollerTest, NetworkedServoFollowsBit16WithoutACall) {
     EXPECT_EQ(AxisStatusSnapshot.Alarm[1].load(), 2);
     EXPECT_EQ(calls("cmGnServoOn_Get"), 0);
     EXPECT_EQ(calls("cmLtcReadLatch"), 0);
-    // The one speed of the networked status area stands for both; source 1
-    // always reads 0.0 there and is not asked.
-    EXPECT_EQ(AxisStatusSnapshot.FeedSpeed[1].load(), 100.0);
+    // Both speeds are what the library reports for sources 0 and 1.
     EXPECT_EQ(AxisStatusSnapshot.CmdSpeed[1].load(), 100.0);
-    for (const Call& c : journal)
-        EXPECT_FALSE(c.name == "cmStSpeed_Get" && c.b == 1) << c.a;
+    EXPECT_EQ(AxisStatusSnapshot.FeedSpeed[1].load(), 101.0);
 }
 
 TEST_F(PollerTest, DeviceAlarmIsAlwaysZeroAndAxisInUseIsNotReady) {
@@ -240,8 +237,9 @@ TEST_F(PollerOnNwioTest, APassFillsTheMovingAxisFromTheDaemon) {
     EXPECT_GT(s.MotionState[0].load(), 0);
     EXPECT_GT(s.CmdPos[0].load(), 0.0);
     EXPECT_LT(s.CmdPos[0].load(), 5000.0);
+    // The networked SDK's feedback speed reads 0.0, and that is what is kept.
     EXPECT_GT(s.CmdSpeed[0].load(), 0.0);
-    EXPECT_EQ(s.FeedSpeed[0].load(), s.CmdSpeed[0].load());
+    EXPECT_EQ(s.FeedSpeed[0].load(), 0.0);
     for (int a = 0; a < 8; ++a)
         EXPECT_EQ(s.ServoOn[a].load(), a < 7 ? 1 : 0) << a;
     ASSERT_TRUE(daemon.Advance(2000));

@@ -154,11 +154,12 @@ TEST_F(SpeedTest, NegativeDirectionOnPciAndAsReadOnRtex) {
     EXPECT_EQ(graph(0)->points(0).back().y, read);
 }
 
-// The networked SDK has no feedback speed (source 1 reads 0.0): the
-// feedback plot shows the axis's one speed word, as the poller does.
-TEST_F(SpeedTest, NetworkedFeedbackPlotsTheAxisSpeed) {
+// The networked SDK's feedback speed (source 1) reads 0.0: the feedback plot
+// shows what the library reports, beside the command speed.
+TEST_F(SpeedTest, NetworkedFeedbackPlotsWhatTheLibraryReports) {
     bindNwio(4);
     nwdoubleSetCallOutput("nwmStSpeed_Get(0,0,ptr)", 0, 1234.0);
+    nwdoubleSetCallOutput("nwmStSpeed_Get(0,1,ptr)", 0, 0.0);
     make();
     form->show();
     onlyChannel0();
@@ -167,7 +168,7 @@ TEST_F(SpeedTest, NetworkedFeedbackPlotsTheAxisSpeed) {
     ASSERT_EQ(graph(0)->points(0).size(), 2u);
     ASSERT_EQ(graph(0)->points(1).size(), 2u);
     EXPECT_EQ(graph(0)->points(0).back().y, 1234.0);
-    EXPECT_EQ(graph(0)->points(1).back().y, 1234.0);
+    EXPECT_EQ(graph(0)->points(1).back().y, 0.0);
 }
 
 TEST_F(SpeedTest, DoubleClickFitsTheWorkSpeed) {
