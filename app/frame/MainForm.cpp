@@ -485,17 +485,22 @@ void TMainForm::applyStartLanguage() {
         const std::string lang = krxsettings::language();
         static const char* const codes[4] = {"KOR", "ENG", "JPN", "CHN"};
         for (int i = 0; i < 4; ++i)
-            if (lang == codes[i])
+            if (lang == codes[i]) {
                 set(i, true);
-        return;
+                return;
+            }
+    } else {
+        switch (QLocale::system().language()) {
+        case QLocale::Korean: set(0, false); return;
+        case QLocale::English: set(1, false); return;
+        case QLocale::Japanese: set(2, false); return;
+        case QLocale::Chinese: set(3, false); return;
+        default: break;
+        }
     }
-    switch (QLocale::system().language()) {
-    case QLocale::Korean: set(0, false); break;
-    case QLocale::English: set(1, false); break;
-    case QLocale::Japanese: set(2, false); break;
-    case QLocale::Chinese: set(3, false); break;
-    default: break;  // no flag: prompts in English, pages get LanguageCode 1
-    }
+    // No language named: English, set as a language like any other, so that
+    // the prompts, the pages and the re-captioning after a bind all follow it.
+    set(1, false);
 }
 
 void TMainForm::FormCreate() {

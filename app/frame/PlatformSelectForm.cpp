@@ -421,6 +421,12 @@ void TPlatformSelectForm::InitPlatformAxes() {
     const int platform = DevicePlatform.load();
     if (platform == 1 && main.NodeSearchRequested)
         nodeTableFromSdk();
+    // The pages this platform had open, read before the docking re-captions
+    // the window: the re-caption reopens the sheet still active from before
+    // the bind, which would be recorded as this platform's active page.
+    ByteView block = WorkDataBlock(platform);
+    const int mask = block.i32(workdata::openPagesMaskOffset(block.size()));
+    int active = mask != 0 ? block.i32(workdata::activePageOffset(block.size())) : PageDeviceInfo;
 
     main.DockStatusPanels();
     if (WorkMenuForm)
@@ -436,9 +442,6 @@ void TPlatformSelectForm::InitPlatformAxes() {
     if (AxisCount.load() > 0) {
         PlatformReady = 0;
         main.EnableMenusForPlatform(1);
-        ByteView block = WorkDataBlock(platform);
-        const int mask = block.i32(workdata::openPagesMaskOffset(block.size()));
-        int active = mask != 0 ? block.i32(workdata::activePageOffset(block.size())) : PageDeviceInfo;
         const int last = platform == 1 ? 12 : LastWorkPage;
         for (int k = FirstWorkPage; k <= last; ++k)
             if (mask & (1 << k))

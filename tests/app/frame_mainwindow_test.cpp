@@ -39,6 +39,7 @@
 #include <QEnterEvent>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +158,44 @@ TEST_F(MainWindowTest, CompiledInTabsAndAFileMissingLeavesCaptionsEmpty) {
     EXPECT_EQ(m.menuItem("mn_SelPlatform")->text(), QString());
     EXPECT_EQ(LanguageFileCaptions["Op1Point2Point"], QString());
 }
+
+// With no language named (krx.ini naming another, or no krx.ini and a system
+// language other than the four) the program is English through and through:
+// the English flag is set, so the work pages' tabs are captioned at the start
+// and again after a platform switch, as with a language chosen.
+struct NoLanguageCase {
+    const char* name;
+    const char* ini;  // null: no krx.ini
+};
+
+class NoLanguageTest : public MainWindowTest, public ::testing::WithParamInterface<NoLanguageCase> {};
+
+TEST_P(NoLanguageTest, EnglishIsSetAndTheTabsFollowIt) {
+    const NoLanguageCase& c = GetParam();
+    if (c.ini) {
+        writeIni(c.ini);
+    } else {
+        const QLocale::Language system = QLocale::system().language();
+        if (system == QLocale::Korean || system == QLocale::Japanese || system == QLocale::Chinese)
+            GTEST_SKIP() << "the system language names one of the four";
+    }
+    TMainForm& m = start();
+    EXPECT_EQ(LanguageENG, 1);
+    EXPECT_EQ(LanguageKOR + LanguageJPN + LanguageCHN, 0);
+    EXPECT_EQ(m.LanguageMirror, (std::array<int, 4>{0, 1, 0, 0}));
+    EXPECT_EQ(m.LanguageCode(), 1);
+    EXPECT_EQ(tab(PageHomeReturn), QStringLiteral("Home Return"));
+    Prompts p({"OK", "Cancel"});
+    PlatformSelectForm->PlatformSelect(2);
+    EXPECT_EQ(tab(PageHomeReturn), QStringLiteral("Home Return"));
+    EXPECT_EQ(tab(PageP2P), QStringLiteral("Point to Point"));
+    EXPECT_EQ(tab(PageSpline), QStringLiteral("Spline Interporlation"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, NoLanguageTest,
+                         ::testing::Values(NoLanguageCase{"NoSettingsFile", nullptr},
+                                           NoLanguageCase{"AnotherLanguage", "[KRX]\nLANGUAGE=DEU\n"}),
+                         [](const ::testing::TestParamInfo<NoLanguageCase>& i) { return std::string(i.param.name); });
 
 // --- Status label, start tab, menu bar -------------------------------------
 

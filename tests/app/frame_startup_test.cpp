@@ -397,6 +397,9 @@ TEST_F(FrameTest, ARtexBlockWithNoOpenPagesGivesTheDeviceInfoPage) {
 }
 
 TEST_F(FrameTest, TheBindReopensThePagesOfTheNewPlatform) {
+    // With a language the bind re-captions the window, which reopens the
+    // sheet active before it; the new platform's saved active page still wins.
+    writeIni("[KRX]\nLANGUAGE=ENG\n");
     TMainForm& m = start();
     ByteView rtex = WorkDataBlock(2);
     rtex.setI32(workdata::openPagesMaskOffset(rtex.size()), (1 << PageHomeReturn) | (1 << PageLinear));
@@ -469,7 +472,7 @@ TEST_F(FrameTest, AFailedPciBindSaysNoneAndOffersAnotherPlatform) {
     EXPECT_TRUE(m.tmrInit->isActive());
 }
 
-TEST_F(FrameTest, LanguageFromTheSettingsFileOrNoneAtAll) {
+TEST_F(FrameTest, LanguageFromTheSettingsFileOrEnglish) {
     struct Case {
         const char* ini;
         std::array<int, 4> flags;
@@ -480,7 +483,7 @@ TEST_F(FrameTest, LanguageFromTheSettingsFileOrNoneAtAll) {
         {"[KRX]\nLANGUAGE=KOR\n", {1, 0, 0, 0}, 0, "정말로 종료 하시겠습니까?"},
         {"[KRX]\nLANGUAGE=JPN\n", {0, 0, 1, 0}, 2, "本當に 終了しますか?"},
         {"[KRX]\nLANGUAGE=CHN\n", {0, 0, 0, 1}, 3, "Do you want to Exit?"},
-        {"[KRX]\nLANGUAGE=XYZ\n", {0, 0, 0, 0}, 1, "Do you want to Exit?"},
+        {"[KRX]\nLANGUAGE=XYZ\n", {0, 1, 0, 0}, 1, "Do you want to Exit?"},
     };
     for (const Case& c : cases) {
         writeIni(c.ini);
