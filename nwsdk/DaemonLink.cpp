@@ -51,9 +51,16 @@ struct Link {
     // Touched only under the request mutex.
     uint8_t rx[2 * kMaxFrameSize] = {};
     int rxLength = 0;
-    int owed = 0;          // replies owed to attempts that gave up waiting
-    int expiredInRow = 0;  // waits in a row that expired
-    bool broken = false;   // dropped by the daemon or closed after two expired waits
+    // Replies owed to attempts that gave up waiting; each is read away when
+    // it comes, before the reply of a later request. Every one answers a
+    // request the daemon holds, so the socket buffers bound their number.
+    int owed = 0;
+    // The rest of a frame the socket took only in part before its call's
+    // deadline; it goes out before any later frame.
+    uint8_t unsent[kMaxFrameSize] = {};
+    int unsentLength = 0;
+    // Dropped by the daemon, or its replies no longer match their requests.
+    bool broken = false;
 };
 
 // Where calls find the link. A call enters before it touches the link and
@@ -156,7 +163,7 @@ void breakLink(Link& link) {
     ::shutdown(link.socket, SHUT_RDWR);
     link.rxLength = 0;
     link.owed = 0;
-    link.expiredInRow = 0;
+    link.unsentLength = 0;
     link.broken = true;
 }
 
@@ -170,27 +177,47 @@ int pollWait(const std::optional<Clock::time_point>& deadline) {
     return int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-// The whole frame, or a failure code; kReadTimedOut when the socket took no
-// byte of it before the deadline. A frame begun is finished whatever the
-// deadline: a half-sent frame would leave the stream unframed.
-int sendAll(Link& link, const uint8_t* data, int length, const std::optional<Clock::time_point>& deadline) {
-    int sent = 0;
-    while (sent < length) {
-        const long r = ::send(link.socket, data + sent, std::size_t(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+// Sends the bytes until all are out: 0, kReadTimedOut at the deadline
+// (*sent tells how many went), or a failure code.
+int sendAll(Link& link, const uint8_t* data, int length, const std::optional<Clock::time_point>& deadline,
+            int* sent) {
+    *sent = 0;
+    while (*sent < length) {
+        const long r = ::send(link.socket, data + *sent, std::size_t(length - *sent), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (r > 0) {
-            sent += int(r);
+            *sent += int(r);
             continue;
         }
         if (r == 0) return ER_SOCKET_CLOSED;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return nwos::WsaError(errno);
-        const int timeout = sent > 0 ? -1 : pollWait(deadline);
+        const int timeout = pollWait(deadline);
         if (timeout == 0) return kReadTimedOut;
         pollfd p {link.socket, POLLOUT, 0};
         if (::poll(&p, 1, timeout) < 0 && errno != EINTR) return nwos::WsaError(errno);
         if (link.closing.load(std::memory_order_acquire)) return ER_NOT_LOADED;
     }
     return 0;
+}
+
+// Sends one frame: 0, kReadTimedOut when none of it went out by the
+// deadline, kWsaTimedOut when only part did (the rest is kept to go first
+// next time, and the frame's reply is owed), or a failure code. A frame
+// begun is always finished: a half-sent one would leave the stream unframed.
+int sendFrame(Link& link, const uint8_t* frame, int length, const std::optional<Clock::time_point>& deadline) {
+    int sent = 0;
+    if (link.unsentLength > 0) {
+        const int r = sendAll(link, link.unsent, link.unsentLength, deadline, &sent);
+        std::memmove(link.unsent, link.unsent + sent, std::size_t(link.unsentLength - sent));
+        link.unsentLength -= sent;
+        if (r != 0) return r;
+    }
+    const int r = sendAll(link, frame, length, deadline, &sent);
+    if (r != kReadTimedOut || sent == 0) return r;
+    std::memcpy(link.unsent, frame + sent, std::size_t(length - sent));
+    link.unsentLength = length - sent;
+    ++link.owed;
+    return kWsaTimedOut;
 }
 
 // Drops what arrived and what is waiting now.
@@ -310,30 +337,32 @@ int attempts(Link& link, uint32_t commandId, const std::function<int(void*)>& wr
         uint32_t frameLength = 0;
         link.session.MakeFrame(commandId, request, uint32_t(length), frame, &frameLength);
         if (frameLength == 0) return ER_SOCKET_CLOSED; // too long for one frame: nothing sent
-        if (const int r = sendAll(link, frame, int(frameLength), deadline); r != 0) {
-            if (r == kReadTimedOut) return kWsaTimedOut; // nothing of it went out
+        if (const int r = sendFrame(link, frame, int(frameLength), deadline); r != 0) {
+            if (r == kReadTimedOut || r == kWsaTimedOut) return kWsaTimedOut;
             breakLink(link);
             return r;
         }
         // Replies owed to earlier attempts come first: read them away whole.
-        int got = 0, r = 0;
-        while (link.owed > 0) {
+        int got = 0, r = 1;
+        while (link.owed > 0 && r == 1) {
             r = readFrame(link, received, &got, deadline);
-            if (r != 0 && r != 1) break;
-            --link.owed;
-            r = 0;
+            if (r == 1) --link.owed;
         }
-        if (r == 0 || r == 1) r = readFrame(link, received, &got, deadline);
+        if (r == 0) {
+            // A bad frame among them: what follows can no longer be told apart.
+            breakLink(link);
+            return ER_NO_VALID_REPLY;
+        }
+        if (r == 1) r = readFrame(link, received, &got, deadline);
         if (r == kReadTimedOut) {
+            // Its reply is read away when it comes; the link stays.
             ++link.owed;
-            if (++link.expiredInRow >= 2) breakLink(link);
             return kWsaTimedOut;
         }
         if (r != 0 && r != 1) {
             breakLink(link);
             return r;
         }
-        link.expiredInRow = 0;
         uint32_t replyId = 0, replyLength = 0;
         const bool valid = r == 1 && link.session.ParseFrame(got, received, &replyId, reply, &replyLength) == 1;
         if (!valid) std::memset(reply, 0, sizeof reply);

@@ -340,17 +340,43 @@ TEST_F(DaemonLinkTest, ALateReplyIsReadAwayBeforeTheNextAnswer) {
     }
 }
 
-TEST_F(DaemonLinkTest, ASilentDaemonClosesTheLinkAtItsSecondExpiredWait) {
-    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "1000", 1);
-    start({"--delay", "0x100016B=30000"});
+TEST_F(DaemonLinkTest, APausedDaemonCostsCallsTheirWaitNeverTheLink) {
+    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "200", 1);
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    ASSERT_EQ(nwutlUserVersion_Set(1, 77), 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    struct Continue {
+        pid_t pid;
+        ~Continue() { ::kill(pid, SIGCONT); }
+    } resume {pid};
+    int v = -1;
+    for (int call = 0; call < 5; ++call) {
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(nwutlUserVersion_Get(1, &v), 10060) << call;
+        // Each call waited for its answer.
+        EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150)) << call;
+    }
+    EXPECT_EQ(v, -1);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    // The five late answers are read away; the next call gets its own.
+    EXPECT_EQ(nwutlUserVersion_Get(1, &v), 0);
+    EXPECT_EQ(v, 77);
+    EXPECT_EQ(nwutlNodeVersion_Get(1, &v), 0);
+    EXPECT_EQ(v, 0x300);
+}
+
+TEST_F(DaemonLinkTest, ALateReplyThatCannotBeMatchedClosesTheLink) {
+    ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "300", 1);
+    // The one answer to 0x1000169 is malformed and comes only with the next answer.
+    start({"--hold", "0x1000169=1", "--bad-length", "0x1000169=1"});
     ASSERT_EQ(nwGnLoad(), 0);
     int v = 0;
-    EXPECT_EQ(nwutlNodeVersion_Get(1, &v), 10060);
-    EXPECT_EQ(nwutlNodeVersion_Get(1, &v), 10060);
+    EXPECT_EQ(nwutlUserVersion_Get(1, &v), 10060);
+    EXPECT_EQ(nwutlNodeVersion_Get(1, &v), -20002);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(nwutlSyncCount_Get(1, &v), -20000);
-    // Any wait for an answer would take the whole response wait.
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
 }
 
 TEST_F(DaemonLinkTest, ADroppedLinkFailsAtOnceUntilReloaded) {
