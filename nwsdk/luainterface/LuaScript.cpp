@@ -151,11 +151,12 @@ void CLuaScript::AddParam(double value) {
 bool CLuaScript::CallSelected(int nResults) {
     if (!MachineOk()) return false;
     // The object's table pushed by the select is the extra argument.
+    lua_State* L = vm_.GetState();
+    const int below = lua_gettop(L) - argCount_ - 2;
     if (!vm_.CallFunctionOnStack(argCount_ + 1, nResults)) return false;
-    if (nResults > 0) {
-        OnScriptReturns(vm_, selected_.c_str());
-        lua_settop(vm_.GetState(), -nResults - 1);
-    }
+    if (nResults > 0) OnScriptReturns(vm_, selected_.c_str());
+    // The results go, however many came: the stack ends as the select found it.
+    lua_settop(L, below);
     return true;
 }
 

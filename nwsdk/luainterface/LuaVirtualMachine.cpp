@@ -155,24 +155,28 @@ bool CLuaVirtualMachine::RunProtected(int nResults, int (*run)(lua_State*, void*
     return true;
 }
 
-bool CLuaVirtualMachine::RunLoaded(int loadStatus) {
+bool CLuaVirtualMachine::RunLoaded(int top, int loadStatus) {
     lua_State* L = state_;
     int code = loadStatus;
     if (code == LUA_OK) code = lua_pcall(L, 0, LUA_MULTRET, 0);
-    if (code == LUA_OK) return true;
-    ReportError(code);
-    return false;
+    if (code != LUA_OK) ReportError(code);
+    // Neither the chunk's results nor its error value are anyone's to take:
+    // left behind, every run would grow the stack.
+    lua_settop(L, top);
+    return code == LUA_OK;
 }
 
 bool CLuaVirtualMachine::RunChunkFile(const char* fileName) {
     // A null name would make Lua read standard input.
     if (!state_ || !fileName || !lua_checkstack(state_, LUA_MINSTACK)) return false;
-    return RunLoaded(luaL_loadfilex(state_, fileName, "t"));
+    const int top = lua_gettop(state_);
+    return RunLoaded(top, luaL_loadfilex(state_, fileName, "t"));
 }
 
 bool CLuaVirtualMachine::RunChunkBuffer(const char* buffer, size_t length, const char* chunkName) {
     if (!state_ || !buffer || !lua_checkstack(state_, LUA_MINSTACK)) return false;
-    return RunLoaded(luaL_loadbufferx(state_, buffer, length, chunkName ? chunkName : "Temp", "t"));
+    const int top = lua_gettop(state_);
+    return RunLoaded(top, luaL_loadbufferx(state_, buffer, length, chunkName ? chunkName : "Temp", "t"));
 }
 
 bool CLuaVirtualMachine::CallFunctionOnStack(int nArgs, int nResults) {
@@ -180,9 +184,11 @@ bool CLuaVirtualMachine::CallFunctionOnStack(int nArgs, int nResults) {
     if (!L || nArgs < 0 || nResults < LUA_MULTRET || lua_gettop(L) < nArgs + 1) return false;
     if (lua_type(L, -(nArgs + 1)) != LUA_TFUNCTION) return false;
     if (!lua_checkstack(L, nResults > LUA_MINSTACK ? nResults : LUA_MINSTACK)) return false;
+    const int below = lua_gettop(L) - nArgs - 1;
     const int code = lua_pcall(L, nArgs, nResults, 0);
     if (code == LUA_OK) return true;
     ReportError(code);
+    lua_settop(L, below); // the error value, once shown
     return false;
 }
 

@@ -31,11 +31,13 @@ public:
     void SetDebugger(CLuaDebugger* debugger) { debugger_ = debugger; }
     CLuaDebugger* GetDebugger() const { return debugger_; }
 
-    // Load (text only) and run with all results; an error is shown by the
-    // debugger and its value left on the stack.
+    // Load (text only) and run; an error is shown by the debugger. Either
+    // way the stack top ends where it was: results and error value dropped.
     bool RunChunkFile(const char* fileName);
     bool RunChunkBuffer(const char* buffer, size_t length, const char* chunkName = nullptr);
-    // Calls the function below the nArgs values on top of the stack.
+    // Calls the function below the nArgs values on top of the stack, which
+    // leaves nResults results in their place; a failed call leaves nothing
+    // (its error value shown by the debugger, then popped).
     bool CallFunctionOnStack(int nArgs, int nResults = 0);
 
     // Counts starts, so a script object can tell the state it was made on.
@@ -61,7 +63,7 @@ public:
 
 private:
     bool RunProtected(int nResults, int (*run)(lua_State*, void*), void* ctx);
-    bool RunLoaded(int loadStatus);
+    bool RunLoaded(int top, int loadStatus);
     void ReportError(int code);
 
     lua_State* state_ = nullptr;

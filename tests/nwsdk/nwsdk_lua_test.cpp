@@ -213,7 +213,7 @@ TEST_F(LuaTest, CallsIntoAGoneOrForeignObjectRaiseTheCallbackError) {
         const std::string out = Stdout([&] { compiled = Compile(second, c.call); });
         EXPECT_FALSE(compiled);
         EXPECT_EQ(out, "LUA_ERRRUN\nError: LuaCallback -> Failed to call the class function\n");
-        EXPECT_EQ(lua_gettop(L()), top + 1); // the error value stays
+        EXPECT_EQ(lua_gettop(L()), top); // the error value shown, then dropped
         EXPECT_TRUE(second.calls.empty());
         if (first) {
             EXPECT_TRUE(first->calls.empty());
@@ -241,8 +241,7 @@ TEST_F(LuaTest, ShowErrorNamesTheKindByNameAndPrintsTheValue) {
         bool ran = true;
         EXPECT_EQ(Stdout([&] { ran = Run(c.chunk); }), c.out) << c.chunk;
         EXPECT_FALSE(ran);
-        EXPECT_EQ(lua_gettop(L()), top + 1);
-        lua_settop(L(), top);
+        EXPECT_EQ(lua_gettop(L()), top);
     }
     // Codes by name; any other code (syntax, a file, a yield) only the value.
     lua_pushstring(L(), "why");
@@ -290,7 +289,6 @@ TEST(LuaMemory, ARefusedAllocationIsReportedAsLuaErrmem) {
     ran = vm.RunChunkBuffer("local t = { 1, 2, 3 }", 21);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "LUA_ERRMEM\nError: not enough memory\n");
     EXPECT_FALSE(ran);
-    lua_pop(vm.GetState(), 1);
     // The binding's own steps fail cleanly too.
     const int top = lua_gettop(vm.GetState());
     testing::internal::CaptureStdout();
@@ -375,7 +373,6 @@ TEST_F(LuaTest, CompilingShowsTheObjectAsThisAndRestoresThePreviousValue) {
     EXPECT_EQ(globalIs("this"), before);
     // And after a failing chunk.
     EXPECT_FALSE(Compile(object, "error('x')"));
-    lua_pop(L(), 1);
     EXPECT_EQ(globalIs("this"), before);
 }
 
@@ -420,7 +417,7 @@ TEST_F(LuaTest, SelectedScriptFunctionsAreCalledWithTheObjectFirst) {
     EXPECT_EQ(object.topResult, std::vector<std::string>{"42"});
     EXPECT_EQ(lua_gettop(L()), top);
 
-    // A failing script function: false, its error on the stack.
+    // A failing script function: false, its error shown, the stack as it was.
     CLuaDebugger debugger(vm);
     ASSERT_TRUE(object.SelectScriptFunction("Twice"));
     object.AddParam("not a number");
@@ -429,7 +426,13 @@ TEST_F(LuaTest, SelectedScriptFunctionsAreCalledWithTheObjectFirst) {
     EXPECT_FALSE(called);
     EXPECT_EQ(out.rfind("LUA_ERRRUN\nError: ", 0), 0u) << out;
     EXPECT_EQ(object.returned.size(), 1u);
-    EXPECT_EQ(lua_gettop(L()), top + 1);
+    EXPECT_EQ(lua_gettop(L()), top);
+
+    // All the results go, however many were asked for.
+    ASSERT_TRUE(object.SelectScriptFunction("Twice"));
+    object.AddParam(int32_t{1});
+    ASSERT_TRUE(object.CallSelected(LUA_MULTRET));
+    EXPECT_EQ(lua_gettop(L()), top);
 }
 
 TEST_F(LuaTest, HooksPrintCallsAndLinesUntilTheDebuggerGoes) {
@@ -595,6 +598,48 @@ TEST_F(LuaTest, NativeFailuresAndResultCountsStayInsideTheScript) {
     EXPECT_EQ(Global("why"), "device gone");
 }
 
+// Runs that fail, each in its own way, a thousand times: the stack top
+// stays where it was, as it does for a run that succeeds with results.
+TEST_F(LuaTest, EveryRunFailedOrNotLeavesTheStackTopWhereItWas) {
+    class Raising : public RecordingScript {
+    public:
+        using RecordingScript::RecordingScript;
+        int OnScriptCall(CLuaVirtualMachine&, int) override { throw std::runtime_error("native"); }
+    };
+    Raising object(vm);
+    object.RegisterFunction("Fail");
+    ASSERT_TRUE(Compile(object, "function this.Boom(self) error('boom') end"));
+    CLuaDebugger debugger(vm);
+    const std::vector<std::function<bool()>> runs = {
+        [&] { return Run("x = = 1"); },                             // syntax
+        [&] { return Run("error('run')"); },                        // Lua error
+        [&] { return Compile(object, "this:Fail()"); },             // native method
+        [&] { return object.CompileFile("/nonexistent/run.lua"); }, // no file
+        [&] {
+            if (!object.SelectScriptFunction("Boom")) return true;
+            object.AddParam(int32_t{1});
+            return object.CallSelected(1);
+        },
+        [&] {
+            lua_getglobal(L(), "error");
+            lua_pushstring(L(), "direct");
+            return vm.CallFunctionOnStack(1, 0);
+        },
+    };
+    lua_pushinteger(L(), 42); // something of the caller's below
+    const int top = lua_gettop(L());
+    testing::internal::CaptureStdout();
+    int failed = 0;
+    for (int i = 0; i < 1000; ++i) failed += runs[std::size_t(i) % runs.size()]() ? 0 : 1;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failed, 1000);
+    EXPECT_EQ(lua_gettop(L()), top);
+    EXPECT_EQ(lua_tointeger(L(), top), 42);
+    // A chunk's results are dropped as well.
+    EXPECT_TRUE(Run("return 1, 2, 3"));
+    EXPECT_EQ(lua_gettop(L()), top);
+}
+
 TEST_F(LuaTest, CompileFileRunsATextFile) {
     axtest::TempDirs dirs;
     const std::string file = (dirs.root() / "settings.lua").string();
@@ -648,7 +693,7 @@ TEST_F(LuaTest, AnErrorRaisedUnderARestoreStackKeepsItsText) {
     std::string out = Stdout([&] { compiled = Compile(object, "this:Raise(2)"); });
     EXPECT_FALSE(compiled);
     EXPECT_EQ(out, "LUA_ERRRUN\nError: raised-by-native\n");
-    lua_settop(L(), top); // the error value the run leaves
+    EXPECT_EQ(lua_gettop(L()), top);
 
     ASSERT_TRUE(Compile(object, "ok, why = pcall(this.Raise, this, 2); ok2, why2 = pcall(this.RaiseLow, this, 2, 4)"));
     EXPECT_EQ(Global("ok"), "false");
