@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,9 +69,16 @@ void BM_PassPci64(benchmark::State& state) {
     passBench(state, 0, 1);
 }
 void BM_PassRtex32(benchmark::State& state) { passBench(state, 2, 2); }
-// NWIO over the networked SDK and a daemon stand-in of one node with 64 axes.
+// NWIO over the networked SDK and a daemon stand-in of four nodes of eight
+// 2-axis modules: 64 axes.
 void BM_PassNwio64(benchmark::State& state) {
-    BenchDaemon daemon("node 1 motion:2:16 motion:2:16 motion:2:16 motion:2:16\n");
+    std::string nodes;
+    for (int id = 1; id <= 4; ++id) {
+        nodes += "node " + std::to_string(id);
+        for (int m = 0; m < 8; ++m) nodes += " motion:2:2";
+        nodes += "\n";
+    }
+    BenchDaemon daemon(nodes);
     if (!daemon.ok()) {
         state.SkipWithError("the daemon stand-in did not start");
         return;

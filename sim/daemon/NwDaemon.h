@@ -75,9 +75,10 @@ Topology BuiltInTopology();
 // false with the bad line named in `error`.
 bool ParseTopology(const std::string& text, Topology* out, std::string* error);
 bool LoadTopologyFile(const std::string& path, Topology* out, std::string* error);
-// Limits every topology must keep (ids, module slots, axes per node and in all,
-// channels of every kind in the status area). badNode: the index of the node
-// a refusal belongs to (for a total, the node that passed it).
+// Limits every topology must keep (ids, module slots, each module with the
+// channels of its type, channels of every kind in the status area). badNode:
+// the index of the node a refusal belongs to (for a total, the node that
+// passed it).
 bool CheckTopology(const Topology& t, std::string* error, size_t* badNode = nullptr);
 
 // ---- Options --------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The daemon's topology (built in or from a file) and its command line.
 #include "NwDaemon.h"
+#include "NodeTableQueries.h"
 
 #include <cctype>
 #include <cerrno>
@@ -15,6 +16,15 @@ namespace {
 
 // The kinds as a topology file spells them.
 const char* const kKindNames[kKindCount] = {"dio", "motion", "ai", "ao", "mdio", "cnt"};
+// The module types of each kind, with the channels the library's global
+// numbering counts for them (nwsdk::ChannelsOfType).
+const char* const kKindTypes[kKindCount] = {"type 0 or 1 with 32 channels, or type 5 with 16", "type 2 with 2 channels",
+                                            "type 3 with 8 channels", "type 4 with 2 channels",
+                                            "type 6 with 3 channels", "type 7 with 8 channels"};
+static_assert(int(Kind::Dio) == int(nwsdk::ChannelKind::Dio) && int(Kind::Cnt) == int(nwsdk::ChannelKind::Cnt) &&
+              int(Kind::Mdio) == int(nwsdk::ChannelKind::Mdio));
+// Ten motion modules of two axes stay within one node's engine.
+static_assert(nwsdk::kModuleSlots * 2 <= kMaxNodeAxes);
 
 bool parseInt(const std::string& text, long lo, long hi, long* out) {
     if (text.empty()) return false;
@@ -61,19 +71,21 @@ bool CheckTopology(const Topology& t, std::string* error, size_t* badNode) {
         }
         lastId = n.id;
         int perKind[kKindCount] = {};
-        long axes = 0;
         for (const auto& m : n.modules) {
             const int k = int(m.kind);
             if (++perKind[k] > nwsdk::kModuleSlots) {
                 *error = "node " + std::to_string(n.id) + ": more than 10 " + kKindNames[k] + " modules";
                 return false;
             }
+            // The library numbers a module's channels from its type one way
+            // and from its channel count the other: the two must agree.
+            const int typed = nwsdk::ChannelsOfType(nwsdk::ChannelKind(k), m.type);
+            if (typed == 0 || m.channels != typed) {
+                *error = "node " + std::to_string(n.id) + ": module \"" + kKindNames[k] + ":" + std::to_string(m.type) +
+                         ":" + std::to_string(m.channels) + "\": a " + kKindNames[k] + " module is " + kKindTypes[k];
+                return false;
+            }
             totals[k] += m.channels;
-            if (m.kind == Kind::Motion) axes += m.channels;
-        }
-        if (axes > kMaxNodeAxes) {
-            *error = "node " + std::to_string(n.id) + ": " + std::to_string(axes) + " axes, at most 64 per node";
-            return false;
         }
         // A total is refused at the node that passes it.
         for (int k = 0; k < kKindCount; ++k) {

@@ -8,6 +8,7 @@
 #include "NwOs.h"
 #include "NwSdkVersion.h"
 #include "SharedStatus.h"
+#include "TempDirs.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <pwd.h>
 #include <set>
 #include <tuple>
@@ -1118,9 +1120,19 @@ TEST(DaemonTopology, ParsesNodesAndRefusesBadLinesByName) {
         {"node 1 dio:0\n", "line 1 ", "dio:0"},
         {"node 1 dio:0:x\n", "line 1 ", "dio:0:x"},
         {"node 2\n\n# back\nnode 1\n", "line 4 \"node 1\"", "ascending"},
-        {"node 1\nnode 3 motion:2:33 motion:2:32\n", "line 2 ", "64 per node"},
-        {"node 1\nnode 2 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1 dio:0:1\n",
+        {"node 1\nnode 2 dio:0:32 dio:0:32 dio:0:32 dio:0:32 dio:0:32 dio:0:32 dio:0:32 dio:0:32 dio:0:32 dio:0:32 "
+         "dio:0:32\n",
          "line 2 ", "more than 10"},
+        // A module has its type's channels, and a type of its own kind.
+        {"node 1 dio:5:16\nnode 3 motion:2:2 dio:0:8\n", "line 2 ", "\"dio:0:8\": a dio module is type 0 or 1 with 32"},
+        {"node 1 dio:5:32\n", "line 1 ", "dio:5:32"},
+        {"node 1 motion:2:3\n", "line 1 ", "a motion module is type 2 with 2 channels"},
+        {"node 1 motion:3:0\n", "line 1 ", "motion:3:0"},
+        {"node 1 ai:3:4\n", "line 1 ", "type 3 with 8 channels"},
+        {"node 1 ao:4:1\n", "line 1 ", "type 4 with 2 channels"},
+        {"node 1 mdio:6:2\n", "line 1 ", "type 6 with 3 channels"},
+        {"node 1 mdio:5:3\n", "line 1 ", "type 6 with 3 channels"},
+        {"node 1 cnt:7:16\n", "line 1 ", "type 7 with 8 channels"},
     };
     for (const auto& c : cases) {
         error.clear();
@@ -1128,12 +1140,20 @@ TEST(DaemonTopology, ParsesNodesAndRefusesBadLinesByName) {
         EXPECT_EQ(error.rfind(c.line, 0), 0u) << c.text << " -> " << error;
         EXPECT_NE(error.find(c.named), std::string::npos) << c.text << " -> " << error;
     }
-    // 72 nodes of 64 axes: more than the status area holds, passed at the 72nd.
+    // 228 nodes of 20 axes: more than the status area holds, passed at the 228th.
     std::string big;
-    for (int n = 1; n <= 72; ++n) big += "node " + std::to_string(n) + " motion:2:32 motion:2:32\n";
+    for (int n = 1; n <= 228; ++n) {
+        big += "node " + std::to_string(n);
+        for (int m = 0; m < 10; ++m) big += " motion:2:2";
+        big += "\n";
+    }
     EXPECT_FALSE(nwdaemon::ParseTopology(big, &t, &error));
-    EXPECT_EQ(error.rfind("line 72 \"node 72 ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("line 228 \"node 228 ", 0), 0u) << error;
     EXPECT_NE(error.find("4554"), std::string::npos) << error;
+    // Every kind's types as the library counts them.
+    ASSERT_TRUE(nwdaemon::ParseTopology("node 1 dio:0:32 dio:1:32 dio:5:16 motion:2:2 ai:3:8 ao:4:2 mdio:6:3 cnt:7:8\n",
+                                        &t, &error))
+        << error;
 }
 
 TEST(DaemonProgram, ServesATopologyFromAFile) {
@@ -1248,6 +1268,75 @@ TEST_F(LoadedSdk, ASingleAxisMoveIsStartedRemotelyAndFollowedInTheStatusArea) {
     ASSERT_EQ(fn<int()>("nwGnUnload")(), 0);
     EXPECT_EQ(isDone(1, &done), -20005); // nothing is read once unloaded
     EXPECT_EQ(start(1, 10.0), -20003);
+}
+
+// A topology of three nodes mixing every kind, module indices running over
+// the kinds: the library numbers every channel the same way both ways.
+class CustomTopologySdk : public LoadedSdk {
+protected:
+    CustomTopologySdk() {
+        std::ofstream(topologyFile()) << "node 2 dio:5:16 motion:2:2 dio:0:32 ai:3:8 cnt:7:8 mdio:6:3\n"
+                                         "node 5 motion:2:2 motion:2:2 ao:4:2 dio:1:32 mdio:6:3 motion:2:2 mdio:6:3\n"
+                                         "node 9 ao:4:2 cnt:7:8 cnt:7:8 dio:5:16 ai:3:8 ai:3:8 motion:2:2\n";
+    }
+    std::vector<std::string> DaemonArgs() const override {
+        return {"--virtual-clock", "--topology", topologyFile()};
+    }
+    std::string topologyFile() const { return (dirs.root() / "topology").string(); }
+    axtest::TempDirs dirs;
+};
+
+TEST_F(CustomTopologySdk, GlobalAndLocalNumbersRoundTripForEveryChannel) {
+    using Total = int(int*);
+    using Local = int(int, int*, int*, int*, int*, int*);
+    using Global = int(int, int, int, int*);
+    using Count = int(int, int, int*);
+    struct Kind {
+        const char *total, *local, *global, *count;
+        int channels; // in the topology
+    };
+    const Kind kinds[] = {
+        {"nwGnTotalDIOChannel", "nwGnLocalDIO_Get", "nwGnGlobalDIO_Get", "nwGnChannelCount_Dio", 16 + 32 + 32 + 16},
+        {"nwGnTotalMotionChannel", "nwGnLocalAxis_Get", "nwGnGlobalAxis_Get", "nwGnChannelCount_Motion", 2 + 6 + 2},
+        {"nwGnTotalAIChannel", "nwGnLocalAI_Get", "nwGnGlobalAI_Get", "nwGnChannelCount_Ai", 8 + 16},
+        {"nwGnTotalAOChannel", "nwGnLocalAO_Get", "nwGnGlobalAO_Get", "nwGnChannelCount_Ao", 2 + 2},
+        {"nwGnTotalMDIOChannel", "nwGnLocalMDIO_Get", "nwGnGlobalMDIO_Get", "nwGnChannelCount_Mdio", 3 + 6},
+        {"nwGnTotalCNTChannel", "nwGnLocalCNT_Get", "nwGnGlobalCNT_Get", "nwGnChannelCount_Cnt", 8 + 16},
+    };
+    ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.local);
+        auto total = fn<Total>(k.total);
+        auto local = fn<Local>(k.local);
+        auto global = fn<Global>(k.global);
+        auto count = fn<Count>(k.count);
+        ASSERT_TRUE(total && local && global && count);
+        int n = -1;
+        ASSERT_EQ(total(&n), 0);
+        EXPECT_EQ(n, k.channels);
+        // (node, module index) -> channels seen
+        std::map<std::pair<int, int>, int> modules;
+        for (int g = 0; g < n; ++g) {
+            int ip = 0, node = 0, nodeChannel = 0, module = 0, channel = 0;
+            ASSERT_EQ(local(g, &ip, &node, &nodeChannel, &module, &channel), 0) << g;
+            int back = -1;
+            ASSERT_EQ(global(node, module, channel, &back), 0) << g;
+            EXPECT_EQ(back, g);
+            int& seen = modules[{node, module}];
+            EXPECT_EQ(channel, seen) << g; // a module's channels in order
+            ++seen;
+        }
+        int ip = 0, node = 0, nodeChannel = 0, module = 0, channel = 0, back = 0;
+        EXPECT_EQ(local(n, &ip, &node, &nodeChannel, &module, &channel), -100);
+        // A channel at or past its module's count has no number.
+        for (const auto& [where, seen] : modules) {
+            int c = -1;
+            ASSERT_EQ(count(where.first, where.second, &c), 0);
+            EXPECT_EQ(c, seen) << where.first << "/" << where.second;
+            EXPECT_EQ(global(where.first, where.second, seen, &back), -100) << where.first << "/" << where.second;
+            EXPECT_EQ(global(where.first, where.second, seen + 7, &back), -100) << where.first << "/" << where.second;
+        }
+    }
 }
 
 // The waits, composites and blocking replies against the daemon in real time.
