@@ -157,14 +157,15 @@ int nwGnNodeIsActive(int NodeID, int* IsActive) {
         auto items = [&] { return TraceArgs().In("NodeID", NodeID).Out("IsActive", IsActive); };
         if (g_Log.Passes(kTraceNodeActive)) TraceLine(kTraceNodeActive, TraceEntry(name, items()));
         int result = 0;
+        const StatusRead status;
         if (!g_pClientSession)
             result = ER_NOT_LOADED;
         else if (!IsActive || BadNode(NodeID))
             result = ER_INVALID_ARGUMENT;
-        else if (!g_pSharedStatus)
+        else if (!status.view())
             result = ER_SHARED_MEMORY_OPEN_ERROR;
         else
-            *IsActive = SharedStatusReader(g_pSharedStatus).NodeActive(NodeID);
+            *IsActive = SharedStatusReader(status.view()).NodeActive(NodeID);
         if (g_Log.Passes(kTraceNodeActive)) TraceLine(kTraceNodeActive, TraceExit(name, items(), result, false));
         return result;
     });

@@ -36,8 +36,9 @@ int localRead(const char* name, const Items& items, const Check& check, const Re
         return ER_NOT_LOADED;
     }
     if (const int c = check()) return c;
-    // The lock-free view: a read racing an unload sees the parked zero pages.
-    _SHARED_STATUS* view = g_StatusView.load(std::memory_order_acquire);
+    // The lock-free view, which an unload waits for.
+    const StatusRead status;
+    const _SHARED_STATUS* view = status.view();
     if (!view) return ER_SHARED_MEMORY_OPEN_ERROR;
     read(SharedStatusReader(view));
     return 0;
@@ -104,13 +105,17 @@ int nwdioOne_Get(int Channel, int* State) {
 
 int nwdioMulti_Get(int IniChan, int NumChan, int* States) {
     // A poll with the log silent and good arguments takes one branch and the
-    // two word loads; anything else (a line to write, an error code to pick)
-    // goes the full way.
-    _SHARED_STATUS* view = g_StatusView.load(std::memory_order_acquire);
-    if (g_Log.Passes(kTraceIo) || !g_pClientSession || !view || badDioRun(IniChan, NumChan, States)) [[unlikely]]
-        return dioMultiChecked(IniChan, NumChan, States);
-    *States = int(SharedStatusReader(view).DioRun(IniChan, NumChan));
-    return 0;
+    // two word loads; anything else (a line to write, an error code to pick,
+    // a read that needs a fence of its own) goes the full way.
+    if (StatusReaderSlot* slot = StatusRead::ThreadSlot()) [[likely]] {
+        const StatusRead status(slot);
+        const _SHARED_STATUS* view = status.view();
+        if (!g_Log.Passes(kTraceIo) && g_pClientSession && view && !badDioRun(IniChan, NumChan, States)) [[likely]] {
+            *States = int(SharedStatusReader(view).DioRun(IniChan, NumChan));
+            return 0;
+        }
+    }
+    return dioMultiChecked(IniChan, NumChan, States);
 }
 
 int nwmAdvManualPacket(int NodeID, int CommandNo, const double* SendBuffer, int NumSendData, double* RecvBuffer,

@@ -30,15 +30,15 @@ int nodeOfAxis(int axis) {
     return node;
 }
 
-// One read of the view, without a lock: an unload between two of them ends
-// the wait, one racing an unload reads the parked zero pages.
+// One read of the view, without a lock: an unload waits for it to end, and
+// one between two of them ends the wait.
 enum class Poll { Ok, Unmapped };
 
 template <typename F>
 Poll withStatus(F&& f) {
-    _SHARED_STATUS* view = g_StatusView.load(std::memory_order_acquire);
-    if (!view) return Poll::Unmapped;
-    f(SharedStatusReader(view));
+    const StatusRead status;
+    if (!status.view()) return Poll::Unmapped;
+    f(SharedStatusReader(status.view()));
     return Poll::Ok;
 }
 
@@ -144,12 +144,18 @@ template <typename T>
 template <typename T>
 inline int axisRead(const char* name, bool shortShape, int axis, int source, T* out, ItemsOf<T> items,
                     ReadOf<T> read) {
-    const _SHARED_STATUS* view = g_StatusView.load(std::memory_order_acquire);
-    // One test for the usual case; the traced form sorts out the others.
-    if (g_Log.Passes(kTraceMotion) || !g_pClientSession || !view || badAxis(axis) || !out) [[unlikely]]
-        return axisReadTraced(name, shortShape, axis, source, out, items, read);
-    read(SharedStatusReader(view), axis, source, out);
-    return 0;
+    if (StatusReaderSlot* slot = StatusRead::ThreadSlot()) [[likely]] {
+        const StatusRead status(slot);
+        const _SHARED_STATUS* view = status.view();
+        // One test for the usual case.
+        if (!g_Log.Passes(kTraceMotion) && g_pClientSession && view && !badAxis(axis) && out) [[likely]] {
+            read(SharedStatusReader(view), axis, source, out);
+            return 0;
+        }
+    }
+    // The traced form sorts out the others (and a read that needs a fence of
+    // its own), with a read of its own.
+    return axisReadTraced(name, shortShape, axis, source, out, items, read);
 }
 
 const char* const kStateTexts[16] = {"Stop", "Wait DR", "Wait STA", "Wait INSYNC", "Wait other axis", "Wait ERC",

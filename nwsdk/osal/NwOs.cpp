@@ -84,7 +84,7 @@ int openOrCreateFd(const std::string& name, std::size_t size, bool* created, std
 
 } // namespace
 
-ShmOpen SharedMemory::OpenOrCreate(const std::string& name, std::size_t size, std::string* why, void* at) {
+ShmOpen SharedMemory::OpenOrCreate(const std::string& name, std::size_t size, std::string* why) {
     Unmap();
     bool created = false;
     const int fd = openOrCreateFd(name, size, &created, why);
@@ -93,7 +93,7 @@ ShmOpen SharedMemory::OpenOrCreate(const std::string& name, std::size_t size, st
         close(fd);
         return ShmOpen::Refused;
     }
-    void* p = mmap(at, size, PROT_READ | PROT_WRITE, MAP_SHARED | (at ? MAP_FIXED : 0), fd, 0);
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     const int err = errno;
     close(fd);
     if (p == MAP_FAILED) {
@@ -104,13 +104,6 @@ ShmOpen SharedMemory::OpenOrCreate(const std::string& name, std::size_t size, st
     size_ = size;
     if (created) std::memset(p, 0, size);
     return created ? ShmOpen::Created : ShmOpen::Opened;
-}
-
-void* SharedMemory::Detach() {
-    void* p = data_;
-    data_ = nullptr;
-    size_ = 0;
-    return p;
 }
 
 void SharedMemory::Unmap() {

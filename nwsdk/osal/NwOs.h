@@ -32,11 +32,8 @@ public:
     SharedMemory& operator=(const SharedMemory&) = delete;
 
     // Opens the object read-write, or, when it is missing, creates it zero-filled.
-    // With `at`, the view replaces whatever is mapped there (a parked view).
-    ShmOpen OpenOrCreate(const std::string& name, std::size_t size, std::string* why, void* at = nullptr);
+    ShmOpen OpenOrCreate(const std::string& name, std::size_t size, std::string* why);
     void Unmap();
-    // Lets go of the view without unmapping it; its address for the caller.
-    void* Detach();
     void* Data() const { return data_; }
     std::size_t Size() const { return size_; }
 

@@ -5,6 +5,7 @@
 #include "DaemonLink.h"
 #include "NwSDKDLLApp.h"
 #include "NwSdkExports.h"
+#include "NwSdkVersion.h"
 #include "NwSocket.h"
 #include "NwTestIpc.h"
 
@@ -968,6 +969,36 @@ TEST_F(DaemonLinkTest, ALockHeldByAnotherProcessCostsALimitedCallNoMoreThanItsWa
 // Threads making remote calls, waits and status reads while one thread
 // unloads, loads, and kills and restarts the daemon: no call crashes, hangs
 // or answers anything but a reply, the unload's code or a dropped link.
+// A lock-free status read keeps the area mapped until it ends: an unload
+// meanwhile waits for it, and the read sees the daemon's area, not zeros.
+TEST_F(DaemonLinkTest, AnUnloadWaitsForAStatusReadInProgress) {
+    start();
+    ASSERT_EQ(nwGnLoad(), 0);
+    std::atomic<int> stage {0}; // 1: the read has begun; 2: it may go on
+    std::string version;
+    std::thread reader([&] {
+        const StatusRead status;
+        stage = 1;
+        while (stage != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (status.view()) version = status.view()->DaemonVersion;
+    });
+    ASSERT_TRUE(waitUntil([&] { return stage == 1; }));
+    std::atomic<bool> unloaded {false};
+    std::thread unloader([&] {
+        nwGnUnload();
+        unloaded = true;
+    });
+    // Nothing happens here to wait for: the unload must still be waiting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(unloaded.load());
+    stage = 2;
+    reader.join();
+    unloader.join();
+    EXPECT_EQ(version, NWSDK_VERSION_TEXT);
+    // A read after the unload finds no area.
+    EXPECT_EQ(StatusRead().view(), nullptr);
+}
+
 TEST_F(DaemonLinkTest, CallsSurviveUnloadsLoadsAndDaemonRestarts) {
     ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "500", 1);
     start();
@@ -992,16 +1023,19 @@ TEST_F(DaemonLinkTest, CallsSurviveUnloadsLoadsAndDaemonRestarts) {
                 tally(nwmSxSpeedRatio_Get(1, &mode, &vel, &acc, &dec), false);
             }
         });
-    threads.emplace_back([&] {
-        while (!done) tally(nwmSxWaitDone(0, 1), true);
-    });
-    threads.emplace_back([&] {
-        while (!done) {
-            int count = 0;
-            tally(nwmStCount_Get(0, 0, &count), false);
-            sched_yield();
-        }
-    });
+    // Waits and status reads poll the status area without a lock, as fast
+    // as they can: an unload must not unmap it under them.
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            while (!done) tally(nwmSxWaitDone(0, 1), true);
+        });
+        threads.emplace_back([&] {
+            while (!done) {
+                int count = 0;
+                tally(nwmStCount_Get(0, 0, &count), false);
+            }
+        });
+    }
     for (int round = 0; round < 8; ++round) {
         if (round % 4 == 3) {
             ::kill(pid, SIGKILL);
