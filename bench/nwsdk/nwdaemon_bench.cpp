@@ -1,6 +1,6 @@
-// The daemon's status publishing: the per-tick store of every axis record and
-// the sync bytes against a plain copy of the same bytes, and a whole tick with
-// 64 moving axes against the 1 ms tick. The daemon program serving one client
+// The daemon's status publishing: the per-tick store of the axis records that
+// changed (all of them) and the sync bytes against a plain copy of the same
+// bytes, and a whole tick with 64 moving axes against the 1 ms tick. The daemon program serving one client
 // while others connect and close at once.
 #include "BenchDaemon.h"
 #include "NwDaemon.h"
@@ -26,60 +26,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 254 nodes holding all 4554 axes (17 or 18 each).
+// 254 nodes holding all 4554 axes in 2-axis modules (16 or 18 each).
 nwdaemon::Topology fullTopology() {
     nwdaemon::Topology t;
-    int left = nwsdk::kMaxGlobalAxes;
+    int left = nwsdk::kMaxGlobalAxes / 2;
     for (int id = 1; id <= 254; ++id) {
-        const int axes = left / (255 - id) + (left % (255 - id) ? 1 : 0);
+        const int modules = left / (255 - id) + (left % (255 - id) ? 1 : 0);
         nwdaemon::NodeSpec n{id, {}};
-        for (int a = axes; a > 0; a -= 2) n.modules.push_back({nwdaemon::Kind::Motion, 2, std::min(a, 2)});
-        left -= axes;
+        for (int m = 0; m < modules; ++m) n.modules.push_back({nwdaemon::Kind::Motion, 2, 2});
+        left -= modules;
         t.nodes.push_back(n);
     }
     return t;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void BM_StatusStoreVersusCopy(benchmark::State& state) {
-    auto status = std::make_unique<nwsdk::_SHARED_STATUS>();
-    nwdaemon::NodeSystem system(fullTopology(), status.get(), 0, "");
-    system.InitStatus();
-    if (system.AxisCount() != nwsdk::kMaxGlobalAxes) state.SkipWithError("topology does not hold 4554 axes");
-    std::vector<unsigned char> from(sizeof status->AxisStatus, 1), to(sizeof status->AxisStatus);
-    std::vector<double> store, copy;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        system.PublishTick();
-        auto t1 = Clock::now();
-        std::memcpy(to.data(), from.data(), to.size());
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        store.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        copy.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
-        from[store.size() % from.size()]++;
-    }
-    const double s = median(store), c = median(copy);
-    state.counters["store_us"] = s;
-    state.counters["memcpy_us"] = c;
-    state.counters["ratio"] = c > 0 ? s / c : 0; // target: at most 4
-}
-BENCHMARK(BM_StatusStoreVersusCopy)->Iterations(2000);
-
-void BM_TickWith64MovingAxes(benchmark::State& state) {
-    auto status = std::make_unique<nwsdk::_SHARED_STATUS>();
-    nwdaemon::Topology t;
-    nwdaemon::NodeSpec n{1, {}};
-    for (int i = 0; i < 8; ++i) n.modules.push_back({nwdaemon::Kind::Motion, 2, 8});
-    t.nodes.push_back(n);
-    nwdaemon::NodeSystem system(t, status.get(), 0, "");
-    system.InitStatus();
-    // Servo on and a long velocity move on every axis.
-    for (int a = 0; a < 64; ++a) {
+// Servo on and a long velocity move on axes 0 to n-1.
+void startVelocityMoves(nwdaemon::NodeSystem& system, int n) {
+    for (int a = 0; a < n; ++a) {
         uint8_t payload[8], reply[1024];
         const int32_t servo[2] = {a, 1};
         std::memcpy(payload, servo, 8);
@@ -87,6 +50,61 @@ void BM_TickWith64MovingAxes(benchmark::State& state) {
         system.Handle(0x1000061, payload, 8, reply, &wait, nullptr);
         system.Handle(0x10000C9, payload, 8, reply, &wait, nullptr);
     }
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The store of a tick in which every one of the 4554 axes moved, so every
+// record changed, against a plain copy of the same bytes (target: at most 4
+// times); beside it the store of a tick in which nothing changed.
+void BM_StatusStoreVersusCopy(benchmark::State& state) {
+    auto status = std::make_unique<nwsdk::_SHARED_STATUS>();
+    nwdaemon::NodeSystem system(fullTopology(), status.get(), 0, "");
+    system.InitStatus();
+    if (system.AxisCount() != nwsdk::kMaxGlobalAxes) state.SkipWithError("topology does not hold 4554 axes");
+    startVelocityMoves(system, system.AxisCount());
+    std::vector<unsigned char> from(sizeof status->AxisStatus, 1), to(sizeof status->AxisStatus);
+    std::vector<double> store, copy, idle;
+    for (auto _ : state) {
+        system.Step(0.001);
+        auto t0 = Clock::now();
+        system.PublishTick();
+        auto t1 = Clock::now();
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        system.PublishTick();
+        auto t3 = Clock::now();
+        store.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        copy.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        idle.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
+        from[store.size() % from.size()]++;
+    }
+    const double s = median(store), c = median(copy);
+    state.counters["store_us"] = s;
+    state.counters["memcpy_us"] = c;
+    state.counters["unchanged_store_us"] = median(idle);
+    // Not 0: the last axis moved and its record was stored.
+    state.counters["last_axis_count"] = status->AxisStatus[nwsdk::kMaxGlobalAxes - 1].CommandCount;
+    state.counters["ratio"] = c > 0 ? s / c : 0; // target: at most 4
+}
+BENCHMARK(BM_StatusStoreVersusCopy)->Iterations(2000);
+
+void BM_TickWith64MovingAxes(benchmark::State& state) {
+    auto status = std::make_unique<nwsdk::_SHARED_STATUS>();
+    // Four nodes of eight 2-axis modules.
+    nwdaemon::Topology t;
+    for (int id = 1; id <= 4; ++id) {
+        nwdaemon::NodeSpec n{id, {}};
+        for (int i = 0; i < 8; ++i) n.modules.push_back({nwdaemon::Kind::Motion, 2, 2});
+        t.nodes.push_back(n);
+    }
+    nwdaemon::NodeSystem system(t, status.get(), 0, "");
+    system.InitStatus();
+    startVelocityMoves(system, 64);
     std::vector<double> us;
     for (auto _ : state) {
         const auto t0 = Clock::now();

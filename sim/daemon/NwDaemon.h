@@ -195,6 +195,8 @@ public:
     // Advances every engine by dt and publishes the status. A resting node's
     // engine is not stepped: nothing of it would change.
     void Tick(double dtSeconds);
+    // The tick without its store: engines advanced, records staged.
+    void Step(double dtSeconds);
     // Nothing needs a tick: every node rests, no output pulse runs, and no
     // request or control came since the last tick.
     bool Quiet() const { return quiet_; }
@@ -205,8 +207,8 @@ public:
     void Stir();
     // Reads every axis from its engine and writes its record.
     void Publish();
-    // The per-tick store: every staged axis record, then the sync counter
-    // of every active node.
+    // The per-tick store: every axis record that changed since it was last
+    // stored, then the sync counter of every active node.
     void PublishTick();
 
     // Runs one request: reply payload into `reply` (its row's layout), its
@@ -295,6 +297,8 @@ private:
     std::vector<std::unique_ptr<NodeState>> nodes_;
     std::vector<AxisRef> axes_;
     std::vector<nwsdk::_AXIS_STATUS> staged_; // per global axis, as the next store writes it
+    std::vector<uint8_t> unstored_;           // per global axis: staged_ differs from the area
+    std::vector<int> unstoredAxes_;           // those axes, each once
     std::vector<uint32_t> dirBits_;         // last direction per global axis
     std::vector<MioOverride> mioOverride_;  // per global axis
     uint32_t flags_;

@@ -148,6 +148,8 @@ NodeSystem::NodeSystem(const Topology& topology, nwsdk::_SHARED_STATUS* status, 
     std::copy(std::begin(bases), std::end(bases), std::begin(totals_));
     dirBits_.assign(axes_.size(), 0);
     staged_.assign(axes_.size(), {});
+    unstored_.assign(axes_.size(), 0);
+    unstoredAxes_.reserve(axes_.size());
     mioOverride_.assign(axes_.size(), {});
     config_.assign(axes_.size(), {});
     motion_.assign(axes_.size(), {});
@@ -229,7 +231,7 @@ void NodeSystem::stageAxis(const NodeState& node, int local) {
     const MioOverride& o = mioOverride_[std::size_t(g)];
     mio = (mio | o.set) & ~o.clear;
 
-    nwsdk::_AXIS_STATUS& r = staged_[std::size_t(g)];
+    nwsdk::_AXIS_STATUS r {};
     r.CommandCount = low32(e.commandPosition(local));
     r.FeedbackCount = low32(e.feedbackPosition(local));
     r.Speed = int32_t(std::lround(std::min(std::fabs(v), 2.0e9)));
@@ -237,33 +239,64 @@ void NodeSystem::stageAxis(const NodeState& node, int local) {
     r.MotionState = motionState(node, local);
     r.HomeFlags = int16_t(e.homeSuccess(local) ? 1 : 0);
     r.Count5 = low32(e.generalCounter(local));
+    // The record has no padding: equal bytes are equal fields.
+    nwsdk::_AXIS_STATUS& staged = staged_[std::size_t(g)];
+    if (std::memcmp(&r, &staged, sizeof r) == 0) return;
+    staged = r;
+    if (!unstored_[std::size_t(g)]) {
+        unstored_[std::size_t(g)] = 1;
+        unstoredAxes_.push_back(g);
+    }
 }
 
+namespace {
+
+// One record in three 8-byte stores: each holds whole fields (4 + 4, 4 + 4,
+// 2 + 2 + 4 bytes), so a reader loading any one field sees it from one store
+// or the other, never torn. The records are 24 bytes from an 8-byte aligned
+// start (the area is page-aligned), so every word is aligned.
+inline void storeRecord(const nwsdk::_AXIS_STATUS& from, nwsdk::_AXIS_STATUS& to) {
+    static_assert(sizeof(nwsdk::_AXIS_STATUS) == 3 * sizeof(uint64_t));
+    using Word = uint64_t __attribute__((may_alias));
+    const Word* in = reinterpret_cast<const Word*>(&from);
+    Word* out = reinterpret_cast<Word*>(&to);
+    __atomic_store_n(out, in[0], __ATOMIC_RELAXED);
+    __atomic_store_n(out + 1, in[1], __ATOMIC_RELAXED);
+    __atomic_store_n(out + 2, in[2], __ATOMIC_RELAXED);
+}
+
+} // namespace
+
 void NodeSystem::storeAxis(int g) {
-    const nwsdk::_AXIS_STATUS& r = staged_[std::size_t(g)];
-    nwsdk::_AXIS_STATUS& out = status_->AxisStatus[g];
-    put(out.CommandCount, r.CommandCount);
-    put(out.FeedbackCount, r.FeedbackCount);
-    put(out.Speed, r.Speed);
-    put(out.MioStatus, r.MioStatus);
-    put(out.MotionState, r.MotionState);
-    put(out.HomeFlags, r.HomeFlags);
-    put(out.Count5, r.Count5);
+    storeRecord(staged_[std::size_t(g)], status_->AxisStatus[g]);
+    unstored_[std::size_t(g)] = 0;
 }
 
 void NodeSystem::publishAxis(const NodeState& node, int local) {
     stageAxis(node, local);
-    storeAxis(node.firstAxis + local);
+    const int g = node.firstAxis + local;
+    if (unstored_[std::size_t(g)]) storeAxis(g);
 }
 
 void NodeSystem::Publish() {
     for (auto& n : nodes_)
         for (int a = 0; a < n->axisCount; ++a) stageAxis(*n, a);
     for (int g = 0; g < AxisCount(); ++g) storeAxis(g);
+    unstoredAxes_.clear();
 }
 
 void NodeSystem::PublishTick() {
-    for (int g = 0; g < AxisCount(); ++g) storeAxis(g);
+    // Only the records that changed since they were last stored; every one
+    // of them before the sync counters move on.
+    uint8_t* unstored = unstored_.data();
+    const nwsdk::_AXIS_STATUS* staged = staged_.data();
+    nwsdk::_AXIS_STATUS* area = status_->AxisStatus;
+    for (const int g : unstoredAxes_) {
+        if (!unstored[g]) continue;
+        storeRecord(staged[g], area[g]);
+        unstored[g] = 0;
+    }
+    unstoredAxes_.clear();
     for (int i = 0; i < nwsdk::kNodeSlots; ++i)
         if (get(status_->NodeActive[i]) != 0) put(status_->NodeSyncCount[i], nextSync(get(status_->NodeSyncCount[i])));
 }
@@ -276,6 +309,11 @@ bool NodeSystem::restingNode(const NodeState& node) const {
 }
 
 void NodeSystem::Tick(double dt) {
+    Step(dt);
+    PublishTick();
+}
+
+void NodeSystem::Step(double dt) {
     bool allResting = true;
     for (auto& n : nodes_) {
         ++n->ticks;
@@ -295,7 +333,6 @@ void NodeSystem::Tick(double dt) {
     }
     tickIo(dt);
     ++ticks_;
-    PublishTick();
     quiet_ = allResting && dioPulses_.empty();
 }
 
