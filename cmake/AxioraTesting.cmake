@@ -21,10 +21,6 @@ function(axiora_add_gtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${AXIORA_TEST_BIN}
     BUILD_RPATH "${AXIORA_OUT}")
   set(props TIMEOUT 600)
-  if(AXIORA_TSAN)
-    # Also for the programs a test starts.
-    list(APPEND props ENVIRONMENT "TSAN_OPTIONS=suppressions=${AXIORA_TSAN_SUPPRESSIONS}")
-  endif()
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
