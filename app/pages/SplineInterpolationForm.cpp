@@ -452,16 +452,21 @@ void TSplineInterpolationForm::BtnRegisterPositionClick() {
         return;
     }
     const int i = std::clamp(PointCount, 0, MaxPoints - 1);
-    PointX[size_t(i)] = csedtIxSpline_ParamX->GetValue();
-    PointY[size_t(i)] = csedtIxSpline_ParamY->GetValue();
-    addItem(PointX[size_t(i)], PointY[size_t(i)]);
-    PointCount = lstIxSpline->count();
+    const double x = csedtIxSpline_ParamX->GetValue(), y = csedtIxSpline_ParamY->GetValue();
+    addItem(x, y);
+    const int count = lstIxSpline->count();
+    std::lock_guard g(runLock_);
+    PointX[size_t(i)] = x;
+    PointY[size_t(i)] = y;
+    PointCount = count;
 }
 
 void TSplineInterpolationForm::BtnDeletePositionClick() {
     for (QListWidgetItem* item : lstIxSpline->selectedItems())
         delete item;
-    PointCount = lstIxSpline->count();
+    const int count = lstIxSpline->count();
+    std::lock_guard g(runLock_);
+    PointCount = count;
 }
 
 void TSplineInterpolationForm::BtnShiftPreviousClick() {
@@ -564,7 +569,10 @@ void TSplineInterpolationForm::LoadWorkData() {
     const int count = std::clamp(c.i32(Points), 0, MaxPoints);
     for (int i = 0; i < count; ++i)
         addItem(c.f64(XTable + 8 * size_t(i)), c.f64(YTable + 8 * size_t(i)));
-    PointCount = count;
+    {
+        std::lock_guard g(runLock_);
+        PointCount = count;
+    }
     const int x = c.i32(AxisX);
     if (x >= 0 && x < cmbIxSpline_AxisSelLow->count())
         cmbIxSpline_AxisSelLow->setCurrentIndex(x);

@@ -183,7 +183,9 @@ private:
     std::atomic<int> intervalMs_{1000};
     std::atomic<bool> repeat_{false};
     std::atomic<int> platform_{0};
-    std::mutex runLock_;  // the worker's copy of the points and counts
+    // Every field a pass reads on the worker (the points, their count, the in
+    // and out counts) is written under it.
+    std::mutex runLock_;
     std::array<double, 40> buffer_{};
 };
 
