@@ -976,11 +976,11 @@ TEST_F(CommandTest, EveryOpenTabStaysInTheRowWhereTheUserClickedIt) {
         EXPECT_EQ(bar->tabRect(i), before) << i;
         EXPECT_EQ(bar->tabAt(before.center()), i);
     }
-    // A shortened caption is whole in the tab's tool tip.
+    // With every page open the row is full: a caption is shortened, and is whole in the tab's tool tip.
     const QString caption = bar->caption(PageCircular);
-    if (bar->shownCaption(PageCircular) != caption) {
-        EXPECT_EQ(bar->tabToolTip(PageCircular), caption);
-    }
+    const QString shown = bar->shownCaption(PageCircular);
+    EXPECT_TRUE(shown.size() < caption.size() && shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(bar->tabToolTip(PageCircular), caption);
     // With few pages open every caption is whole.
     m.mnCloseAllOtherPagesClick();
     m.OpenWorkPage(PageCircular);

@@ -7,8 +7,10 @@
 #include "GuiWait.h"
 #include "HelicalInterpolationForm.h"
 #include "LinearInterpolationForm.h"
+#include "MainForm.h"
 #include "PageFixture.h"
 #include "Prompts.h"
+#include "SelectorPlatformCalls.h"
 #include "SplineInterpolationForm.h"
 
 #include <QCheckBox>
@@ -26,6 +28,7 @@ struct RefusedRepeat {
     void (*reset)();
     QCheckBox* (*repeatBox)(QWidget*);
     std::function<void(QWidget*)> refuse;  // makes the library refuse the start
+    const char* label = nullptr;  // the main window's status label after the refusal, where it says why
 };
 
 void servoOff(QWidget*) {
@@ -40,7 +43,7 @@ std::vector<RefusedRepeat> cases() {
          servoOff},
         {"Circular", 0, &MakeCircularInterpolationPage, &ResetCircularInterpolationWorkData,
          [](QWidget* w) -> QCheckBox* { return static_cast<TCircularInterpolationForm*>(w)->chkIxArc_AutoRestart; },
-         servoOff},
+         servoOff, "Servo off"},
         {"Helical", 0, &MakeHelicalInterpolationPage, &ResetHelicalInterpolationWorkData,
          [](QWidget* w) -> QCheckBox* { return static_cast<THelicalInterpolationForm*>(w)->chkHelical_AutoRestart; },
          servoOff},
@@ -48,21 +51,29 @@ std::vector<RefusedRepeat> cases() {
          [](QWidget* w) -> QCheckBox* { return static_cast<TSplineInterpolationForm*>(w)->chkIxSpline_AutoRestart; },
          [](QWidget* w) {
              static_cast<TSplineInterpolationForm*>(w)->SplineStart = [](int, const double*, int, int) { return 5; };
-         }},
+         },
+         "5"},
     };
 }
 
 class RefusedRepeatTest : public PageTest, public ::testing::WithParamInterface<RefusedRepeat> {
 protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        // The program's calls, which give the status label a PCI result's text.
+        SetPlatformCalls(MakeSelectorPlatformCalls());
+    }
     void TearDown() override {
         axtest::ClosePage(page);
         PageTest::TearDown();
+        SetPlatformCalls(nullptr);
     }
     std::unique_ptr<WorkPage> page;
 };
 
 TEST_P(RefusedRepeatTest, EndsTheRepeatAndFreesThePage) {
     const RefusedRepeat& c = GetParam();
+    TMainForm main;
     ASSERT_NO_FATAL_FAILURE(bind(c.platform, 4));
     c.reset();
     page = c.make(nullptr);
@@ -85,6 +96,8 @@ TEST_P(RefusedRepeatTest, EndsTheRepeatAndFreesThePage) {
     base->Worker.WaitUntilParked();
     QTest::qWait(10);
     EXPECT_TRUE(p.texts.empty()) << p.texts.front();
+    if (c.label)
+        EXPECT_EQ(main.lblAppState->text().toStdString(), c.label);
     for (int axis = 0; axis < 4; ++axis)
         EXPECT_EQ(AxisInUse[axis].load(), 0) << axis;
 }

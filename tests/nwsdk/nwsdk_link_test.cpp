@@ -922,6 +922,8 @@ TEST_F(DaemonLinkTest, AnUnloadEndsEveryWaitWithItsOwnCode) {
 
 TEST_F(DaemonLinkTest, ALimitedCallEndsWithinItsWaitWhileAnUnlimitedOneHoldsTheLock) {
     ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "300", 1);
+    // The wait and slack a loaded two-core machine keeps; the stop holds the lock for 60 s.
+    constexpr auto bound = std::chrono::milliseconds(300 + 2700);
     start({"--delay", "0x10000CB=60000"});
     ASSERT_EQ(nwGnLoad(), 0);
     // A stop that waits for its axis: the daemon answers it only when it ends.
@@ -930,7 +932,9 @@ TEST_F(DaemonLinkTest, ALimitedCallEndsWithinItsWaitWhileAnUnlimitedOneHoldsTheL
     ASSERT_TRUE(waitUntil([&] { return requestsOf("0x10000cb") == 1; }));
     int mode = 0;
     double vel = 0, acc = 0, dec = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(nwmSxSpeedRatio_Get(1, &mode, &vel, &acc, &dec), 10060);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, bound);
     EXPECT_EQ(requestsOf("0x10000cb"), 1u);
     // The unload ends the unlimited one too, with the unload's code.
     EXPECT_EQ(nwGnUnload(), 0);
@@ -941,6 +945,8 @@ TEST_F(DaemonLinkTest, ALimitedCallEndsWithinItsWaitWhileAnUnlimitedOneHoldsTheL
 
 TEST_F(DaemonLinkTest, ALockHeldByAnotherProcessCostsALimitedCallNoMoreThanItsWait) {
     ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "300", 1);
+    // The wait and slack a loaded two-core machine keeps; the child holds the lock for 20 s.
+    constexpr auto bound = std::chrono::milliseconds(300 + 2700);
     start();
     ASSERT_EQ(nwGnLoad(), 0);
     int ready[2];
@@ -957,7 +963,9 @@ TEST_F(DaemonLinkTest, ALockHeldByAnotherProcessCostsALimitedCallNoMoreThanItsWa
     char x = 0;
     ASSERT_EQ(::read(ready[0], &x, 1), 1);
     int v = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(nwutlSyncCount_Get(1, &v), 10060);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, bound);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
