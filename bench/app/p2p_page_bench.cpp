@@ -1,14 +1,14 @@
 // The motion pages' repeat workers, as CPU time over wall time across 2 s
 // (medians of three runs):
 // (a) the point-to-point page open, its worker waiting for a run: the
-// threads other than the GUI thread (off_gui_cpu_per_wall; the worker
-// blocks on its start event) at most 0.01, the process as a whole
-// (cpu_per_wall) at most 0.02. What an open page costs is the GUI thread
-// waking for its two axis selectors' 55 ms run checks, and on the reference
-// machine (an 8-core VM, load 8 to 15) those wake-ups alone cost most of
-// it: (a0), a shown widget whose only activity is two 55 ms timers, read
-// 0.005 to 0.015 where the page read 0.006 to 0.020 and its other threads
-// 0.001 to 0.003;
+// process as a whole (cpu_per_wall) at most 0.01, the threads other than the
+// GUI thread (off_gui_cpu_per_wall; the worker blocks on its start event)
+// at most 0.01 too. Most of what an open page costs is the GUI thread waking
+// for its two axis selectors' 55 ms run checks: (a0), a shown widget whose
+// only activity is two 55 ms timers, is that floor. On a quiet 8-core VM the
+// page read 0.004 to 0.005 and the floor 0.0015 to 0.003; at a load of 8 to
+// 15 the wake-ups alone cost 0.005 to 0.015 and the page 0.006 to 0.020, so
+// read this one on a quiet machine;
 // (b) the worker polling a 1 s move on the simulated PCI SDK: target at most
 // 0.05; (c) the linear interpolation page's repeat pass waiting for map 0 on
 // the simulated PCI SDK: target at most 0.05; (d) the circular interpolation
