@@ -1,0 +1,677 @@
+#include "RandomInput.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace randominput {
+
+namespace {
+
+// --- Names -------------------------------------------------------------------
+
+QString segment(const QWidget* w) {
+    const QString cls = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        return cls + QLatin1Char('#') + w->objectName();
+    int index = 0;
+    if (const QObject* parent = w->parent())
+        for (const QObject* o : parent->children()) {
+            if (o == w)
+                break;
+            if (o->metaObject() == w->metaObject())
+                ++index;
+        }
+    return cls + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+}
+
+QString quoted(QString text) {
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    if (text.size() > 40)
+        text = text.left(39) + QChar(0x2026);
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString shownText(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    return w->property("text").toString();
+}
+
+QString describe(const QWidget* w) {
+    const QString text = shownText(w);
+    return text.trimmed().isEmpty() ? PathOf(w) : PathOf(w) + QLatin1Char(' ') + quoted(text);
+}
+
+QString actionName(const QAction* a) {
+    QString name = a->objectName();
+    if (name.isEmpty())
+        name = QStringLiteral("(unnamed)");
+    return name + QLatin1Char(' ') + quoted(a->text().remove(QLatin1Char('&')));
+}
+
+// --- Input events ------------------------------------------------------------
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, pos, w->mapTo(w->window(), pos), w->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+enum class Click { Left, Double, Right };
+
+// A click as the window system delivers it: to the control under the point
+// (pos in w's coordinates), which may lie over w. Every step checks that the
+// control is still there: a handler may open a modal loop in which the
+// control's window is closed.
+void clickAt(QWidget* w, QPoint pos, Click how) {
+    QPointer<QWidget> target = w;
+    const Qt::MouseButton button = how == Click::Right ? Qt::RightButton : Qt::LeftButton;
+    QEnterEvent enter(pos, w->mapTo(w->window(), pos), w->mapToGlobal(pos));
+    QApplication::sendEvent(w, &enter);
+    if (!target)
+        return;
+    sendMouse(target, QEvent::MouseButtonPress, pos, button);
+    if (!target)
+        return;
+    sendMouse(target, QEvent::MouseButtonRelease, pos, button);
+    if (how == Click::Double && target) {
+        sendMouse(target, QEvent::MouseButtonDblClick, pos, button);
+        if (target)
+            sendMouse(target, QEvent::MouseButtonRelease, pos, button);
+    }
+    if (how == Click::Right && target) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+        QApplication::sendEvent(target, &menu);
+    }
+}
+
+void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QPointer<QWidget> target = w;
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(target, &press);
+    if (!target)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(target, &release);
+}
+
+// Qt's key codes of printable ASCII are the characters' codes (letters in
+// upper case); anything else goes as text alone.
+int keyOf(QChar c) {
+    const char16_t u = c.toUpper().unicode();
+    return u >= 0x20 && u < 0x7f ? int(u) : int(Qt::Key_unknown);
+}
+
+void typeText(QWidget* w, const QString& text) {
+    QPointer<QWidget> target = w;
+    for (QChar c : text) {
+        if (!target)
+            return;
+        sendKey(target, keyOf(c), Qt::NoModifier, QString(c));
+    }
+}
+
+// --- Values ------------------------------------------------------------------
+
+const char* const EdgeValues[] = {
+    "0", "-0", "1", "-1", "0.5", "-0.001", "0.0000001", "2147483647", "-2147483648", "2147483648",
+    "4294967295", "4294967296", "9223372036854775807", "-9223372036854775809", "1e308", "-1e308", "1e-308",
+    "1e309", "nan", "inf", "-inf", "", " ", "abc", "1,5", "1.2.3", "--1", "+5", "0x1F", "32767", "-32768",
+    "65535", "65536", "999999999.999999", "12abc", "-", ".", "e", "가나다", "%s%n", "\\", "'\"<>&",
+};
+
+QString randomValue(Rng& r) {
+    switch (r.below(6)) {
+    case 0:
+    case 1:
+        return QString::fromUtf8(EdgeValues[r.below(std::size(EdgeValues))]);
+    case 2:
+        return QString::number(int(r.below(2001)) - 1000);
+    case 3:
+        return QString::number(int64_t(r.below(uint64_t(1) << 33)) - (int64_t(1) << 32));
+    case 4: {
+        QString s = QString::number(int(r.below(200001)) - 100000) + QLatin1Char('.');
+        for (size_t i = 0, n = 1 + r.below(6); i < n; ++i)
+            s += QChar(u'0' + char16_t(r.below(10)));
+        return s;
+    }
+    default:
+        return QString(int(1 + r.below(300)), QLatin1Char('9'));
+    }
+}
+
+// --- What is shown -----------------------------------------------------------
+
+bool internal(const QWidget* w) { return w->objectName().startsWith(QLatin1String("qt_")); }
+
+bool customClass(const QWidget* w) { return !QByteArray(w->metaObject()->className()).startsWith('Q'); }
+
+// The shown top-level windows, in the order of their names.
+std::vector<QWidget*> shownWindows() {
+    std::vector<std::pair<QString, QWidget*>> named;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+            continue;
+        const QRect g = w->geometry();
+        named.push_back({WindowName(w) + QStringLiteral(" %1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()), w});
+    }
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QWidget*> out;
+    for (const auto& n : named)
+        out.push_back(n.second);
+    return out;
+}
+
+// The controls of the windows in scope, by kind.
+struct Controls {
+    std::vector<QWidget*> buttons;   // buttons and the program's own controls
+    std::vector<QWidget*> others;    // any other shown control (labels and panels with handlers)
+    std::vector<QWidget*> edits;
+    std::vector<QComboBox*> combos;
+    std::vector<QTabBar*> tabs;
+    std::vector<QAbstractItemView*> views;
+    std::vector<QAbstractSlider*> sliders;
+    std::vector<QMenu*> menus;       // menus not inside another menu
+};
+
+bool reachable(const QAction* a) { return a->isVisible() && a->isEnabled() && !a->isSeparator(); }
+
+class Walker {
+public:
+    Walker(const Options& o, Controls& c) : o_(o), c_(c) {}
+
+    void window(QWidget* w) {
+        children(w);
+        for (QMenu* m : w->findChildren<QMenu*>()) {
+            bool sub = false;
+            for (QObject* o : m->menuAction()->associatedObjects())
+                sub = sub || qobject_cast<QMenu*>(o);
+            const QList<QAction*> actions = m->actions();
+            if (!sub && !skipped(m) &&
+                std::any_of(actions.begin(), actions.end(), [this](QAction* a) { return usable(a); }))
+                c_.menus.push_back(m);
+        }
+    }
+
+    bool usable(const QAction* a) const { return reachable(a) && !(o_.skipAction && o_.skipAction(a)); }
+
+private:
+    bool skipped(const QWidget* w) const { return o_.skipWidget && o_.skipWidget(w); }
+
+    void children(QWidget* parent) {
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isWindow() || !w->isVisible() || !w->isEnabled() || w->width() <= 0 || w->height() <= 0 ||
+                skipped(w))
+                continue;
+            control(w);
+        }
+    }
+
+    void control(QWidget* w) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            c_.buttons.push_back(b);
+            return;
+        }
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (c->count() > 0)
+                c_.combos.push_back(c);
+            if (c->isEditable() && c->lineEdit())
+                c_.edits.push_back(c->lineEdit());
+            return;
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (!e->isReadOnly())
+                c_.edits.push_back(e);
+            c_.others.push_back(e);  // a click (the program's keypad answers some)
+            return;
+        }
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+            if (!s->isReadOnly())
+                c_.edits.push_back(s);
+            return;
+        }
+        if (auto* t = qobject_cast<QTextEdit*>(w)) {
+            if (!t->isReadOnly())
+                c_.edits.push_back(t);
+            return;
+        }
+        if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+            if (!t->isReadOnly())
+                c_.edits.push_back(t);
+            return;
+        }
+        if (auto* t = qobject_cast<QTabBar*>(w)) {
+            if (t->count() > 0)
+                c_.tabs.push_back(t);
+            return;
+        }
+        if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+            if (v->model() && v->model()->rowCount(v->rootIndex()) > 0)
+                c_.views.push_back(v);
+            return;
+        }
+        if (auto* s = qobject_cast<QAbstractSlider*>(w)) {
+            c_.sliders.push_back(s);
+            return;
+        }
+        bool leaf = true;
+        for (QObject* o : w->children())
+            if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow() && c->isVisible() &&
+                                                     !c->testAttribute(Qt::WA_TransparentForMouseEvents))
+                leaf = false;
+        if (leaf && !internal(w))
+            (customClass(w) ? c_.buttons : c_.others).push_back(w);
+        children(w);
+    }
+
+    const Options& o_;
+    Controls& c_;
+};
+
+// The control a click at pos of w reaches, and the point in its coordinates.
+std::pair<QWidget*, QPoint> receiverAt(QWidget* w, QPoint pos) {
+    QWidget* win = w->window();
+    const QPoint at = w->mapTo(win, pos);
+    QWidget* r = win->childAt(at);
+    if (!r)
+        r = win;
+    return {r, r->mapFrom(win, at)};
+}
+
+// Indexes of a view a user can see by scrolling: top rows, and the rows
+// under expanded items of a tree; at most 256.
+std::vector<QModelIndex> indexesOf(QAbstractItemView* v) {
+    std::vector<QModelIndex> out;
+    QAbstractItemModel* m = v->model();
+    auto* tree = qobject_cast<QTreeView*>(v);
+    std::function<void(const QModelIndex&)> rows = [&](const QModelIndex& parent) {
+        for (int r = 0; r < m->rowCount(parent) && out.size() < 256; ++r) {
+            for (int c = 0; c < m->columnCount(parent) && out.size() < 256; ++c) {
+                const QModelIndex i = m->index(r, c, parent);
+                if (tree && tree->isColumnHidden(c))
+                    continue;
+                if (tree && tree->isRowHidden(r, parent))
+                    break;
+                out.push_back(i);
+            }
+            const QModelIndex first = m->index(r, 0, parent);
+            if (tree && tree->isExpanded(first))
+                rows(first);
+        }
+    };
+    rows(v->rootIndex());
+    return out;
+}
+
+}  // namespace
+
+QString PathOf(const QWidget* w) {
+    QStringList parts;
+    for (const QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
+        parts.prepend(segment(p));
+    return parts.join(QLatin1Char('/'));
+}
+
+QString WindowName(const QWidget* window) {
+    QString name = segment(window);
+    if (!window->windowTitle().isEmpty())
+        name += QLatin1Char(' ') + quoted(window->windowTitle());
+    return name;
+}
+
+Chooser::Chooser(uint64_t seed, Options options) : options_(std::move(options)), rng_(seed) {}
+
+namespace {
+
+struct Kind {
+    const char* name;
+    int weight;
+    std::function<Planned()> plan;
+};
+
+Planned choose(Rng& rng, std::vector<Kind> kinds) {
+    // Each kind once at most, drawn by weight until one plans an action.
+    while (!kinds.empty()) {
+        int total = 0;
+        for (const Kind& k : kinds)
+            total += k.weight;
+        int at = int(rng.below(size_t(total)));
+        size_t i = 0;
+        while (at >= kinds[i].weight)
+            at -= kinds[i++].weight;
+        if (Planned p = kinds[i].plan())
+            return p;
+        kinds.erase(kinds.begin() + long(i));
+    }
+    return {};
+}
+
+Planned pause() {
+    return {QStringLiteral("pause"), [] {}};
+}
+
+Planned key(QWidget* w, int key, const char* name) {
+    QPointer<QWidget> target = w;
+    return {QStringLiteral("key | ") + PathOf(w) + QStringLiteral(" | ") + QString::fromLatin1(name),
+            [target, key] {
+                if (target)
+                    sendKey(target, key);
+            }};
+}
+
+Planned closeWindow(QWidget* w) {
+    QPointer<QWidget> target = w;
+    return {QStringLiteral("close | ") + WindowName(w), [target] {
+                if (target)
+                    target->close();
+            }};
+}
+
+Planned fileDialog(QFileDialog* d, Rng& rng, const QString& folder) {
+    QPointer<QFileDialog> dialog = d;
+    if (folder.isEmpty() || rng.percent(40))
+        return {QStringLiteral("file dialog | ") + WindowName(d) + QStringLiteral(" | cancel"), [dialog] {
+                    if (dialog)
+                        dialog->reject();
+                }};
+    // An existing file of the folder, or a new name in it.
+    QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QString name;
+    if (!files.isEmpty() && rng.percent(60))
+        name = files[qsizetype(rng.below(size_t(files.size())))];
+    else
+        name = QStringLiteral("random-input-%1.txt").arg(rng.below(3));
+    const QString path = QDir(folder).filePath(name);
+    return {QStringLiteral("file dialog | ") + WindowName(d) + QStringLiteral(" | ") + quoted(name) +
+                QStringLiteral(" in the data folder"),
+            [dialog, folder, path] {
+                if (!dialog)
+                    return;
+                dialog->setDirectory(folder);
+                dialog->selectFile(path);
+                static_cast<QDialog*>(dialog.data())->accept();
+            }};
+}
+
+}  // namespace
+
+Planned Chooser::next() {
+    Options& o = options_;
+    Rng& rng = rng_;
+    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (popup) {
+        if (auto* menu = qobject_cast<QMenu*>(popup)) {
+            std::vector<QAction*> items;
+            for (QAction* a : menu->actions())
+                if (reachable(a) && !(o.skipAction && o.skipAction(a)) && !menu->actionGeometry(a).isEmpty())
+                    items.push_back(a);
+            if (items.empty() || rng.percent(15))
+                return closeWindow(menu);
+            QAction* a = rng.pick(items);
+            QPointer<QMenu> m = menu;
+            QPointer<QAction> item = a;
+            return {QStringLiteral("menu item | ") + WindowName(menu) + QStringLiteral(" | ") + actionName(a),
+                    [m, item] {
+                        if (!m || !item)
+                            return;
+                        // The mouse: a key would go to a shortcut of the
+                        // active window first.
+                        m->setActiveAction(item);
+                        clickAt(m, m->actionGeometry(item).center(), Click::Left);
+                    }};
+        }
+        if (rng.percent(30))
+            return closeWindow(popup);
+        if (rng.percent(30))
+            return key(popup, Qt::Key_Escape, "Escape");
+    } else if (auto* d = qobject_cast<QFileDialog*>(modal)) {
+        return fileDialog(d, rng, o.fileFolder);
+    }
+
+    const std::vector<QWidget*> windows = popup ? std::vector<QWidget*>{popup}
+                                          : modal ? std::vector<QWidget*>{modal}
+                                                  : shownWindows();
+    if (windows.empty())
+        return pause();
+    Controls c;
+    Walker walk(o, c);
+    for (QWidget* w : windows)
+        walk.window(w);
+
+    auto click = [&](const std::vector<QWidget*>& from, Click how, bool anywhere) -> Planned {
+        if (from.empty())
+            return {};
+        QWidget* w = rng.pick(from);
+        const QPoint pos = anywhere ? QPoint(int(rng.below(size_t(w->width()))), int(rng.below(size_t(w->height()))))
+                                    : w->rect().center();
+        auto [r, at] = receiverAt(w, pos);
+        for (QWidget* p = r; p; p = p->parentWidget())
+            if (o.skipWidget && o.skipWidget(p))
+                return {};
+        static const char* const hows[] = {"click", "double click", "right click"};
+        QString text = QString::fromLatin1(hows[int(how)]) + QStringLiteral(" | ") + describe(w);
+        if (anywhere)
+            text += QStringLiteral(" at %1,%2").arg(pos.x()).arg(pos.y());
+        if (r != w)
+            text += QStringLiteral(" | reaches ") + PathOf(r);
+        QPointer<QWidget> target = r;
+        return {text, [target, at, how] {
+                    if (target)
+                        clickAt(target, at, how);
+                }};
+    };
+
+    std::vector<QWidget*> allClickable = c.buttons;
+    allClickable.insert(allClickable.end(), c.others.begin(), c.others.end());
+
+    std::vector<Kind> kinds = {
+        {"click", modal ? 50 : 30, [&] { return click(c.buttons, Click::Left, false); }},
+        {"click other", 8, [&] { return click(c.others, Click::Left, true); }},
+        {"double click", 2, [&] { return click(allClickable, Click::Double, true); }},
+        {"right click", 2, [&] { return click(allClickable, Click::Right, true); }},
+        {"type", 14, [&]() -> Planned {
+             if (c.edits.empty())
+                 return {};
+             QPointer<QWidget> edit = rng.pick(c.edits);
+             const QString value = randomValue(rng);
+             static const struct {
+                 const char* name;
+                 int key;
+             } ends[] = {{"Return", Qt::Key_Return}, {"Return", Qt::Key_Return}, {"Tab", Qt::Key_Tab},
+                         {"Escape", Qt::Key_Escape}, {"(nothing)", 0}, {"(focus out)", -1}};
+             const auto& end = ends[rng.below(std::size(ends))];
+             return {QStringLiteral("type | ") + describe(edit) + QStringLiteral(" | ") + quoted(value) +
+                         QStringLiteral(" then ") + QString::fromLatin1(end.name),
+                     [edit, value, key = end.key] {
+                         if (!edit)
+                             return;
+                         QApplication::setActiveWindow(edit->window());
+                         edit->setFocus(Qt::MouseFocusReason);
+                         sendKey(edit, Qt::Key_A, Qt::ControlModifier);
+                         typeText(edit, value);
+                         if (edit && key > 0)
+                             sendKey(edit, key);
+                         else if (edit && key < 0)
+                             edit->clearFocus();
+                     }};
+         }},
+        {"pick", 7, [&]() -> Planned {
+             if (c.combos.empty())
+                 return {};
+             QPointer<QComboBox> combo = rng.pick(c.combos);
+             const int i = int(rng.below(size_t(combo->count())));
+             return {QStringLiteral("pick | ") + describe(combo) + QStringLiteral(" | item %1 ").arg(i) +
+                         quoted(combo->itemText(i)),
+                     [combo, i] {
+                         if (!combo || i >= combo->count())
+                             return;
+                         const QString text = combo->itemText(i);
+                         combo->setCurrentIndex(i);
+                         if (combo)
+                             emit combo->activated(i);
+                         if (combo)
+                             emit combo->textActivated(text);
+                     }};
+         }},
+        {"tab", 6, [&]() -> Planned {
+             std::vector<std::pair<QTabBar*, int>> tabs;
+             for (QTabBar* t : c.tabs)
+                 for (int i = 0; i < t->count(); ++i)
+                     if (t->isTabVisible(i) && t->isTabEnabled(i))
+                         tabs.push_back({t, i});
+             if (tabs.empty())
+                 return {};
+             auto [bar, i] = rng.pick(tabs);
+             const Click how = rng.percent(10) ? Click::Right : Click::Left;
+             QPointer<QTabBar> target = bar;
+             const QPoint at = bar->tabRect(i).center();
+             return {QStringLiteral("%1 | ").arg(how == Click::Right ? "right click tab" : "tab") + PathOf(bar) +
+                         QStringLiteral(" | tab %1 ").arg(i) + quoted(bar->tabText(i)),
+                     [target, at, how] {
+                         if (target)
+                             clickAt(target, at, how);
+                     }};
+         }},
+        {"item", 7, [&]() -> Planned {
+             if (c.views.empty())
+                 return {};
+             QAbstractItemView* v = rng.pick(c.views);
+             const std::vector<QModelIndex> all = indexesOf(v);
+             if (all.empty())
+                 return {};
+             const QPersistentModelIndex index = rng.pick(all);
+             const Click how = rng.percent(15) ? Click::Double : Click::Left;
+             QPointer<QAbstractItemView> view = v;
+             return {QStringLiteral("%1 | ").arg(how == Click::Double ? "double click item" : "item") + PathOf(v) +
+                         QStringLiteral(" | row %1 col %2 ").arg(index.row()).arg(index.column()) +
+                         quoted(index.data().toString()),
+                     [view, index, how] {
+                         if (!view || !index.isValid())
+                             return;
+                         view->scrollTo(index);
+                         const QRect r = view->visualRect(index);
+                         if (view && r.isValid())
+                             clickAt(view->viewport(), r.center(), how);
+                     }};
+         }},
+        {"slide", 2, [&]() -> Planned {
+             if (c.sliders.empty())
+                 return {};
+             static const struct {
+                 int key;
+                 const char* name;
+             } keys[] = {{Qt::Key_Home, "Home"}, {Qt::Key_End, "End"}, {Qt::Key_PageUp, "PageUp"},
+                         {Qt::Key_PageDown, "PageDown"}, {Qt::Key_Up, "Up"}, {Qt::Key_Down, "Down"}};
+             const auto& k = keys[rng.below(std::size(keys))];
+             return key(rng.pick(c.sliders), k.key, k.name);
+         }},
+        {"key", 3, [&]() -> Planned {
+             QWidget* w = windows[rng.below(windows.size())];
+             if (QWidget* f = w->focusWidget(); f && f->isVisible() && !(o.skipWidget && o.skipWidget(f)))
+                 w = f;
+             static const struct {
+                 int key;
+                 const char* name;
+             } keys[] = {{Qt::Key_Escape, "Escape"}, {Qt::Key_Return, "Return"}, {Qt::Key_Tab, "Tab"},
+                         {Qt::Key_Space, "Space"}, {Qt::Key_Up, "Up"}, {Qt::Key_Down, "Down"},
+                         {Qt::Key_Delete, "Delete"}};
+             const auto& k = keys[rng.below(std::size(keys))];
+             return key(w, k.key, k.name);
+         }},
+        {"close", modal ? 12 : 3, [&]() -> Planned {
+             std::vector<QWidget*> closable;
+             for (QWidget* w : windows)
+                 if (!(o.keepOpen && o.keepOpen(w)))
+                     closable.push_back(w);
+             if (closable.empty())
+                 return {};
+             return closeWindow(rng.pick(closable));
+         }},
+    };
+    if (!popup) {
+        kinds.push_back({"menu", modal ? 1 : 10, [&]() -> Planned {
+                             if (c.menus.empty())
+                                 return {};
+                             QPointer<QMenu> menu = rng.pick(c.menus);
+                             QPointer<QWidget> owner = menu->parentWidget() ? menu->parentWidget()->window() : nullptr;
+                             return {QStringLiteral("open menu | ") + WindowName(menu), [menu, owner] {
+                                         if (!menu)
+                                             return;
+                                         const QPoint at = owner ? owner->mapToGlobal(owner->rect().center()) : QPoint();
+                                         menu->popup(at);
+                                     }};
+                         }});
+        kinds.push_back({"menu command", modal ? 0 : 6, [&]() -> Planned {
+                             if (c.menus.empty())
+                                 return {};
+                             // Down the menus to a command.
+                             QMenu* menu = rng.pick(c.menus);
+                             QString path = WindowName(menu);
+                             for (int depth = 0; depth < 8; ++depth) {
+                                 std::vector<QAction*> items;
+                                 for (QAction* a : menu->actions())
+                                     if (walk.usable(a))
+                                         items.push_back(a);
+                                 if (items.empty())
+                                     return {};
+                                 QAction* a = rng.pick(items);
+                                 path += QStringLiteral(" > ") + actionName(a);
+                                 if (QMenu* sub = a->menu()) {
+                                     menu = sub;
+                                     continue;
+                                 }
+                                 QPointer<QAction> item = a;
+                                 return {QStringLiteral("menu command | ") + path, [item] {
+                                             if (item)
+                                                 item->trigger();
+                                         }};
+                             }
+                             return {};
+                         }});
+        if (!modal)
+            for (const Extra& e : o.extras)
+                kinds.push_back({e.kind, e.weight, [&rng, &e] { return e.plan(rng); }});
+    }
+    kinds.erase(std::remove_if(kinds.begin(), kinds.end(), [](const Kind& k) { return k.weight <= 0; }), kinds.end());
+    if (Planned p = choose(rng, std::move(kinds)))
+        return p;
+    return pause();
+}
+
+Planned Chooser::closeTop() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return closeWindow(popup);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return {};
+    if (auto* d = qobject_cast<QDialog*>(modal)) {
+        QPointer<QDialog> dialog = d;
+        return {QStringLiteral("reject | ") + WindowName(d), [dialog] {
+                    if (dialog)
+                        dialog->reject();
+                }};
+    }
+    return closeWindow(modal);
+}
+
+}  // namespace randominput

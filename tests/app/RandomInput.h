@@ -1,0 +1,90 @@
+#pragma once
+// Random user input over whatever the program shows: the windows are walked
+// afresh before every action, so a new page, dialog or control is covered
+// without naming it here. An action is planned first (its log line names the
+// window, the control's path and the value) and then run, so that a crash
+// inside it still leaves the line behind.
+//
+// Where the input goes: an open menu or other pop-up takes it alone, else the
+// top modal window, else every shown window. Choices depend only on the seed
+// and the shown widget tree (windows in the order of their names, controls in
+// the order their parents hold them).
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+class QAction;
+class QWidget;
+
+namespace randominput {
+
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : gen_(seed) {}
+    // 0 .. n-1; n > 0.
+    size_t below(size_t n) { return size_t(gen_() % n); }
+    bool percent(int p) { return below(100) < size_t(p); }
+    template <typename T>
+    const T& pick(const std::vector<T>& v) { return v[below(v.size())]; }
+
+private:
+    std::mt19937_64 gen_;
+};
+
+// One action: its log line, then what it does.
+struct Planned {
+    QString text;
+    std::function<void()> run;
+    explicit operator bool() const { return bool(run); }
+};
+
+// A program-level action offered beside the generic ones (a language or
+// platform switch); plan returns an empty Planned when it cannot run now.
+struct Extra {
+    const char* kind;
+    int weight;
+    std::function<Planned(Rng&)> plan;
+};
+
+struct Options {
+    // Controls and menu items never used (they would end the program or
+    // start another one); a skipped widget's children are skipped too.
+    std::function<bool(const QWidget*)> skipWidget;
+    std::function<bool(const QAction*)> skipAction;
+    // Windows never closed by the input (the main window).
+    std::function<bool(const QWidget*)> keepOpen;
+    // File dialogs are answered, never browsed: cancelled, or given a file
+    // in this folder.
+    QString fileFolder;
+    std::vector<Extra> extras;
+};
+
+class Chooser {
+public:
+    Chooser(uint64_t seed, Options options);
+
+    // The next action for the windows shown now (always one: at worst a
+    // pause).
+    Planned next();
+    // Only what closes the top pop-up or modal window (or nothing when none is
+    // shown): for the end of a run.
+    Planned closeTop();
+
+    Rng& rng() { return rng_; }
+
+private:
+    Options options_;
+    Rng rng_;
+};
+
+// "Class#objectName" of each widget from the window down to w; an unnamed
+// one is "Class[i]", its place among its parent's children of that class.
+QString PathOf(const QWidget* w);
+// The window's name in the log: "Class#objectName" and its title when it has one.
+QString WindowName(const QWidget* window);
+
+} // namespace randominput
