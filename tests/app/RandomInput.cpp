@@ -287,6 +287,32 @@ private:
     Controls& c_;
 };
 
+// The form a control belongs to: its nearest ancestor of the program's own
+// classes (the window when none).
+const QWidget* formOf(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+        if (customClass(p) || p->isWindow())
+            return p;
+    return w->window();
+}
+
+// A control of the list: first a form among those holding one, then a
+// control of that form, so that the frame's many controls do not crowd out a
+// page's or a dialog's few.
+template <typename T>
+T* pickSpread(Rng& rng, const std::vector<T*>& from) {
+    std::vector<const QWidget*> forms;
+    for (T* w : from)
+        if (std::find(forms.begin(), forms.end(), formOf(w)) == forms.end())
+            forms.push_back(formOf(w));
+    const QWidget* form = rng.pick(forms);
+    std::vector<T*> held;
+    for (T* w : from)
+        if (formOf(w) == form)
+            held.push_back(w);
+    return rng.pick(held);
+}
+
 // The control a click at pos of w reaches, and the point in its coordinates.
 std::pair<QWidget*, QPoint> receiverAt(QWidget* w, QPoint pos) {
     QWidget* win = w->window();
@@ -461,7 +487,7 @@ Planned Chooser::next() {
     auto click = [&](const std::vector<QWidget*>& from, Click how, bool anywhere) -> Planned {
         if (from.empty())
             return {};
-        QWidget* w = rng.pick(from);
+        QWidget* w = pickSpread(rng, from);
         const QPoint pos = anywhere ? QPoint(int(rng.below(size_t(w->width()))), int(rng.below(size_t(w->height()))))
                                     : w->rect().center();
         auto [r, at] = receiverAt(w, pos);
@@ -492,7 +518,7 @@ Planned Chooser::next() {
         {"type", 14, [&]() -> Planned {
              if (c.edits.empty())
                  return {};
-             QPointer<QWidget> edit = rng.pick(c.edits);
+             QPointer<QWidget> edit = pickSpread(rng, c.edits);
              const QString value = randomValue(rng);
              static const struct {
                  const char* name;
@@ -518,7 +544,7 @@ Planned Chooser::next() {
         {"pick", 7, [&]() -> Planned {
              if (c.combos.empty())
                  return {};
-             QPointer<QComboBox> combo = rng.pick(c.combos);
+             QPointer<QComboBox> combo = pickSpread(rng, c.combos);
              const int i = int(rng.below(size_t(combo->count())));
              return {QStringLiteral("pick | ") + describe(combo) + QStringLiteral(" | item %1 ").arg(i) +
                          quoted(combo->itemText(i)),
@@ -534,14 +560,16 @@ Planned Chooser::next() {
                      }};
          }},
         {"tab", 6, [&]() -> Planned {
-             std::vector<std::pair<QTabBar*, int>> tabs;
-             for (QTabBar* t : c.tabs)
-                 for (int i = 0; i < t->count(); ++i)
-                     if (t->isTabVisible(i) && t->isTabEnabled(i))
-                         tabs.push_back({t, i});
+             if (c.tabs.empty())
+                 return {};
+             QTabBar* bar = pickSpread(rng, c.tabs);
+             std::vector<int> tabs;
+             for (int i = 0; i < bar->count(); ++i)
+                 if (bar->isTabVisible(i) && bar->isTabEnabled(i))
+                     tabs.push_back(i);
              if (tabs.empty())
                  return {};
-             auto [bar, i] = rng.pick(tabs);
+             const int i = rng.pick(tabs);
              const Click how = rng.percent(10) ? Click::Right : Click::Left;
              QPointer<QTabBar> target = bar;
              const QPoint at = bar->tabRect(i).center();
@@ -555,7 +583,7 @@ Planned Chooser::next() {
         {"item", 7, [&]() -> Planned {
              if (c.views.empty())
                  return {};
-             QAbstractItemView* v = rng.pick(c.views);
+             QAbstractItemView* v = pickSpread(rng, c.views);
              const std::vector<QModelIndex> all = indexesOf(v);
              if (all.empty())
                  return {};
@@ -583,7 +611,7 @@ Planned Chooser::next() {
              } keys[] = {{Qt::Key_Home, "Home"}, {Qt::Key_End, "End"}, {Qt::Key_PageUp, "PageUp"},
                          {Qt::Key_PageDown, "PageDown"}, {Qt::Key_Up, "Up"}, {Qt::Key_Down, "Down"}};
              const auto& k = keys[rng.below(std::size(keys))];
-             return key(rng.pick(c.sliders), k.key, k.name);
+             return key(pickSpread(rng, c.sliders), k.key, k.name);
          }},
         {"key", 3, [&]() -> Planned {
              QWidget* w = windows[rng.below(windows.size())];

@@ -227,6 +227,13 @@ public:
         tickTimer_.start(TickMs);
     }
     int actions() const { return actionCount.load(); }
+    // How often each platform came to be bound, as "PCI 3, NWIO 1, ...".
+    std::string binds() const {
+        std::string out;
+        for (int p = 0; p < 4; ++p)
+            out += std::string(p ? ", " : "") + PlatformNames[p] + " " + std::to_string(binds_[p]);
+        return out;
+    }
 
 protected:
     // The main window stays: closing it ends the program, not the run.
@@ -314,6 +321,10 @@ private:
         if (finished_)
             return;
         advanceClocks(ActionMs);
+        if (const int platform = DevicePlatform.load(); platform != bound_ && platform >= 0 && platform < 4) {
+            bound_ = platform;
+            ++binds_[platform];
+        }
         if (MainForm && !guarded_) {
             MainForm->installEventFilter(this);
             guarded_ = true;
@@ -360,6 +371,8 @@ private:
     QTimer beatTimer_;
     QTimer tickTimer_;
     int depth_ = 0;
+    int bound_ = -1;
+    int binds_[4] = {};
     bool finished_ = false;
     bool guarded_ = false;
 };
@@ -429,6 +442,7 @@ int main(int argc, char** argv) {
     InstallSelectorAndPoller();
     InitMainUnit();
     int actions = 0;
+    std::string binds;
     {
         // Input starts with the forms: a prompt while they are made is answered too.
         Driver driver(args.seed, args.seconds, QString::fromLocal8Bit(data));
@@ -438,13 +452,15 @@ int main(int argc, char** argv) {
         phaseLimitMs.store(HangMs);
         app.exec();
         actions = driver.actions();
+        binds = driver.binds();
         phaseLimitMs.store(SlowPhaseMs);
         beat();
         PlatformCalls().StopStatusPoller();
     }
     SetPlatformCalls(nullptr);
     RemoveProgramHost(app);
-    logLine("done | " + std::to_string(actions) + " actions; the longest pause of the GUI thread " +
+    logLine("done | " + std::to_string(actions) + " actions; platforms bound: " + binds +
+            "; the longest pause of the GUI thread " +
             std::to_string(watchdog.longestPauseMs()) + " ms, after action #" +
             std::to_string(watchdog.longestPauseAfter()));
     return 0;

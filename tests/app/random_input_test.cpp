@@ -70,7 +70,6 @@ TEST(RandomInput, ProgramOutlastsRandomInputOnEveryPlatform) {
     axtest::TempDirs dirs;
     axtest::NwDaemonProcess daemon;
     ASSERT_TRUE(daemon.Start({"--virtual-clock"})) << daemon.Output();
-    axtest::becomeSubreaper();
 
     const std::string log = (dirs.root() / "actions.log").string();
     const std::string output = (dirs.root() / "output.txt").string();
