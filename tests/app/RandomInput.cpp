@@ -20,6 +20,9 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 namespace randominput {
 
@@ -27,8 +30,17 @@ namespace {
 
 // --- Names -------------------------------------------------------------------
 
+// The widget's own class, also where it declares no meta-object of its own.
+QString classOf(const QWidget* w) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*w).name(), nullptr, nullptr, &status);
+    const QString out = status == 0 ? QString::fromLatin1(name) : QString::fromLatin1(w->metaObject()->className());
+    std::free(name);
+    return out;
+}
+
 QString segment(const QWidget* w) {
-    const QString cls = QString::fromLatin1(w->metaObject()->className());
+    const QString cls = classOf(w);
     if (!w->objectName().isEmpty())
         return cls + QLatin1Char('#') + w->objectName();
     int index = 0;
@@ -36,7 +48,7 @@ QString segment(const QWidget* w) {
         for (const QObject* o : parent->children()) {
             if (o == w)
                 break;
-            if (o->metaObject() == w->metaObject())
+            if (typeid(*o) == typeid(*w))
                 ++index;
         }
     return cls + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
@@ -162,7 +174,8 @@ QString randomValue(Rng& r) {
 
 bool internal(const QWidget* w) { return w->objectName().startsWith(QLatin1String("qt_")); }
 
-bool customClass(const QWidget* w) { return !QByteArray(w->metaObject()->className()).startsWith('Q'); }
+// One of the program's classes (they handle the mouse themselves), not one of Qt's.
+bool customClass(const QWidget* w) { return !classOf(w).startsWith(QLatin1Char('Q')); }
 
 // The shown top-level windows, in the order of their names.
 std::vector<QWidget*> shownWindows() {

@@ -5,7 +5,9 @@
 // sanitizer report or a hang leaves the actions that led to it behind.
 //
 //   random_input_driver --seed N --seconds S --log FILE [--daemon-control PATH]
+//                       [--fault crash|hang|exception --fault-after N]
 //
+// A fault takes the place of action N, to check how a failure is reported.
 // The log's last line is "done | ..." after a whole run; "hang | ..." or
 // "exception | ..." when the run failed that way. The data, config and
 // runtime folders come from the caller (AXIORA_DATA_DIR must be set); the
@@ -45,6 +47,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -207,6 +210,14 @@ void onTerminate() {
     std::abort();
 }
 
+// The offscreen platform's notes on what it cannot do (raise a window,
+// grab the keyboard) would bury a sanitizer's report in the output.
+QtMessageHandler qtHandler = nullptr;
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!message.startsWith(QLatin1String("This plugin does not support")))
+        qtHandler(type, context, message);
+}
+
 const char* const PlatformNames[4] = {"PCI", "NWIO", "RTEX", "MECHATROLINK-III"};
 const char* const LanguageNames[4] = {"KOR", "ENG", "JPN", "CHN"};
 
@@ -217,8 +228,9 @@ QAction* mainAction(const char* name) {
 // The random input and the run's course: one action per tick, then the end.
 class Driver : public QObject {
 public:
-    Driver(uint64_t seed, int seconds, const QString& folder)
-        : chooser_(seed, options(folder)), end_(Clock::now() + std::chrono::seconds(seconds)) {
+    Driver(uint64_t seed, int seconds, const QString& folder, std::string fault, int faultAfter)
+        : chooser_(seed, options(folder)), end_(Clock::now() + std::chrono::seconds(seconds)),
+          fault_(std::move(fault)), faultAfter_(fault_.empty() ? 0 : faultAfter) {
         beatTimer_.setInterval(100);
         connect(&beatTimer_, &QTimer::timeout, [] { beat(); });
         beatTimer_.start();
@@ -317,6 +329,20 @@ private:
         return o;
     }
 
+    // The run's own failures, to check that each is reported.
+    Planned fault() const {
+        const std::string f = fault_;
+        return {QStringLiteral("fault | ") + QString::fromStdString(f), [f] {
+                    if (f == "crash")
+                        std::raise(SIGSEGV);
+                    else if (f == "hang")
+                        for (;;)
+                            std::this_thread::sleep_for(std::chrono::seconds(1));
+                    else if (f == "exception")
+                        throw std::runtime_error("a fault of the run's own");
+                }};
+    }
+
     void tick() {
         if (finished_)
             return;
@@ -333,6 +359,8 @@ private:
         if (ending && drainStart_ == Clock::time_point())
             drainStart_ = Clock::now();
         Planned p = ending || depth_ >= 6 ? chooser_.closeTop() : chooser_.next();
+        if (p && actionCount.load() + 1 == faultAfter_)
+            p = fault();
         if (!p) {
             // Nothing left open: the run ends once no action is under way.
             if (ending && depth_ == 0) {
@@ -367,6 +395,8 @@ private:
 
     randominput::Chooser chooser_;
     Clock::time_point end_;
+    std::string fault_;
+    int faultAfter_;
     Clock::time_point drainStart_;
     QTimer beatTimer_;
     QTimer tickTimer_;
@@ -382,6 +412,8 @@ struct Args {
     int seconds = 0;
     std::string log;
     std::string daemonControl;
+    std::string fault;
+    int faultAfter = 1;
 };
 
 bool parse(int argc, char** argv, Args& a) {
@@ -395,6 +427,10 @@ bool parse(int argc, char** argv, Args& a) {
             a.log = v;
         else if (k == "--daemon-control")
             a.daemonControl = v;
+        else if (k == "--fault")
+            a.fault = v;
+        else if (k == "--fault-after")
+            a.faultAfter = std::atoi(v.c_str());
         else
             return false;
     }
@@ -407,7 +443,9 @@ int main(int argc, char** argv) {
     Args args;
     const char* data = std::getenv("AXIORA_DATA_DIR");
     if (!parse(argc, argv, args) || !data || !*data) {
-        std::fprintf(stderr, "usage: AXIORA_DATA_DIR=folder %s --seed N --seconds S --log FILE [--daemon-control PATH]\n",
+        std::fprintf(stderr,
+                     "usage: AXIORA_DATA_DIR=folder %s --seed N --seconds S --log FILE [--daemon-control PATH]"
+                     " [--fault crash|hang|exception --fault-after N]\n",
                      argv[0]);
         return 2;
     }
@@ -425,6 +463,7 @@ int main(int argc, char** argv) {
     Watchdog watchdog;
 
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qtHandler = qInstallMessageHandler(quietOffscreen);
     DriverApplication app(argc, argv);
     DriverApplication::setApplicationDisplayName(QStringLiteral("Axiora v3"));
     DriverApplication::setApplicationName(QStringLiteral("Axiora v3"));
@@ -445,7 +484,7 @@ int main(int argc, char** argv) {
     std::string binds;
     {
         // Input starts with the forms: a prompt while they are made is answered too.
-        Driver driver(args.seed, args.seconds, QString::fromLocal8Bit(data));
+        Driver driver(args.seed, args.seconds, QString::fromLocal8Bit(data), args.fault, args.faultAfter);
         AppForms forms;
         forms.mainForm()->show();
         beat();
