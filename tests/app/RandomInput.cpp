@@ -363,6 +363,8 @@ std::vector<QModelIndex> indexesOf(QAbstractItemView* v) {
 
 }  // namespace
 
+void LeftClick(QWidget* w, QPoint pos) { clickAt(w, pos, Click::Left); }
+
 QString PathOf(const QWidget* w) {
     QStringList parts;
     for (const QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())

@@ -9,6 +9,7 @@
 // top modal window, else every shown window. Choices depend only on the seed
 // and the shown widget tree (windows in the order of their names, controls in
 // the order their parents hold them).
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -80,6 +81,9 @@ private:
     Options options_;
     Rng rng_;
 };
+
+// A left click at pos of w (press and release), as a click action gives it.
+void LeftClick(QWidget* w, QPoint pos);
 
 // "Class#objectName" of each widget from the window down to w; an unnamed
 // one is "Class[i]", its place among its parent's children of that class.

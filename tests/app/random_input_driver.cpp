@@ -32,7 +32,6 @@
 #include "pmxsim.h"
 
 #include <QAction>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <atomic>
@@ -299,23 +298,14 @@ private:
                  return {QStringLiteral("platform | ") + QString::fromLatin1(PlatformNames[platform]) +
                              QStringLiteral(" (mn_SelPlatform, imgPlatfDev%1)").arg(platform),
                          [item, platform] {
-                             item->trigger();
-                             QPointer<QWidget> tile = PlatformSelectForm
-                                                          ? PlatformSelectForm->findChild<QWidget*>(
-                                                                QStringLiteral("imgPlatfDev%1").arg(platform))
-                                                          : nullptr;
-                             if (!tile || !tile->isVisible())
+                             if (!item)
                                  return;
-                             QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-                             QApplication::sendEvent(tile, &enter);
-                             for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                                 if (!tile)
-                                     return;
-                                 QMouseEvent m(t, QPointF(5, 5), tile->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                                               t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                               Qt::NoModifier);
-                                 QApplication::sendEvent(tile, &m);
-                             }
+                             item->trigger();
+                             QWidget* tile = PlatformSelectForm ? PlatformSelectForm->findChild<QWidget*>(
+                                                                      QStringLiteral("imgPlatfDev%1").arg(platform))
+                                                                : nullptr;
+                             if (tile && tile->isVisible())
+                                 randominput::LeftClick(tile, tile->rect().center());
                          }};
              }},
             {"wait", 2,
