@@ -629,9 +629,11 @@ Planned Chooser::next() {
              return key(pickSpread(rng, c.sliders), k.key, k.name);
          }},
         {"key", 3, [&]() -> Planned {
-             QWidget* w = windows[rng.below(windows.size())];
-             if (QWidget* f = w->focusWidget(); f && f->isVisible() && !(o.skipWidget && o.skipWidget(f)))
-                 w = f;
+             // To a control as if it had the focus (which control has it
+             // depends on when the window system's events came).
+             std::vector<QWidget*> to = allClickable;
+             to.insert(to.end(), c.edits.begin(), c.edits.end());
+             QWidget* w = to.empty() ? windows[rng.below(windows.size())] : pickSpread(rng, to);
              static const struct {
                  int key;
                  const char* name;
@@ -652,7 +654,7 @@ Planned Chooser::next() {
          }},
     };
     if (!popup) {
-        kinds.push_back({"menu", modal ? 1 : 10, [&]() -> Planned {
+        kinds.push_back({"menu", modal ? 1 : 6, [&]() -> Planned {
                              if (c.menus.empty())
                                  return {};
                              QPointer<QMenu> menu = rng.pick(c.menus);
@@ -664,7 +666,7 @@ Planned Chooser::next() {
                                          menu->popup(at);
                                      }};
                          }});
-        kinds.push_back({"menu command", modal ? 0 : 6, [&]() -> Planned {
+        kinds.push_back({"menu command", modal ? 0 : 4, [&]() -> Planned {
                              if (c.menus.empty())
                                  return {};
                              // Down the menus to a command.

@@ -77,7 +77,7 @@ DriverRun runDriver(uint64_t seed, int seconds, const std::vector<std::string>& 
         return {"the daemon stand-in did not start: " + daemon.Output(), {}};
     const std::string log = (dirs.root() / "actions.log").string();
     const std::string output = (dirs.root() / "output.txt").string();
-    const std::string program = AXIORA_TEST_BIN_DIR "/random_input_driver";
+    const std::string program = AXIORA_TEST_BIN_DIR "/random-input/random_input_driver";
     std::vector<std::string> argv = {program,     "--seed", std::to_string(seed),
                                      "--seconds", std::to_string(seconds), "--log",
                                      log,         "--daemon-control", daemon.ControlPath()};
