@@ -89,10 +89,10 @@ void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button
 
 enum class Click { Left, Double, Right };
 
-// A click as the window system delivers it: to the control under the point
-// (pos in w's coordinates), which may lie over w. Every step checks that the
-// control is still there: a handler may open a modal loop in which the
-// control's window is closed.
+// A click at pos of w as the window system gives it: the pointer comes in,
+// the button goes down and up (twice for a double click; a right click also
+// asks for a context menu). Every step checks that the control is still
+// there: a handler may open a modal loop in which its window is closed.
 void clickAt(QWidget* w, QPoint pos, Click how) {
     QPointer<QWidget> target = w;
     const Qt::MouseButton button = how == Click::Right ? Qt::RightButton : Qt::LeftButton;
