@@ -16,7 +16,7 @@ int Sdk::IxMapAxes(int MapIndex, int MapMask1, int MapMask2) {
   // item runs; the calls recorded after it already see the new map.
   for (auto& l : list_) {
     if (l.recording && mask != 0 && (mask & l.mask) == mask) {
-      l.items.push_back([MapIndex, mask](MotionEngine& e) { return e.mapAxes(MapIndex, mask); });
+      if (int rc = record(l, [MapIndex, mask](MotionEngine& e) { return e.mapAxes(MapIndex, mask); })) return rc;
       map_[static_cast<std::size_t>(MapIndex)].mask = mask;
       return 0;
     }

@@ -122,13 +122,12 @@ int Sdk::LmDoPutMulti(int LmIndex, int IniChan, int NumChan, int OutStates, int)
   if (int rc = ioRange(IniChan, NumChan)) return rc;
   auto& l = list_[static_cast<std::size_t>(LmIndex)];
   if (!l.recording) return errorCode(Reason::InvalidList);
-  l.items.push_back([this, IniChan, NumChan, OutStates](MotionEngine&) {
+  return record(l, [this, IniChan, NumChan, OutStates](MotionEngine&) {
     for (int i = 0; i < NumChan; ++i) {
       doState_.set(std::size_t(IniChan + i), (OutStates & (1 << i)) != 0);
     }
     return MotionError::None;
   });
-  return 0;
 }
 
 void Sdk::endListsOn(uint64_t axes) {

@@ -247,12 +247,15 @@ SpeedProfile Sdk::axisProfile(int axis) const {
 // all of its axes.
 int Sdk::submit(uint64_t axes, int reportAxis, Action action) {
   for (auto& l : list_) {
-    if (l.recording && axes != 0 && (axes & l.mask) == axes) {
-      l.items.push_back(std::move(action));
-      return 0;
-    }
+    if (l.recording && axes != 0 && (axes & l.mask) == axes) return record(l, std::move(action));
   }
   return motionCode(action(*eng_), reportAxis);
+}
+
+int Sdk::record(ListCfg& list, Action action) {
+  if (list.items.size() >= kListCapacity) return motionCode(MotionError::ListFull, kNoAxis);
+  list.items.push_back(std::move(action));
+  return 0;
 }
 
 int Sdk::startSingle(int Axis, double value, bool absolute) {

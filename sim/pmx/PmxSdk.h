@@ -367,6 +367,9 @@ class Sdk final : public Device {
   int64_t toPulses(int axis, double value, bool& ok) const;
   axiora::sim::SpeedProfile axisProfile(int axis) const;
   int submit(uint64_t axes, int reportAxis, Action action);
+  // Records a call in a list being recorded; a full list takes no more, as
+  // it could not run more when started.
+  int record(ListCfg& list, Action action);
   int startSingle(int Axis, double value, bool absolute);
   int startGroup(int NumAxes, const int* AxisList, const double* values, bool absolute);
   int mapPrepare(int map, int& xAxis, int& yAxis);

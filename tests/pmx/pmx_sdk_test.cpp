@@ -955,6 +955,22 @@ TEST_F(PmxSdkTest, ListsRunAgainHoldManyItemsAndActWhenTheirItemsRun) {
   EXPECT_NEAR(position(1), 1000, 1);
 }
 
+// A list takes 1024 calls, whatever records them, refuses the next one
+// instead of growing without end, and still runs what it holds.
+TEST_F(PmxSdkTest, AFullListRefusesTheNextCall) {
+  loadDevice();
+  ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
+  ASSERT_EQ(api.LmMapAxes(7, 0x1, 0), 0);
+  ASSERT_EQ(api.LmBeginList(7), 0);
+  for (int i = 0; i < 1023; ++i) ASSERT_EQ(api.SxMoveStart(0, 1), 0);
+  ASSERT_EQ(api.LmDoPutOne(7, 0, 1, 0), 0);
+  EXPECT_EQ(api.SxMoveStart(0, 1), -1599);
+  EXPECT_EQ(api.LmDoPutOne(7, 0, 1, 0), -1599);
+  EXPECT_EQ(api.IxMapAxes(0, 0x1, 0), -1599);
+  ASSERT_EQ(api.LmEndList(7), 0);
+  EXPECT_EQ(api.LmStartMotion(7), 0);
+}
+
 // A helix runs at its own speed; recorded helices rise from where the last
 // one ended; a stop of one of its axes ends the list.
 TEST_F(PmxSdkTest, HelixSpeedListedHelicesAndAStopThatEndsTheList) {
