@@ -694,14 +694,18 @@ TMotionPageBase::Refusal THelicalInterpolationForm::RunMove(const MoveSnapshot& 
             }
             CPmxLib::mmLmMapAxes(0, int(lo), int(hi));
             CPmxLib::mmLmBeginList(0);
-            for (int k = 0; k < s.circles; ++k) {
+            // The first circle the list refuses (a full list) ends the
+            // recording and is the move's result: up to 999999999 circles
+            // would otherwise keep the page calling for hours.
+            for (int k = 0; k < s.circles && result == 0; ++k) {
                 const double acc = k == 0 ? s.acc : 0.0;
                 const double dec = k == s.circles - 1 && k > 0 ? s.dec : 0.0;
                 CPmxLib::mmIxxHelOnceSetSpeed(0, s.speedMaster, s.speedMode, s.vel, acc, dec);
-                CPmxLib::mmIxxHelOnce(0, 4, HelAxisList.data(), list, 360.0, &HelScratch, 0);
+                result = CPmxLib::mmIxxHelOnce(0, 4, HelAxisList.data(), list, 360.0, &HelScratch, 0);
             }
             CPmxLib::mmLmEndList(0);
-            result = CPmxLib::mmLmStartMotion(0);
+            if (result == 0)
+                result = CPmxLib::mmLmStartMotion(0);
             if (result == 0)
                 CPmxLib::mmLmWaitDone(0, 0);
         }

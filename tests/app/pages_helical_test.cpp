@@ -93,6 +93,21 @@ TEST_F(HelicalTest, PciThreeCirclesRunAsOneListThatRisesThreeHeights) {
     EXPECT_NEAR(position(0), 0, 1);
 }
 
+// More circles than the list holds (1024): the first circle it refuses ends
+// the recording, nothing starts, and the page does not go on calling for
+// every circle asked (up to 999999999).
+TEST_F(HelicalTest, PciCirclesBeyondTheListEndAtTheFirstRefusedOne) {
+    pmxsimUseVirtualClock(0.001);
+    ASSERT_NO_FATAL_FAILURE(open(0, 8));
+    page->csedtHelical_Circles->SetValue(5000);
+    defaultButton();
+    click(page->imgMoveBtn[1]);
+    EXPECT_EQ(pciCalls({"pmxIxxHelOnce("}).size(), 1025u);
+    EXPECT_EQ(pciCalls({"pmxLmEndList", "pmxLmStartMotion"}), std::vector<std::string>{"pmxLmEndList(0)"});
+    EXPECT_NEAR(position(2), 0, 1);
+    EXPECT_EQ(page->ControlsEnabled.load(), 1);
+}
+
 TEST_F(HelicalTest, StopsActOnTheFourAxesAndAStopBeforeAnyRunUsesTheLists) {
     ASSERT_NO_FATAL_FAILURE(open(0, 8));
     click(page->imgStopBtn[1]);
