@@ -1,26 +1,16 @@
 // Axiora v3: the main program.
 #include "AppForms.h"
 #include "MainForm.h"
-#include "MotionConfigDefaults.h"
 #include "PlatformLibraryCalls.h"
 #include "ProgramHost.h"
-#include "RegisterPages.h"
-#include "RegisterStatusWindows.h"
-#include "SelectorPlatformCalls.h"
-#include "SettingsForm.h"
-#include "WorkMenuForm.h"
+#include "ProgramParts.h"
 
 int main(int argc, char** argv) {
     AxioraApplication app(argc, argv);
     AxioraApplication::setApplicationDisplayName(QStringLiteral("Axiora v3"));
     AxioraApplication::setApplicationName(QStringLiteral("Axiora v3"));
     InstallProgramHost(app);
-    RegisterWorkMenu();
-    RegisterPages();
-    RegisterMotionConfigDefaults();
-    RegisterSettingsPage();
-    RegisterStatusWindows();
-    InstallSelectorAndPoller();
+    RegisterProgramParts();
     InitMainUnit();
     {
         AppForms forms;

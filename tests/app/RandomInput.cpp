@@ -251,25 +251,13 @@ private:
                 c_.edits.push_back(c->lineEdit());
             return;
         }
-        if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            if (!e->isReadOnly())
-                c_.edits.push_back(e);
-            c_.others.push_back(e);  // a click (the program's keypad answers some)
-            return;
-        }
-        if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
-            if (!s->isReadOnly())
-                c_.edits.push_back(s);
-            return;
-        }
-        if (auto* t = qobject_cast<QTextEdit*>(w)) {
-            if (!t->isReadOnly())
-                c_.edits.push_back(t);
-            return;
-        }
-        if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
-            if (!t->isReadOnly())
-                c_.edits.push_back(t);
+        const bool line = qobject_cast<QLineEdit*>(w);
+        if (line || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+            qobject_cast<QPlainTextEdit*>(w)) {
+            if (!w->property("readOnly").toBool())
+                c_.edits.push_back(w);
+            if (line)
+                c_.others.push_back(w);  // a click too (the program's keypad answers some)
             return;
         }
         if (auto* t = qobject_cast<QTabBar*>(w)) {

@@ -15,20 +15,15 @@
 #include "AppForms.h"
 #include "DebugCenterForm.h"
 #include "MainForm.h"
-#include "MotionConfigDefaults.h"
 #include "NwDaemonControl.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "ProgramHost.h"
+#include "ProgramParts.h"
 #include "RandomInput.h"
-#include "RegisterPages.h"
-#include "RegisterStatusWindows.h"
-#include "SelectorPlatformCalls.h"
-#include "SettingsForm.h"
 #include "SimBoardTest.h"
-#include "WorkMenuForm.h"
 #include "pmxsim.h"
 
 #include <QAction>
@@ -463,12 +458,7 @@ int main(int argc, char** argv) {
         return true;
     };
     InstallProgramHost(app);
-    RegisterWorkMenu();
-    RegisterPages();
-    RegisterMotionConfigDefaults();
-    RegisterSettingsPage();
-    RegisterStatusWindows();
-    InstallSelectorAndPoller();
+    RegisterProgramParts();
     InitMainUnit();
     int actions = 0;
     std::string binds;
