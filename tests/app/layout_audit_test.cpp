@@ -13,14 +13,15 @@
 //                                            (=notes: with what was measured)
 //   AXIORA_LAYOUT_SHOTS=/some/folder         saves each audited window as a picture
 #include "AppForms.h"
-#include "AxesStatusPannelForm.h"
 #include "AxesSelForm.h"
+#include "AxesStatusPannelForm.h"
 #include "LayoutAudit.h"
 #include "MainForm.h"
 #include "ModalAnswer.h"
 #include "MonitorWindow.h"
-#include "MotionConfigDefaults.h"
+#include "MotDevMapForm.h"
 #include "MotStatusMotionInfo.h"
+#include "MotionConfigDefaults.h"
 #include "MotionStateText.h"
 #include "MotionStatusForm.h"
 #include "MsgBox.h"
@@ -30,15 +31,13 @@
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
+#include "ProgramParts.h"
 #include "Prompts.h"
-#include "RegisterPages.h"
-#include "RegisterStatusWindows.h"
 #include "SelectorPlatformCalls.h"
 #include "SettingsForm.h"
 #include "SetupPage.h"
 #include "TempDirs.h"
 #include "TitleMotForm.h"
-#include "MotDevMapForm.h"
 #include "UpdateInterval.h"
 #include "WorkDataImage.h"
 #include "WorkMenuForm.h"
@@ -229,12 +228,7 @@ protected:
         // The program's own windows, as main() registers them.
         WorkPageRegistry& r = PageRegistry();
         r = WorkPageRegistry{};
-        RegisterWorkMenu();
-        RegisterPages();
-        RegisterMotionConfigDefaults();
-        RegisterSettingsPage();
-        RegisterStatusWindows();
-        InstallSelectorAndPoller();
+        RegisterProgramParts();
         AppForms::MakeBasePage = nullptr;  // no poller: the shown states stand still
         InitMainUnit();
         forms_ = std::make_unique<AppForms>();

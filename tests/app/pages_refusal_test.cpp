@@ -96,8 +96,9 @@ TEST_P(RefusedRepeatTest, EndsTheRepeatAndFreesThePage) {
     base->Worker.WaitUntilParked();
     QTest::qWait(10);
     EXPECT_TRUE(p.texts.empty()) << p.texts.front();
-    if (c.label)
+    if (c.label) {
         EXPECT_EQ(main.lblAppState->text().toStdString(), c.label);
+    }
     for (int axis = 0; axis < 4; ++axis)
         EXPECT_EQ(AxisInUse[axis].load(), 0) << axis;
 }

@@ -15,10 +15,9 @@
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
+#include "ProgramParts.h"
 #include "Prompts.h"
 #include "QUENSpinEdit.h"
-#include "RegisterPages.h"
-#include "RegisterStatusWindows.h"
 #include "SelLib.h"
 #include "SelectorPlatformCalls.h"
 #include "SettingsForm.h"
@@ -117,12 +116,7 @@ protected:
         FirstSetupLoad = 1;
         // The program's own windows, as main() registers them.
         PageRegistry() = WorkPageRegistry{};
-        RegisterWorkMenu();
-        RegisterPages();
-        RegisterMotionConfigDefaults();
-        RegisterSettingsPage();
-        RegisterStatusWindows();
-        InstallSelectorAndPoller();
+        RegisterProgramParts();
         AppForms::MakeBasePage = nullptr;  // no poller: the states stand still
         InitMainUnit();
         forms_ = std::make_unique<AppForms>();
