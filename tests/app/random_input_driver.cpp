@@ -47,8 +47,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
-
 namespace {
 
 using randominput::Planned;
@@ -115,16 +113,16 @@ long long nowMs() {
 }
 void beat() { lastBeatMs.store(nowMs()); }
 
+// Runs on the hung GUI thread, so it keeps to calls that neither allocate
+// nor lock: backtrace() was called once at start-up, which loaded the
+// unwinder, and backtrace_symbols_fd writes straight to the descriptor
+// (`addr2line -fCe random_input_driver <offset>` names a frame of ours).
 void printStack(int) {
     static const char head[] = "\nstack of the GUI thread:\n";
     ssize_t ignored = ::write(2, head, sizeof head - 1);
     (void)ignored;
-    if (__sanitizer_print_stack_trace) {
-        __sanitizer_print_stack_trace();
-    } else {
-        void* frames[64];
-        backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
-    }
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
 }
 
 class Watchdog {
@@ -442,6 +440,10 @@ int main(int argc, char** argv) {
     }
     std::set_terminate(onTerminate);
     guiThread = pthread_self();
+    {
+        void* warm[1];
+        (void)backtrace(warm, 1);  // loads the unwinder before a signal handler may need it
+    }
     beat();
     logLine("start | seed " + std::to_string(args.seed) + ", " + std::to_string(args.seconds) + " s");
     useVirtualClocks(args.daemonControl);
