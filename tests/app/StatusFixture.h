@@ -4,6 +4,7 @@
 // by hand in place of the poller.
 #include "AxisStatusSnapshot.h"
 #include "MainForm.h"
+#include "PinnedPciSdk.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "RegisterPlaceholders.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,10 +70,7 @@ inline void clearSnapshot() {
 class StatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The simulated PCI SDK keeps one-time allocations in its own data;
-        // keep it mapped so they stay reachable after it is unloaded.
-        static void* pinned = dlopen(AXIORA_OUT_DIR "/libPmxSDK.so", RTLD_NOW | RTLD_NODELETE);
-        ASSERT_NE(pinned, nullptr) << dlerror();
+        ASSERT_NO_FATAL_FAILURE(axtest::pinPciSdk());
         std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
         clearSnapshot();
         RegisterPlaceholders();

@@ -3,6 +3,7 @@
 #include "AppForms.h"
 #include "MainForm.h"
 #include "NwDaemonFixture.h"
+#include "PinnedPciSdk.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 
 // Both cases pass their checks, but LeakSanitizer reports allocations left
 // inside the simulated PCI SDK once it is unloaded (RecreateDeviceLib, and the
@@ -31,10 +31,7 @@ namespace {
 class ProgramTest : public axtest::TempDirsTest {
 protected:
     void SetUp() override {
-        // The simulated PCI SDK keeps one-time allocations in its own data;
-        // keep it mapped so they stay reachable after the program unloads it.
-        static void* pinned = dlopen(AXIORA_OUT_DIR "/libPmxSDK.so", RTLD_NOW | RTLD_NODELETE);
-        ASSERT_NE(pinned, nullptr) << dlerror();
+        ASSERT_NO_FATAL_FAILURE(axtest::pinPciSdk());
         std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
         DevicePlatform.store(0);
         RegisterPlaceholders();

@@ -27,6 +27,7 @@
 #include "MsgBox.h"
 #include "NodeSearchDialogs.h"
 #include "NwDaemonFixture.h"
+#include "PinnedPciSdk.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
@@ -71,7 +72,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <iostream>
 #include <map>
 #include <set>
@@ -217,10 +217,7 @@ bool reachable(QAction* a) {
 class LayoutAuditTest : public axtest::TempDirsTest {
 protected:
     void SetUp() override {
-        // The simulated PCI SDK keeps one-time allocations in its own data;
-        // keep it mapped so they stay reachable after the program unloads it.
-        static void* pinned = dlopen(AXIORA_OUT_DIR "/libPmxSDK.so", RTLD_NOW | RTLD_NODELETE);
-        ASSERT_NE(pinned, nullptr) << dlerror();
+        ASSERT_NO_FATAL_FAILURE(axtest::pinPciSdk());
         filter_ = envList("AXIORA_LAYOUT_WINDOWS");
         std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
         DevicePlatform.store(0);

@@ -16,6 +16,7 @@
 #include "MoveFlags.h"
 #include "MsgBox.h"
 #include "NwSdkDouble.h"
+#include "PinnedPciSdk.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "Prompts.h"
@@ -47,7 +48,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -92,8 +92,7 @@ public:
 class SettingsTest : public axtest::TempDirsTest {
 protected:
     void SetUp() override {
-        static void* pinned = dlopen(AXIORA_OUT_DIR "/libPmxSDK.so", RTLD_NOW | RTLD_NODELETE);
-        ASSERT_NE(pinned, nullptr) << dlerror();
+        ASSERT_NO_FATAL_FAILURE(axtest::pinPciSdk());
         pmxsimReset();
         nwdoubleReset();
         std::memset(&WorkDataImage, 0, sizeof WorkDataImage);

@@ -11,6 +11,7 @@
 #include "MotionConfig.h"
 #include "MotionConfigDefaults.h"
 #include "NwDaemonFixture.h"
+#include "PinnedPciSdk.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
@@ -44,7 +45,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <dlfcn.h>
 #include <iostream>
 #include <set>
 #include <vector>
@@ -105,10 +105,7 @@ std::vector<QString> shownTexts(QWidget* root) {
 class EditorSwitchTest : public axtest::TempDirsTest {
 protected:
     void SetUp() override {
-        // The simulated PCI SDK keeps one-time allocations in its own data;
-        // keep it mapped so they stay reachable after the program unloads it.
-        static void* pinned = dlopen(AXIORA_OUT_DIR "/libPmxSDK.so", RTLD_NOW | RTLD_NODELETE);
-        ASSERT_NE(pinned, nullptr) << dlerror();
+        ASSERT_NO_FATAL_FAILURE(axtest::pinPciSdk());
         std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
         DevicePlatform.store(PlatformPci);
         LanguageKOR = LanguageJPN = LanguageCHN = 0;
