@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -51,10 +52,11 @@ struct Link {
     // Touched only under the request mutex.
     uint8_t rx[2 * kMaxFrameSize] = {};
     int rxLength = 0;
-    // Replies owed to attempts that gave up waiting; each is read away when
-    // it comes, before the reply of a later request. Every one answers a
-    // request the daemon holds, so the socket buffers bound their number.
-    int owed = 0;
+    // Replies owed to attempts that gave up waiting, each by the size of the
+    // reply record it answers; each is read away when it comes, before the
+    // reply of a later request. Every one answers a request the daemon holds,
+    // so the socket buffers bound their number.
+    std::deque<uint16_t> owed;
     // The rest of a frame the socket took only in part before its call's
     // deadline; it goes out before any later frame.
     uint8_t unsent[kMaxFrameSize] = {};
@@ -162,7 +164,7 @@ int responseWait() {
 void breakLink(Link& link) {
     ::shutdown(link.socket, SHUT_RDWR);
     link.rxLength = 0;
-    link.owed = 0;
+    link.owed.clear();
     link.unsentLength = 0;
     link.broken = true;
 }
@@ -202,9 +204,11 @@ int sendAll(Link& link, const uint8_t* data, int length, const std::optional<Clo
 
 // Sends one frame: 0, kReadTimedOut when none of it went out by the
 // deadline, kWsaTimedOut when only part did (the rest is kept to go first
-// next time, and the frame's reply is owed), or a failure code. A frame
-// begun is always finished: a half-sent one would leave the stream unframed.
-int sendFrame(Link& link, const uint8_t* frame, int length, const std::optional<Clock::time_point>& deadline) {
+// next time, and the frame's reply, of recordBytes, is owed), or a failure
+// code. A frame begun is always finished: a half-sent one would leave the
+// stream unframed.
+int sendFrame(Link& link, const uint8_t* frame, int length, uint16_t recordBytes,
+              const std::optional<Clock::time_point>& deadline) {
     int sent = 0;
     if (link.unsentLength > 0) {
         const int r = sendAll(link, link.unsent, link.unsentLength, deadline, &sent);
@@ -216,7 +220,7 @@ int sendFrame(Link& link, const uint8_t* frame, int length, const std::optional<
     if (r != kReadTimedOut || sent == 0) return r;
     std::memcpy(link.unsent, frame + sent, std::size_t(length - sent));
     link.unsentLength = length - sent;
-    ++link.owed;
+    link.owed.push_back(recordBytes);
     return kWsaTimedOut;
 }
 
@@ -243,12 +247,16 @@ int receiveLimit(Link& link, int ms) {
     return 0;
 }
 
-// One whole frame from the link: 1 taken, 0 refused for its length (the
-// bytes are drained), kReadTimedOut, or a failure code. While the daemon runs
-// on another CPU the read first polls for the reply a short while (never
-// past its limit): a reply over loopback then comes in tens of microseconds,
-// and a sleep and wake-up on both ends costs as much again.
-int readFrame(Link& link, uint8_t* frame, int* length, const std::optional<Clock::time_point>& deadline) {
+// One whole frame from the link: 1 taken, 0 refused for its length,
+// kReadTimedOut, or a failure code. A length outside 12 to 1024 drains the
+// bytes; a payload shorter than the reply record it answers (recordBytes
+// bytes) lacks outputs or the result, so that frame is taken out and refused
+// (a longer one is taken). While the daemon runs on another CPU the read
+// first polls for the reply a short while (never past its limit): a reply
+// over loopback then comes in tens of microseconds, and a sleep and wake-up
+// on both ends costs as much again.
+int readFrame(Link& link, int recordBytes, uint8_t* frame, int* length,
+              const std::optional<Clock::time_point>& deadline) {
     const auto budget = link.poll.Budget(link.socket);
     const auto start = Clock::now();
     const auto pollEnd = deadline ? std::min(start + budget, *deadline) : start + budget;
@@ -261,12 +269,15 @@ int readFrame(Link& link, uint8_t* frame, int* length, const std::optional<Clock
                 return 0;
             }
             if (uint32_t(link.rxLength) >= total) {
-                std::memcpy(frame, link.rx, total);
+                const bool whole = int(total) - kFrameHeaderSize >= recordBytes;
+                if (whole) {
+                    std::memcpy(frame, link.rx, total);
+                    *length = int(total);
+                }
                 std::memmove(link.rx, link.rx + total, std::size_t(link.rxLength) - total);
                 link.rxLength -= int(total);
-                *length = int(total);
                 if (budget > Clock::duration::zero()) link.poll.Result(polling);
-                return 1;
+                return whole ? 1 : 0;
             }
         }
         if (polling && Clock::now() < pollEnd) {
@@ -322,6 +333,8 @@ int attempts(Link& link, uint32_t commandId, const std::function<int(void*)>& wr
              const std::function<void(const void*)>& read, const std::optional<Clock::time_point>& deadline,
              bool syncSleep) {
     if (link.broken) return ER_SOCKET_CLOSED;
+    const CommandInfo* row = FindCommand(commandId);
+    const uint16_t recordBytes = row ? uint16_t(row->replyBytes) : 0;
     uint8_t request[kMaxFrameSize], frame[kMaxFrameSize], received[kMaxFrameSize], reply[kMaxFrameSize];
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::memset(request, 0, sizeof request);
@@ -337,26 +350,26 @@ int attempts(Link& link, uint32_t commandId, const std::function<int(void*)>& wr
         uint32_t frameLength = 0;
         link.session.MakeFrame(commandId, request, uint32_t(length), frame, &frameLength);
         if (frameLength == 0) return ER_SOCKET_CLOSED; // too long for one frame: nothing sent
-        if (const int r = sendFrame(link, frame, int(frameLength), deadline); r != 0) {
+        if (const int r = sendFrame(link, frame, int(frameLength), recordBytes, deadline); r != 0) {
             if (r == kReadTimedOut || r == kWsaTimedOut) return kWsaTimedOut;
             breakLink(link);
             return r;
         }
         // Replies owed to earlier attempts come first: read them away whole.
         int got = 0, r = 1;
-        while (link.owed > 0 && r == 1) {
-            r = readFrame(link, received, &got, deadline);
-            if (r == 1) --link.owed;
+        while (!link.owed.empty() && r == 1) {
+            r = readFrame(link, link.owed.front(), received, &got, deadline);
+            if (r == 1) link.owed.pop_front();
         }
         if (r == 0) {
             // A bad frame among them: what follows can no longer be told apart.
             breakLink(link);
             return ER_NO_VALID_REPLY;
         }
-        if (r == 1) r = readFrame(link, received, &got, deadline);
+        if (r == 1) r = readFrame(link, recordBytes, received, &got, deadline);
         if (r == kReadTimedOut) {
             // Its reply is read away when it comes; the link stays.
-            ++link.owed;
+            link.owed.push_back(recordBytes);
             return kWsaTimedOut;
         }
         if (r != 0 && r != 1) {

@@ -9,6 +9,7 @@
 #include "PacketSession.h"
 #include "SharedStatus.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
@@ -41,6 +42,8 @@ struct Options {
     uint32_t split = 0;
     int dropAfter = -1;
     std::map<uint32_t, int> returns, delays, badLength, holds;
+    // Every reply of the command carries this many payload bytes: cut, or padded with zeros.
+    std::map<uint32_t, int> replyBytes;
 };
 
 struct Client {
@@ -156,6 +159,7 @@ int main(int argc, char** argv) {
         else if (a == "--return") idValue(o.returns);
         else if (a == "--delay") idValue(o.delays);
         else if (a == "--hold") idValue(o.holds);
+        else if (a == "--reply-bytes") idValue(o.replyBytes);
         else if (a == "--journal") o.journal = next();
     }
     if (!o.journal.empty()) g_journal = std::fopen(o.journal.c_str(), "a");
@@ -245,6 +249,9 @@ int main(int argc, char** argv) {
                     const int32_t unsupported = -500000;
                     std::memcpy(frame + 12, &unsupported, 4);
                 }
+                // The frame is zeroed: padding reads as zeros.
+                if (const auto bytes = o.replyBytes.find(id); bytes != o.replyBytes.end())
+                    replyLength = std::clamp(bytes->second, 0, kMaxFrameSize - 12);
                 uint32_t total = uint32_t(replyLength + 12);
                 if (badLeft[id] > 0) {
                     --badLeft[id];

@@ -316,6 +316,28 @@ TEST_F(DaemonLinkTest, SplitRepliesAreReadWhole) {
     EXPECT_EQ(v, 77);
 }
 
+TEST_F(DaemonLinkTest, RepliesShorterThanTheirRecordAreRefused) {
+    // The set's result comes with two of its four bytes; the get's reply ends
+    // after its first ratio; the user-version read carries eight bytes more
+    // than its record.
+    start({"--return", "0x10000BD=-1234", "--reply-bytes", "0x10000BD=2", "--return", "0x10000BF=-77",
+           "--reply-bytes", "0x10000BF=12", "--reply-bytes", "0x1000169=16"});
+    ASSERT_EQ(nwGnLoad(), 0);
+    EXPECT_EQ(nwmSxSpeedRatio_Set(1, 0, 50, 60, 70), -20002);
+    int mode = 9;
+    double vel = 9, acc = 9, dec = 9;
+    EXPECT_EQ(nwmSxSpeedRatio_Get(1, &mode, &vel, &acc, &dec), -20002);
+    EXPECT_EQ(std::make_tuple(mode, vel, acc, dec), std::make_tuple(9, 9.0, 9.0, 9.0));
+    // Each was asked four times, as for a frame of bad length.
+    EXPECT_EQ(requestsOf("0x10000bd"), 4u);
+    EXPECT_EQ(requestsOf("0x10000bf"), 4u);
+    // The link stays, and a longer reply is read as its record.
+    ASSERT_EQ(nwutlUserVersion_Set(1, 77), 0);
+    int v = 0;
+    EXPECT_EQ(nwutlUserVersion_Get(1, &v), 0);
+    EXPECT_EQ(v, 77);
+}
+
 struct LateCase {
     const char* name;
     std::vector<std::string> extra;
@@ -370,14 +392,22 @@ TEST_F(DaemonLinkTest, APausedDaemonCostsCallsTheirWaitNeverTheLink) {
 TEST_F(DaemonLinkTest, ALateReplyThatCannotBeMatchedClosesTheLink) {
     ::setenv("AXIORA_NWSDK_RESPONSE_WAIT_MS", "300", 1);
     // The one answer to 0x1000169 is malformed and comes only with the next answer.
-    start({"--hold", "0x1000169=1", "--bad-length", "0x1000169=1"});
-    ASSERT_EQ(nwGnLoad(), 0);
-    int v = 0;
-    EXPECT_EQ(nwutlUserVersion_Get(1, &v), 10060);
-    EXPECT_EQ(nwutlNodeVersion_Get(1, &v), -20002);
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(nwutlSyncCount_Get(1, &v), -20000);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
+    for (const auto& c : {LateCase {"bad length", {"--bad-length", "0x1000169=1"}},
+                          LateCase {"shorter than its record", {"--reply-bytes", "0x1000169=6"}}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--hold", "0x1000169=1"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        start(args);
+        ASSERT_EQ(nwGnLoad(), 0);
+        int v = 0;
+        EXPECT_EQ(nwutlUserVersion_Get(1, &v), 10060);
+        EXPECT_EQ(nwutlNodeVersion_Get(1, &v), -20002);
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(nwutlSyncCount_Get(1, &v), -20000);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
+        nwGnUnload();
+        stop();
+    }
 }
 
 TEST_F(DaemonLinkTest, ADroppedLinkFailsAtOnceUntilReloaded) {
