@@ -10,10 +10,10 @@
 // second, AccRatio and DecRatio in pulses per second squared. With 0 (master
 // speed mode) VelRatio, AccRatio and DecRatio are percentages of the working
 // speed, acceleration and deceleration of the map's master axis, its lowest,
-// taken when a move starts; a line's longest-travelling axis runs at them
-// (IniRatio and EndRatio its initial and end speed in pulses per second), an
-// arc runs at them along its path. Arc direction 0 is clockwise, 1
-// counter-clockwise.
+// taken when a move starts, at most 100 % (more runs at 100 %); a line's
+// longest-travelling axis runs at them (IniRatio and EndRatio its initial and
+// end speed in pulses per second), an arc runs at them along its path. Arc
+// direction 0 is clockwise, 1 counter-clockwise.
 #include "BoardFamilies.h"
 
 #include <vector>
@@ -45,14 +45,10 @@ bool TakeMasterSpeed(FamilyContext& c, int map, uint32_t mask) {
     if (!c.state.mapMasterSpeed[map])
         return true;
     const int32_t* w = c.state.mapSpeed[map];
-    const SpeedProfile base = c.engine.profile(NthAxisOf(mask, 0));
-    SpeedProfile prof;
+    SpeedProfile prof = axiora::sim::masterSpeedProfile(c.engine.profile(NthAxisOf(mask, 0)), w[4], w[5], w[6]);
     prof.shape = static_cast<ProfileShape>(w[1] >= 0 && w[1] <= 2 ? w[1] : 1);
     prof.initSpeed = w[2];
     prof.endSpeed = w[3];
-    prof.workSpeed = base.workSpeed * w[4] / 100.0;
-    prof.accel = base.accel * w[5] / 100.0;
-    prof.decel = base.decel * w[6] / 100.0;
     const MotionError e = c.engine.setMapProfile(map, prof, MapSpeedBasis::LeadAxis);
     Report(c, map, e);
     return e == MotionError::None;

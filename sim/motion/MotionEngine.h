@@ -41,6 +41,14 @@ struct EngineOptions {
 inline constexpr std::int64_t kDefaultTravel = 10'000'000;
 std::int64_t travelFromEnvironment();
 
+// Master speed mode of a map: its speed, acceleration and deceleration as
+// percentages of those configured for its master axis (`master`, pulses). The
+// master's pattern is the most a map may ask of its axes, so a ratio above
+// 100 % runs at 100 %. The shape, initial and end speed are the master's;
+// devices set their own.
+SpeedProfile masterSpeedProfile(const SpeedProfile& master, double velPercent, double accPercent,
+                                double decPercent);
+
 struct SoftLimits {
   bool enabled = false;
   std::int64_t min = 0;

@@ -1,10 +1,22 @@
 // Interpolation maps: lines, arcs, helices and paths moving a map's axes together.
 #include "MotionEngineImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace axiora::sim {
+
+SpeedProfile masterSpeedProfile(const SpeedProfile& master, double velPercent, double accPercent,
+                                double decPercent) {
+  // std::min keeps a NaN ratio NaN, for the profile check to refuse.
+  auto share = [](double percent) { return std::min(percent, 100.0) / 100.0; };
+  SpeedProfile p = master;
+  p.workSpeed = master.workSpeed * share(velPercent);
+  p.accel = master.accel * share(accPercent);
+  p.decel = master.decel * share(decPercent);
+  return p;
+}
 
 // --- maps ---
 

@@ -87,7 +87,8 @@ struct Sdk::MapSpeed {
 
 // Vector mode: the map's speeds along its path, in the units of its X axis.
 // Master speed mode: its ratios in percent of the configured speeds of its
-// master axis, its lowest; a line's longest-travelling axis runs at them.
+// master axis, its lowest, at most 100 %; a line's longest-travelling axis
+// runs at them.
 Sdk::MapSpeed Sdk::mapSpeed(int map, int xAxis) const {
   const auto& m = map_[static_cast<std::size_t>(map)];
   if (m.isVector != 0) {
@@ -95,11 +96,8 @@ Sdk::MapSpeed Sdk::mapSpeed(int map, int xAxis) const {
     return {mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, unit), MapSpeedBasis::Path};
   }
   const auto& master = axis_[static_cast<std::size_t>(std::countr_zero(m.mask))];
-  SpeedProfile p = mapProfileOf(m.speedMode, m.vel, m.acc, m.dec, master.unitSpeed / 100.0);
-  p.workSpeed *= master.work;
-  p.accel *= master.acc;
-  p.decel *= master.dec;
-  return {p, MapSpeedBasis::LeadAxis};
+  const SpeedProfile configured = mapProfileOf(m.speedMode, master.work, master.acc, master.dec, master.unitSpeed);
+  return {axiora::sim::masterSpeedProfile(configured, m.vel, m.acc, m.dec), MapSpeedBasis::LeadAxis};
 }
 
 int Sdk::mapAxisCount(int map) const {

@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 class CircularTest : public PageTest {
@@ -400,6 +403,47 @@ TEST_P(CircularBoardTest, DefaultButtonArcMapsMapOneHoldsTheMarksAndTheCloseStop
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].words[0], 1);
     EXPECT_EQ(MoveFlag(platform, 0, MoveCircular), 0);
+}
+
+// At the page's defaults (master speed mode, the work data's half circle) the
+// arc a start click runs is no faster than the X axis's configured speeds:
+// the board takes the page's ratio times its speed fields as a percentage of
+// them, and runs at most at 100 %.
+TEST_P(CircularBoardTest, DefaultMasterSpeedArcRunsAtMostAtTheConfiguredSpeeds) {
+    const int platform = GetParam();
+    const int kind = platform - 2;
+    ASSERT_NO_FATAL_FAILURE(openBoard(platform));
+    page->LoadWorkData();
+    ASSERT_FALSE(page->chkIxArc_IsVectorMode->isChecked());
+    ASSERT_EQ(page->cmbIxArc_MoveMode->currentIndex(), 0);
+    const double radius = std::hypot(page->csedtIxArc_ParamX1->GetValue(), page->csedtIxArc_ParamY1->GetValue());
+    const double length = std::fabs(page->csedtIxArc_EndAngle->GetValue()) * std::numbers::pi / 180 * radius;
+    ASSERT_GT(length, 0);
+    int mode = 0;
+    double work = 0, acc = 0, dec = 0, ini = 0, end = 0;
+    if (platform == 2)
+        CCxLib::xCfgGetSpeedPattern(0, &mode, &work, &acc, &dec, &ini, &end);
+    else
+        CCcLib::cCfgGetSpeedPattern(0, &mode, &work, &acc, &dec, &ini, &end);
+    ASSERT_GT(work, 0);
+    ASSERT_GT(acc, 0);
+    ASSERT_GT(dec, 0);
+    page->smnBtnMode1->trigger();
+    const double start = axSimBoardTime(kind);
+    QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+    int done = 0;
+    for (int i = 0; i < 100000 && !done; ++i) {
+        axSimBoardAdvance(kind, 0.01);
+        if (platform == 2)
+            CCxLib::xIxIsDone(1, &done);
+        else
+            CCcLib::cIxIsDone(1, &done);
+    }
+    ASSERT_EQ(done, 1);
+    const double seconds = axSimBoardTime(kind) - start;
+    EXPECT_GE(seconds, length / work);
+    // S-curve ramps take at most 1.5 times the trapezoid's.
+    EXPECT_LE(seconds, length / work + 1.5 * (work / acc + work / dec) + 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CircularBoardTest, ::testing::Values(2, 3),

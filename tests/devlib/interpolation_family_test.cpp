@@ -245,6 +245,7 @@ TEST_P(IxFamily, BoardRunsTheMapSpeedModes) {
     map(0, 0x3);
     for (const auto& c : simtest::kMapSpeedCases) {
         SCOPED_TRACE(c.name);
+        ASSERT_EQ(lib.CfgSetSpeedPattern(0, 1, c.master.work, c.master.acc, c.master.dec, 0, 0), 0);
         ASSERT_EQ(lib.IxSetSpeedPattern(0, c.isVector, 1, 0, 0, c.vel, c.acc, c.dec), 0);
         const double dist[] = {c.dist0, c.dist1};
         ASSERT_EQ(lib.IxLineStart(0, dist), 0);

@@ -873,6 +873,7 @@ TEST_F(PmxSdkTest, MapSpeedModesOnALine) {
   ASSERT_EQ(api.IxMapAxes(0, 0x3, 0), 0);
   for (const auto& c : simtest::kMapSpeedCases) {
     SCOPED_TRACE(c.name);
+    ASSERT_EQ(api.CfgSetSpeedPattern(0, 1, c.master.work, c.master.acc, c.master.dec), 0);
     ASSERT_EQ(api.IxSetSpeedPattern(0, c.isVector, 1, c.vel, c.acc, c.dec), 0);
     const double dist[] = {c.dist0, c.dist1};
     ASSERT_EQ(api.IxLineStart(0, dist), 0);
@@ -892,6 +893,7 @@ TEST_F(PmxSdkTest, MapSpeedModesOnALine) {
     EXPECT_NEAR(ms * 0.001, c.seconds, 0.005);
   }
   // An arc in master speed mode runs at the master's speed along its path.
+  ASSERT_EQ(api.CfgSetSpeedPattern(0, 1, cfg[0].work, cfg[0].acc, cfg[0].dec), 0);
   ASSERT_EQ(api.IxSetSpeedPattern(0, 0, 1, 50, 100, 100), 0);
   ASSERT_EQ(api.IxArcAStart(0, 1000, 0, 360), 0);
   pmxsimAdvance(0.5);
