@@ -260,10 +260,15 @@ void TMainForm::buildMenus() {
     lang->menuAction()->setVisible(false);
     addItem(lang, "mn_Korean", QStringLiteral("Korean"), 5, [this] { Files.SettingsMenuCommand(5); });
     addItem(lang, "mn_English", QStringLiteral("English"), 6, [this] { Files.SettingsMenuCommand(6); });
-    QAction* keypad = addItem(pmSettings, "mn_KeyPadOn", QStringLiteral("&KeyPad ON"), 4,
-                              [this] { Files.SettingsMenuCommand(4); }, "Ctrl+Alt+K");
+    QAction* keypad = addItem(pmSettings, "mn_KeyPadOn", QStringLiteral("&KeyPad ON"), 4, nullptr, "Ctrl+Alt+K");
     keypad->setCheckable(true);
     keypad->setChecked(true);
+    // Qt has flipped the check by the time the item triggers; the command
+    // flips it itself (as for Ctrl+Alt+K), so it starts from the check the user saw.
+    connect(keypad, &QAction::triggered, this, [this, keypad](bool checked) {
+        keypad->setChecked(!checked);
+        Files.SettingsMenuCommand(4);
+    });
     pmSettings->addSeparator();
     addItem(pmSettings, "mn_SimulMode", QStringLiteral("Simulation Mode"), 0, [this] { mn_SimulModeClick(); })
         ->setCheckable(true);

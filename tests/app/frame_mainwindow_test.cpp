@@ -3,12 +3,15 @@
 #include "DataPaths.h"
 #include "FrameFixture.h"
 #include "LanguageFiles.h"
+#include "KeypadBinding.h"
 #include "MainForm.h"
+#include "ModalAnswer.h"
 #include "MoveFlags.h"
 #include "MsgBox.h"
 #include "PlaceholderLog.h"
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
+#include "QUENSpinEdit.h"
 #include "ProcessValues.h"
 #include "Prompts.h"
 #include "RegisterPlaceholders.h"
@@ -652,6 +655,59 @@ TEST_F(CommandTest, WindowShortcutsActWithNoMenuOpen) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowTitle() == QStringLiteral("3D View Configuration"))
             w->close();
+}
+
+// Settings > KeyPad ON as the user clicks it: each click switches the
+// keypad once (check, krx.ini and whether a field's press opens it), and so
+// does Ctrl+Alt+K.
+TEST_F(CommandTest, KeypadItemSwitchesOncePerClick) {
+    writeIni("[KRX]\nLANGUAGE=ENG\nKEYPAD=ON\n");
+    TMainForm& m = start();
+    // The keypad library as beside the program, which enables the item.
+    ASSERT_EQ(LoadKeypadLibraryFrom(QStringLiteral(AXIORA_OUT_DIR "/libPadentry.so")), 1);
+    QAction* keypad = nullptr;
+    for (QAction* a : m.pmSettings->actions())
+        if (a->text() == QStringLiteral("&KeyPad ON"))
+            keypad = a;
+    ASSERT_TRUE(keypad);
+    keypad->setEnabled(true);
+    ASSERT_TRUE(keypad->isChecked());
+    ASSERT_EQ(KeypadMode.load(), 1);
+
+    QWidget form;
+    auto* edit = new TQUENSpinEdit(&form);
+    AttachKeypad(edit);
+    form.show();
+    // Whether a press on the field opens the keypad (cancelled when it does).
+    auto keypadOpens = [edit] {
+        axtest::ModalAnswer answer([](QWidget* pad) { axtest::PressButton(pad, QStringLiteral("key_Cancel")); }, 200);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        return answer.answered();
+    };
+    ASSERT_TRUE(keypadOpens());
+
+    keypad->trigger();
+    EXPECT_FALSE(keypad->isChecked());
+    EXPECT_EQ(KeypadMode.load(), 0);
+    EXPECT_NE(iniText().find("KEYPAD=OFF"), std::string::npos) << iniText();
+    EXPECT_FALSE(keypadOpens());
+
+    keypad->trigger();
+    EXPECT_TRUE(keypad->isChecked());
+    EXPECT_EQ(KeypadMode.load(), 1);
+    EXPECT_NE(iniText().find("KEYPAD=ON"), std::string::npos) << iniText();
+    EXPECT_TRUE(keypadOpens());
+
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    QTest::keyClick(&m, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(keypad->isChecked());
+    EXPECT_EQ(KeypadMode.load(), 0);
+    EXPECT_NE(iniText().find("KEYPAD=OFF"), std::string::npos) << iniText();
+    EXPECT_FALSE(keypadOpens());
+    FreeKeypadLibrary();
 }
 
 TEST_F(CommandTest, AnOpenMenuDoesNotActOnShortcuts) {
