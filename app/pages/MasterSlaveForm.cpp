@@ -228,7 +228,7 @@ void TMasterSlaveForm::btnMS_RegisterSlaveClick() {
         return;
     CKrxLibBase::cmCfgOutMode_Set(MasterAxis, cmbMS_MasterCmdMode->currentIndex());
     if (CKrxLibBase::cmMsRegisterSlave(SlaveAxis, SlaveMaxSpeed, SlaveInverse) < 0)
-        CPmxLib::mmErrShowLast(reinterpret_cast<void*>(winId()));
+        CPmxLib::mmErrShowLast(static_cast<void*>(window()));
     RefreshSlaveState();
 }
 
