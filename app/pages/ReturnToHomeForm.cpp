@@ -232,17 +232,18 @@ void TReturnToHomeForm::buildControls() {
     label(t1, "lblHome_RevVelUnit", "( Pulses/sec )", {284, 120, 88, 18});
     chkHome_SpdSync = check(t1, "chkHome_SpdSync", "가감속도 동시 변경", 0, {8, 150, 300, 20});
 
+    // The rows start below the group's title (taller in the CJK fonts) and its frame line.
     GroupBox3 = group(tabHome_ExtConfigSet, "GroupBox3", "ERC 환경 설정", {4, 4, 366, 120});
-    Label3 = label(GroupBox3, "Label3", "ERC 출력 로직", {8, 10, 130, 18});
-    cmbHome_ErcLogic = combo(GroupBox3, "cmbHome_ErcLogic", 8, {160, 8, 196, 22}, logicItems());
-    Label4 = label(GroupBox3, "Label4", "ERC 출력 펄스 폭", {8, 38, 150, 18});
-    cmbHome_ErcOnTime = combo(GroupBox3, "cmbHome_ErcOnTime", 9, {160, 36, 196, 22},
+    Label3 = label(GroupBox3, "Label3", "ERC 출력 로직", {8, 26, 130, 18});
+    cmbHome_ErcLogic = combo(GroupBox3, "cmbHome_ErcLogic", 8, {160, 24, 196, 22}, logicItems());
+    Label4 = label(GroupBox3, "Label4", "ERC 출력 펄스 폭", {8, 54, 150, 18});
+    cmbHome_ErcOnTime = combo(GroupBox3, "cmbHome_ErcOnTime", 9, {160, 52, 196, 22},
                               {QStringLiteral(" 0 : 12 usec"), QStringLiteral(" 1 : 102 usec"),
                                QStringLiteral(" 2 : 409 usec"), QStringLiteral(" 3 : 1.6 msec"),
                                QStringLiteral(" 4 : 13 msec"), QStringLiteral(" 5 : 52 msec"),
                                QStringLiteral(" 6 : 104 msec"), QStringLiteral(" 7 : Logic Level Out")});
     cmbHome_ErcOnTime->setCurrentIndex(6);
-    chkHome_ErcOut = check(GroupBox3, "chkHome_ErcOut", "완료 시 ERC 신호 출력", 10, {8, 66, 300, 20});
+    chkHome_ErcOut = check(GroupBox3, "chkHome_ErcOut", "완료 시 ERC 신호 출력", 10, {8, 82, 300, 20});
 
     btnHome_ConfigSet = new QPushButton(QStringLiteral("APPLY"), t0);
     btnHome_ConfigSet->setObjectName(QStringLiteral("btnHome_ConfigSet"));

@@ -124,6 +124,25 @@ QRect inkOf(const TextPiece& p) {
 
 QSize textSize(const QFontMetrics& fm, const QString& text) { return fm.size(0, text); }
 
+// Where the style draws a group box's title (its check box included).
+QRect groupLabelRect(const QGroupBox* g) {
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.text = g->title();
+    opt.lineWidth = 1;
+    opt.midLineWidth = 0;
+    opt.textAlignment = g->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (g->isCheckable())
+        opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+    if (g->isFlat())
+        opt.features |= QStyleOptionFrame::Flat;
+    QRect r = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+    if (g->isCheckable())
+        r |= g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxCheckBox, g);
+    return r;
+}
+
 std::vector<TextPiece> textsOf(const QWidget* w) {
     std::vector<TextPiece> out;
     const QFontMetrics fm = w->fontMetrics();
@@ -196,21 +215,10 @@ std::vector<TextPiece> textsOf(const QWidget* w) {
     if (auto* g = qobject_cast<const QGroupBox*>(w)) {
         if (g->title().isEmpty())
             return out;
-        QStyleOptionGroupBox opt;
-        opt.initFrom(g);
-        opt.text = g->title();
-        opt.lineWidth = 1;
-        opt.midLineWidth = 0;
-        opt.textAlignment = g->alignment();
-        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        if (g->isCheckable())
-            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
-        if (g->isFlat())
-            opt.features |= QStyleOptionFrame::Flat;
         TextPiece p;
         p.text = stripMnemonics(g->title());
         p.font = g->font();
-        p.rect = style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        p.rect = groupLabelRect(g);
         p.rect.setWidth(fm.horizontalAdvance(p.text));
         p.room = g->rect();
         out.push_back(p);
@@ -525,6 +533,8 @@ private:
             checkControl(w, clip);
         const std::vector<QWidget*> children = shownChildren(w);
         checkOverlaps(w, children);
+        if (auto* group = qobject_cast<QGroupBox*>(w))
+            checkTitleBand(group, children);
         for (QWidget* c : children) {
             const QRect full = paintedRect(c);
             const QRect r = full & clip;
@@ -546,6 +556,25 @@ private:
                 }
             }
             visit(c, r, childRoom);
+        }
+    }
+
+    // A group's title band runs across the group from its top to the bottom
+    // of its title, where the frame line also runs: a child reaching into it
+    // lies on the title or the line.
+    void checkTitleBand(QGroupBox* group, const std::vector<QWidget*>& children) {
+        if (group->title().isEmpty())
+            return;
+        const int bandBottom = groupLabelRect(group).bottom();
+        for (QWidget* c : children) {
+            const QRect r = c->geometry() & group->rect();
+            if (internal(c) || r.isEmpty() || r.top() > bandBottom || !checked(c))
+                continue;
+            const QString window = windowOfSafe(windowOf_, c);
+            if (faultDesigned(rules_, window, c, "title"))
+                continue;
+            add(c, QStringLiteral("title"), QStringLiteral("in ") + Describe(group),
+                QStringLiteral("top %1, title band to %2").arg(r.top()).arg(bandBottom));
         }
     }
 

@@ -2,7 +2,8 @@
 // What a user sees of a shown window, checked control by control: a control
 // hidden under a sibling (a plain widget counts by what it paints itself), a
 // text wider or taller than its room (labels, buttons, group titles, tabs,
-// list items, line edits), a control partly outside its parent, a scroll
+// list items, line edits), a control partly outside its parent, a control
+// reaching into its group box's title band (its title and frame line), a scroll
 // area or tab row that needs scrolling, and a text with less than 3:1
 // contrast to what is painted under it (the window is rendered once; the
 // text colour is the control's palette colour).
@@ -18,7 +19,7 @@ namespace layoutaudit {
 
 struct Fault {
     QString window;   // the window holding the control: "page:P2P", "main", ...
-    QString kind;     // overlap, cut, outside, scrolls, contrast
+    QString kind;     // overlap, cut, outside, title, scrolls, contrast
     QString control;  // Class#objectName "text"
     QString detail;   // the other control, the parent; part of the fault's identity
     QString note;     // measures, for the reader only
@@ -33,7 +34,7 @@ struct DesignedOverlap {
     const char* reason;
 };
 
-// A fault of one kind (outside, scrolls, cut) that a control shows by
+// A fault of one kind (outside, title, scrolls, cut) that a control shows by
 // design. Patterns as above.
 struct DesignedFault {
     const char* window;

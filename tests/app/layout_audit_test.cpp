@@ -872,6 +872,11 @@ TEST(LayoutAuditDetectors, FindEachFaultOfTheFixtureAndNoOther) {
     QPalette grey = faint->palette();
     grey.setColor(QPalette::WindowText, QColor(200, 200, 200));
     faint->setPalette(grey);
+    // A label on its group's title, and one clear below it.
+    auto* group = named(new QGroupBox(QStringLiteral("Group"), &top), "grpTitled", {150, 100, 130, 70});
+    named(new QLabel(QStringLiteral("On title"), group), "lblInTitle", {8, 4, 90, 18});
+    const int clear = group->fontMetrics().height() + 8;
+    named(new QLabel(QStringLiteral("Below"), group), "lblBelowTitle", {8, clear, 90, 18});
     // A scroll area whose content needs scrolling.
     auto* area = named(new QScrollArea(&top), "scrLong", {300, 130, 120, 80});
     auto* content = new QWidget;
@@ -902,6 +907,7 @@ TEST(LayoutAuditDetectors, FindEachFaultOfTheFixtureAndNoOther) {
         "overlap QPushButton#btnUnder under QPushButton#btnOver",
         "overlap QWidget#imgPicture under QPushButton#btnOnPicture",
         "outside QLabel#lblOutside",
+        "title QLabel#lblInTitle",
         "contrast QLabel#lblFaint",
         "scrolls QScrollArea#scrLong",
     };
