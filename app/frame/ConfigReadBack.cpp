@@ -4,6 +4,7 @@
 #include "PlatformBaseForm.h"
 
 #include "MotionConfig.h"
+#include "NodeTables.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "SelLib.h"
@@ -260,13 +261,13 @@ void TPlatformBaseForm::LoadAxisConfigFromDevice() {
             break;
         }
         case PlatformNwio: {
-            // A node's channels live in the record the search wrote its id into.
-            const motioncfg::NwioConfigImage nw(image);
-            const ChannelConfig net = nw.channelConfig(AxisNodeMap[axis].NodeId, AxisNodeMap[axis].Channel);
+            // A node's channels live in the record of its position in the
+            // node search, as the setup pages find them.
+            const motioncfg::NodeRecord node = motioncfg::NwioConfigImage(image).node(AxisNodePosition(axis));
+            const ChannelConfig net = node.config(AxisNodeMap[axis].Channel);
             if (!net.valid())
                 continue;
-            readCommon(axis, PciAxisRecord(), net, nw.channelScale(AxisNodeMap[axis].NodeId, AxisNodeMap[axis].Channel),
-                       outputs);
+            readCommon(axis, PciAxisRecord(), net, node.scale(AxisNodeMap[axis].Channel), outputs);
             copyHomeSection(net, page);
             break;
         }

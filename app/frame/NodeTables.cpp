@@ -2,8 +2,10 @@
 
 #include "MainForm.h"
 #include "MotionConfig.h"
+#include "PlatformValues.h"
 #include "WorkDataImage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +30,17 @@ ByteView NodeTableRecord(ByteView nwBlock, int position) {
 
 int NodeRecordPosition(ByteView nwBlock, int nodeId) {
     return nwImage(nwBlock).findNode(nodeId);
+}
+
+int AxisNodePosition(int axis) {
+    if (axis < 0 || axis >= AxisTableSize)
+        return -1;
+    const int nodeId = AxisNodeMap[axis].NodeId;
+    const int nodes = std::clamp<int>(NodeChannelMap.NodeCount, 0, motioncfg::MaxNodes);
+    for (int p = 0; p < nodes; ++p)
+        if (NodeChannelMap.Nodes[p].NodeId == nodeId)
+            return p;
+    return -1;
 }
 
 namespace {

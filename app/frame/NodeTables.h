@@ -13,6 +13,11 @@ int SearchedNodeCount(ByteView nwBlock);
 int NodeRecordPosition(ByteView nwBlock, int nodeId);
 // The NodeTable record of position p (an empty view outside the table).
 ByteView NodeTableRecord(ByteView nwBlock, int position);
+// The position of an axis's node in the last node search, which is the
+// position of its record in the node table: found in the node channel map,
+// not by the ids of the table, which a Default clears. -1 when the axis is
+// outside the table or its node was not searched.
+int AxisNodePosition(int axis);
 
 namespace nodetable {
 inline constexpr size_t NodeId = 0;

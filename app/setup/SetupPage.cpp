@@ -1,6 +1,7 @@
 #include "SetupPage.h"
 
 #include "KeypadBinding.h"
+#include "NodeTables.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "QUENSpinEdit.h"
@@ -92,11 +93,12 @@ ByteView SetupPage::axisBytes(int axis, NwioPart part) const {
     case 0: return PciConfigImage(image).record(axis).bytes();
     case 2: return RtexConfigImage(image).record(axis).bytes();
     case 1: {
-        if (axis < 0 || axis >= AxisTableSize) return ByteView();
-        const AxisNodeEntry& e = AxisNodeMap[axis];
-        const NwioConfigImage nw(image);
-        return part == NwioPart::Scale ? nw.channelScale(e.NodeId, e.Channel).bytes()
-                                       : nw.channelConfig(e.NodeId, e.Channel).bytes();
+        // By the node's position, so the channels stay found after a Default
+        // has cleared the node ids of the table.
+        const NodeRecord node = NwioConfigImage(image).node(AxisNodePosition(axis));
+        if (!node.valid()) return ByteView();
+        const int channel = AxisNodeMap[axis].Channel;
+        return part == NwioPart::Scale ? node.scale(channel).bytes() : node.config(channel).bytes();
     }
     default: return ByteView();
     }

@@ -7,7 +7,8 @@
 //
 // Fields are addressed by their descriptors (MotionConfig.h): on PCI and
 // RTEX inside the axis's record, on the networked platform inside the
-// channel record of the node and channel that AxisNodeMap names.
+// channel record of the axis's channel in the record of its node's position
+// in the node search (AxisNodePosition).
 #include "ByteView.h"
 #include "MotionConfig.h"
 

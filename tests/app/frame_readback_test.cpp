@@ -33,6 +33,7 @@ protected:
         axSimBoardReset(0);
         axSimBoardUseVirtualClock(0, 0.001);
         nwdoubleReset();
+        NodeChannelMap = {};
     }
     void TearDown() override {
         if (DevicePlatform.load() == 2)
@@ -125,6 +126,9 @@ TEST_F(ReadBackTest, NetworkedChannelsLandInTheRecordOfTheirNode) {
     nw.setI32(workdata::NodeCountOffset, 2);
     NodeTableRecord(nw, 0).setI32(nodetable::NodeId, 3);
     NodeTableRecord(nw, 1).setI32(nodetable::NodeId, 5);
+    NodeChannelMap.NodeCount = 2;  // the search's numbering of the two nodes
+    NodeChannelMap.Nodes[0].NodeId = 3;
+    NodeChannelMap.Nodes[1].NodeId = 5;
     AxisNodeMap[0] = {5, 0, 1};
     AxisNodeMap[1] = {5, 1, 1};
     AxisNodeMap[2] = {9, 0, 1};  // no record for node 9: skipped
@@ -145,6 +149,14 @@ TEST_F(ReadBackTest, NetworkedChannelsLandInTheRecordOfTheirNode) {
     EXPECT_TRUE(std::equal(before.begin() + list, before.begin() + list + 4000, WorkDataImage.Nwio + list));
     EXPECT_EQ(nw.i32(workdata::axisRecordOffset(1, 2) + 8), 0);
     EXPECT_EQ(nw.f64(workdata::axisRecordOffset(1, 1) + 56), 7.0);
+
+    // A Default clears the node count and ids of the table: the channels
+    // are still found by their node's position in the search.
+    nw.setI32(workdata::NodeCountOffset, 0);
+    NodeTableRecord(nw, 1).setI32(nodetable::NodeId, 0);
+    nwdoubleSetOutput("nwmCfgUnitDist_Get", 1, 0, 4.5);
+    base.LoadAxisConfigFromDevice();
+    EXPECT_EQ(node5.f64(16 + 32), 4.5);
 }
 
 } // namespace

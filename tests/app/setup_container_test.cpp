@@ -15,6 +15,7 @@
 #include "MotionConfig.h"
 #include "MoveFlags.h"
 #include "MsgBox.h"
+#include "NodeTables.h"
 #include "NwSdkDouble.h"
 #include "PinnedPciSdk.h"
 #include "PlatformValues.h"
@@ -670,6 +671,7 @@ class BasicPageTest : public GeneralPageTest {
 protected:
     void TearDown() override {
         for (int a = 0; a < nodeAxes; ++a) AxisNodeMap[a] = {0, 0, 0};
+        NodeChannelMap = {};
         if (DevicePlatform.load() == 2) ::xGnUnloadDevice();
         GeneralPageTest::TearDown();
     }
@@ -684,12 +686,16 @@ protected:
         form = std::make_unique<TSettingsForm>();
         form->show();
     }
-    // Node 5 as the networked image's one node, axes 0.. on the given
-    // channels of it, and the window bound to those axes.
+    // Node 5 as the networked image's one node, as a search leaves it,
+    // axes 0.. on the given channels of it, and the window bound to those
+    // axes.
     NwioConfigImage bindNode(std::initializer_list<int> channels) {
         const NwioConfigImage nw(imageOf(1));
         nw.setNodeCount(1);
         nw.node(0).setNodeId(5);
+        NodeChannelMap = {};
+        NodeChannelMap.NodeCount = 1;
+        NodeChannelMap.Nodes[0].NodeId = 5;
         nodeAxes = 0;
         for (int c : channels) AxisNodeMap[nodeAxes++] = {5, c, 0};
         bind(1, nodeAxes);

@@ -8,6 +8,8 @@
 #include "MainForm.h"
 #include "MotDevMapForm.h"
 #include "MotSetAdvForm.h"
+#include "MotSetHomeForm.h"
+#include "MotSetSpeedForm.h"
 #include "MotionConfig.h"
 #include "MotionConfigDefaults.h"
 #include "NwDaemonFixture.h"
@@ -26,6 +28,7 @@
 #include "SkinImage.h"
 #include "TempDirs.h"
 #include "TitleMotForm.h"
+#include "WorkDataFields.h"
 #include "WorkDataImage.h"
 #include "WorkMenuForm.h"
 #include "WorkPageRegistry.h"
@@ -34,6 +37,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +48,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <set>
@@ -415,6 +420,73 @@ TEST_F(EditorSwitchTest, EveryOrderedPairWithEachPageOpenAtTheSwitch) {
     std::cout << "switches: " << std::size(walk) - 1 << " in "
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
               << " ms\n";
+}
+
+// ---- The editor shows what the image and the device hold ----
+
+// What a control shows as a number: a list's position, a box's state, a
+// field's value; NaN when it shows nothing.
+double shownValue(QWidget* w) {
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentIndex() < 0 ? std::nan("") : c->currentIndex();
+    if (auto* b = qobject_cast<QCheckBox*>(w))
+        return b->isChecked() ? 1 : 0;
+    if (auto* e = qobject_cast<TQUENSpinEdit*>(w))
+        return e->text().isEmpty() ? std::nan("") : e->GetValue();
+    return std::nan("");
+}
+
+class EditorShowsWhatIsTest : public EditorSwitchTest {
+protected:
+    void clickButton(QAbstractButton* b) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    TMotSetHomeForm* home() { return static_cast<TMotSetHomeForm*>(editor()->page(SetupSlot::Home)); }
+};
+
+// NWIO after the node search: Default and OK give every channel the design
+// defaults, which the home and speed pages show (Default clears the node
+// count and ids of the image's node table, not the search's numbering), and
+// Apply All writes the home page's logic to the device.
+TEST_F(EditorShowsWhatIsTest, NwioDefaultShowsTheDefaultsAndApplyAllWritesThem) {
+    switchTo(PlatformNwio);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(CKrxLibBase::cmCfgMioProperty_Set(0, 13, 1), 0);  // ORG logic
+    ASSERT_EQ(CKrxLibBase::cmCfgMioProperty_Set(0, 8, 1), 0);   // EZ logic
+    clickC();
+    choose({0, 3});
+    ASSERT_TRUE(home() && home()->isVisible());
+    ASSERT_EQ(editor()->SelectedAxis(), 0);
+    {
+        Prompts p({"OK"});
+        clickButton(editor()->btnSettings_FileDefault);
+        ASSERT_EQ(p.texts, std::vector<std::string>{"It will initialize Motion config Data. Are you sure?"});
+    }
+    ASSERT_EQ(motioncfg::NwioConfigImage(imageOf(PlatformNwio)).NodeCount(), 0);
+    // Mode, clear mode, direction, ORG, EZ, EZ count, escape, offset, ERC,
+    // speed mode, velocity, acceleration, deceleration, reverse velocity.
+    const double homeDefaults[TMotSetHomeForm::RowCount] = {0, 0, 0, 0, 0, 0, 10, 0, 0, 2, 5000, 100000, 100000, 1000};
+    for (int r = 0; r < TMotSetHomeForm::RowCount; ++r)
+        EXPECT_EQ(shownValue(home()->Controls[size_t(r)]), homeDefaults[r]) << "home row " << r;
+    choose({0, 4});
+    auto* speed = static_cast<TMotSetSpeedForm*>(editor()->page(SetupSlot::Speed));
+    ASSERT_TRUE(speed && speed->isVisible());
+    // Maximum, initial speed, speed mode, velocity, acceleration, deceleration.
+    const double speedDefaults[TMotSetSpeedForm::RowCount] = {655350, 0, 2, 10000, 100000, 100000};
+    for (int r = 0; r < TMotSetSpeedForm::RowCount; ++r)
+        EXPECT_EQ(shownValue(speed->Controls[size_t(r)]), speedDefaults[r]) << "speed row " << r;
+    {
+        Prompts none({});
+        clickButton(editor()->btnSettings_ApplyAll);
+        EXPECT_TRUE(none.texts.empty());
+    }
+    int org = -1, ez = -1;
+    CKrxLibBase::cmCfgMioProperty_Get(0, 13, &org);
+    CKrxLibBase::cmCfgMioProperty_Get(0, 8, &ez);
+    EXPECT_EQ(org, 0);
+    EXPECT_EQ(ez, 0);
 }
 
 } // namespace
