@@ -187,13 +187,20 @@ void TSettingsForm::btnSettings_ApplyAllClick(QObject*) {
     }
 
     // 5. Colours, the installed boards, the helical page's boards and the
-    // device list again.
+    // device list again. The page on show loads anew: it may show what the
+    // device held before (the basic page does), which its own Apply would
+    // then write back over what was just applied.
     if (MotDevMapForm) MotDevMapForm->ReadInstalled();
-    for (SetupSlot s : {SetupSlot::Basic, SetupSlot::Home, SetupSlot::Speed})
-        if (SetupPage* sp = page(s)) sp->RefreshColours();
+    auto refresh = [](SetupPage* sp) {
+        if (!sp) return;
+        if (sp->isVisible())
+            sp->LoadConfig();
+        else
+            sp->RefreshColours();
+    };
+    for (SetupSlot s : {SetupSlot::Basic, SetupSlot::Home, SetupSlot::Speed}) refresh(page(s));
     if (p == kPci || p == kRtex)
-        for (SetupSlot s : {SetupSlot::Event, SetupSlot::Advanced})
-            if (SetupPage* sp = page(s)) sp->RefreshColours();
+        for (SetupSlot s : {SetupSlot::Event, SetupSlot::Advanced}) refresh(page(s));
     if (WorkPage* helical = MainForm ? MainForm->Page(PageHelical) : nullptr) helical->UpdateDeviceList();
     if (MonitoringForm) {
         if (p == kPci) MonitoringForm->ListPciDevices();

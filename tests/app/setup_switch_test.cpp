@@ -8,6 +8,7 @@
 #include "MainForm.h"
 #include "MotDevMapForm.h"
 #include "MotSetAdvForm.h"
+#include "MotSetBasicForm.h"
 #include "MotSetHomeForm.h"
 #include "MotSetSpeedForm.h"
 #include "MotionConfig.h"
@@ -487,6 +488,46 @@ TEST_F(EditorShowsWhatIsTest, NwioDefaultShowsTheDefaultsAndApplyAllWritesThem) 
     CKrxLibBase::cmCfgMioProperty_Get(0, 8, &ez);
     EXPECT_EQ(org, 0);
     EXPECT_EQ(ez, 0);
+}
+
+// RTEX: the basic page shows what the device held (EL logic 0) while the
+// defaults hold 1; after Apply All it shows what the device took, and its
+// own Apply keeps it.
+TEST_F(EditorShowsWhatIsTest, RtexApplyAllReloadsThePageOnShow) {
+    switchTo(PlatformRtex);
+    if (HasFatalFailure())
+        return;
+    clickC();
+    {
+        Prompts p({"OK"});
+        clickButton(editor()->btnSettings_FileDefault);
+        ASSERT_EQ(p.texts.size(), 1u);
+    }
+    ASSERT_EQ(motioncfg::RtexConfigImage(imageOf(PlatformRtex)).record(0).ElLogic(), 1);
+    ASSERT_EQ(CCxLib::xCfgSetMioProperty(0, 0, 0), 0);
+    ASSERT_EQ(CCxLib::xCfgSetMioProperty(0, 1, 0), 0);
+    choose({2, 1});
+    auto* basic = static_cast<TMotSetBasicForm*>(editor()->page(SetupSlot::Basic));
+    ASSERT_TRUE(basic && basic->isVisible());
+    ASSERT_EQ(editor()->SelectedAxis(), 0);
+    ASSERT_EQ(basic->cmbMotBasic_ElLogic->currentIndex(), 0);  // the device's
+    {
+        Prompts p({"OK"});
+        clickButton(editor()->btnSettings_ApplyAll);
+        EXPECT_EQ(p.texts, std::vector<std::string>{"All DWZ properties are applied successfully!"});
+    }
+    int el0 = -1, el1 = -1;
+    CCxLib::xCfgGetMioProperty(0, 0, &el0);
+    CCxLib::xCfgGetMioProperty(0, 1, &el1);
+    ASSERT_EQ(el0, 1);
+    ASSERT_EQ(el1, 1);
+    EXPECT_EQ(basic->cmbMotBasic_ElLogic->currentIndex(), 1);
+    EXPECT_EQ(SetupPage::Colour(basic->lblMotBasic_ElLogicLabel), SetupPage::ColourEqual);
+    clickButton(basic->btnMotBasic_ElApply);
+    CCxLib::xCfgGetMioProperty(0, 0, &el0);
+    CCxLib::xCfgGetMioProperty(0, 1, &el1);
+    EXPECT_EQ(el0, 1);
+    EXPECT_EQ(el1, 1);
 }
 
 } // namespace
