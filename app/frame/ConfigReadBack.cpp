@@ -21,11 +21,15 @@ using motioncfg::Field;
 using motioncfg::PciAxisRecord;
 using motioncfg::RtexAxisRecord;
 
-// Machine-I/O properties in the order they are read: before the soft
-// limits, after them, and the three home bits (every platform).
+// Machine-I/O properties of the common API in the order they are read:
+// before the soft limits, after them, and the three home bits.
 constexpr int MioBeforeLimits[] = {9, 10, 0, 1, 4, 5, 11, 12, 2, 23, 22, 21, 6, 24, 3, 14, 15, 17, 16, 18, 19, 20};
 constexpr int MioAfterLimits[] = {25};
 constexpr int MioHome[] = {13, 8, 7};
+// The device library numbers its machine-I/O properties its own way (0 to
+// 4): the origin input logic is its property 2. It has none for the EZ
+// logic or the ERC output at home end.
+constexpr int DevOrgLogicProperty = 2;
 
 // A property's value as its field keeps it: property 23 reads the list
 // position of the pulse width, which the record keeps coded.
@@ -157,13 +161,11 @@ void readDevice(int axis, RtexAxisRecord rec, Calls calls) {
     int clr = 0;
     calls.posClr(axis, &clr);
     rec.setHomePosClrMode(clr);
-    // The device serves machine-I/O ids 0 to 4 only: a refused read leaves
-    // its bit as it was.
-    for (int id : MioHome) {
-        int value = 0;
-        if (calls.mio(axis, id, &value) == 0)
-            motioncfg::writeNumber(rec.bytes(), motioncfg::mioPropertyFields(id)->board, value);
-    }
+    // The origin logic by the device's own id; a read that fails leaves the
+    // bit as it was, and so do the EZ and home-end ERC bits, never read.
+    int org = rec.OrgLogic();
+    calls.mio(axis, DevOrgLogicProperty, &org);
+    rec.setOrgLogic(org & 1);
     int speedMode = 0;
     double v[4] = {};
     calls.homeSpeed(axis, &speedMode, &v[0], &v[1], &v[2], &v[3]);

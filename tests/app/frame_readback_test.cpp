@@ -99,9 +99,11 @@ TEST_F(ReadBackTest, NoAxesReadsAndWritesNothing) {
 TEST_F(ReadBackTest, RtexReadsHomeAndSpeedAndWritesNothingToTheDevice) {
     bind(2, 2, 2);
     ASSERT_EQ(CCxLib::xHomeSetPosClrMode(0, 2), 0);
+    ASSERT_EQ(CCxLib::xCfgSetMioProperty(0, 2, 1), 0);  // the device's origin logic
     ByteView rtex = WorkDataBlock(2);
-    // The three home bits the device cannot serve keep their values.
-    rtex.setU8(devAxis(0) + 97, 0x21);
+    // The origin logic comes from the device; the EZ logic and the ERC
+    // output at home end, which it cannot serve, keep their values.
+    rtex.setU8(devAxis(0) + 97, 0x01);
     rtex.setU8(devAxis(0) + 96, 0x80);
     rtex.setF64(devAxis(0) + 120, 9.25);  // no basic settings on this platform
     axSimBoardSetJournal(0, 1);
@@ -113,6 +115,8 @@ TEST_F(ReadBackTest, RtexReadsHomeAndSpeedAndWritesNothingToTheDevice) {
     EXPECT_EQ(rtex.u8(devAxis(0) + 96), 0x80);
     EXPECT_EQ(rtex.f64(devAxis(0) + 120), 9.25);
     EXPECT_EQ(rtex.i32(workdata::axisRecordOffset(2, 0) + 20), 1);
+    EXPECT_EQ(rtex.i32(workdata::axisRecordOffset(2, 0) + 24), 1);
+    EXPECT_EQ(rtex.i32(workdata::axisRecordOffset(2, 0) + 104), 1);
     AxSimBoardRequest r{};
     for (int i = 0; i < axSimBoardJournalCount(0); ++i) {
         ASSERT_TRUE(axSimBoardJournalEntry(0, i, &r));

@@ -15,6 +15,7 @@
 #include "MotionConfigDefaults.h"
 #include "NwDaemonFixture.h"
 #include "PinnedPciSdk.h"
+#include "PlatformBaseForm.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -528,6 +530,53 @@ TEST_F(EditorShowsWhatIsTest, RtexApplyAllReloadsThePageOnShow) {
     CCxLib::xCfgGetMioProperty(0, 1, &el1);
     EXPECT_EQ(el0, 1);
     EXPECT_EQ(el1, 1);
+}
+
+// RTEX and MECHATROLINK-III: Load From Device reads the origin logic the
+// device holds into the image and the home-return page's record, and the
+// editor shows it in black; the EZ logic and the ERC output at home end,
+// which the device library cannot read, keep their values.
+TEST_F(EditorShowsWhatIsTest, LoadFromDeviceReadsTheOriginLogic) {
+    // The program's hidden base page, which reads the device; its watchdog
+    // and the poller stay off.
+    TPlatformBaseForm base(nullptr, true);
+    base.tmrActive->stop();
+    for (int platform : {PlatformRtex, PlatformMechatrolink}) {
+        const std::string at = PlatformNames[platform];
+        switchTo(platform);
+        if (HasFatalFailure())
+            return;
+        const int rc = platform == PlatformRtex ? CCxLib::xCfgSetMioProperty(0, 2, 1) : CCcLib::cCfgSetMioProperty(0, 2, 1);
+        ASSERT_EQ(rc, 0) << at;
+        const motioncfg::RtexAxisRecord rec = motioncfg::RtexConfigImage(imageOf(platform)).record(0);
+        rec.setOrgLogic(0);
+        rec.setEzLogic(1);
+        rec.setErcOutAtHome(1);
+        if (platform == PlatformRtex) {
+            clickC();
+            choose({2, 3});
+            ASSERT_TRUE(home() && home()->isVisible()) << at;
+            ASSERT_EQ(SetupPage::Colour(home()->colourElement(TMotSetHomeForm::OrgLogic)), SetupPage::ColourDiffer);
+        }
+        {
+            Prompts p({"OK"});
+            main().menuItem("mn_LoadFromDevice")->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(p.texts.size(), 1u) << at;
+        }
+        EXPECT_EQ(rec.OrgLogic(), 1) << at;
+        EXPECT_EQ(rec.EzLogic(), 1) << at;
+        EXPECT_EQ(rec.ErcOutAtHome(), 1) << at;
+        const ByteView block = WorkDataBlock(platform);
+        const size_t page = workdata::axisRecordOffset(platform, 0);
+        EXPECT_EQ(block.i32(page + 20), 1) << at;   // ORG logic
+        EXPECT_EQ(block.i32(page + 24), 1) << at;   // EZ logic
+        EXPECT_EQ(block.i32(page + 104), 1) << at;  // ERC output at home end
+        if (platform == PlatformRtex) {
+            EXPECT_EQ(home()->list(TMotSetHomeForm::OrgLogic)->currentIndex(), 1) << at;
+            EXPECT_EQ(SetupPage::Colour(home()->colourElement(TMotSetHomeForm::OrgLogic)), SetupPage::ColourEqual);
+        }
+    }
 }
 
 } // namespace
