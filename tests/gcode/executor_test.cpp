@@ -1040,34 +1040,46 @@ TEST_F(ExecutorTest, PlannedRunOfLines) {
     axSimBoardReset(AX_BOARD_KIND_RTEX);
 }
 
-// The feed reaches the board as the line's speed (pulses per second at unit
-// factor 1) once the ramps leave room for it. With the default acceleration
-// of 100 a 10-unit move never leaves its ramps: F500 and F6000 take the same
-// time there.
+// In axis speed mode the feed, acceleration and deceleration reach the board
+// as percentages of the master axis's speeds (pulses per second at unit
+// factor 1), up to 100 %: F5 and F60 of 10000 run at 500 and 6000, F500 at
+// the axis's 10000. With the axis's acceleration of 100 a 10-unit move never
+// leaves its ramps: F50 and F100 of 100 take the same time there.
 TEST_F(ExecutorTest, FeedSetsTheSpeedOnTheSimulatedBoard) {
-    // The line's program, started with the board's clock standing.
-    auto startLine = [&](float x, float feed, float ramp) {
+    // The line's program, started with the board's clock standing; a speed
+    // of 0 keeps the axis's own speeds.
+    auto startLine = [&](float x, float feed, float ramp, float speed) {
         runner = boardRunner(0);
         ProgramFileWriter w;
-        w.add(ProgramKind::Task, 1,
-              {BlockBuilder(1).g(110).integer('X', 1),
-               BlockBuilder(2).g(1).real('X', x).real('F', feed).real('E', ramp).real('D', ramp), endTask(3)});
+        std::vector<BlockBuilder> blocks = {BlockBuilder(1).g(110).integer('X', 1)};
+        if (speed > 0) {
+            blocks.push_back(BlockBuilder(2).g(101).real('X', speed));
+            blocks.push_back(BlockBuilder(3).g(102).real('X', 1e6f));
+            blocks.push_back(BlockBuilder(4).g(103).real('X', 1e6f));
+        }
+        blocks.push_back(BlockBuilder(5).g(1).real('X', x).real('F', feed).real('E', ramp).real('D', ramp));
+        blocks.push_back(endTask(6));
+        w.add(ProgramKind::Task, 1, blocks);
         ASSERT_EQ(start(w), 0);
-        for (int pass = 0; pass < 4; ++pass)
+        for (int pass = 0; pass < 8; ++pass)
             runner->ExecutorPass();
         ASSERT_TRUE(runner->Contexts().front()->Waiting()) << feed;
     };
-    for (float feed : {500.0f, 6000.0f}) {
-        startLine(5000, feed, 100000);
+    const struct {
+        float feed;
+        double speed;
+    } lines[] = {{5.0f, 500.0}, {60.0f, 6000.0}, {500.0f, 10000.0}};
+    for (const auto& line : lines) {
+        startLine(5000, line.feed, 100, 10000);
         axSimBoardAdvance(AX_BOARD_KIND_RTEX, 0.2);
         const double x = runner->Device().DevicePosition(0, 0);
         axSimBoardAdvance(AX_BOARD_KIND_RTEX, 0.1);
-        EXPECT_NEAR((runner->Device().DevicePosition(0, 0) - x) / 0.1, feed, feed * 0.02);
+        EXPECT_NEAR((runner->Device().DevicePosition(0, 0) - x) / 0.1, line.speed, line.speed * 0.02) << line.feed;
         runner.reset();
     }
     int steps[2] = {};
     for (int i = 0; i < 2; ++i) {
-        startLine(10, i == 0 ? 500.0f : 6000.0f, 100);
+        startLine(10, i == 0 ? 50.0f : 100.0f, 100, 0);
         while (steps[i] < 100 && runner->Device().DevicePosition(0, 0) < 10) {
             axSimBoardAdvance(AX_BOARD_KIND_RTEX, 0.05);
             ++steps[i];
