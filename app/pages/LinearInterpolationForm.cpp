@@ -101,7 +101,7 @@ void TLinearInterpolationForm::buildControls() {
                                              {&tabIxLinear_SpeedSet, "tabIxLinear_SpeedSet", "Speed Config"},
                                              {&tabIxLinear_ExtConfigSet, "tabIxLinear_ExtConfigSet", "Extra Config"}});
     pgcIxLinearSettings->setTabVisible(2, false);
-    connect(pgcIxLinearSettings, &QTabWidget::currentChanged, this, [this] { pgcIxLinearSettingsChange(); });
+    pgcIxLinearSettings->OnChange = [this](int) { pgcIxLinearSettingsChange(); };
 
     QWidget* t0 = tabIxLinear_ConfigSet;
     Label4 = subTitle(t0, 1, "Label4", "Common Config", {4, 4, 360, 21});

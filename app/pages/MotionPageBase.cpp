@@ -188,8 +188,52 @@ void PageTabBar::paintEvent(QPaintEvent*) {
         p.drawLine(0, 0, width() - 1, 0);
 }
 
+namespace {
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool PageTabBar::event(QEvent* e) {
+    if (!isUserInput(e->type()))
+        return QTabBar::event(e);
+    ++userInput_;
+    const bool handled = QTabBar::event(e);
+    --userInput_;
+    return handled;
+}
+
 PageTabWidget::PageTabWidget(QWidget* parent) : QTabWidget(parent), Bar(new PageTabBar(this)) {
     setTabBar(Bar);
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (Bar->userInput_ == 0 || changing_ || !OnChange)
+            return;
+        // What the handler itself selects is the program's, not another change of the user's.
+        changing_ = true;
+        OnChange(index);
+        changing_ = false;
+    });
+}
+
+// Ctrl+Tab and Ctrl+PageDown reach the tabs through the page control.
+bool PageTabWidget::event(QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return QTabWidget::event(e);
+    ++Bar->userInput_;
+    const bool handled = QTabWidget::event(e);
+    --Bar->userInput_;
+    return handled;
 }
 
 // --- the page ----------------------------------------------------------------

@@ -75,18 +75,31 @@ protected:
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
     void tabLayoutChange() override;
     void showEvent(QShowEvent*) override;
+    bool event(QEvent* e) override;
 
 private:
+    friend class PageTabWidget;
     void fitCaptions();
     int captionsWidth(const QFont& font) const;
     bool fitting_ = false;
+    int userInput_ = 0;  // depth of the user's clicks, keys and wheel turns being handled
 };
 
-// A settings page control with those tabs.
+// A settings page control with those tabs. OnChange runs when the user
+// changes the tab (a left click, the arrow keys, Ctrl+Tab, the wheel over
+// the tabs), once per change; a tab the program selects, hides or shows
+// runs nothing, as a right click does not.
 class PageTabWidget : public QTabWidget {
 public:
     explicit PageTabWidget(QWidget* parent);
     PageTabBar* Bar;
+    std::function<void(int index)> OnChange;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    bool changing_ = false;
 };
 
 class TMotionPageBase : public TPlatformBaseForm, public WorkPage {

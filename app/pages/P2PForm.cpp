@@ -83,7 +83,7 @@ void TP2PForm::buildControls() {
     pgcP2PSettings = BuildSettingsTabs("pgcP2PSettings", {6, 214, 376, 284}, false,
                                        {{&tabP2PSettings_WorkDist, "tabP2PSettings_WorkDist", "Move Config"},
                                         {&tabP2PSettings_WorkSpeed, "tabP2PSettings_WorkSpeed", "Speed Config"}});
-    connect(pgcP2PSettings, &QTabWidget::currentChanged, this, [this] { pgcP2PSettingsChange(); });
+    pgcP2PSettings->OnChange = [this](int) { pgcP2PSettingsChange(); };
 
     QWidget* t0 = tabP2PSettings_WorkDist;
     Label4 = subTitle(t0, 1, "Label4", "Common Config", {4, 4, 360, 21});

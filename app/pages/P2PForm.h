@@ -15,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTabWidget;
 class TAxesSelForm;
 class TQUENSpinEdit;
 
@@ -82,7 +81,7 @@ public:
     QLabel* lblP2P_MoveAxisCfgInfo;
     PageImage* imgMoveAxisSelect;
     QLabel* lblMoveAxisSelect;
-    QTabWidget* pgcP2PSettings;
+    PageTabWidget* pgcP2PSettings;
     QWidget* tabP2PSettings_WorkDist;
     QWidget* tabP2PSettings_WorkSpeed;
     QLabel* Label4;

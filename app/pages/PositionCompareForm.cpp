@@ -253,10 +253,7 @@ void TPositionCompareForm::buildControls() {
     connect(cmbCMP_CmpSource, &QComboBox::activated, this, [this] { cmbCMP_CmpSourceChange(); });
     for (QRadioButton* r : {rdoCMP_OnePoint, rdoCMP_RegularPoint, rdoCMP_VoluntaryPoint})
         connect(r, &QRadioButton::clicked, this, [this, r] { rdoCMP_OutputModeClick(r->property("Tag").toInt()); });
-    connect(pgcCMP_Settings->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
-        pgcCMP_Settings->setCurrentIndex(index);
-        pgcCMP_SettingsChange();
-    });
+    pgcCMP_Settings->OnChange = [this](int) { pgcCMP_SettingsChange(); };
     for (QComboBox* c : {cmbCMP_OnePointMethod, cmbCMP_RegularPointMethod, cmbCMP_VoluntaryPointMethod})
         connect(c, &QComboBox::activated, this, [this, c] { cmbCMP_CmpMethodChange(c->property("Tag").toInt()); });
     connect(cmbCMP_OutputEdge, &QComboBox::activated, this, [this] { cmbCMP_OutputEdgeChange(); });

@@ -16,7 +16,6 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QRadioButton;
-class QTabWidget;
 class TQUENSpinEdit;
 
 namespace cmpdata {
@@ -108,7 +107,7 @@ public:
     QRadioButton* rdoCMP_OnePoint;
     QRadioButton* rdoCMP_RegularPoint;
     QRadioButton* rdoCMP_VoluntaryPoint;
-    QTabWidget* pgcCMP_Settings;
+    PageTabWidget* pgcCMP_Settings;
     QWidget* tabCMP_OnePoint;
     QWidget* tabCMP_RegularPoint;
     QWidget* tabCMP_VoluntaryPoint;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -204,6 +205,41 @@ TEST_F(CompareTest, RegularTabClickStoresTheModeButTheRadioDoesNot) {
     EXPECT_EQ(page->pgcCMP_Settings->currentIndex(), 1);
     EXPECT_TRUE(page->rdoCMP_RegularPoint->isChecked());
     EXPECT_EQ(WorkDataModified, 1);  // a show marks the work data modified
+}
+
+// The tabs moved by the arrow keys set the mode as a left click does, and
+// Start then runs the tab's compare; a right click changes neither tab nor mode.
+TEST_F(CompareTest, TabsByKeysAndLeftClickSetTheModeARightClickNothing) {
+    ASSERT_NO_FATAL_FAILURE(open(8));
+    QTabBar* bar = page->pgcCMP_Settings->tabBar();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(page->pgcCMP_Settings->currentIndex(), 1);
+    EXPECT_TRUE(page->rdoCMP_RegularPoint->isChecked());
+    EXPECT_EQ(WorkDataBlock(0).i32(89692), 1);
+    click(page->imgMoveBtn[0]);
+    EXPECT_EQ(cmpCalls(), (std::vector<std::string>{"pmxCmpTrgContStop(0)", "pmxCmpTrgSetConfig(0,0,1)",
+                                                    "pmxCmpTrgContBuildTable(0,1000,1000,50)",
+                                                    "pmxCmpTrgContStart(0)"}));
+
+    QTest::mouseClick(bar, Qt::RightButton, {}, bar->tabRect(2).center());
+    EXPECT_EQ(page->pgcCMP_Settings->currentIndex(), 1);
+    EXPECT_TRUE(page->rdoCMP_RegularPoint->isChecked());
+    EXPECT_EQ(WorkDataBlock(0).i32(89692), 1);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    EXPECT_EQ(page->pgcCMP_Settings->currentIndex(), 2);
+    EXPECT_TRUE(page->rdoCMP_VoluntaryPoint->isChecked());
+    EXPECT_EQ(WorkDataBlock(0).i32(89692), 2);
+    QTest::keyClick(bar, Qt::Key_Left);
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(page->pgcCMP_Settings->currentIndex(), 0);
+    EXPECT_TRUE(page->rdoCMP_OnePoint->isChecked());
+    EXPECT_EQ(WorkDataBlock(0).i32(89692), 0);
+    pmxsimJournalClear();
+    click(page->imgMoveBtn[0]);
+    EXPECT_EQ(cmpCalls(), (std::vector<std::string>{"pmxCmpTrgSetConfig(0,0,0)", "pmxCmpTrgSetConfig(0,0,1)",
+                                                    "pmxCmpTrgSetOneData(0,1000)"}));
 }
 
 TEST_F(CompareTest, ExtraApplyWritesEdgeThenWidthAndRecolours) {
