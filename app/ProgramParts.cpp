@@ -5,6 +5,7 @@
 #include "RegisterStatusWindows.h"
 #include "SelectorPlatformCalls.h"
 #include "SettingsForm.h"
+#include "WheelGuard.h"
 #include "WorkMenuForm.h"
 
 void RegisterProgramParts() {
@@ -14,4 +15,5 @@ void RegisterProgramParts() {
     RegisterSettingsPage();
     RegisterStatusWindows();
     InstallSelectorAndPoller();
+    InstallWheelGuard();
 }

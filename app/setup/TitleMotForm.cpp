@@ -6,6 +6,7 @@
 #include "SettingsForm.h"
 #include "WorkDataImage.h"
 
+#include <QAbstractItemDelegate>
 #include <QBrush>
 #include <QFont>
 #include <QGroupBox>
@@ -96,7 +97,24 @@ void TTitleMotForm::ShowTitles() {
     for (int c = 1; c < kColumns; ++c) sgTitleMot_TitleList->setColumnWidth(c, 150);
 }
 
+// A cell being typed into holds its text in its editor until the editor
+// commits (Enter, another cell); the page is left or exported without that.
+void TTitleMotForm::commitOpenEditor() {
+    QTableWidget* grid = sgTitleMot_TitleList;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QModelIndex index = grid->model()->index(r, c);
+            QWidget* editor = grid->indexWidget(index);
+            if (!editor) continue;
+            QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(index);
+            emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return;
+        }
+}
+
 void TTitleMotForm::SaveTitles() {
+    commitOpenEditor();
     const int n = titledAxes();
     for (int i = 0; i < n && i + 1 < sgTitleMot_TitleList->rowCount(); ++i) {
         const ByteView rec = recordOf(Platform, i);

@@ -40,5 +40,6 @@ protected:
 
 private:
     int titledAxes() const;
+    void commitOpenEditor();
     TSettingsForm* Settings;
 };

@@ -1,0 +1,208 @@
+// The program as it starts on the simulated PCI SDK, driven as a user
+// drives it: text typed into the axis titles grid and left without Enter,
+// the operation mode switched with a page's expert tab open, the wheel
+// over a list that does not have the focus, and the menu steps after which
+// the editor's axis lists must still show the configured axes.
+#include "AppForms.h"
+#include "MainForm.h"
+#include "MotionConfig.h"
+#include "P2PForm.h"
+#include "PinnedPciSdk.h"
+#include "PlatformLibraryCalls.h"
+#include "PlatformValues.h"
+#include "ProcessValues.h"
+#include "ProgramParts.h"
+#include "Prompts.h"
+#include "SettingsForm.h"
+#include "SetupPage.h"
+#include "SkinImage.h"
+#include "TempDirs.h"
+#include "TitleMotForm.h"
+#include "WorkDataImage.h"
+#include "WorkPageRegistry.h"
+#include "pmxsim.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+ByteView imageOf(int platform) {
+    return WorkDataBlock(platform).sub(workdata::configImageOffset(platform), workdata::configImageSize(platform));
+}
+
+std::string journal() {
+    std::string out;
+    char line[256];
+    for (int i = 0; i < pmxsimJournalCount(); ++i)
+        if (pmxsimJournalLine(i, line, sizeof line) > 0)
+            out += std::string(line) + "\n";
+    return out;
+}
+
+class ProgramInputTest : public axtest::TempDirsTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(axtest::pinPciSdk());
+        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
+        DevicePlatform.store(PlatformPci);
+        LanguageKOR = LanguageJPN = LanguageCHN = 0;
+        LanguageENG = 1;
+        FirstSetupLoad = 1;
+        ExpertMode = 0;
+        WorkDataModified = 0;
+        // The program's own windows, as main() registers them.
+        PageRegistry() = WorkPageRegistry{};
+        RegisterProgramParts();
+        AppForms::MakeBasePage = nullptr;  // no poller: the states stand still
+        InitMainUnit();
+        forms_ = std::make_unique<AppForms>();
+        main().show();
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+        ASSERT_EQ(DevicePlatform.load(), PlatformPci);
+        ASSERT_GT(AxisCount.load(), 0);
+        pmxsimJournalEnable(1);
+    }
+    void TearDown() override {
+        PlatformCalls().StopStatusPoller();
+        forms_.reset();
+        SetPlatformCalls(nullptr);
+        PageRegistry() = WorkPageRegistry{};
+        TSettingsForm::PageFactories() = {};
+        ExpertMode = 0;
+        LanguageKOR = 0;
+        LanguageENG = 1;
+    }
+    TMainForm& main() { return *forms_->mainForm(); }
+    TSettingsForm* editor() { return dynamic_cast<TSettingsForm*>(main().Page(PageSettings)); }
+
+    void clickToolbar(int page) {
+        QTest::mouseClick(main().imgToolBar[page], Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void clickPageTab(int page) {
+        QTabBar* bar = main().pgcMainContainer->tabBar();
+        ASSERT_TRUE(bar->isTabVisible(page));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        QApplication::processEvents();
+    }
+    void menu(const char* item, std::vector<std::string> answers = {}) {
+        Prompts p(std::move(answers));
+        main().menuItem(item)->trigger();
+        QApplication::processEvents();
+        prompts = p.texts;
+    }
+    void choose(int category, int item) {
+        QTreeWidget* m = editor()->cbtnSettings_MotSetMenu;
+        QTreeWidgetItem* it = m->topLevelItem(category)->child(item);
+        m->setCurrentItem(it);
+        it->setSelected(true);
+        QApplication::processEvents();
+    }
+    QTableWidget* titles() { return editor()->TitleMotForm->sgTitleMot_TitleList; }
+    // Clicks a name cell, opens its editor (F2) and types over its text, without Enter.
+    void typeName(int row, const QString& text) {
+        QTableWidget* grid = titles();
+        const QRect cell = grid->visualItemRect(grid->item(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* edit = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, 1)));
+        ASSERT_TRUE(edit);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        ASSERT_EQ(edit->text(), text);
+        ASSERT_NE(grid->item(row, 1)->text(), text);  // still in the editor
+    }
+
+    std::unique_ptr<AppForms> forms_;
+    std::vector<std::string> prompts;
+};
+
+// A name typed into the titles grid and not committed with Enter reaches
+// the configuration when the user leaves by a side button or a page tab.
+TEST_F(ProgramInputTest, TitleTypedWithoutEnterKeptWhenLeftBySideButtonOrPageTab) {
+    clickToolbar(PageSettings);
+    choose(1, 0);
+    ASSERT_TRUE(editor()->TitleMotForm->isVisible());
+    ASSERT_EQ(titles()->item(2, 1)->text(), QStringLiteral("Axis1"));
+    ASSERT_NO_FATAL_FAILURE(typeName(2, QStringLiteral("Beta")));
+    clickToolbar(PageHomeReturn);
+    ASSERT_EQ(main().activeIndex(), PageHomeReturn);
+    const motioncfg::PciConfigImage image(imageOf(PlatformPci));
+    EXPECT_EQ(image.record(1).AxisName(), "Beta");
+    clickToolbar(PageSettings);
+    ASSERT_TRUE(editor()->TitleMotForm->isVisible());
+    EXPECT_EQ(titles()->item(2, 1)->text(), QStringLiteral("Beta"));
+
+    ASSERT_NO_FATAL_FAILURE(typeName(3, QStringLiteral("Gamma")));
+    ASSERT_NO_FATAL_FAILURE(clickPageTab(PageHomeReturn));
+    ASSERT_EQ(main().activeIndex(), PageHomeReturn);
+    EXPECT_EQ(image.record(2).AxisName(), "Gamma");
+    EXPECT_EQ(image.record(1).AxisName(), "Beta");
+}
+
+// Beginner mode chosen while the point-to-point page shows its expert
+// "Speed Config" tab: the tab goes, the work data stays as saved.
+TEST_F(ProgramInputTest, BeginnerModeWithTheSpeedTabOpenLeavesTheWorkDataUnmodified) {
+    menu("mn_OpExpertMode", {"OK"});
+    ASSERT_EQ(ExpertMode, 1);
+    menu("mn_P2P");
+    auto* page = dynamic_cast<TP2PForm*>(main().Page(PageP2P));
+    ASSERT_TRUE(page && page->isVisible());
+    QTabBar* bar = page->pgcP2PSettings->tabBar();
+    pmxsimJournalClear();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    ASSERT_EQ(page->pgcP2PSettings->currentIndex(), 1);
+    EXPECT_EQ(pmxsimJournalCountOf("pmxCfgGetSpeedPattern"), 1) << journal();  // the tab shows the device's speeds
+    menu("mn_SaveWorks", {"OK"});
+    ASSERT_EQ(WorkDataModified, 0);
+    pmxsimJournalClear();
+    menu("mn_OpBeginnerMode", {"OK"});
+    ASSERT_EQ(ExpertMode, 0);
+    EXPECT_FALSE(page->pgcP2PSettings->isTabVisible(1));
+    EXPECT_EQ(WorkDataModified, 0);
+    EXPECT_EQ(pmxsimJournalCountOf("pmxCfgGetSpeedPattern"), 0) << journal();
+}
+
+// The wheel over a home-return list that does not have the focus picks
+// nothing and writes nothing; with the focus it picks as before.
+TEST_F(ProgramInputTest, WheelOverAnUnfocusedHomeListChangesNothing) {
+    menu("mn_Home");
+    ASSERT_EQ(main().activeIndex(), PageHomeReturn);
+    auto* combo = main().Page(PageHomeReturn)->widget()->findChild<QComboBox*>(QStringLiteral("cmbHome_Mode"));
+    ASSERT_TRUE(combo && combo->isVisible() && combo->isEnabled());
+    ASSERT_FALSE(combo->hasFocus());
+    const int before = combo->currentIndex();
+    ASSERT_GE(before, 0);
+    const QPoint turn(0, before > 0 ? 120 : -120);  // toward an item there is
+    auto wheel = [&] {
+        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+        QWheelEvent e(at, combo->mapToGlobal(at), QPoint(), turn, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+        QApplication::sendEvent(combo, &e);
+        QApplication::processEvents();
+    };
+    pmxsimJournalClear();
+    wheel();
+    EXPECT_EQ(combo->currentIndex(), before);
+    EXPECT_EQ(pmxsimJournalCountOf("pmxHome"), 0) << journal();
+
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    wheel();
+    EXPECT_NE(combo->currentIndex(), before);
+}
+
+} // namespace
