@@ -367,6 +367,10 @@ void TMainForm::wireFiles() {
         if (WorkPage* p = Page(PageSettings))
             p->ClearConfigModified();
     };
+    h.WorkDataLoaded = [this] {
+        if (WorkPage* p = Page(PageSettings))
+            p->WorkDataLoaded();
+    };
     h.ConfigPageDefault = [this] {
         WorkPage* p = Page(PageSettings);
         if (p)

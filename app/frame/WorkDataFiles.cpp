@@ -197,8 +197,11 @@ void WorkDataFiles::CreateDefaultWorkData() {
 void WorkDataFiles::smnu_LoadWorksClick(QObject*) {
     if (message(LanguageText("작업 데이터를 불러옵니다.", "It will load the saved work Data. Are you Sure?",
                              "作業 デ-タを ロ-ドします."),
-                MbOkCancel) == IdOk)
-        LoadProjectFile(ProjectFilePath);
+                MbOkCancel) != IdOk)
+        return;
+    const int bound = DevicePlatform.load(std::memory_order_relaxed);
+    LoadProjectFile(ProjectFilePath);
+    if (DevicePlatform.load(std::memory_order_relaxed) == bound && hooks.WorkDataLoaded) hooks.WorkDataLoaded();
 }
 
 void WorkDataFiles::smnu_SaveWorksClick(QObject* sender) {

@@ -53,6 +53,8 @@ public:
         std::function<void()> SaveVisiblePages;
         // Clears the configuration editor's modified flag when the page exists.
         std::function<void()> ClearConfigModified;
+        // The configuration editor's WorkDataLoaded when that page exists.
+        std::function<void()> WorkDataLoaded;
         // LoadWorkData of the page of that PageIndex when it exists, so that
         // it shows the defaults just written.
         std::function<void(int pageIndex)> ReloadPage;

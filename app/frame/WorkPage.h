@@ -58,6 +58,10 @@ public:
     // Save Motion Parameter clears the configuration page's modified flag;
     // others ignore it.
     virtual void ClearConfigModified() {}
+    // Load Motion Parameter read the bound platform's work data again from
+    // its file: the configuration page takes the image read as it takes the
+    // one read at start; others ignore it.
+    virtual void WorkDataLoaded() {}
     // The helical page rebuilds its device list from the installed boards
     // after Apply All; others ignore it.
     virtual void UpdateDeviceList() {}

@@ -638,6 +638,16 @@ void TSettingsForm::refreshAfterImage(bool boards) {
     loadSetupPages(boards);
 }
 
+// A work-data file holds the defined devices it was saved with, none in the
+// files a first start writes. Read back by Load Motion Parameter, its image
+// is set up as the one read at start is: the installed boards become the
+// defined list and every page shows the image, now when the editor is on
+// show, else at its next show.
+void TSettingsForm::WorkDataLoaded() {
+    FirstSetupLoad = 1;
+    if (isVisible()) InitPlatform();
+}
+
 void TSettingsForm::LoadWorkData() {
     const int p = DevicePlatform.load();
     if (p == kMech) return;

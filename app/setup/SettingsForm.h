@@ -61,6 +61,7 @@ public:
     void OnClose() override { FormClose(); }
     void ResetConfigDefaults() override { btnSettings_FileDefaultClick(nullptr); }
     void ClearConfigModified() override { ConfigModified = false; }
+    void WorkDataLoaded() override;
     int SelectedModuleKind() const override { return ManagerKind; }
     // After Load From Device: the pages show the image again.
     void ShowConfigFromImage() override { LoadWorkData(); }

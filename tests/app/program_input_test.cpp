@@ -205,4 +205,39 @@ TEST_F(ProgramInputTest, WheelOverAnUnfocusedHomeListChangesNothing) {
     EXPECT_NE(combo->currentIndex(), before);
 }
 
+// Load Motion Parameter, Korean and Expert mode, each from its menu item,
+// with the editor on show and without: the titles grid and the event page's
+// axis list show the installed boards' axes, as after the start.
+TEST_F(ProgramInputTest, AxisListsKeepTheAxesAfterLoadKoreanAndExpert) {
+    clickToolbar(PageSettings);
+    QTreeWidget* axes = editor()->lstvSettings_AxisSelection;
+    choose(1, 0);
+    ASSERT_EQ(titles()->rowCount(), 9);
+    choose(2, 5);
+    ASSERT_TRUE(editor()->page(SetupSlot::Event)->isVisible());
+    ASSERT_EQ(axes->topLevelItemCount(), 8);
+    menu("mn_LoadWorks", {"OK"});
+    ASSERT_EQ(prompts, std::vector<std::string>{"It will load the saved work Data. Are you Sure?"});
+    EXPECT_EQ(editor()->ConfigAxisCount(), 8);
+    menu("mn_SelectLanguageKOR", {"OK", "OK"});
+    ASSERT_EQ(LanguageKOR, 1);
+    menu("mn_OpExpertMode", {"OK"});
+    ASSERT_EQ(ExpertMode, 1);
+    clickToolbar(PageHomeReturn);
+    clickToolbar(PageSettings);
+    choose(2, 5);
+    EXPECT_EQ(axes->topLevelItemCount(), 8);
+    choose(1, 0);
+    EXPECT_EQ(titles()->rowCount(), 9);
+    EXPECT_EQ(titles()->item(1, 1)->text(), QStringLiteral("Axis0"));
+
+    // Loaded while another page is on show.
+    clickToolbar(PageHomeReturn);
+    menu("mn_LoadWorks", {"OK"});
+    clickToolbar(PageSettings);
+    EXPECT_EQ(titles()->rowCount(), 9);
+    choose(2, 5);
+    EXPECT_EQ(axes->topLevelItemCount(), 8);
+}
+
 } // namespace
