@@ -5,6 +5,7 @@
 // the editor's axis lists must still show the configured axes.
 #include "AppForms.h"
 #include "MainForm.h"
+#include "LinearInterpolationForm.h"
 #include "MotionConfig.h"
 #include "P2PForm.h"
 #include "PinnedPciSdk.h"
@@ -153,11 +154,17 @@ TEST_F(ProgramInputTest, TitleTypedWithoutEnterKeptWhenLeftBySideButtonOrPageTab
     EXPECT_EQ(image.record(1).AxisName(), "Beta");
 }
 
-// Beginner mode chosen while the point-to-point page shows its expert
-// "Speed Config" tab: the tab goes, the work data stays as saved.
-TEST_F(ProgramInputTest, BeginnerModeWithTheSpeedTabOpenLeavesTheWorkDataUnmodified) {
+// Beginner mode chosen while the point-to-point and linear pages show
+// their expert "Speed Config" tabs: the tabs go, the work data stay as saved.
+TEST_F(ProgramInputTest, BeginnerModeWithTheSpeedTabsOpenLeavesTheWorkDataUnmodified) {
     menu("mn_OpExpertMode", {"OK"});
     ASSERT_EQ(ExpertMode, 1);
+    menu("mn_IxLinear");
+    auto* linear = dynamic_cast<TLinearInterpolationForm*>(main().Page(PageLinear));
+    ASSERT_TRUE(linear && linear->isVisible());
+    QTabBar* linearBar = linear->pgcIxLinearSettings->tabBar();
+    QTest::mouseClick(linearBar, Qt::LeftButton, {}, linearBar->tabRect(1).center());
+    ASSERT_EQ(linear->pgcIxLinearSettings->currentIndex(), 1);
     menu("mn_P2P");
     auto* page = dynamic_cast<TP2PForm*>(main().Page(PageP2P));
     ASSERT_TRUE(page && page->isVisible());
@@ -172,6 +179,7 @@ TEST_F(ProgramInputTest, BeginnerModeWithTheSpeedTabOpenLeavesTheWorkDataUnmodif
     menu("mn_OpBeginnerMode", {"OK"});
     ASSERT_EQ(ExpertMode, 0);
     EXPECT_FALSE(page->pgcP2PSettings->isTabVisible(1));
+    EXPECT_FALSE(linear->pgcIxLinearSettings->isTabVisible(1));
     EXPECT_EQ(WorkDataModified, 0);
     EXPECT_EQ(pmxsimJournalCountOf("pmxCfgGetSpeedPattern"), 0) << journal();
 }
