@@ -1,5 +1,6 @@
 #include "NodeSearchDialogs.h"
 
+#include "GuiPost.h"
 #include "PlatformValues.h"
 #include "QUENSpinEdit.h"
 #include "WorkDataFields.h"
@@ -153,20 +154,16 @@ void TfrmProgressBar::Timer1Timer() {
 
 void TfrmProgressBar::ProgressThread() {
     for (;;) {
-        QMetaObject::invokeMethod(
-            this, [this] { ProgressBar1->setValue(std::min(ProgressBar1->value() + 10, ProgressBar1->maximum())); },
-            Qt::QueuedConnection);
+        PostToGui(this,
+                  [this] { ProgressBar1->setValue(std::min(ProgressBar1->value() + 10, ProgressBar1->maximum())); });
         if (Done.load())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Timer2->stop();
-            close();
-        },
-        Qt::QueuedConnection);
+    PostToGui(this, [this] {
+        Timer2->stop();
+        close();
+    });
     // The window may go once this is clear; the posted calls go with it.
     Busy.store(0);
 }

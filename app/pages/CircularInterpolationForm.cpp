@@ -1,6 +1,7 @@
 #include "CircularInterpolationForm.h"
 
 #include "AxisStatusSnapshot.h"
+#include "GuiPost.h"
 #include "GuiWaits.h"
 #include "MainForm.h"
 #include "MoveFlags.h"
@@ -1007,7 +1008,7 @@ TMotionPageBase::Refusal TCircularInterpolationForm::RunArcMove(const ArcSnapsho
     }
     Worker.MoveRunning.store(0);
     if (onWorker) {
-        QMetaObject::invokeMethod(this, [this, result] { showResult(result); }, Qt::QueuedConnection);
+        PostToGui(this, [this, result] { showResult(result); });
         return refused;
     }
     showResult(result);

@@ -2,6 +2,7 @@
 
 #include "AxesSelForm.h"
 #include "AxisStatusSnapshot.h"
+#include "GuiPost.h"
 #include "GuiWaits.h"
 #include "MoveFlags.h"
 #include "PageControls.h"
@@ -251,8 +252,7 @@ void TLinearInterpolationForm::FormCreate() {
         Worker.Start({[this] {
                           // The save reads controls: the GUI thread makes it and
                           // refreshes the snapshot; this pass does not wait for it.
-                          QMetaObject::invokeMethod(
-                              this, [this] { SaveWorkData(); refreshSnapshot(); }, Qt::QueuedConnection);
+                          PostToGui(this, [this] { SaveWorkData(); refreshSnapshot(); });
                           const MoveSnapshot s = snapshot_.Get();
                           MoveRefused(RunLinearMove(s, Worker.MoveIndex.load(), true), true);
                       },
@@ -1009,7 +1009,7 @@ TMotionPageBase::Refusal TLinearInterpolationForm::RunLinearMove(const MoveSnaps
         if (moved && deviceBoard(s.platform) && ButtonMode == 1 && !onWorker && !lockedAxes_.empty())
             tmrMoveDone->start();
         else if (onWorker)
-            QMetaObject::invokeMethod(this, [this] { UpdateControls(7, 1); }, Qt::QueuedConnection);
+            PostToGui(this, [this] { UpdateControls(7, 1); });
         else
             UpdateControls(7, 1);
         return {};

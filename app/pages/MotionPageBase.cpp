@@ -1,6 +1,7 @@
 #include "MotionPageBase.h"
 
 #include "AxisStatusSnapshot.h"
+#include "GuiPost.h"
 #include "KeypadBinding.h"
 #include "LanguageFiles.h"
 #include "MoveFlags.h"
@@ -449,7 +450,7 @@ void TMotionPageBase::MoveRefused(Refusal refusal, bool onWorker) {
     // No interval and no further pass: the worker parks after this one.
     Worker.Stop();
     if (onWorker)
-        QMetaObject::invokeMethod(this, [this] { StopMove(0); }, Qt::QueuedConnection);
+        PostToGui(this, [this] { StopMove(0); });
     else
         StopMove(0);
 }

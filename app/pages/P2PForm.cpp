@@ -2,6 +2,7 @@
 
 #include "AxesSelForm.h"
 #include "AxisStatusSnapshot.h"
+#include "GuiPost.h"
 #include "GuiWaits.h"
 #include "PageControls.h"
 #include "PageIndex.h"
@@ -1021,7 +1022,7 @@ TMotionPageBase::Refusal TP2PForm::RunMove(const MoveSnapshot& s, int moveIndex,
     }
     Worker.MoveRunning.store(0);
     if (!s.repeat && ButtonMode == 1 && onWorker)
-        QMetaObject::invokeMethod(this, [this] { UpdateControls(7, 1); }, Qt::QueuedConnection);
+        PostToGui(this, [this] { UpdateControls(7, 1); });
     return refused;
 }
 

@@ -3,6 +3,7 @@
 #include "AppForms.h"
 #include "AxesSelForm.h"
 #include "AxisStatusSnapshot.h"
+#include "GuiPost.h"
 #include "MoveFlags.h"
 #include "PageControls.h"
 #include "PageIndex.h"
@@ -770,13 +771,10 @@ void TReturnToHomeForm::HomeReturnThread(Run run) {
         const int id = run.id;
         // Queued to the page: dropped with the page, skipped once it closes
         // or another run has begun.
-        QMetaObject::invokeMethod(
-            this,
-            [this, id] {
-                if (PageClosing.load() == 0 && runActive_ && id == runId_)
-                    UpdateControls(7, 1);
-            },
-            Qt::QueuedConnection);
+        PostToGui(this, [this, id] {
+            if (PageClosing.load() == 0 && runActive_ && id == runId_)
+                UpdateControls(7, 1);
+        });
     }
     WorkerRunning.store(0);
 }

@@ -1,6 +1,7 @@
 #include "SplineInterpolationForm.h"
 
 #include "AxisStatusSnapshot.h"
+#include "GuiPost.h"
 #include "GuiWaits.h"
 #include "MainForm.h"
 #include "MoveFlags.h"
@@ -755,7 +756,7 @@ TMotionPageBase::Refusal TSplineInterpolationForm::RunSplineMove(bool onWorker) 
     }
     Worker.MoveRunning.store(0);
     if (onWorker) {
-        QMetaObject::invokeMethod(this, [this, result] { showResult(result); }, Qt::QueuedConnection);
+        PostToGui(this, [this, result] { showResult(result); });
         return refused;
     }
     showResult(result);

@@ -1,5 +1,6 @@
 #include "InterruptMonitorForm.h"
 
+#include "GuiPost.h"
 #include "ProcessValues.h"
 #include "SelLib.h"
 
@@ -444,8 +445,7 @@ void TInterruptMonitorForm::OnInterrupt() {
         rows.push_back(row);
     }
     // One queued hand-over; dropped with the form or once monitoring is off.
-    QMetaObject::invokeMethod(
-        this, [this, rows] { addRows(rows); }, Qt::QueuedConnection);
+    PostToGui(this, [this, rows] { addRows(rows); });
 }
 
 void TInterruptMonitorForm::addRows(const std::vector<QStringList>& rows) {
