@@ -8,6 +8,7 @@
 #include "MasterSlaveForm.h"
 #include "ModalAnswer.h"
 #include "PinnedPciSdk.h"
+#include "ProgramFixture.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
@@ -80,34 +81,18 @@ public:
     std::vector<std::string> lines;
 };
 
-class ErrorBoxTest : public axtest::TempDirsTest {
+class ErrorBoxTest : public axtest::ProgramTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(axtest::pinPciSdk());
-        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
-        DevicePlatform.store(PlatformPci);
-        LanguageKOR = LanguageJPN = LanguageCHN = 0;
-        LanguageENG = 1;
-        // The program's own windows, as main() registers them.
-        PageRegistry() = WorkPageRegistry{};
-        RegisterProgramParts();
-        AppForms::MakeBasePage = nullptr;  // no poller: the states stand still
-        InstallProgramHost(*qApp);
-        InitMainUnit();
-        forms_ = std::make_unique<AppForms>();
-        main().show();
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
-        ASSERT_EQ(DevicePlatform.load(), PlatformPci);
         ASSERT_GT(AxisCount.load(), 1);
     }
+    void beforeStart() override { InstallProgramHost(*qApp); }
     void TearDown() override {
-        PlatformCalls().StopStatusPoller();
-        forms_.reset();
-        SetPlatformCalls(nullptr);
-        PageRegistry() = WorkPageRegistry{};
+        ProgramTest::TearDown();
         RemoveProgramHost(*qApp);
     }
-    TMainForm& main() { return *forms_->mainForm(); }
 
     // Whether the widget gets a paint event after it asks for one.
     static bool repaints(QWidget* w) {
@@ -115,8 +100,6 @@ protected:
         w->update();
         return QTest::qWaitFor([&] { return counter.count > 0; }, 2000);
     }
-
-    std::unique_ptr<AppForms> forms_;
 };
 
 TEST_F(ErrorBoxTest, RefusedSlaveRegistrationLeavesTheWindowPainting) {

@@ -9,6 +9,7 @@
 #include "MotionConfig.h"
 #include "P2PForm.h"
 #include "PinnedPciSdk.h"
+#include "ProgramFixture.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
@@ -52,42 +53,14 @@ std::string journal() {
     return out;
 }
 
-class ProgramInputTest : public axtest::TempDirsTest {
+class ProgramInputTest : public axtest::ProgramTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(axtest::pinPciSdk());
-        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
-        DevicePlatform.store(PlatformPci);
-        LanguageKOR = LanguageJPN = LanguageCHN = 0;
-        LanguageENG = 1;
-        FirstSetupLoad = 1;
-        ExpertMode = 0;
-        WorkDataModified = 0;
-        // The program's own windows, as main() registers them.
-        PageRegistry() = WorkPageRegistry{};
-        RegisterProgramParts();
-        AppForms::MakeBasePage = nullptr;  // no poller: the states stand still
-        InitMainUnit();
-        forms_ = std::make_unique<AppForms>();
-        main().show();
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         main().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
-        ASSERT_EQ(DevicePlatform.load(), PlatformPci);
-        ASSERT_GT(AxisCount.load(), 0);
         pmxsimJournalEnable(1);
     }
-    void TearDown() override {
-        PlatformCalls().StopStatusPoller();
-        forms_.reset();
-        SetPlatformCalls(nullptr);
-        PageRegistry() = WorkPageRegistry{};
-        TSettingsForm::PageFactories() = {};
-        ExpertMode = 0;
-        LanguageKOR = 0;
-        LanguageENG = 1;
-    }
-    TMainForm& main() { return *forms_->mainForm(); }
-    TSettingsForm* editor() { return dynamic_cast<TSettingsForm*>(main().Page(PageSettings)); }
 
     void clickToolbar(int page) {
         QTest::mouseClick(main().imgToolBar[page], Qt::LeftButton);
@@ -127,7 +100,6 @@ protected:
         ASSERT_NE(grid->item(row, 1)->text(), text);  // still in the editor
     }
 
-    std::unique_ptr<AppForms> forms_;
     std::vector<std::string> prompts;
 };
 

@@ -15,6 +15,7 @@
 #include "MotionConfigDefaults.h"
 #include "NwDaemonFixture.h"
 #include "PinnedPciSdk.h"
+#include "ProgramFixture.h"
 #include "PlatformBaseForm.h"
 #include "PlatformLibraryCalls.h"
 #include "PlatformSelectForm.h"
@@ -110,36 +111,12 @@ std::vector<QString> shownTexts(QWidget* root) {
     return out;
 }
 
-class EditorSwitchTest : public axtest::TempDirsTest {
+class EditorSwitchTest : public axtest::ProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(axtest::pinPciSdk());
-        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
-        DevicePlatform.store(PlatformPci);
-        LanguageKOR = LanguageJPN = LanguageCHN = 0;
-        LanguageENG = 1;
-        FirstSetupLoad = 1;
-        // The program's own windows, as main() registers them.
-        PageRegistry() = WorkPageRegistry{};
-        RegisterProgramParts();
-        AppForms::MakeBasePage = nullptr;  // no poller: the states stand still
-        InitMainUnit();
-        forms_ = std::make_unique<AppForms>();
-        main().show();
-        QApplication::processEvents();
-        ASSERT_EQ(DevicePlatform.load(), PlatformPci);
-        ASSERT_GT(AxisCount.load(), 0);
-    }
     void TearDown() override {
-        PlatformCalls().StopStatusPoller();
-        forms_.reset();
-        SetPlatformCalls(nullptr);
-        PageRegistry() = WorkPageRegistry{};
-        TSettingsForm::PageFactories() = {};
+        ProgramTest::TearDown();
         daemon_.Stop();
     }
-    TMainForm& main() { return *forms_->mainForm(); }
-    TSettingsForm* editor() { return dynamic_cast<TSettingsForm*>(main().Page(PageSettings)); }
 
     // The chooser's switch: OK to the change, the save question answered.
     void switchTo(int platform, bool save = false) {
@@ -343,7 +320,6 @@ protected:
         EXPECT_EQ(0, std::memcmp(before.data(), imageOf(PlatformMechatrolink).data(), before.size())) << at;
     }
 
-    std::unique_ptr<AppForms> forms_;
     axtest::NwDaemonProcess daemon_;
 };
 
