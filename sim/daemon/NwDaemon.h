@@ -281,6 +281,10 @@ private:
         int32_t corrOpt1 = 0, corrOpt2 = 0;
     };
     axiora::sim::SpeedProfile axisProfile(int axis) const;
+    // The axis's configured speed pattern in counts, capped by its speed range.
+    axiora::sim::SpeedProfile configuredProfile(int axis) const;
+    // Sets the map's profile for a move that starts now; false when it cannot run.
+    bool takeMapSpeed(int map);
     void motionTick(NodeState& node);
     void cancelTail(int axis);
     int32_t startGroupMove(int count, const int32_t* axes, const double* values, bool absolute);

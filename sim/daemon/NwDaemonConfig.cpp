@@ -25,18 +25,28 @@ int64_t limitCounts(double v) {
 
 } // namespace
 
+SpeedProfile NodeSystem::configuredProfile(int axis) const {
+    const AxisConfig& c = config_[std::size_t(axis)];
+    const double unitSpeed = std::fabs(get(status_->UnitSpeed[axis]));
+    SpeedProfile p;
+    p.shape = ProfileShape(c.speedMode);
+    p.workSpeed = std::min(c.workSpeed * unitSpeed, c.maxPps);
+    p.accel = c.accel * unitSpeed;
+    p.decel = c.decel * unitSpeed;
+    return p;
+}
+
 int32_t NodeSystem::applyConfig(int axis) {
     const AxisRef a = Axis(axis);
     if (!a.node || std::size_t(axis) >= config_.size()) return kRvInvalidAxis;
     const AxisConfig& c = config_[std::size_t(axis)];
     MotionEngine& e = *a.node->engine;
-    const double unitSpeed = std::fabs(get(status_->UnitSpeed[axis]));
     const double unitDist = get(status_->UnitDist[axis]);
-    SpeedProfile p = e.profile(a.local); // the initial speed is the single-axis family's
-    p.shape = ProfileShape(c.speedMode);
-    p.workSpeed = std::min(c.workSpeed * unitSpeed, c.maxPps);
-    p.accel = c.accel * unitSpeed;
-    p.decel = c.decel * unitSpeed;
+    // The initial and end speed are the single-axis family's.
+    const SpeedProfile now = e.profile(a.local);
+    SpeedProfile p = configuredProfile(axis);
+    p.initSpeed = now.initSpeed;
+    p.endSpeed = now.endSpeed;
     if (!(p.workSpeed > 0) || e.setProfile(a.local, p) != MotionError::None) return kRvInvalidArgument;
     // A negative factor turns the user's limits round.
     int64_t lo = limitCounts(c.softLimitN * unitDist), hi = limitCounts(c.softLimitP * unitDist);

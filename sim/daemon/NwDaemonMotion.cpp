@@ -18,6 +18,7 @@ using axiora::sim::GroupEntry;
 using axiora::sim::HomeConfig;
 using axiora::sim::HomeMode;
 using axiora::sim::HomeSpeed;
+using axiora::sim::MapSpeedBasis;
 using axiora::sim::MotionEngine;
 using axiora::sim::Point2;
 using axiora::sim::PosClearMode;
@@ -286,6 +287,28 @@ int32_t NodeSystem::mapAxes(int map, uint64_t mask) {
     return kRvOk;
 }
 
+// Vector mode: the map's speeds along its path, in the units of its lowest
+// axis. Master speed mode: percentages of the configured speeds of that axis,
+// its master, as they stand now, at most 100 %; a line's longest-travelling
+// axis runs at them.
+bool NodeSystem::takeMapSpeed(int map) {
+    const MapMotion& mm = maps_[std::size_t(map)];
+    const int x = std::countr_zero(mm.mask);
+    SpeedProfile p;
+    MapSpeedBasis basis = MapSpeedBasis::Path;
+    if (mm.isVectorSpeed != 0) {
+        const double us = std::fabs(get(status_->UnitSpeed[x]));
+        p.workSpeed = std::min(mm.vel * us, config_[std::size_t(x)].maxPps);
+        p.accel = mm.acc * us;
+        p.decel = mm.dec * us;
+    } else {
+        p = axiora::sim::masterSpeedProfile(configuredProfile(x), mm.vel, mm.acc, mm.dec);
+        basis = MapSpeedBasis::LeadAxis;
+    }
+    p.shape = shapeOf(mm.speedMode);
+    return mm.node->engine->setMapProfile(map, p, basis) == MotionError::None;
+}
+
 int32_t NodeSystem::startLine(int map, const double* values, bool absolute) {
     const MapMotion& mm = maps_[std::size_t(map)];
     if (!mm.node) return kRvInvalidMap;
@@ -299,14 +322,7 @@ int32_t NodeSystem::startLine(int map, const double* values, bool absolute) {
         counts.push_back(c);
         globals.push_back(g);
     }
-    const int x = std::countr_zero(mm.mask);
-    const double us = std::fabs(get(status_->UnitSpeed[x]));
-    SpeedProfile p;
-    p.shape = shapeOf(mm.speedMode);
-    p.workSpeed = std::min(mm.vel * us, config_[std::size_t(x)].maxPps);
-    p.accel = mm.acc * us;
-    p.decel = mm.dec * us;
-    if (e.setMapProfile(map, p) != MotionError::None) return kRvInvalidArgument;
+    if (!takeMapSpeed(map)) return kRvInvalidArgument;
     const MotionError r = absolute ? e.lineAbsolute(map, counts) : e.lineRelative(map, counts);
     if (r != MotionError::None) return mapResult(r);
     for (std::size_t i = 0; i < globals.size(); ++i) {
@@ -341,13 +357,7 @@ int32_t NodeSystem::startArc(int map, double cx, double cy, double a, double b, 
         c = {c.x + at.x, c.y + at.y};
         p2 = {p2.x + at.x, p2.y + at.y};
     }
-    const double us = std::fabs(get(status_->UnitSpeed[gx]));
-    SpeedProfile p;
-    p.shape = shapeOf(mm.speedMode);
-    p.workSpeed = std::min(mm.vel * us, config_[std::size_t(gx)].maxPps);
-    p.accel = mm.acc * us;
-    p.decel = mm.dec * us;
-    if (e.setMapProfile(map, p) != MotionError::None) return kRvInvalidArgument;
+    if (!takeMapSpeed(map)) return kRvInvalidArgument;
     MotionError r;
     if (form == 0) r = e.arcAngle(map, plane, c, a);
     else if (form == 1)

@@ -1,6 +1,7 @@
 // nwSDKDaemon over its own sockets: start-up and the status area, frames and
 // replies, command meanings on the virtual clock, the control socket with its
 // faults, shut-down and refusals; the topology parser in-process.
+#include "../MapSpeedCases.h"
 #include "ChildProcess.h"
 #include "CommandCodecs.h"
 #include "NwDaemon.h"
@@ -748,6 +749,52 @@ TEST_F(Daemon, MapsRunLinesAndArcsAtTheirVectorSpeed) {
     ASSERT_EQ(call(0x10000F9, Payload().I32(5)), 0);
     EXPECT_EQ(call(0x1000101, line), -20009);
     EXPECT_EQ(call(0x1000121, Payload().I32(5)), -20009);
+}
+
+// Vector mode, and master speed mode: percentages of the configured speeds
+// of the map's lowest axis, in counts through its unit speed, taken when a
+// move starts, at most 100 %.
+TEST_F(Daemon, MapsRunTheMapSpeedModes) {
+    auto configure = [&](int a, const simtest::AxisSpeeds& s) {
+        return call(0x100008D, Payload().I32(a).I32(1).F64(s.work).F64(s.acc).F64(s.dec));
+    };
+    auto pattern = [&](int isVector, double vel, double acc, double dec) {
+        return call(0x10000FB, Payload().I32(0).I32(isVector).I32(1).F64(vel).F64(acc).F64(dec));
+    };
+    const simtest::AxisSpeeds cfg[] = {simtest::kMasterSpeeds, simtest::kOtherSpeeds};
+    for (int a = 0; a < 2; ++a) {
+        ASSERT_EQ(call(0x1000061, Payload().I32(a).I32(1)), 0);
+        ASSERT_EQ(configure(a, cfg[a]), 0);
+    }
+    ASSERT_EQ(call(0x10000F3, Payload().I32(0).I32(1).I32(0x3).I32(0)), 0);
+    for (const auto& c : simtest::kMapSpeedCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(configure(0, c.master), 0);
+        ASSERT_EQ(pattern(c.isVector, c.vel, c.acc, c.dec), 0);
+        Payload line;
+        valueList(line.I32(0), {c.dist0, c.dist1});
+        ASSERT_EQ(call(0x1000101, line), 0);
+        double peak[2] = {};
+        bool done = false;
+        int ms = 0;
+        for (; ms < 100000 && !done; ++ms) {
+            ASSERT_TRUE(daemon.Advance(1));
+            for (int a = 0; a < 2; ++a)
+                peak[a] = std::max(peak[a], std::fabs(double(axis(a).Speed)));
+            done = axis(0).MotionState == 0 && axis(1).MotionState == 0;
+        }
+        EXPECT_NEAR(peak[0], c.peak0, c.peak0 * 0.01);
+        EXPECT_NEAR(peak[1], c.peak1, c.peak1 * 0.01);
+        EXPECT_NEAR(ms * 0.001, c.seconds, 0.005);
+    }
+    // An arc runs at them along its path; a unit speed of 2 doubles the
+    // master's configured speeds in counts.
+    ASSERT_EQ(configure(0, cfg[0]), 0);
+    ASSERT_EQ(call(0x1000085, Payload().I32(0).F64(2.0)), 0);
+    ASSERT_EQ(pattern(0, 50, 100, 100), 0);
+    ASSERT_EQ(call(0x1000109, Payload().I32(0).F64(1000).F64(0).F64(360)), 0);
+    ASSERT_TRUE(daemon.Advance(500));
+    EXPECT_NEAR(std::hypot(axis(0).Speed, axis(1).Speed), 10000, 5);
 }
 
 TEST_F(Daemon, ControlSetsChannelsAndFlags) {
