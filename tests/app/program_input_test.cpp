@@ -1,8 +1,9 @@
 // The program as it starts on the simulated PCI SDK, driven as a user
 // drives it: text typed into the axis titles grid and left without Enter,
-// the operation mode switched with a page's expert tab open, the wheel
-// over a list that does not have the focus, and the menu steps after which
-// the editor's axis lists must still show the configured axes.
+// the operation mode switched with a page's expert tab open, the wheel as
+// the window system delivers it over lists that do not have the focus, over
+// the page tabs and in a scrolled area, and the menu steps after which the
+// editor's axis lists must still show the configured axes.
 #include "AppForms.h"
 #include "MainForm.h"
 #include "LinearInterpolationForm.h"
@@ -20,6 +21,8 @@
 #include "SkinImage.h"
 #include "TempDirs.h"
 #include "TitleMotForm.h"
+#include "WheelGuard.h"
+#include "WheelInput.h"
 #include "WorkDataImage.h"
 #include "WorkPageRegistry.h"
 #include "pmxsim.h"
@@ -29,13 +32,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
-#include <QWheelEvent>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -156,33 +162,121 @@ TEST_F(ProgramInputTest, BeginnerModeWithTheSpeedTabsOpenLeavesTheWorkDataUnmodi
     EXPECT_EQ(pmxsimJournalCountOf("pmxCfgGetSpeedPattern"), 0) << journal();
 }
 
-// The wheel over a home-return list that does not have the focus picks
-// nothing and writes nothing; with the focus it picks as before.
-TEST_F(ProgramInputTest, WheelOverAnUnfocusedHomeListChangesNothing) {
-    menu("mn_Home");
-    ASSERT_EQ(main().activeIndex(), PageHomeReturn);
-    auto* combo = main().Page(PageHomeReturn)->widget()->findChild<QComboBox*>(QStringLiteral("cmbHome_Mode"));
-    ASSERT_TRUE(combo && combo->isVisible() && combo->isEnabled());
-    ASSERT_FALSE(combo->hasFocus());
-    const int before = combo->currentIndex();
-    ASSERT_GE(before, 0);
-    const QPoint turn(0, before > 0 ? 120 : -120);  // toward an item there is
-    auto wheel = [&] {
-        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
-        QWheelEvent e(at, combo->mapToGlobal(at), QPoint(), turn, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                      false);
-        QApplication::sendEvent(combo, &e);
-        QApplication::processEvents();
+// A wheel notch over a list that does not have the focus, as the window
+// system delivers it, picks nothing, writes nothing and takes no focus; with
+// the focus the list picks as before.
+TEST_F(ProgramInputTest, WheelOverAnUnfocusedListChangesNothing) {
+    const auto page = [this](const char* item) { return [this, item] { menu(item); }; };
+    const std::function<void()> speedSetup = [this] {
+        clickToolbar(PageSettings);
+        choose(2, 4);
     };
-    pmxsimJournalClear();
-    wheel();
-    EXPECT_EQ(combo->currentIndex(), before);
-    EXPECT_EQ(pmxsimJournalCountOf("pmxHome"), 0) << journal();
+    const struct {
+        std::function<void()> open;
+        const char* combo;
+    } cases[] = {
+        {page("mn_Home"), "cmbHome_EzLogic"},      {page("mn_Home"), "cmbHome_OrgLogic"},
+        {page("mn_Home"), "cmbHome_Mode"},         {page("mn_Home"), "cmbHome_PosClrMode"},
+        {page("mn_Home"), "cmbHome_Direction"},    {page("mn_Home"), "cmbHome_EzCount"},
+        {page("mn_PosCmp"), "cmbCMP_CmpSource"},   {page("mn_P2P"), "cmbP2P_SpdModeR"},
+        {page("mn_P2P"), "cmbP2P_OpMode"},         {page("mn_IxLinear"), "cmbIxLinear_SpdModeR"},
+        {page("mn_IxLinear"), "cmbIxLinear_OpMode"}, {speedSetup, "cmbMotSpd_VelocityMode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.combo);
+        c.open();
+        auto* combo = main().findChild<QComboBox*>(QString::fromLatin1(c.combo));
+        ASSERT_TRUE(combo && combo->isVisible() && combo->isEnabled());
+        // The focus in another field of the same view.
+        QLineEdit* field = nullptr;
+        for (QLineEdit* e : combo->parentWidget()->window()->findChildren<QLineEdit*>())
+            if (!field && e->isVisible() && e->isEnabled() && !qobject_cast<QComboBox*>(e->parentWidget()))
+                field = e;
+        ASSERT_TRUE(field);
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        const int before = combo->currentIndex();
+        ASSERT_GE(before, 0);
+        const int turn = before > 0 ? 120 : -120;  // toward an item there is
+        const int modified = WorkDataModified;
+        pmxsimJournalClear();
+        ASSERT_TRUE(axtest::TurnWheel(combo, combo->rect().center(), turn));
+        QApplication::processEvents();
+        EXPECT_EQ(combo->currentIndex(), before);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(pmxsimJournalCount(), 0) << journal();
+        EXPECT_EQ(WorkDataModified, modified);
 
-    combo->setFocus();
-    ASSERT_TRUE(combo->hasFocus());
-    wheel();
-    EXPECT_NE(combo->currentIndex(), before);
+        combo->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(combo->hasFocus());
+        ASSERT_TRUE(axtest::TurnWheel(combo, combo->rect().center(), turn));
+        QApplication::processEvents();
+        EXPECT_NE(combo->currentIndex(), before);
+    }
+}
+
+// A wheel over the page tabs, with the focus in a field of the page, still
+// turns the pages.
+TEST_F(ProgramInputTest, WheelOverThePageTabsTurnsThePage) {
+    menu("mn_Home");
+    menu("mn_P2P");
+    ASSERT_EQ(main().activeIndex(), PageP2P);
+    QTabBar* bar = main().pgcMainContainer->tabBar();
+    QLineEdit* field = main().Page(PageP2P)->widget()->findChild<QLineEdit*>();
+    ASSERT_TRUE(field && field->isVisible());
+    field->setFocus(Qt::TabFocusReason);
+    const int before = bar->currentIndex();
+    ASSERT_TRUE(axtest::TurnWheel(bar, bar->tabRect(before).center(), 120));
+    QApplication::processEvents();
+    EXPECT_NE(bar->currentIndex(), before);
+    EXPECT_TRUE(bar->isTabVisible(bar->currentIndex()));
+}
+
+// A wheel over a list or a spin box without the focus inside a scrolled area
+// scrolls the area, as over any other part of it; with the focus the control
+// takes the wheel.
+TEST(WheelGuard, WheelOverAnUnfocusedListOrSpinBoxScrollsTheAreaAroundIt) {
+    InstallWheelGuard();
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    auto* area = new QScrollArea(&window);
+    field->setGeometry(10, 10, 100, 22);
+    area->setGeometry(10, 40, 200, 150);
+    auto* body = new QWidget;
+    body->resize(180, 1000);
+    auto* combo = new QComboBox(body);
+    combo->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    combo->setGeometry(10, 10, 120, 22);
+    auto* spin = new QSpinBox(body);
+    spin->setGeometry(10, 50, 120, 22);
+    spin->setValue(5);
+    area->setWidget(body);
+    window.resize(220, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QScrollBar* scroll = area->verticalScrollBar();
+
+    for (QWidget* control : std::initializer_list<QWidget*>{combo, spin}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        const auto value = [&] { return control == combo ? combo->currentIndex() : spin->value(); };
+        const int start = value();
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(field->hasFocus());
+        scroll->setValue(0);
+        ASSERT_TRUE(axtest::TurnWheel(control, control->rect().center(), -120));
+        QApplication::processEvents();
+        EXPECT_EQ(value(), start);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_GT(scroll->value(), 0);
+
+        scroll->setValue(0);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(axtest::TurnWheel(control, control->rect().center(), -120));
+        QApplication::processEvents();
+        EXPECT_NE(value(), start);
+        EXPECT_EQ(scroll->value(), 0);
+    }
 }
 
 // Load Motion Parameter, Korean and Expert mode, each from its menu item,
