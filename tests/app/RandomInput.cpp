@@ -1,5 +1,7 @@
 #include "RandomInput.h"
 
+#include "WheelInput.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -615,6 +617,36 @@ Planned Chooser::next() {
                          {Qt::Key_PageDown, "PageDown"}, {Qt::Key_Up, "Up"}, {Qt::Key_Down, "Down"}};
              const auto& k = keys[rng.below(std::size(keys))];
              return key(pickSpread(rng, c.sliders), k.key, k.name);
+         }},
+        {"wheel", 4, [&]() -> Planned {
+             // Notches over any control, to its window as the window system
+             // sends them, so the focus follows the wheel as on a desktop.
+             std::vector<QWidget*> over = allClickable;
+             over.insert(over.end(), c.edits.begin(), c.edits.end());
+             over.insert(over.end(), c.combos.begin(), c.combos.end());
+             over.insert(over.end(), c.tabs.begin(), c.tabs.end());
+             over.insert(over.end(), c.views.begin(), c.views.end());
+             over.insert(over.end(), c.sliders.begin(), c.sliders.end());
+             if (over.empty())
+                 return {};
+             QWidget* w = pickSpread(rng, over);
+             const QPoint pos(int(rng.below(size_t(w->width()))), int(rng.below(size_t(w->height()))));
+             auto [r, at] = receiverAt(w, pos);
+             for (QWidget* p = r; p; p = p->parentWidget())
+                 if (o.skipWidget && o.skipWidget(p))
+                     return {};
+             const int notches = 1 + int(rng.below(3));
+             const int angle = rng.percent(50) ? 120 : -120;
+             QString text = QStringLiteral("wheel | ") + describe(w) +
+                            QStringLiteral(" at %1,%2 | %3 %4").arg(pos.x()).arg(pos.y()).arg(notches).arg(
+                                angle > 0 ? "up" : "down");
+             if (r != w)
+                 text += QStringLiteral(" | reaches ") + PathOf(r);
+             QPointer<QWidget> target = w;
+             return {text, [target, pos, notches, angle] {
+                         for (int i = 0; i < notches && target; ++i)
+                             axtest::TurnWheel(target, pos, angle);
+                     }};
          }},
         {"key", 3, [&]() -> Planned {
              // To a control as if it had the focus (which control has it
