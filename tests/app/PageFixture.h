@@ -52,11 +52,16 @@ protected:
     void TearDown() override {
         TMotionPageBase::FileDialog() = nullptr;
         RemoveProgramHost(*qApp);
-        if (DevicePlatform.load() == 2)
+        const int platform = DevicePlatform.load();
+        if (platform == 2)
             ::xGnUnloadDevice();
+        else if (platform == 3)
+            ::cGnUnloadDevice();  // the board keeps a handle per open
         ReleaseDeviceLibs();
         pmxsimReset();
         axSimBoardReset(0);
+        if (platform == 3)
+            axSimBoardReset(1);
         DeleteMsgBox();
     }
     // Answers the pages' file dialogs with this path, recording what was asked.
@@ -69,14 +74,22 @@ protected:
     }
     std::vector<std::string> fileDialogs;
 
-    // Binds a platform (0 PCI, 1 NWIO, 2 RTEX) with that many axes, all ready.
+    // Binds a platform (0 PCI, 1 NWIO, 2 RTEX, 3 MECHATROLINK-III on board 1)
+    // with that many axes, all ready.
     void bind(int platform, int axes) {
         static const int kinds[] = {1, 0, 2, 3};
+        if (platform == 3) {
+            axSimBoardReset(1);
+            axSimBoardUseVirtualClock(1, 0.001);
+            axSimBoardSetJournal(1, 1);
+        }
         ASSERT_EQ(CreateDeviceLib(kinds[platform]), 1);
         DevicePlatform.store(platform);
         int servos = 0;
         if (platform == 2)
             ::xGnLoadDevice(0, &servos);
+        else if (platform == 3)
+            CCcLib::cGnLoadDevice(0, &servos);
         AxisCount.store(axes);
         LibraryLoaded.store(1);
         AxesPresent.store(1);
@@ -84,6 +97,8 @@ protected:
             AxisStatusSnapshot.Ready[a].store(1);
             if (platform == 2)
                 CCxLib::xGnSetServoOn(a, 1);
+            else if (platform == 3)
+                CCcLib::cGnSetServoOn(a, 1);
             else if (platform == 0)
                 CKrxLibBase::cmGnServoOn_Set(a, 1);
         }

@@ -330,37 +330,9 @@ TEST_F(CircularTest, NwioYListIsTheModuleOfXAndTheMapMasksTheirChannels) {
 // pattern, the arc, the marks of a default-button run, the close's stop.
 class CircularBoardTest : public CircularTest, public ::testing::WithParamInterface<int> {
 protected:
-    void TearDown() override {
-        axtest::ClosePage(page);
-        if (GetParam() == 3)
-            ::cGnUnloadDevice();  // the board keeps a handle per open
-        CircularTest::TearDown();
-        if (GetParam() == 3)
-            axSimBoardReset(1);
-    }
     void openBoard(int platform) {
-        if (platform == 2) {
-            ASSERT_NO_FATAL_FAILURE(open(2, 4));
-            return;
-        }
-        axSimBoardReset(1);
-        axSimBoardUseVirtualClock(1, 0.001);
-        axSimBoardSetJournal(1, 1);
-        ASSERT_EQ(CreateDeviceLib(3), 1);
-        DevicePlatform.store(3);
-        int servos = 0;
-        CCcLib::cGnLoadDevice(0, &servos);
-        AxisCount.store(4);
-        LibraryLoaded.store(1);
-        AxesPresent.store(1);
-        for (int a = 0; a < 4; ++a) {
-            AxisStatusSnapshot.Ready[a].store(1);
-            CCcLib::cGnSetServoOn(a, 1);
-        }
-        ResetCircularInterpolationWorkData();
-        page.reset(static_cast<TCircularInterpolationForm*>(MakeCircularInterpolationPage(nullptr).release()));
-        page->show();
-        axSimBoardJournalClear(1);
+        ASSERT_NO_FATAL_FAILURE(open(platform, 4));
+        axSimBoardJournalClear(platform - 2);
     }
     std::vector<AxSimBoardRequest> calls(uint32_t code) {
         std::vector<AxSimBoardRequest> out;
