@@ -27,6 +27,7 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyleOption>
 #include <QStyleOptionTab>
 
 // --- image control -----------------------------------------------------------
@@ -62,7 +63,13 @@ void PageImage::DrawOutline(QRgb colour) {
 
 void PageImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawPixmap(0, 0, Canvas);
+    if (isEnabled()) {
+        p.drawPixmap(0, 0, Canvas);
+        return;
+    }
+    QStyleOption opt;
+    opt.initFrom(this);
+    p.drawPixmap(0, 0, style()->generatedIconPixmap(QIcon::Disabled, Canvas, &opt));
 }
 
 void PageImage::enterEvent(QEnterEvent*) {
@@ -586,10 +593,9 @@ void TMotionPageBase::BuildAxisSelectButton(PageImage*& image, QLabel*& caption,
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The "remove" frames are dark: their caption is light.
     img->OnFrame = [caption](int frame) {
+        caption->setPalette(QPalette());
         if (frame >= 2)
-            pagecontrols::barCaption(caption);
-        else
-            caption->setPalette(QPalette());
+            pagecontrols::barCaption(caption, true);
     };
     img->OnLeave = [img, selected] { img->PaintFrame(selected() ? 2 : 0); };
     img->OnUp = img->OnLeave;

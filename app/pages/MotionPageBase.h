@@ -32,7 +32,10 @@ class QTabWidget;
 class QTimer;
 class TQUENSpinEdit;
 
-// An image control showing one frame of a horizontal strip.
+// An image control showing one frame of a horizontal strip. While disabled,
+// by a call on it or on a parent, it shows its picture greyed as the style
+// greys any disabled picture; the picture the handlers painted shows again
+// once it is enabled.
 class PageImage : public QWidget {
 public:
     PageImage(QWidget* parent, const char* name, int tag, QPixmap strip, QSize size);

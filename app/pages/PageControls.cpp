@@ -133,9 +133,15 @@ void twoLineItems(QComboBox* c) {
     c->resize(c->width(), 2 * fm.lineSpacing() + 8);
 }
 
-void barCaption(QLabel* l) {
+void barCaption(QLabel* l, bool greyWhenDisabled) {
+    const QColor light(0xE6, 0xE9, 0xED);
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, QColor(0xE6, 0xE9, 0xED));
+    if (greyWhenDisabled) {
+        pal.setColor(QPalette::Active, QPalette::WindowText, light);
+        pal.setColor(QPalette::Inactive, QPalette::WindowText, light);
+    } else {
+        pal.setColor(QPalette::WindowText, light);
+    }
     l->setPalette(pal);
 }
 

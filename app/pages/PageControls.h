@@ -45,8 +45,10 @@ PageImage* pushImage(QWidget* parent, const char* name, int tag, const char* str
 // the space nearest its middle, and the list is made two lines high.
 void twoLineItems(QComboBox* c);
 
-// Captions on the skin's dark title band and sub-title bars are light.
-void barCaption(QLabel* l);
+// Captions on the skin's dark title band and sub-title bars are light; a
+// caption of a control that can be disabled keeps the grey of a disabled
+// caption.
+void barCaption(QLabel* l, bool greyWhenDisabled = false);
 // The page title on the title band.
 QLabel* title(QWidget* parent, const char* name, const char* text);
 // A sub-title bar at r: its left, middle (stretched) and right pictures

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 #include <clocale>
@@ -626,5 +628,88 @@ TEST_F(P2PTest, FileDialogsOfThePagesGoThroughTheSeam) {
               QStringLiteral("/tmp/points.txt"));
     EXPECT_EQ(fileDialogs, (std::vector<std::string>{"open: Open Points"}));
 }
+
+} // namespace
+
+namespace {
+
+// What an image control draws, and what it should: its picture, greyed as the
+// style greys a disabled picture while the control is disabled.
+QImage drawn(QWidget* w) {
+    QImage out(w->size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    w->render(&out, {}, {}, QWidget::DrawChildren);  // without the window's background
+    return out;
+}
+
+QImage look(const PageImage* img, bool enabled) {
+    QPixmap picture = img->Canvas;
+    if (!enabled) {
+        QStyleOption opt;
+        opt.initFrom(img);
+        picture = img->style()->generatedIconPixmap(QIcon::Disabled, picture, &opt);
+    }
+    return picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Disabled by a call on it or on its parent, an image is drawn disabled at
+// once, whatever frame its handlers paint meanwhile, and enabled again it
+// shows its frame.
+TEST(PageImageTest, DrawnInTheStateItIsIn) {
+    QWidget parent;
+    auto* img = new PageImage(&parent, "imgMoveBtn0", 0, TMotionPageBase::LoadStrip("BMP_MOVE_BTN0"), {73, 39});
+    img->PaintFrame(1);
+    ASSERT_NE(look(img, true), look(img, false));
+    EXPECT_EQ(drawn(img), look(img, true));
+    img->setEnabled(false);
+    EXPECT_EQ(drawn(img), look(img, false));
+    img->PaintFrame(0);
+    EXPECT_EQ(drawn(img), look(img, false));
+    img->setEnabled(true);
+    EXPECT_EQ(drawn(img), look(img, true));
+    parent.setEnabled(false);
+    EXPECT_EQ(drawn(img), look(img, false));
+    parent.setEnabled(true);
+    EXPECT_EQ(drawn(img), look(img, true));
+}
+
+// On the boards, Single Axis -> Multi Axis -> Single Axis by the arrow keys
+// on the focused radio button and then by clicks: the add/remove-axis button
+// is drawn enabled only in multi-axis mode, its "Delete Axis" caption light
+// on the dark frame while enabled and grey as any disabled caption.
+class P2PAxisSelectLookTest : public P2PTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(P2PAxisSelectLookTest, FollowsTheModeByKeysAndByMouse) {
+    ASSERT_NO_FATAL_FAILURE(open(GetParam(), 4));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    PageImage* img = page->imgMoveAxisSelect;
+    QLabel* caption = page->lblMoveAxisSelect;
+    const QColor light(0xE6, 0xE9, 0xED);
+    const QColor grey = QPalette().color(QPalette::Disabled, QPalette::WindowText);
+    auto expectMode = [&](bool multi, const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(page->MultiAxisMode, multi ? 1 : 0);
+        EXPECT_EQ(img->isEnabled(), multi);
+        EXPECT_EQ(img->Frame, 2);  // axis 0, the current one, is listed
+        EXPECT_EQ(drawn(img), look(img, multi));
+        EXPECT_EQ(caption->text(), QStringLiteral("Delete Axis"));
+        const QPalette::ColorGroup group = multi ? QPalette::Active : QPalette::Disabled;
+        EXPECT_EQ(caption->palette().color(group, QPalette::WindowText), multi ? light : grey);
+    };
+    page->rdoP2P_SxMode->setFocus();
+    ASSERT_TRUE(page->rdoP2P_SxMode->hasFocus());
+    QTest::keyClick(page->rdoP2P_SxMode, Qt::Key_Right);
+    expectMode(true, "Right key");
+    QTest::keyClick(page->rdoP2P_MxMode, Qt::Key_Left);
+    expectMode(false, "Left key");
+    QTest::mouseClick(page->rdoP2P_MxMode, Qt::LeftButton);
+    expectMode(true, "click on Multi Axis");
+    QTest::mouseClick(page->rdoP2P_SxMode, Qt::LeftButton);
+    expectMode(false, "click on Single Axis");
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, P2PAxisSelectLookTest, ::testing::Values(2, 3),
+                         [](const auto& info) { return info.param == 2 ? "Rtex" : "Mechatrolink"; });
 
 } // namespace
