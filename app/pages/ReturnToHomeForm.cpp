@@ -134,12 +134,19 @@ void storeIndex(ByteView r, size_t field, const QComboBox* c) {
         r.setI32(field, c->currentIndex());
 }
 
+// The page's busy value: 1 while the axis's home search runs, 0 once it has ended. The
+// device libraries hand on the board's home reply, which says "done" (0 while searching,
+// nonzero after), so the page turns it round.
 int busyQuery(int platform, int axis, int* busy) {
+    int reply = 0;
+    int rc = 0;
     switch (platform) {
-    case PlatformRtex: return CCxLib::xHomeIsBusy(axis, busy);
-    case PlatformMechatrolink: return CCcLib::cHomeIsBusy(axis, busy);
+    case PlatformRtex: rc = CCxLib::xHomeIsBusy(axis, &reply); break;
+    case PlatformMechatrolink: rc = CCcLib::cHomeIsBusy(axis, &reply); break;
     default: return CKrxLibBase::cmHomeIsBusy(axis, busy);
     }
+    *busy = reply == 0 ? 1 : 0;
+    return rc;
 }
 
 } // namespace

@@ -42,9 +42,11 @@ protected:
         pmxsimUseVirtualClock(0);
         pmxsimSetAxisCount(8);
         pmxsimJournalEnable(1);
-        axSimBoardReset(0);
-        axSimBoardUseVirtualClock(0, 0.001);
-        axSimBoardSetJournal(0, 1);
+        for (int kind : {0, 1}) {
+            axSimBoardReset(kind);
+            axSimBoardUseVirtualClock(kind, 0.001);
+            axSimBoardSetJournal(kind, 1);
+        }
         nwdoubleReset();
         // The libraries' waits pump the GUI thread's events, as in the program.
         InstallProgramHost(*qApp);
@@ -52,16 +54,15 @@ protected:
     void TearDown() override {
         TMotionPageBase::FileDialog() = nullptr;
         RemoveProgramHost(*qApp);
-        const int platform = DevicePlatform.load();
-        if (platform == 2)
+        // The board keeps a handle per open.
+        if (DevicePlatform.load() == 2)
             ::xGnUnloadDevice();
-        else if (platform == 3)
-            ::cGnUnloadDevice();  // the board keeps a handle per open
+        else if (DevicePlatform.load() == 3)
+            ::cGnUnloadDevice();
         ReleaseDeviceLibs();
         pmxsimReset();
         axSimBoardReset(0);
-        if (platform == 3)
-            axSimBoardReset(1);
+        axSimBoardReset(1);
         DeleteMsgBox();
     }
     // Answers the pages' file dialogs with this path, recording what was asked.
@@ -74,15 +75,10 @@ protected:
     }
     std::vector<std::string> fileDialogs;
 
-    // Binds a platform (0 PCI, 1 NWIO, 2 RTEX, 3 MECHATROLINK-III on board 1)
-    // with that many axes, all ready.
+    // Binds a platform (0 PCI, 1 NWIO, 2 RTEX, 3 MECHATROLINK-III) with that many axes, all
+    // ready.
     void bind(int platform, int axes) {
         static const int kinds[] = {1, 0, 2, 3};
-        if (platform == 3) {
-            axSimBoardReset(1);
-            axSimBoardUseVirtualClock(1, 0.001);
-            axSimBoardSetJournal(1, 1);
-        }
         ASSERT_EQ(CreateDeviceLib(kinds[platform]), 1);
         DevicePlatform.store(platform);
         int servos = 0;
@@ -125,11 +121,12 @@ protected:
         }
         return out;
     }
-    static std::vector<AxSimBoardRequest> boardCalls(uint32_t code) {
+    // The requests of one code that a board (0 RTEX, 1 MECHATROLINK-III) received.
+    static std::vector<AxSimBoardRequest> boardCalls(uint32_t code, int kind = 0) {
         std::vector<AxSimBoardRequest> out;
         AxSimBoardRequest r{};
-        for (int i = 0; i < axSimBoardJournalCount(0); ++i)
-            if (axSimBoardJournalEntry(0, i, &r) && r.code == code)
+        for (int i = 0; i < axSimBoardJournalCount(kind); ++i)
+            if (axSimBoardJournalEntry(kind, i, &r) && r.code == code)
                 out.push_back(r);
         return out;
     }

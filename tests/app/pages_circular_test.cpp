@@ -334,15 +334,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open(platform, 4));
         axSimBoardJournalClear(platform - 2);
     }
-    std::vector<AxSimBoardRequest> calls(uint32_t code) {
-        std::vector<AxSimBoardRequest> out;
-        AxSimBoardRequest r{};
-        const int kind = GetParam() - 2;
-        for (int i = 0; i < axSimBoardJournalCount(kind); ++i)
-            if (axSimBoardJournalEntry(kind, i, &r) && r.code == code)
-                out.push_back(r);
-        return out;
-    }
+    std::vector<AxSimBoardRequest> calls(uint32_t code) { return boardCalls(code, GetParam() - 2); }
 };
 
 TEST_P(CircularBoardTest, DefaultButtonArcMapsMapOneHoldsTheMarksAndTheCloseStopsIt) {

@@ -9,6 +9,7 @@
 #include "Prompts.h"
 #include "QUENSpinEdit.h"
 #include "RegisterPages.h"
+#include "SimBoardFamiliesTest.h"
 #include "ReturnToHomeForm.h"
 #include "WorkPageRegistry.h"
 
@@ -423,6 +424,60 @@ TEST_F(HomeTest, ALibraryFailingEveryCallNeverLeavesThePageLocked) {
     EXPECT_EQ(MoveFlag(0, 0, MoveHomeReturn), 0);
     pmxsimClearFaults();
 }
+
+// On RTEX and MECHATROLINK-III the board's home reply says "done": the page stays locked
+// while the search runs, unlocks at the first poll that reads its end, and a search that
+// ends at once leaves it unlocked.
+class HomeBoardTest : public HomeTest, public ::testing::WithParamInterface<int> {
+protected:
+    // Home polls of axis 1 so far, and those that read the search ended (a nonzero reply).
+    static int polls(int kind, bool endedOnly) {
+        int n = 0;
+        for (const auto& r : boardCalls(0x708, kind))
+            n += r.words[0] == 1 && (!endedOnly || r.pointee[1] != 0);
+        return n;
+    }
+};
+
+TEST_P(HomeBoardTest, LockedWhileTheSearchRunsAndUnlockedAtTheFirstPollThatReadsItsEnd) {
+    const int platform = GetParam();
+    const int kind = platform - 2;
+    ASSERT_NO_FATAL_FAILURE(open(platform, 4));
+    axSimBoardUseVirtualClock(kind, 0);  // the search moves only as the test advances the clock
+    axSimBoardJournalClear(kind);
+    page->OnMoveModeSetClick(page->smnBtnMode1);
+    select({1});
+    const auto unlocked = [&] { return page->ControlsEnabled.load() == 1; };
+
+    // On the origin sensor in mode 0 the search ends at once.
+    click(page->imgMoveBtn[0]);
+    ASSERT_TRUE(axtest::waitForGui(unlocked, 5000));
+    EXPECT_EQ(polls(kind, true), 1);
+
+    // From +20000 towards minus at the page's 5000 pulses per second: about 4 s.
+    page->WaitUntilIdle();
+    ASSERT_EQ(platform == 2 ? CCxLib::xStSetPosition(1, 0, 20000.0) : CCcLib::cStSetPosition(1, 0, 20000.0), 0);
+    axSimBoardJournalClear(kind);
+    click(page->imgMoveBtn[0]);
+    for (int step = 0; step < 6; ++step) {
+        axSimBoardAdvance(kind, 0.5);
+        const int seen = polls(kind, false);
+        ASSERT_TRUE(axtest::waitForGui([&] { return polls(kind, false) >= seen + 2; }, 5000)) << step;
+        EXPECT_EQ(page->ControlsEnabled.load(), 0) << step;
+        EXPECT_EQ(MoveFlag(platform, 1, MoveHomeReturn), 1) << step;
+    }
+    const int32_t on = axSimBoardPosition(kind, 1);
+    EXPECT_GT(on, 0);
+    EXPECT_LT(on, 20000);
+    EXPECT_EQ(polls(kind, true), 0);
+    axSimBoardAdvance(kind, 10.0);
+    ASSERT_TRUE(axtest::waitForGui(unlocked, 5000));
+    EXPECT_EQ(polls(kind, true), 1);
+    EXPECT_EQ(MoveFlag(platform, 1, MoveHomeReturn), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, HomeBoardTest, ::testing::Values(2, 3),
+                         [](const auto& info) { return info.param == 2 ? "Rtex" : "Mechatrolink"; });
 
 TEST_F(PageTest, TheHomePageIsRegisteredWithItsReset) {
     RegisterPages();
