@@ -2,18 +2,25 @@
 // speed pattern per axis, single and group searches on the engine (origin
 // sensor at 0), the home poll and the success flag.
 //
+// Home modes 0 to 4 are those of the home-return page's items: stop on the
+// origin; origin, stop, back and forth at the reverse speed onto its edge;
+// origin, slow down to the axis's initial speed, stop on the EZ count;
+// origin, stop on the EZ count; origin, stop, back at the reverse speed, stop
+// on the EZ count. The EZ count counts the engine's index pulses.
+//
 // Home poll (0x708): 0 while the axis searches, 1 otherwise (a search that
 // failed is over as well: the success flag tells). Direction 0 searches
-// towards minus, 1 towards plus. A search for the origin or the index that
-// meets the end limit first stops there, failed.
+// towards minus, 1 towards plus. A search that meets the end limit before
+// the origin stops there, failed.
 #include "BoardFamilies.h"
 
 namespace simboard {
 namespace {
 
+using axiora::sim::BoardHomeMode;
 using axiora::sim::Direction;
 using axiora::sim::HomeConfig;
-using axiora::sim::HomeMode;
+using axiora::sim::kBoardHomeModes;
 using axiora::sim::HomeSpeed;
 using axiora::sim::HomeState;
 using axiora::sim::MotionError;
@@ -26,7 +33,9 @@ bool ValidAxis(int32_t axis) { return axis >= 0 && axis < 32; }
 void ApplyConfig(FamilyContext& c, int axis) {
     const HomeWords& w = c.state.home[axis];
     HomeConfig cfg;
-    cfg.mode = static_cast<HomeMode>(w.config[0] >= 0 && w.config[0] <= 4 ? w.config[0] : 0);
+    const BoardHomeMode& m = kBoardHomeModes[w.config[0] >= 0 && w.config[0] <= 4 ? w.config[0] : 0];
+    cfg.mode = m.sensor;
+    cfg.finish = m.finish;
     cfg.ezCount = w.config[1];
     cfg.escDist = w.config[2];
     cfg.offset = w.config[3];
@@ -46,6 +55,11 @@ void ApplySpeed(FamilyContext& c, int axis) {
 }
 
 void StartHome(FamilyContext& c, int axis, bool plus) {
+    // Vini of the slow-down mode: the initial speed of the axis's moves as it stands now
+    // (0: the reverse speed).
+    HomeSpeed hs = c.engine.homeSpeed(axis);
+    hs.slowVel = c.state.axis[axis].speed[4] > 0 ? c.state.axis[axis].speed[4] : 0;
+    c.engine.setHomeSpeed(axis, hs);
     ReportAxis(c, axis, c.engine.startHome(axis, plus ? Direction::Plus : Direction::Minus));
 }
 

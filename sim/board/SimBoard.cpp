@@ -80,6 +80,8 @@ uint32_t SimBoard::mioLocked(int axis) const {
         s |= kMioPlusLimit;
     if (st.origin)
         s |= kMioOrigin;
+    if (st.index)
+        s |= kMioIndex;
     const BoardAxis& a = axes_[axis];
     return (s | a.forceSet) & ~a.forceClear;
 }

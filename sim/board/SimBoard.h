@@ -19,6 +19,7 @@ namespace simboard {
 
 // DevMioStatus bits the board reports.
 constexpr uint32_t kMioInPosition = 1u << 8;
+constexpr uint32_t kMioIndex = 1u << 9; // EZ: on an index pulse
 constexpr uint32_t kMioAlarm = 1u << 13;
 constexpr uint32_t kMioReady = 1u << 14;
 constexpr uint32_t kMioMinusLimit = 1u << 16;

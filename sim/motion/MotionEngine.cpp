@@ -150,6 +150,7 @@ AxisStatus MotionEngine::status(int ax) const {
   s.plusSoftLimit = a.soft.enabled && a.cmd >= a.soft.max;
   s.minusSoftLimit = a.soft.enabled && a.cmd <= a.soft.min;
   s.origin = a.cmd >= -half && a.cmd <= half;
+  s.index = (a.cmd + a.fbOffset) % d_->opt.indexPitch == 0;
   s.moving = d_->busy(a);
   s.homing = a.homeState == HomeState::Searching;
   s.inPosition = a.present && a.servo && !s.moving;

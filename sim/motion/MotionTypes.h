@@ -114,6 +114,26 @@ enum class HomeFinish : std::uint8_t {
   IndexBackFast,   // stop, back at search speed and stop on the index
 };
 
+// A board home mode as its item on the home-return page reads: the sensor it searches for and
+// what follows.
+struct BoardHomeMode {
+  HomeMode sensor;
+  HomeFinish finish;
+};
+
+// The board home modes 0 to 8 in the page's order.
+inline constexpr BoardHomeMode kBoardHomeModes[] = {
+    {HomeMode::Origin, HomeFinish::Stop},            // ORG ON > Stop
+    {HomeMode::Origin, HomeFinish::OffAndOn},        // > Back (Vr) > ORG OFF > Forward (Vr) > ORG ON
+    {HomeMode::Origin, HomeFinish::IndexAheadSlow},  // > Slow down (Vini) > Stop on EZ count
+    {HomeMode::Origin, HomeFinish::IndexAhead},      // > Stop on EZ count
+    {HomeMode::Origin, HomeFinish::IndexBack},       // > Stop > Back (Vr) > Stop on EZ count
+    {HomeMode::Origin, HomeFinish::IndexBackFast},   // > Stop > Back (Vwork) > Stop on EZ count
+    {HomeMode::Limit, HomeFinish::Off},              // EL ON > Stop > Back (Vr) > EL OFF > Stop
+    {HomeMode::Limit, HomeFinish::IndexBack},        // > Back (Vr) > Stop on EZ count
+    {HomeMode::Limit, HomeFinish::IndexBackFast},    // > Back (Vwork) > Stop on EZ count
+};
+
 // The most index pulses a home search counts past its sensor.
 inline constexpr std::int32_t kMaxEzCount = 1 << 20;
 
@@ -155,6 +175,7 @@ struct AxisStatus {
   bool plusSoftLimit = false; // at or beyond the enabled + soft limit
   bool minusSoftLimit = false;
   bool origin = false;        // origin sensor active
+  bool index = false;         // feedback counter on an index pulse (a multiple of the pitch)
   bool inPosition = false;    // stopped with the servo on and feedback on command
   bool moving = false;
   bool homing = false;

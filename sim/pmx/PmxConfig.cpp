@@ -15,33 +15,17 @@ namespace {
 // an image brought.
 double usableFactor(double v) { return std::isfinite(v) && v != 0.0 ? v : 1.0; }
 
-// The board's 13 home modes on the engine's search: the sensor, what follows it, and
-// whether the deviation counter is cleared at the end (9 to 12 run 0, 3, 5 and 8 so).
-struct BoardHomeMode {
-  axiora::sim::HomeMode sensor;
-  axiora::sim::HomeFinish finish;
+// The board's 13 home modes on the engine's search: 0 to 8 as the shared table reads them,
+// 9 to 12 run 0, 3, 5 and 8 and then clear the deviation counter.
+struct PciHomeMode {
+  axiora::sim::BoardHomeMode search;
   bool clearDeviation;
 };
 constexpr int kHomeModes = 13;
-BoardHomeMode boardHomeMode(int mode) {
-  using axiora::sim::HomeFinish;
-  using axiora::sim::HomeMode;
-  static constexpr BoardHomeMode modes[9] = {
-      {HomeMode::Origin, HomeFinish::Stop, false},            // ORG ON > Stop
-      {HomeMode::Origin, HomeFinish::OffAndOn, false},        // > Back (Vr) > ORG OFF > Forward (Vr) > ORG ON
-      {HomeMode::Origin, HomeFinish::IndexAheadSlow, false},  // > Slow down (Vini) > Stop on EZ count
-      {HomeMode::Origin, HomeFinish::IndexAhead, false},      // > Stop on EZ count
-      {HomeMode::Origin, HomeFinish::IndexBack, false},       // > Stop > Back (Vr) > Stop on EZ count
-      {HomeMode::Origin, HomeFinish::IndexBackFast, false},   // > Stop > Back (Vwork) > Stop on EZ count
-      {HomeMode::Limit, HomeFinish::Off, false},              // EL ON > Stop > Back (Vr) > EL OFF > Stop
-      {HomeMode::Limit, HomeFinish::IndexBack, false},        // > Back (Vr) > Stop on EZ count
-      {HomeMode::Limit, HomeFinish::IndexBackFast, false},    // > Back (Vwork) > Stop on EZ count
-  };
+PciHomeMode pciHomeMode(int mode) {
   static constexpr int base[4] = {0, 3, 5, 8};
-  if (mode < 9) return modes[mode];
-  BoardHomeMode m = modes[base[mode - 9]];
-  m.clearDeviation = true;
-  return m;
+  if (mode < 9) return {axiora::sim::kBoardHomeModes[mode], false};
+  return {axiora::sim::kBoardHomeModes[base[mode - 9]], true};
 }
 
 // The board's position-clear modes on the engine's: 0 clears both at the moment the sensor
@@ -95,9 +79,9 @@ void Sdk::applyImage(int axis) {
     const int64_t esc = toPulses(a, c.homeEsc, okE), off = toPulses(a, c.homeOffset, okO);
     if (c.homeMode >= 0 && c.homeMode < kHomeModes && c.homeEz >= 0 && c.homeEz <= axiora::sim::kMaxEzCount &&
         okE && okO && esc >= 0 && esc <= INT32_MAX) {
-      const BoardHomeMode m = boardHomeMode(c.homeMode);
-      home.mode = m.sensor;
-      home.finish = m.finish;
+      const PciHomeMode m = pciHomeMode(c.homeMode);
+      home.mode = m.search.sensor;
+      home.finish = m.search.finish;
       home.clearDeviation = m.clearDeviation;
       home.ezCount = c.homeEz;
       home.escDist = static_cast<int32_t>(esc);

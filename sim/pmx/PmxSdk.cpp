@@ -355,7 +355,7 @@ int Sdk::mioStatus(int axis) const {
   if (s.minusLimit) v |= kMioMinusLimit;
   if (s.origin) v |= kMioOrigin;
   if (eng_->velocity(axis) < 0) v |= kMioDirMinus;
-  if (eng_->feedbackPosition(axis) % eng_->options().indexPitch == 0) v |= kMioIndex;
+  if (s.index) v |= kMioIndex;
   if (axis_[static_cast<std::size_t>(axis)].latched) v |= kMioLatch;
   if (s.inPosition) v |= kMioInPosition;
   return v;

@@ -1,12 +1,15 @@
 // The home search family of every build, over the simulated board.
 #include "FamilyTest.h"
 
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t kMioPlusLimit = 1u << 17;  // DevMioStatus +EL
+constexpr uint32_t kMioIndex = 1u << 9;       // DevMioStatus EZ: on an index pulse
 
 class HomeFamily : public devtest::FamilyTest {};
 
@@ -134,6 +137,84 @@ TEST_P(HomeFamily, SearchEndsAtTheOriginOrFailedAtTheEndLimit) {
             EXPECT_EQ(ok, 0);
             EXPECT_TRUE(mio & kMioPlusLimit);
         }
+    }
+}
+
+// Home modes 0 to 4 as the home-return page's items read them, towards the origin from
+// +20000 and from -20000, with the page's home speeds, EZ count 2, an initial speed (Vini) of
+// 500 and the counters kept: where each search ends, how fast it comes onto its end, and the
+// EZ bit lighting at each index pulse (every 1000 pulses) it passes.
+TEST_P(HomeFamily, BoardModesRunAsThePageItemsRead) {
+    struct Case {
+        const char* what;
+        int mode;
+        int32_t from;
+        int32_t end;
+        std::vector<int32_t> lastLit; // index pulses lit after those on the way to the origin
+        int arrival;                  // speed as it last passed 10 pulses off its end (0: not checked)
+    };
+    const Case cases[] = {
+        {"0 ORG ON > Stop: braked past the origin", 0, 20000, -185, {}, 0},
+        {"1 back (Vr) off the origin, forward (Vr) onto it", 1, 20000, 2, {0}, 1000},
+        {"2 slow down (Vini), 2nd EZ", 2, 20000, -1000, {-1000}, 500},
+        {"3 2nd EZ", 3, 20000, -1000, {-1000}, 5000},
+        {"4 stop, back (Vr), 2nd EZ", 4, 20000, 1000, {0, 1000}, 1000},
+        {"0 from minus", 0, -20000, 185, {}, 0},
+        {"1 from minus", 1, -20000, -2, {0}, 1000},
+        {"2 from minus", 2, -20000, 1000, {1000}, 500},
+        {"3 from minus", 3, -20000, 1000, {1000}, 5000},
+        {"4 from minus", 4, -20000, -1000, {0, -1000}, 1000},
+    };
+    load();
+    axSimBoardUseVirtualClock(kind, 0);
+    servoOn({1});
+    ASSERT_EQ(lib.CfgSetSpeedPattern(1, 1, 10000, 100000, 100000, 500, 0), 0);
+    ASSERT_EQ(lib.HomeSetPosClrMode(1, 3), 0);
+    ASSERT_EQ(lib.HomeSetSpeedPattern(1, 2, 5000, 100000, 100000, 1000), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(lib.StSetPosition(1, 0, c.from), 0);
+        ASSERT_EQ(lib.StSetPosition(1, 1, c.from), 0);
+        ASSERT_EQ(lib.HomeSetConfig(1, c.mode, 1, 10, 0.0), 0);
+        ASSERT_EQ(lib.HomeMoveStart(1, c.from > 0 ? 0 : 1), 0);
+        std::vector<int32_t> lit; // where the EZ bit came on
+        bool was = true;          // on an index pulse at the start
+        double arrival = 0;
+        int done = 0;
+        int32_t at = c.from;
+        for (int i = 0; i < 100000 && done == 0; ++i) {
+            // Near an index pulse or the end, steps of under a pulse, so the axis stands on
+            // every pulse it passes; elsewhere at most 5 pulses (5000 pulses/s).
+            const int32_t pitchOff = (at % 1000 + 1000) % 1000;
+            const bool near = pitchOff < 10 || pitchOff > 990 || std::abs(at - c.end) < 20;
+            axSimBoardAdvance(kind, near ? 0.00015 : 0.001);
+            at = axSimBoardPosition(kind, 1);
+            const bool on = axSimBoardMioStatus(kind, 1) & kMioIndex;
+            if (on && !was)
+                lit.push_back(at);
+            was = on;
+            if (std::abs(at - c.end) == 10) { // the last time counts
+                ASSERT_EQ(lib.StGetSpeed(1, 0, &arrival), 0);
+            }
+            if (i % 16 == 0) {
+                ASSERT_EQ(lib.HomeIsBusy(1, &done), 0);
+            }
+        }
+        ASSERT_EQ(done, 1);
+        EXPECT_EQ(axSimBoardPosition(kind, 1), c.end);
+        // Every index pulse on the way, the one at the origin included, then the mode's own.
+        const int32_t pitch = c.from > 0 ? -1000 : 1000;
+        std::vector<int32_t> want;
+        for (int32_t p = c.from + pitch; p != pitch; p += pitch)
+            want.push_back(p);
+        want.insert(want.end(), c.lastLit.begin(), c.lastLit.end());
+        EXPECT_EQ(lit, want);
+        if (c.arrival != 0) {
+            EXPECT_EQ(arrival, c.arrival);
+        }
+        int ok = 0;
+        EXPECT_EQ(lib.HomeGetSuccess(1, &ok), 0);
+        EXPECT_EQ(ok, 1);
     }
 }
 

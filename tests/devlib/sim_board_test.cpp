@@ -83,7 +83,7 @@ TEST_F(SimBoard, JournalDecodesWordsAndOutputs) {
     pk.words[1] = reinterpret_cast<intptr_t>(&status);
     uint32_t err = 0;
     ASSERT_EQ(send(pk, &err), 1);
-    EXPECT_EQ(status, (1 << 14) | (1 << 18)); // ready, at the origin
+    EXPECT_EQ(status, (1 << 9) | (1 << 14) | (1 << 18)); // on an index pulse, ready, at the origin
     pk.code = 0x202;
     pk.words[0] = -1; // sign-extended value word
     pk.words[1] = 1;
