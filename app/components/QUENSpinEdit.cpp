@@ -438,6 +438,12 @@ bool TQUENSpinEdit::ClipboardEditAllowed() const { return editorEnabled_ && !isR
 
 void TQUENSpinEdit::keyPressEvent(QKeyEvent* e) {
     int key = e->key();
+    // A Tab that reaches the field (Ctrl+Tab, Ctrl+Shift+Tab) is the tab
+    // control's around it, never a character for the key filter to refuse.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        e->ignore();
+        return;
+    }
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         UpDownClick(key == Qt::Key_Up);
         if (OnKeyDown)

@@ -15,7 +15,7 @@ const QColor ActiveTextBack(247, 247, 252);
 const QColor OtherTextBack(225, 225, 225);
 } // namespace
 
-SkinTabBar::SkinTabBar(QWidget* parent) : QTabBar(parent) {
+SkinTabBar::SkinTabBar(QWidget* parent) : ShownTabBar(parent) {
     setDrawBase(false);
     setUsesScrollButtons(false);
     setExpanding(false);
@@ -95,7 +95,7 @@ void SkinTabBar::paintEvent(QPaintEvent*) {
     }
 }
 
-SkinTabWidget::SkinTabWidget(QWidget* parent) : QTabWidget(parent), bar_(new SkinTabBar) {
+SkinTabWidget::SkinTabWidget(QWidget* parent) : ShownTabWidget(parent), bar_(new SkinTabBar) {
     setTabBar(bar_);
 }
 

@@ -6,10 +6,9 @@
 // open pages' tabs do not fit, the widest share the room and show their
 // captions shortened, whole in their tool tips, so a tab stays where the
 // user clicked it.
-#include <QTabBar>
-#include <QTabWidget>
+#include "ShownTabs.h"
 
-class SkinTabBar : public QTabBar {
+class SkinTabBar : public ShownTabBar {
     Q_OBJECT
 public:
     explicit SkinTabBar(QWidget* parent = nullptr);
@@ -33,7 +32,7 @@ private:
     int widthCap() const;
 };
 
-class SkinTabWidget : public QTabWidget {
+class SkinTabWidget : public ShownTabWidget {
     Q_OBJECT
 public:
     explicit SkinTabWidget(QWidget* parent = nullptr);

@@ -117,7 +117,7 @@ public:
 
 } // namespace
 
-PageTabBar::PageTabBar(QWidget* parent) : QTabBar(parent) {
+PageTabBar::PageTabBar(QWidget* parent) : ShownTabBar(parent) {
     setDrawBase(false);
     setElideMode(Qt::ElideNone);
     auto* style = new PageTabStyle;
@@ -215,14 +215,14 @@ bool isUserInput(QEvent::Type type) {
 
 bool PageTabBar::event(QEvent* e) {
     if (!isUserInput(e->type()))
-        return QTabBar::event(e);
+        return ShownTabBar::event(e);
     ++userInput_;
-    const bool handled = QTabBar::event(e);
+    const bool handled = ShownTabBar::event(e);
     --userInput_;
     return handled;
 }
 
-PageTabWidget::PageTabWidget(QWidget* parent) : QTabWidget(parent), Bar(new PageTabBar(this)) {
+PageTabWidget::PageTabWidget(QWidget* parent) : ShownTabWidget(parent), Bar(new PageTabBar(this)) {
     setTabBar(Bar);
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         if (Bar->userInput_ == 0 || changing_ || !OnChange)
@@ -234,12 +234,12 @@ PageTabWidget::PageTabWidget(QWidget* parent) : QTabWidget(parent), Bar(new Page
     });
 }
 
-// Ctrl+Tab and Ctrl+PageDown reach the tabs through the page control.
+// Ctrl+Tab and Ctrl+Shift+Tab reach the tabs through the page control.
 bool PageTabWidget::event(QEvent* e) {
     if (e->type() != QEvent::KeyPress)
-        return QTabWidget::event(e);
+        return ShownTabWidget::event(e);
     ++Bar->userInput_;
-    const bool handled = QTabWidget::event(e);
+    const bool handled = ShownTabWidget::event(e);
     --Bar->userInput_;
     return handled;
 }

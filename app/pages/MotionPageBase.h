@@ -7,6 +7,7 @@
 #include "GuiWaits.h"
 #include "PlatformBaseForm.h"
 #include "RepeatWorker.h"
+#include "ShownTabs.h"
 #include "WorkPage.h"
 
 #include <QPixmap>
@@ -64,7 +65,7 @@ private:
 // the others flat, captions centred. Each tab is as wide as its caption; when
 // the captions of a language do not fit the page's width side by side, their
 // font steps down (not below 10 pixels) rather than the row scrolling.
-class PageTabBar : public QTabBar {
+class PageTabBar : public ShownTabBar {
 public:
     explicit PageTabBar(QWidget* parent);
     QPixmap ActivePicture;
@@ -92,7 +93,7 @@ private:
 // changes the tab (a left click, the arrow keys, Ctrl+Tab, the wheel over
 // the tabs), once per change; a tab the program selects, hides or shows
 // runs nothing, as a right click does not.
-class PageTabWidget : public QTabWidget {
+class PageTabWidget : public ShownTabWidget {
 public:
     explicit PageTabWidget(QWidget* parent);
     PageTabBar* Bar;

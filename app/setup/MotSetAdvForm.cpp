@@ -5,6 +5,7 @@
 #include "QUENSpinEdit.h"
 #include "SelLib.h"
 #include "SettingsForm.h"
+#include "ShownTabs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTabBar>
 
 using motioncfg::ChannelConfig;
 using motioncfg::Field;
@@ -78,7 +78,7 @@ TMotSetAdvForm::TMotSetAdvForm(TSettingsForm* settings, QWidget* parent) : Setup
     setObjectName(QStringLiteral("MotSetAdvForm"));
     auto* page = new QGroupBox(QStringLiteral("Motion Config - Advanced"), this);
     page->setGeometry(0, 0, PageWidth, 560);
-    tsMotAdv_SetupMenu = new QTabBar(page);
+    tsMotAdv_SetupMenu = new ShownTabBar(page);
     tsMotAdv_SetupMenu->setObjectName(QStringLiteral("tsMotAdv_SetupMenu"));
     for (const char* t : kTabs) tsMotAdv_SetupMenu->addTab(QString::fromLatin1(t));
     tsMotAdv_SetupMenu->setGeometry(6, 18, PageWidth - 12, 26);
