@@ -69,6 +69,8 @@ void TMainForm::setSheetVisible(int index, bool visible) {
 }
 
 void TMainForm::OpenWorkPage(int index) {
+    if (!PlatformOffersPage(DevicePlatform.load(), index))
+        return;
     const int language = LanguageCode();
     if (index == PageStartup) {
         for (int i = 3; i <= 12; ++i)

@@ -54,13 +54,16 @@ void TMainForm::DockStatusPanels() {
     menuItem("mn_ResetDevice")->setVisible(platform == 0);
     menuItem("mn_ResearchDevice")->setVisible(platform == 1);
     menuItem("mnNodeSearchConfig")->setVisible(platform == 1);
-    for (const char* name : {"mn_PosCmp", "mn_ExtSw", "mn_LstMot", "mn_Interrupt", "mn_DebugCenter"})
+    menuItem("mn_PosCmp")->setEnabled(PlatformOffersPage(platform, PagePositionCompare));
+    menuItem("mn_ExtSw")->setEnabled(PlatformOffersPage(platform, PageExternalSwitch));
+    menuItem("mn_LstMot")->setEnabled(PlatformOffersPage(platform, PageListedMotion));
+    for (const char* name : {"mn_Interrupt", "mn_DebugCenter"})
         menuItem(name)->setEnabled(platform == 0);
     menuItem("mn_SelectLanguage")->setEnabled(true);
     for (int t : {8, 10})
         imgToolBar[t]->setEnabled(platform == 0 || platform == 1);
     for (int t : {9, 11, 12})
-        imgToolBar[t]->setEnabled(platform == 0);
+        imgToolBar[t]->setEnabled(PlatformOffersPage(platform, t));
     if (platform == 2 || platform == 3)
         for (const char* name : {"mn_SimulMode", "mn_UpdateInterval", "mn_CommReset", "mn_DevReset"})
             menuItem(name)->setVisible(true);

@@ -63,7 +63,7 @@ bool TMainForm::toolbarWithoutAxes(int tag) const { return AxesPresentMirror == 
 
 bool TMainForm::toolbarUnavailable(int tag) const {
     const int platform = DevicePlatform.load();
-    if ((tag == 9 || tag == 11 || tag == 12) && platform != PlatformPci)
+    if (!PlatformOffersPage(platform, tag))
         return true;
     return (tag == 8 || tag == 10) && (platform == PlatformRtex || platform == PlatformMechatrolink);
 }

@@ -30,6 +30,13 @@ inline constexpr int WorkPageCount = LastWorkPage - FirstWorkPage + 1;
 
 constexpr bool IsWorkPage(int index) { return index >= FirstWorkPage && index <= LastWorkPage; }
 
+// Whether a platform (0 PCI, 1 NWIO, 2 RTEX, 3 MECHATROLINK-III) offers a
+// page: position compare, external switch and listed motion run on the PCI
+// boards alone. A page not offered opens by no path.
+constexpr bool PlatformOffersPage(int platform, int index) {
+    return platform == 0 || (index != PagePositionCompare && index != PageExternalSwitch && index != PageListedMotion);
+}
+
 struct PageSheetInfo {
     const char* sheet;          // tab sheet object name
     const char* form;           // class of the page form

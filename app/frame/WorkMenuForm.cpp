@@ -222,8 +222,8 @@ void TWorkMenuForm::WorkMenuClick(SkinImage* t) {
     const int page = PageOfTag(t->tag());
     if (page < 0)
         return;
-    if (DevicePlatform.load() == PlatformNwio &&
-        (page == PagePositionCompare || page == PageExternalSwitch || page == PageListedMotion || page == PageSpline))
+    const int platform = DevicePlatform.load();
+    if (!PlatformOffersPage(platform, page) || (platform == PlatformNwio && page == PageSpline))
         return;
     if (MainForm)
         MainForm->OpenWorkPage(page);

@@ -2,7 +2,8 @@
 // arrive: Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown, Ctrl+PageUp, the arrow
 // keys on a focused tab bar and the wheel over it move only among the tabs
 // shown, so no page a platform does not offer, no page the user has not
-// opened and no settings tab the program hides comes into view.
+// opened and no settings tab the program hides comes into view; a saved
+// list of open pages reopens only the pages the bound platform offers.
 #include "LinearInterpolationForm.h"
 #include "MainForm.h"
 #include "NwDaemonFixture.h"
@@ -13,6 +14,7 @@
 #include "ProgramFixture.h"
 #include "Prompts.h"
 #include "QUENSpinEdit.h"
+#include "WorkDataImage.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,11 @@
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +133,7 @@ protected:
             }
         }
     }
+    std::filesystem::path workDataFile(const char* name) { return dirs.data() / "WorkData" / name; }
 
     axtest::NwDaemonProcess daemon_;
 };
@@ -256,6 +264,42 @@ TEST_F(TabInputTest, SettingsTabsMoveOnlyAmongTheTabsTheModeShows) {
             }
         }
     }
+}
+
+// RTEX's saved page list names position compare, external switch and
+// listed motion beside point to point, position compare active: the switch
+// opens point to point alone and makes it the active page, and the list
+// saved on leaving RTEX names only it.
+TEST_F(TabInputTest, SavedPageListOpensOnlyThePagesRtexOffers) {
+    const std::filesystem::path file = workDataFile("RTEX.wkx");
+    std::vector<char> bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t header = 408, size = WorkDataBlock(PlatformRtex).size();
+    ASSERT_EQ(bytes.size(), header + size);
+    auto put = [&](size_t offset, int32_t v) { std::memcpy(bytes.data() + header + offset, &v, sizeof v); };
+    auto get = [&](size_t offset) {
+        int32_t v = 0;
+        std::memcpy(&v, bytes.data() + header + offset, sizeof v);
+        return v;
+    };
+    put(workdata::openPagesMaskOffset(size),
+        (1 << PageP2P) | (1 << PagePositionCompare) | (1 << PageExternalSwitch) | (1 << PageListedMotion));
+    put(workdata::activePageOffset(size), PagePositionCompare);
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+
+    ASSERT_NO_FATAL_FAILURE(switchTo(PlatformRtex));
+    expectMainShows({PageStartup, PageWorkMenu, PageDeviceInfo, PageP2P}, "after the switch");
+    EXPECT_EQ(main().activeIndex(), PageP2P);
+
+    ASSERT_NO_FATAL_FAILURE(switchTo(PlatformPci, true, true));
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(bytes.size(), header + size);
+    EXPECT_EQ(get(workdata::openPagesMaskOffset(size)), 1 << PageP2P);
 }
 
 } // namespace
