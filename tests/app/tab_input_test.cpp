@@ -14,6 +14,7 @@
 #include "ProgramFixture.h"
 #include "Prompts.h"
 #include "QUENSpinEdit.h"
+#include "WheelInput.h"
 #include "WorkDataImage.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <cstdint>
 #include <cstring>
@@ -54,12 +54,9 @@ const MoveCase BarMoves[] = {
     {"wheel down", Move::WheelDown, false},     {"wheel up", Move::WheelUp, false},
 };
 
-// One wheel notch over a widget, delivered as the window system delivers it.
+// Wheel notches over a widget, delivered as the window system delivers them.
 void wheelNotch(QWidget* w, QPoint at, int notches) {
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
-                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    QApplication::instance()->notify(w, &e);
+    ASSERT_TRUE(axtest::TurnWheel(w, at, notches * QWheelEvent::DefaultDeltasPerStep));
     QApplication::processEvents();
 }
 
