@@ -80,33 +80,42 @@ int WorkDataFiles::LoadStartupSettings() {
     return 1;
 }
 
-void WorkDataFiles::LoadProjectFile(const std::string& path) {
+void WorkDataFiles::readProject(const std::string& path) {
     auto pf = filebytes::readFile(path, projectfile::FileSize);
     if (pf.status == filebytes::ReadStatus::Missing) {
         message(LanguageText("작업데이터 파일이 없습니다.", "WorkData file does not exist.",
                              "作業 デ-タ ファイルが ないです."),
                 MbOk);
-    } else {
-        ByteView b(pf.bytes.data(), pf.bytes.size());
-        bool ok = pf.status == filebytes::ReadStatus::Ok && pf.size == projectfile::FileSize &&
-                  b.u16(0) == 1 && b.u16(2) == 1 &&
-                  validPlatform(b.i8(projectfile::HeaderSize + projectfile::PlatformOffset));
-        if (ok) {
-            std::memcpy(Project.Block, pf.bytes.data() + projectfile::HeaderSize, projectfile::BlockSize);
-        } else {
-            damaged(path, pf.size, projectfile::FileSize);
-        }
+        return;
     }
+    ByteView b(pf.bytes.data(), pf.bytes.size());
+    bool ok = pf.status == filebytes::ReadStatus::Ok && pf.size == projectfile::FileSize && b.u16(0) == 1 &&
+              b.u16(2) == 1 && validPlatform(b.i8(projectfile::HeaderSize + projectfile::PlatformOffset));
+    if (ok) {
+        std::memcpy(Project.Block, pf.bytes.data() + projectfile::HeaderSize, projectfile::BlockSize);
+    } else {
+        damaged(path, pf.size, projectfile::FileSize);
+    }
+}
 
+void WorkDataFiles::loadWorkData(int platform, const std::string& path) {
+    WorkDataFilePath = path;
+    // A missing or damaged file is as no file: the platform's defaults.
+    if (ReadWorkDataFile(platform, WorkDataFilePath) != ReadResult::Loaded) ResetWorkData();
+}
+
+void WorkDataFiles::LoadProjectFile(const std::string& path) {
+    readProject(path);
     // From here on the block in memory rules, whether just read or not.
     ByteView block(Project.Block);
-    WorkDataFilePath = datapaths::mapStoredPath(block.text(projectfile::PathOffset, projectfile::PathField));
     int platform = block.i8(projectfile::PlatformOffset);
     if (!validPlatform(platform)) return;  // the block only ever holds checked values
     DevicePlatform.store(platform, std::memory_order_relaxed);
+    loadWorkData(platform, projectWorkDataPath());
+}
 
-    // A missing or damaged file is as no file: the platform's defaults.
-    if (ReadWorkDataFile(platform, WorkDataFilePath) != ReadResult::Loaded) ResetWorkData();
+std::string WorkDataFiles::projectWorkDataPath() {
+    return datapaths::mapStoredPath(ByteView(Project.Block).text(projectfile::PathOffset, projectfile::PathField));
 }
 
 WorkDataFiles::ReadResult WorkDataFiles::ReadWorkDataFile(int platform, const std::string& path) {
@@ -199,9 +208,15 @@ void WorkDataFiles::smnu_LoadWorksClick(QObject*) {
                              "作業 デ-タを ロ-ドします."),
                 MbOkCancel) != IdOk)
         return;
+    // The platform stays the one bound: a project last saved on another
+    // platform names that platform's file, so the bound one's own is read.
     const int bound = DevicePlatform.load(std::memory_order_relaxed);
-    LoadProjectFile(ProjectFilePath);
-    if (DevicePlatform.load(std::memory_order_relaxed) == bound && hooks.WorkDataLoaded) hooks.WorkDataLoaded();
+    if (!validPlatform(bound)) return;
+    readProject(ProjectFilePath);
+    loadWorkData(bound, ByteView(Project.Block).i8(projectfile::PlatformOffset) == bound
+                            ? projectWorkDataPath()
+                            : datapaths::workDataFilePath(bound));
+    if (hooks.WorkDataLoaded) hooks.WorkDataLoaded();
 }
 
 void WorkDataFiles::smnu_SaveWorksClick(QObject* sender) {

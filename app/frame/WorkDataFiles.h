@@ -85,7 +85,8 @@ public:
     // Reads VERSION and PRJ_FILE; loads the project file when it exists.
     // 1 when it existed, else 0.
     int LoadStartupSettings();
-    // Loads the project and the work data of its platform.
+    // Loads the project and the work data of its platform, which becomes
+    // the current one (at start, before any platform is bound).
     void LoadProjectFile(const std::string& path);
     // Reads a work-data file into the block of the platform, whole or not at
     // all: a file of another size or header is shown as damaged, set aside as
@@ -104,6 +105,9 @@ public:
     // PCI current.
     void CreateDefaultWorkData();
 
+    // Reads the bound platform's work data again, from the file the project
+    // names when it names that platform, else from the platform's own file;
+    // the platform stays.
     void smnu_LoadWorksClick(QObject* sender);
     // A null sender saves without asking.
     void smnu_SaveWorksClick(QObject* sender);
@@ -112,6 +116,14 @@ public:
 
 private:
     int message(const std::string& text, int mode);
+    // The project file's block into memory; a missing or damaged file is
+    // shown and leaves the block as it was.
+    void readProject(const std::string& path);
+    // The platform's block from that file, or its defaults when the file is
+    // missing or damaged.
+    void loadWorkData(int platform, const std::string& path);
+    // The work-data path the project block names, mapped into the data folder.
+    std::string projectWorkDataPath();
     bool saveProject(std::string* failure);
     bool saveWorkData(std::string* failure);
     void damaged(const std::string& path, uint64_t size, uint64_t expected);

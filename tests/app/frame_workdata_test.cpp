@@ -401,8 +401,75 @@ TEST_F(WorkDataTest, LoadCommandAsksAndCancelLoadsNothing) {
     EXPECT_EQ(WorkDataImage.Mech[0], 0);
     answer = 6;
     files.smnu_LoadWorksClick(nullptr);
-    EXPECT_EQ(DevicePlatform.load(), 3);
-    EXPECT_EQ(WorkDataImage.Mech[0], 'm');
+    EXPECT_EQ(DevicePlatform.load(), 0);
+    EXPECT_EQ(WorkDataImage.Mech[0], 0);
+}
+
+// The command reads the bound platform's work data and keeps the platform:
+// from the file the project names when it names that platform, else from
+// the platform's own file; a missing file gives the platform's defaults.
+TEST_F(WorkDataTest, LoadCommandReadsTheBoundPlatformsWorkData) {
+    fs::create_directories(dirs.root() / "elsewhere");
+    const std::string elsewhere = (dirs.root() / "elsewhere" / "RTEX.wkx").string();
+    struct Case {
+        const char* what;
+        int bound;
+        int named;           // the platform the project names; -1 no project file
+        std::string path;    // the work-data file it names
+        const char* file;    // the file the bound platform's block comes from; null for its defaults
+    } cases[] = {
+        {"another platform named", 2, 0, work("PCI.wkx").string(), "RTEX.wkx"},
+        {"another platform named", 1, 3, work("MECH.wkx").string(), "NWIO.wkx"},
+        {"the bound platform named elsewhere", 2, 2, elsewhere, "elsewhere"},
+        {"no project file", 3, -1, "", "MECH.wkx"},
+        {"no work data of the bound platform", 0, 2, work("RTEX.wkx").string(), nullptr},
+    };
+    int loaded = 0;
+    std::vector<int> resetOn;  // the platform current at each reset
+    PageRegistry().pageReset[PageP2P] = [&] { resetOn.push_back(DevicePlatform.load()); };
+    files.hooks.WorkDataLoaded = [&] { ++loaded; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", bound " + std::to_string(c.bound));
+        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
+        prompts.clear();
+        for (const char* name : {"PCI.wkx", "NWIO.wkx", "RTEX.wkx", "MECH.wkx"})
+            fs::remove(work(name));
+        const char fill[4] = {'p', 'n', 'r', 'm'};
+        for (int p = 0; p < 4; ++p)
+            if (p != c.bound || c.file)
+                writeBytes(datapaths::workDataFilePath(p), workDataFile(p, fill[p]));
+        writeBytes(elsewhere, workDataFile(2, 'e'));
+        files.ProjectFilePath = work("Default.wkp").string();
+        fs::remove(files.ProjectFilePath);
+        if (c.named >= 0)
+            useProject(projectFile(c.named, c.path));
+        DevicePlatform = c.bound;
+        loaded = 0;
+        resetOn.clear();
+
+        files.smnu_LoadWorksClick(nullptr);
+        EXPECT_EQ(DevicePlatform.load(), c.bound);
+        const char expected = !c.file ? 0 : std::string(c.file) == "elsewhere" ? 'e' : fill[c.bound];
+        EXPECT_EQ(WorkDataBlock(c.bound).u8(500), expected);
+        EXPECT_EQ(resetOn, c.file ? std::vector<int>{} : std::vector<int>{c.bound});
+        for (int p = 0; p < 4; ++p)
+            if (p != c.bound) {
+                EXPECT_EQ(WorkDataBlock(p).u8(500), 0) << "platform " << p;
+            }
+        ASSERT_EQ(prompts.size(), c.named < 0 ? 2u : 1u);
+        if (c.named < 0) {
+            EXPECT_EQ(prompts[1].text, "WorkData file does not exist.");
+        }
+        EXPECT_EQ(loaded, 1);
+    }
+    // What the next save writes is unchanged: the bound platform and its file.
+    DevicePlatform = 2;
+    useProject(projectFile(0, work("PCI.wkx").string()));
+    files.smnu_LoadWorksClick(nullptr);
+    ASSERT_EQ(files.SaveProjectFile(), 1);
+    const std::string p = axtest::readFile(work("Default.wkp"));
+    EXPECT_EQ(p[404], 2);
+    EXPECT_EQ(std::string(p.c_str() + 420), work("RTEX.wkx").string());
 }
 
 TEST_F(WorkDataTest, SaveCommandAsksOnlyWithASender) {

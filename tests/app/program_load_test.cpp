@@ -1,0 +1,238 @@
+// Load Motion Parameter in the program on the four platforms' simulated
+// hardware (the networked one on its daemon stand-in), after a platform
+// switch that was not saved: the project file still names the platform last
+// saved, and the load keeps the platform bound, reads that platform's own
+// work data, and leaves the configuration editor showing its boards, axes
+// and menus.
+#include "AppForms.h"
+#include "MainForm.h"
+#include "MotDevMapForm.h"
+#include "NwDaemonFixture.h"
+#include "PlatformSelectForm.h"
+#include "PlatformValues.h"
+#include "ProcessValues.h"
+#include "ProgramFixture.h"
+#include "Prompts.h"
+#include "SettingsForm.h"
+#include "SkinImage.h"
+#include "StatusStripWindow.h"
+#include "TitleMotForm.h"
+#include "WorkDataImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const PlatformNames[4] = {"PCI", "NWIO", "RTEX", "MECHATROLINK-III"};
+
+// A byte of the block that no owner uses: what the load must replace by the
+// file's.
+constexpr size_t UnusedByte = 100;
+
+// A list's rows, one a line, its columns joined by " | ".
+std::string treeTexts(QTreeWidget* tree) {
+    std::string out;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QStringList row;
+        for (int c = 0; c < tree->columnCount(); ++c)
+            row << (*it)->text(c);
+        out += row.join(QStringLiteral(" | ")).toStdString() + "\n";
+    }
+    return out;
+}
+
+std::string gridTexts(const QTableWidget* grid) {
+    std::string out;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            row << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        out += row.join(QStringLiteral(" | ")).toStdString() + "\n";
+    }
+    return out;
+}
+
+int lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
+
+// What the configuration editor shows of the platform it was set up for.
+struct EditorView {
+    bool boardMenu = false, nodeMenu = false;
+    std::string defined, installed, titles, nodes;
+};
+
+struct LoadCase {
+    int bound;
+    int saved;  // the platform the project file names
+};
+
+class ProgramLoadTest : public axtest::ProgramTest, public ::testing::WithParamInterface<LoadCase> {
+protected:
+    void TearDown() override {
+        ProgramTest::TearDown();  // the library lets the daemon go before it stops
+        daemon_.Stop();
+    }
+
+    // A window shortcut as the user types it, the message boxes it raises
+    // answered in turn.
+    std::vector<std::string> keys(Qt::Key key, std::vector<std::string> answers) {
+        main().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
+        Prompts p(std::move(answers));
+        QTest::keyClick(&main(), key, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::processEvents();
+        return p.texts;
+    }
+    // Main > Select Platform (Ctrl+Alt+P), the platform's tile, OK to the
+    // change, and the save question answered; on NWIO the node search.
+    void switchTo(int platform, bool save) {
+        if (platform == PlatformNwio && !daemon_.Running()) {
+            ASSERT_TRUE(daemon_.Start({"--virtual-clock"})) << daemon_.Output();
+        }
+        keys(Qt::Key_P, {});
+        ASSERT_TRUE(PlatformSelectForm->isVisible());
+        {
+            Prompts p({"OK", save ? "OK" : "Cancel"});
+            QTest::mouseClick(PlatformSelectForm->imgPlatfDev[platform], Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_EQ(p.texts.size(), 2u) << PlatformNames[platform];
+            EXPECT_EQ(p.texts[1], "Changing platform.\n Save worked config data in this platform?");
+        }
+        if (platform == PlatformNwio) {
+            // Main > Search Device, by the mouse.
+            QTest::mouseClick(main().imgMenu[0], Qt::LeftButton);
+            ASSERT_TRUE(main().pmMain->isVisible());
+            QAction* item = main().menuItem("mn_ResearchDevice");
+            ASSERT_TRUE(item->isEnabled() && item->isVisible());
+            Prompts p({"OK"});
+            QTest::mouseClick(main().pmMain, Qt::LeftButton, {}, main().pmMain->actionGeometry(item).center());
+            QApplication::processEvents();
+            ASSERT_EQ(p.texts, std::vector<std::string>{"Would you like to search the remote node?"});
+        }
+        ASSERT_EQ(DevicePlatform.load(), platform);
+        ASSERT_EQ(LibraryLoaded.load(), 1) << PlatformNames[platform];
+        ASSERT_GT(AxisCount.load(), 0) << PlatformNames[platform];
+    }
+    void clickToolbar(int page) {
+        QTest::mouseClick(main().imgToolBar[page], Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // The editor opened again by side button C after the home-return page,
+    // with its device map and its titles grid shown in turn.
+    EditorView editorView() {
+        clickToolbar(PageHomeReturn);
+        EXPECT_EQ(main().activeIndex(), PageHomeReturn);
+        clickToolbar(PageSettings);
+        EditorView v;
+        TSettingsForm* s = editor();
+        if (!s || !s->isVisible())
+            return v;
+        v.boardMenu = s->cbtnSettings_MotSetMenu->isVisible();
+        v.nodeMenu = s->cbtnSettings_MotSetMenu_NWIO->isVisible();
+        if (v.nodeMenu)
+            v.nodes = treeTexts(s->tvNodeInfo);
+        if (v.boardMenu) {
+            choose(0, 0);
+            if (s->MotDevMapForm && s->MotDevMapForm->isVisible()) {
+                v.defined = treeTexts(s->MotDevMapForm->lstvDevMap_DefinedDevMap);
+                v.installed = treeTexts(s->MotDevMapForm->lstvDevMap_InstalledDevMap);
+            }
+            choose(1, 0);
+            if (s->TitleMotForm && s->TitleMotForm->isVisible())
+                v.titles = gridTexts(s->TitleMotForm->sgTitleMot_TitleList);
+        }
+        return v;
+    }
+    void choose(int category, int item) {
+        QTreeWidget* m = editor()->cbtnSettings_MotSetMenu;
+        QTreeWidgetItem* it = m->topLevelItem(category)->child(item);
+        QTest::mouseClick(m->viewport(), Qt::LeftButton, {}, m->visualItemRect(it).center());
+        QApplication::processEvents();
+    }
+
+    axtest::NwDaemonProcess daemon_;
+};
+
+// What the main window offers: the page tabs shown, the page and work-data
+// menu items enabled, and the platform the status strip names.
+std::string frameView(TMainForm& m) {
+    std::string out;
+    for (int i = FirstWorkPage; i <= LastWorkPage; ++i)
+        out += m.sheetVisible(i) ? "1" : "0";
+    out += "\n";
+    for (QMenu* menu : {m.pmMain, m.pmOperations})
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (!a->objectName().isEmpty())
+                out += a->objectName().toStdString() + (a->isEnabled() && a->isVisible() ? " on\n" : " off\n");
+    return out + AxesStatusPannelForm->lblPlatform()->text().toStdString() + "\n";
+}
+
+// The platform bound by a switch whose save question was answered Cancel,
+// while the project file names another platform, the editor opened (side
+// button C); then Main > Load Motion Parameter (Ctrl+Alt+L), OK. The
+// platform stays, its own work data are read, the editor keeps the bound
+// board in both device lists and its axes in the titles grid (or its node
+// tree, or no page at all), and the main window keeps the platform's pages.
+TEST_P(ProgramLoadTest, LoadAfterAnUnsavedSwitchKeepsTheBoundPlatform) {
+    const LoadCase c = GetParam();
+    if (c.saved != PlatformPci) {
+        ASSERT_NO_FATAL_FAILURE(switchTo(c.saved, false));
+        ASSERT_EQ(keys(Qt::Key_S, {"OK"}), std::vector<std::string>{"It will save the work Data. Are you Sure?"});
+    }
+    ASSERT_NO_FATAL_FAILURE(switchTo(c.bound, false));
+    const EditorView before = editorView();
+    const std::string frame = frameView(main());
+    const int axes = AxisCount.load();
+    if (c.bound == PlatformPci || c.bound == PlatformRtex) {
+        ASSERT_GT(lines(before.installed), 0);
+    }
+    // Work not saved: the load replaces it by the platform's own file.
+    const ByteView block = WorkDataBlock(c.bound);
+    const uint8_t saved = block.u8(UnusedByte);
+    block.setU8(UnusedByte, uint8_t(saved + 1));
+
+    EXPECT_EQ(keys(Qt::Key_L, {"OK"}), std::vector<std::string>{"It will load the saved work Data. Are you Sure?"});
+    EXPECT_EQ(DevicePlatform.load(), c.bound);
+    EXPECT_EQ(AxisCount.load(), axes);
+    EXPECT_EQ(block.u8(UnusedByte), saved);
+
+    const EditorView after = editorView();
+    EXPECT_EQ(frameView(main()), frame);
+    EXPECT_EQ(after.boardMenu, c.bound == PlatformPci || c.bound == PlatformRtex);
+    EXPECT_EQ(after.nodeMenu, c.bound == PlatformNwio);
+    EXPECT_EQ(after.installed, before.installed);
+    EXPECT_EQ(after.defined, after.installed);
+    EXPECT_EQ(lines(after.titles), after.boardMenu ? axes + 1 : 0) << after.titles;
+    EXPECT_EQ(after.nodes, before.nodes);
+    if (c.bound == PlatformNwio) {
+        EXPECT_GT(lines(after.nodes), 0);
+    }
+    if (c.bound == PlatformMechatrolink) {
+        EXPECT_EQ(editor()->MotDevMapForm, nullptr);
+        EXPECT_EQ(editor()->TitleMotForm, nullptr);
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<LoadCase>& info) {
+    static const char* const names[4] = {"Pci", "Nwio", "Rtex", "Mechatrolink"};
+    return names[info.param.bound];
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, ProgramLoadTest,
+                         ::testing::Values(LoadCase{PlatformPci, PlatformRtex}, LoadCase{PlatformNwio, PlatformPci},
+                                           LoadCase{PlatformRtex, PlatformPci},
+                                           LoadCase{PlatformMechatrolink, PlatformPci}),
+                         caseName);
+
+} // namespace
