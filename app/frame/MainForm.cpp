@@ -367,6 +367,7 @@ void TMainForm::wireFiles() {
         if (WorkPage* p = Page(PageSettings))
             p->ClearConfigModified();
     };
+    h.NodesSearched = [this] { return NodeSearchRequested == 1; };
     h.WorkDataLoaded = [this] {
         if (WorkPage* p = Page(PageSettings))
             p->WorkDataLoaded();

@@ -28,6 +28,35 @@ ByteView NodeTableRecord(ByteView nwBlock, int position) {
                        workdata::NodeTableRecordSize);
 }
 
+ByteView NodeInfoRecord(ByteView nwBlock, int position) {
+    if (position < 0 || position >= 253)
+        return {};
+    return nwBlock.sub(workdata::NodeInfoListOffset + workdata::NodeInfoRecordSize * size_t(position),
+                       nodeinfo::RecordSize);
+}
+
+SearchedNodeTable::SearchedNodeTable(ByteView nwBlock) {
+    const int count = SearchedNodeCount(nwBlock);
+    for (int p = 0; p < count; ++p) {
+        const ByteView rec = NodeTableRecord(nwBlock, p);
+        const ByteView info = NodeInfoRecord(nwBlock, p);
+        nodes_.push_back({rec.i32(nodetable::NodeId), rec.i32(nodetable::Active),
+                          std::vector<uint8_t>(info.data(), info.data() + info.size())});
+    }
+}
+
+void SearchedNodeTable::restore(ByteView nwBlock) const {
+    nwBlock.setI32(workdata::NodeCountOffset, int32_t(nodes_.size()));
+    for (size_t p = 0; p < nodes_.size(); ++p) {
+        const ByteView rec = NodeTableRecord(nwBlock, int(p));
+        rec.setI32(nodetable::NodeId, nodes_[p].id);
+        rec.setI32(nodetable::Active, nodes_[p].active);
+        const ByteView info = NodeInfoRecord(nwBlock, int(p));
+        if (info.size() == nodes_[p].info.size())
+            std::memcpy(info.data(), nodes_[p].info.data(), info.size());
+    }
+}
+
 int NodeRecordPosition(ByteView nwBlock, int nodeId) {
     return nwImage(nwBlock).findNode(nodeId);
 }
@@ -72,8 +101,7 @@ void BuildNodeChannelMap(ByteView nwBlock, NodeChannelMapData& map) {
     map.NodeCount = nodes;
     std::memset(map.Totals, 0, sizeof map.Totals);
     for (int p = 0; p < nodes; ++p) {
-        const ByteView rec =
-            nwBlock.sub(workdata::NodeInfoListOffset + workdata::NodeInfoRecordSize * size_t(p), nodeinfo::RecordSize);
+        const ByteView rec = NodeInfoRecord(nwBlock, p);
         NodeChannelRecord& out = map.Nodes[p];
         out.NodeId = rec.i32(nodeinfo::NodeId);
         int m = 0;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The node count of the networked block as a loop may use it: 0..253.
 int SearchedNodeCount(ByteView nwBlock);
@@ -13,6 +14,8 @@ int SearchedNodeCount(ByteView nwBlock);
 int NodeRecordPosition(ByteView nwBlock, int nodeId);
 // The NodeTable record of position p (an empty view outside the table).
 ByteView NodeTableRecord(ByteView nwBlock, int position);
+// The NodeInfoList record of position p (an empty view outside the list).
+ByteView NodeInfoRecord(ByteView nwBlock, int position);
 // The position of an axis's node in the last node search, which is the
 // position of its record in the node table: found in the node channel map,
 // not by the ids of the table, which a Default clears. -1 when the axis is
@@ -42,6 +45,24 @@ inline constexpr size_t ModuleType = 4;
 inline constexpr size_t ModuleIndex = 8;
 static_assert(slot(Counter, SlotsPerKind) == RecordSize);
 } // namespace nodeinfo
+
+// What the node search and the watchdog keep in the networked block: the
+// node count and, per searched node, its id, its last activity and its
+// information record. They describe the nodes present, not stored work, so
+// reading work data from a file puts them back over the file's.
+class SearchedNodeTable {
+public:
+    explicit SearchedNodeTable(ByteView nwBlock);
+    void restore(ByteView nwBlock) const;
+
+private:
+    struct Node {
+        int32_t id;
+        int32_t active;
+        std::vector<uint8_t> info;
+    };
+    std::vector<Node> nodes_;
+};
 
 // The global channel numbers of every node's modules, per module kind.
 struct ModuleEntry {

@@ -5,6 +5,7 @@
 #include "FileBytes.h"
 #include "KrxSettings.h"
 #include "MsgBox.h"
+#include "NodeTables.h"
 #include "PageIndex.h"
 #include "PrivateProfile.h"
 #include "ProcessValues.h"
@@ -212,10 +213,15 @@ void WorkDataFiles::smnu_LoadWorksClick(QObject*) {
     // platform names that platform's file, so the bound one's own is read.
     const int bound = DevicePlatform.load(std::memory_order_relaxed);
     if (!validPlatform(bound)) return;
+    // The nodes searched are the ones present, whatever the file says.
+    const ByteView block = WorkDataBlock(bound);
+    const bool keepNodes = bound == PlatformNwio && hooks.NodesSearched && hooks.NodesSearched();
+    const SearchedNodeTable nodes(keepNodes ? block : ByteView());
     readProject(ProjectFilePath);
     loadWorkData(bound, ByteView(Project.Block).i8(projectfile::PlatformOffset) == bound
                             ? projectWorkDataPath()
                             : datapaths::workDataFilePath(bound));
+    if (keepNodes) nodes.restore(block);
     if (hooks.WorkDataLoaded) hooks.WorkDataLoaded();
 }
 

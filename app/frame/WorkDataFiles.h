@@ -55,6 +55,9 @@ public:
         std::function<void()> ClearConfigModified;
         // The configuration editor's WorkDataLoaded when that page exists.
         std::function<void()> WorkDataLoaded;
+        // Whether the networked block's node table holds the nodes of a node
+        // search, which a Load keeps.
+        std::function<bool()> NodesSearched;
         // LoadWorkData of the page of that PageIndex when it exists, so that
         // it shows the defaults just written.
         std::function<void(int pageIndex)> ReloadPage;
@@ -107,7 +110,7 @@ public:
 
     // Reads the bound platform's work data again, from the file the project
     // names when it names that platform, else from the platform's own file;
-    // the platform stays.
+    // the platform stays, and so do the nodes of a node search.
     void smnu_LoadWorksClick(QObject* sender);
     // A null sender saves without asking.
     void smnu_SaveWorksClick(QObject* sender);

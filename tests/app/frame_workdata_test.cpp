@@ -472,6 +472,68 @@ TEST_F(WorkDataTest, LoadCommandReadsTheBoundPlatformsWorkData) {
     EXPECT_EQ(std::string(p.c_str() + 420), work("RTEX.wkx").string());
 }
 
+// On the networked platform after a node search, the load keeps what the
+// search and the node watchdog wrote (node count, each searched node's id,
+// activity and information record) and takes everything else from the file,
+// or from the defaults when the file is missing; before any search it takes
+// the file whole.
+TEST_F(WorkDataTest, LoadCommandKeepsTheSearchedNodesOfTheNetworkedBlock) {
+    useProject(projectFile(1, work("NWIO.wkx").string()));
+    constexpr size_t Record = workdata::NodeTableRecordSize, Info = workdata::NodeInfoRecordSize;
+    constexpr size_t Channel = 592;  // a channel's configuration inside a node record
+    const ByteView nw = WorkDataBlock(1);
+    auto record = [&](int p, size_t at) { return nw.i32(workdata::NodeTableOffset + Record * size_t(p) + at); };
+    auto info = [&](int p, size_t at) { return nw.i32(workdata::NodeInfoListOffset + Info * size_t(p) + at); };
+    // The networked defaults, as the editor's: the node count cleared, the
+    // channels set up.
+    PageRegistry().defaultConfig[1] = [](uint8_t* image, size_t) {
+        std::memset(image + 4, 0, 4);
+        std::memset(image + 8 + Channel, 'd', 4);
+    };
+    struct Case {
+        bool searched;
+        bool file;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.searched ? "searched" : "not searched") + (c.file ? ", file" : ", no file"));
+        std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
+        fs::remove(work("NWIO.wkx"));
+        if (c.file)
+            writeBytes(work("NWIO.wkx"), workDataFile(1, 'n'));
+        DevicePlatform = 1;
+        files.hooks.NodesSearched = [&] { return c.searched; };
+        nw.setI32(workdata::NodeCountOffset, 2);
+        for (int p = 0; p < 2; ++p) {
+            nw.setI32(workdata::NodeTableOffset + Record * size_t(p), 11 + p);        // id
+            nw.setI32(workdata::NodeTableOffset + Record * size_t(p) + 8, 1 - p);     // activity
+            nw.setI32(workdata::NodeInfoListOffset + Info * size_t(p), 11 + p);       // its information
+            nw.setI32(workdata::NodeInfoListOffset + Info * size_t(p) + 20, 1);
+        }
+        files.smnu_LoadWorksClick(nullptr);
+
+        const int32_t fromFile = c.file ? 0x6e6e6e6e : 0;
+        if (c.searched) {
+            EXPECT_EQ(nw.i32(workdata::NodeCountOffset), 2);
+            for (int p = 0; p < 2; ++p) {
+                EXPECT_EQ(record(p, 0), 11 + p);
+                EXPECT_EQ(record(p, 8), 1 - p);
+                EXPECT_EQ(info(p, 0), 11 + p);
+                EXPECT_EQ(info(p, 20), 1);
+            }
+        } else {
+            EXPECT_EQ(nw.i32(workdata::NodeCountOffset), fromFile);
+            EXPECT_EQ(record(0, 0), fromFile);
+            EXPECT_EQ(info(0, 20), fromFile);
+        }
+        // The rest is the file's or the defaults: the nodes' channels, the
+        // records past the searched ones, the pages' sections.
+        EXPECT_EQ(record(0, Channel), c.file ? fromFile : 0x64646464);
+        EXPECT_EQ(record(2, 0), fromFile);
+        EXPECT_EQ(info(2, 0), fromFile);
+        EXPECT_EQ(nw.i32(workdata::axisRecordsOffset(1)), fromFile);
+    }
+}
+
 TEST_F(WorkDataTest, SaveCommandAsksOnlyWithASender) {
     files.ProjectFilePath = work("Default.wkp").string();
     QObject* sender = reinterpret_cast<QObject*>(&files);  // only compared with null

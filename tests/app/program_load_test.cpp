@@ -13,6 +13,7 @@
 #include "ProcessValues.h"
 #include "ProgramFixture.h"
 #include "Prompts.h"
+#include "SelLib.h"
 #include "SettingsForm.h"
 #include "SkinImage.h"
 #include "StatusStripWindow.h"
@@ -65,6 +66,15 @@ std::string gridTexts(const QTableWidget* grid) {
 }
 
 int lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
+
+// The node ids of the networked block's node table, in search order.
+std::vector<int> nodeTableIds() {
+    const ByteView nw = WorkDataBlock(PlatformNwio);
+    std::vector<int> ids;
+    for (int p = 0; p < nw.i32(workdata::NodeCountOffset) && p < 253; ++p)
+        ids.push_back(nw.i32(workdata::NodeTableOffset + workdata::NodeTableRecordSize * size_t(p)));
+    return ids;
+}
 
 // What the configuration editor shows of the platform it was set up for.
 struct EditorView {
@@ -197,6 +207,7 @@ TEST_P(ProgramLoadTest, LoadAfterAnUnsavedSwitchKeepsTheBoundPlatform) {
     if (c.bound == PlatformPci || c.bound == PlatformRtex) {
         ASSERT_GT(lines(before.installed), 0);
     }
+    const std::vector<int> nodes = nodeTableIds();
     // Work not saved: the load replaces it by the platform's own file.
     const ByteView block = WorkDataBlock(c.bound);
     const uint8_t saved = block.u8(UnusedByte);
@@ -217,6 +228,16 @@ TEST_P(ProgramLoadTest, LoadAfterAnUnsavedSwitchKeepsTheBoundPlatform) {
     EXPECT_EQ(after.nodes, before.nodes);
     if (c.bound == PlatformNwio) {
         EXPECT_GT(lines(after.nodes), 0);
+        // The nodes searched are the ones present, whatever the file holds:
+        // Main > Emergency Stop All (Ctrl+Alt+Down) still reaches each one.
+        ASSERT_EQ(nodes.size(), 2u);
+        EXPECT_EQ(nodeTableIds(), nodes);
+        keys(Qt::Key_Down, {});
+        for (int id : nodes) {
+            int state = -1;
+            CNwLib::eGnEmergency_Get(id, &state);
+            EXPECT_EQ(state, 1) << "node " << id;
+        }
     }
     if (c.bound == PlatformMechatrolink) {
         EXPECT_EQ(editor()->MotDevMapForm, nullptr);
