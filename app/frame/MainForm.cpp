@@ -107,7 +107,7 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
         Files.ResetWorkData();
         const bool pciFileExists = std::filesystem::exists(datapaths::workDataFilePath(0));
         if (pciFileExists)
-            ReadPlatformWorkDataFile(0, Files);
+            Files.ReadWorkDataFile(0);
         Files.SaveProjectFile();
         if (!pciFileExists)
             Files.SaveWorkDataFile();

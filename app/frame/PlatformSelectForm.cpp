@@ -3,10 +3,10 @@
 #include "AppForms.h"
 #include "AxisStatusSnapshot.h"
 #include "DataPaths.h"
-#include "FileBytes.h"
 #include "GuiWaits.h"
 #include "MainForm.h"
 #include "MsgBox.h"
+#include "NodeTables.h"
 #include "ORBVIEW.h"
 #include "PageMoveStops.h"
 #include "PlatformBaseForm.h"
@@ -239,33 +239,6 @@ void TPlatformSelectForm::PlatformSelect(int tile) {
     PlatformChanged = 1;
 }
 
-bool ReadPlatformWorkDataFile(int platform, WorkDataFiles& files) {
-    ByteView block = WorkDataBlock(platform);
-    const std::string path = datapaths::workDataFilePath(platform);
-    if (!block.size() || path.empty())
-        return false;
-    const uint64_t expected = workdatafile::HeaderSize + block.size();
-    auto file = filebytes::readFile(path, expected);
-    if (file.status == filebytes::ReadStatus::Missing)
-        return false;
-    const uint8_t* b = file.bytes.data();
-    bool ours = file.status == filebytes::ReadStatus::Ok && file.size == expected && b[0] == 1 && b[1] == 0 &&
-                b[2] == 1 && b[3] == 0;
-    for (size_t i = 4; ours && i < workdatafile::HeaderSize; ++i)
-        ours = b[i] == 0;
-    if (!ours) {
-        const std::string aside = filebytes::setAsideDamaged(path, datapaths::workDataFolder());
-        std::string text = "The file " + path + " is damaged: " + std::to_string(file.size) + " bytes, " +
-                           std::to_string(expected) + " expected. It was not loaded";
-        text += aside.empty() ? "." : " and has been renamed to " + aside + ".";
-        if (files.hooks.Message)
-            files.hooks.Message(text, 0);
-        return false;
-    }
-    std::memcpy(block.data(), b + workdatafile::HeaderSize, block.size());
-    return true;
-}
-
 void TPlatformSelectForm::BindPlatform() {
     if (!MainForm)
         return;
@@ -298,7 +271,7 @@ void TPlatformSelectForm::BindPlatform() {
             calls.mmAdvGetNumAvailAxes(&count);
             AxisCount.store(LimitAxisCount(count));
             AxesPresent.store(AxisCount.load() > 0);
-            ReadPlatformWorkDataFile(0, main.Files);
+            main.Files.ReadWorkDataFile(0);
             InitPlatformAxes();
             deviceMenus(false);
         } else {
@@ -327,7 +300,7 @@ void TPlatformSelectForm::BindPlatform() {
                 AxisCount.store(LimitAxisCount(count));
                 AxesPresent.store(AxisCount.load() > 0);
             }
-            ReadPlatformWorkDataFile(1, main.Files);
+            main.Files.ReadWorkDataFile(1);
             InitPlatformAxes();
             deviceMenus(false);
         } else {
@@ -342,7 +315,7 @@ void TPlatformSelectForm::BindPlatform() {
             calls.xGnLoadDevice(0, &count);
             AxisCount.store(32);  // whatever the board reports
             AxesPresent.store(1);
-            ReadPlatformWorkDataFile(2, main.Files);
+            main.Files.ReadWorkDataFile(2);
             deviceMenus(true);
             InitPlatformAxes();
         } else {
@@ -354,7 +327,7 @@ void TPlatformSelectForm::BindPlatform() {
             calls.cGnLoadDevice(0, &count);
             AxisCount.store(LimitAxisCount(count));
             AxesPresent.store(AxisCount.load() > 0);
-            ReadPlatformWorkDataFile(3, main.Files);
+            main.Files.ReadWorkDataFile(3);
             deviceMenus(true);
             InitPlatformAxes();
         } else {
@@ -382,13 +355,12 @@ void TPlatformSelectForm::nodeTableFromSdk() {
     block.setI32(workdata::NodeCountOffset, count);
     for (int k = 0; k < count; ++k) {
         const uint8_t* record = table.data() + 4 + NodeInfoRecordBytes * size_t(k);
-        ByteView dst = block.sub(workdata::NodeInfoListOffset + workdata::NodeInfoRecordSize * size_t(k),
-                                 workdata::NodeInfoRecordSize);
+        ByteView dst = NodeInfoRecord(block, k);
         if (dst.size())
-            std::memcpy(dst.data(), record, workdata::NodeInfoRecordSize);
+            std::memcpy(dst.data(), record, dst.size());
         int32_t nodeId = 0;
         std::memcpy(&nodeId, record, sizeof nodeId);
-        block.setI32(workdata::NodeTableOffset + workdata::NodeTableRecordSize * size_t(k), nodeId);
+        NodeTableRecord(block, k).setI32(nodetable::NodeId, nodeId);
     }
     for (int n = 0; n < AxisCount.load() && n < AxisTableSize; ++n) {
         int address = 0, node = 0, channel = 0, module = 0, inModule = 0;

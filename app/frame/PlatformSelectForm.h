@@ -9,7 +9,6 @@
 
 class QLabel;
 class TMainForm;
-class WorkDataFiles;
 
 // One 113 x 113 tile (or the close button): a strip of three frames drawn
 // through the skin painter.
@@ -69,11 +68,6 @@ private:
 
 // SdkKind of a DevicePlatform: PCI 1, NWIO 0, RTEX 2, MECHATROLINK-III 3.
 int SdkKindOf(int platform);
-
-// Reads the platform's work-data file into its block. A missing file keeps
-// the block; a damaged one (wrong size or header) is set aside with a notice
-// and keeps the block too. true when read.
-bool ReadPlatformWorkDataFile(int platform, WorkDataFiles& files);
 
 // The base page's node-flag reset after a bind: lets the status poller go on
 // once the platform has axes.

@@ -119,6 +119,10 @@ std::string WorkDataFiles::projectWorkDataPath() {
     return datapaths::mapStoredPath(ByteView(Project.Block).text(projectfile::PathOffset, projectfile::PathField));
 }
 
+bool WorkDataFiles::ReadWorkDataFile(int platform) {
+    return ReadWorkDataFile(platform, datapaths::workDataFilePath(platform)) == ReadResult::Loaded;
+}
+
 WorkDataFiles::ReadResult WorkDataFiles::ReadWorkDataFile(int platform, const std::string& path) {
     if (!validPlatform(platform) || path.empty()) return ReadResult::Missing;
     const size_t size = workdata::blockSize(platform);

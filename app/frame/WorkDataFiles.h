@@ -93,10 +93,12 @@ public:
     void LoadProjectFile(const std::string& path);
     // Reads a work-data file into the block of the platform, whole or not at
     // all: a file of another size or header is shown as damaged, set aside as
-    // "<name>.damaged" and leaves the block as it was. The platform binding
-    // uses it as well.
+    // "<name>.damaged" and leaves the block as it was.
     enum class ReadResult { Loaded, Missing, Damaged };
     ReadResult ReadWorkDataFile(int platform, const std::string& path);
+    // The same from the platform's own file in the data folder, as the
+    // platform binding reads it; true when read.
+    bool ReadWorkDataFile(int platform);
     // 1 when written, 0 after a failure (which has been shown).
     int SaveProjectFile();
     int SaveWorkDataFile();
