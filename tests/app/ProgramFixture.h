@@ -5,11 +5,14 @@
 // at start (the program's host, a daemon) adds it around these steps.
 #include "AppForms.h"
 #include "MainForm.h"
+#include "NwDaemonFixture.h"
 #include "PinnedPciSdk.h"
 #include "PlatformLibraryCalls.h"
+#include "PlatformSelectForm.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "ProgramParts.h"
+#include "Prompts.h"
 #include "SettingsForm.h"
 #include "TempDirs.h"
 #include "WorkDataImage.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <cstring>
 #include <memory>
@@ -62,9 +66,48 @@ protected:
     virtual void beforeStart() {}
 
     TMainForm& main() { return *forms_->mainForm(); }
+    // The main window active, as under a user's hand; false when it never became so.
+    bool activateMain() {
+        main().activateWindow();
+        return QTest::qWaitForWindowActive(&main());
+    }
     TSettingsForm* editor() { return dynamic_cast<TSettingsForm*>(main().Page(PageSettings)); }
 
     std::unique_ptr<AppForms> forms_;
+};
+
+// The program switched between platforms by the chooser; NWIO runs on the
+// daemon stand-in, started on its virtual clock at the first switch to it.
+class PlatformSwitchTest : public ProgramTest {
+protected:
+    void TearDown() override {
+        ProgramTest::TearDown();  // the library lets the daemon go before it stops
+        daemon_.Stop();
+    }
+    void startDaemon() {
+        if (!daemon_.Running()) {
+            ASSERT_TRUE(daemon_.Start({"--virtual-clock"})) << daemon_.Output();
+        }
+    }
+    // The chooser's switch: OK to the change, the save question answered; on
+    // NWIO the node search unless told not to.
+    void switchPlatform(int platform, bool searchNodes = true, bool save = false) {
+        if (platform == PlatformNwio) {
+            ASSERT_NO_FATAL_FAILURE(startDaemon());
+        }
+        {
+            Prompts p({"OK", save ? "OK" : "Cancel"});
+            PlatformSelectForm->PlatformSelect(platform);
+        }
+        if (platform == PlatformNwio && searchNodes) {
+            Prompts p({"OK"});
+            main().smnu_ResearchDeviceClick();
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(DevicePlatform.load(), platform);
+    }
+
+    NwDaemonProcess daemon_;
 };
 
 } // namespace axtest

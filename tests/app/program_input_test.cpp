@@ -63,8 +63,7 @@ class ProgramInputTest : public axtest::ProgramTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
-        main().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+        ASSERT_TRUE(activateMain());
         pmxsimJournalEnable(1);
     }
 

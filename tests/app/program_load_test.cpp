@@ -87,18 +87,13 @@ struct LoadCase {
     int saved;  // the platform the project file names
 };
 
-class ProgramLoadTest : public axtest::ProgramTest, public ::testing::WithParamInterface<LoadCase> {
+class ProgramLoadTest : public axtest::PlatformSwitchTest, public ::testing::WithParamInterface<LoadCase> {
 protected:
-    void TearDown() override {
-        ProgramTest::TearDown();  // the library lets the daemon go before it stops
-        daemon_.Stop();
-    }
 
     // A window shortcut as the user types it, the message boxes it raises
     // answered in turn.
     std::vector<std::string> keys(Qt::Key key, std::vector<std::string> answers) {
-        main().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
+        EXPECT_TRUE(activateMain());
         Prompts p(std::move(answers));
         QTest::keyClick(&main(), key, Qt::ControlModifier | Qt::AltModifier);
         QApplication::processEvents();
@@ -107,8 +102,8 @@ protected:
     // Main > Select Platform (Ctrl+Alt+P), the platform's tile, OK to the
     // change, and the save question answered; on NWIO the node search.
     void switchTo(int platform, bool save) {
-        if (platform == PlatformNwio && !daemon_.Running()) {
-            ASSERT_TRUE(daemon_.Start({"--virtual-clock"})) << daemon_.Output();
+        if (platform == PlatformNwio) {
+            ASSERT_NO_FATAL_FAILURE(startDaemon());
         }
         keys(Qt::Key_P, {});
         ASSERT_TRUE(PlatformSelectForm->isVisible());
@@ -170,8 +165,6 @@ protected:
         QTest::mouseClick(m->viewport(), Qt::LeftButton, {}, m->visualItemRect(it).center());
         QApplication::processEvents();
     }
-
-    axtest::NwDaemonProcess daemon_;
 };
 
 // What the main window offers: the page tabs shown, the page and work-data

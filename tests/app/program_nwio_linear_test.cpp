@@ -25,26 +25,15 @@
 
 namespace {
 
-class NwioLinearTest : public axtest::ProgramTest {
+class NwioLinearTest : public axtest::PlatformSwitchTest {
 protected:
     void beforeStart() override { InstallProgramHost(*qApp); }
     void TearDown() override {
-        ProgramTest::TearDown();  // the library lets the daemon go before it stops
+        PlatformSwitchTest::TearDown();
         RemoveProgramHost(*qApp);
-        daemon_.Stop();
     }
     void bindNwio() {
-        ASSERT_TRUE(daemon_.Start({"--virtual-clock"})) << daemon_.Output();
-        {
-            Prompts p({"OK", "Cancel"});
-            PlatformSelectForm->PlatformSelect(PlatformNwio);
-        }
-        {
-            Prompts p({"OK"});
-            main().smnu_ResearchDeviceClick();
-        }
-        QApplication::processEvents();
-        ASSERT_EQ(DevicePlatform.load(), PlatformNwio);
+        ASSERT_NO_FATAL_FAILURE(switchPlatform(PlatformNwio));
         ASSERT_GE(AxisCount.load(), 2);
     }
     static void typeInto(TQUENSpinEdit* edit, const QString& text) {
@@ -58,8 +47,6 @@ protected:
         CKrxLibBase::cmStPosition_Get(axis, 0, &v);
         return v;
     }
-
-    axtest::NwDaemonProcess daemon_;
 };
 
 // Master speed mode at 50 % on a 30000/40000 line: the axis with the longer

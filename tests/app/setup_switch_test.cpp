@@ -111,28 +111,10 @@ std::vector<QString> shownTexts(QWidget* root) {
     return out;
 }
 
-class EditorSwitchTest : public axtest::ProgramTest {
+class EditorSwitchTest : public axtest::PlatformSwitchTest {
 protected:
-    void TearDown() override {
-        ProgramTest::TearDown();
-        daemon_.Stop();
-    }
-
-    // The chooser's switch: OK to the change, the save question answered.
     void switchTo(int platform, bool save = false) {
-        if (platform == PlatformNwio && !daemon_.Running()) {
-            ASSERT_TRUE(daemon_.Start({"--virtual-clock"})) << daemon_.Output();
-        }
-        {
-            Prompts p({"OK", save ? "OK" : "Cancel"});
-            PlatformSelectForm->PlatformSelect(platform);
-        }
-        if (platform == PlatformNwio) {
-            Prompts p({"OK"});
-            main().smnu_ResearchDeviceClick();
-        }
-        QApplication::processEvents();
-        ASSERT_EQ(DevicePlatform.load(), platform);
+        ASSERT_NO_FATAL_FAILURE(switchPlatform(platform, true, save));
         ASSERT_EQ(LibraryLoaded.load(), 1) << PlatformNames[platform];
         ASSERT_GT(AxisCount.load(), 0) << PlatformNames[platform];
     }
@@ -319,8 +301,6 @@ protected:
         EXPECT_TRUE(none.texts.empty()) << at << ": " << (none.texts.empty() ? "" : none.texts.front());
         EXPECT_EQ(0, std::memcmp(before.data(), imageOf(PlatformMechatrolink).data(), before.size())) << at;
     }
-
-    axtest::NwDaemonProcess daemon_;
 };
 
 // Side button C and "Speed Setup" on PCI; MECHATROLINK-III chosen, the save

@@ -77,34 +77,14 @@ void apply(Move m, QTabBar* bar, QPoint at) {
     QApplication::processEvents();
 }
 
-class TabInputTest : public axtest::ProgramTest {
+class TabInputTest : public axtest::PlatformSwitchTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
-        main().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+        ASSERT_NO_FATAL_FAILURE(PlatformSwitchTest::SetUp());
+        ASSERT_TRUE(activateMain());
     }
-    void TearDown() override {
-        ProgramTest::TearDown();
-        daemon_.Stop();
-    }
-
-    // The chooser's switch: OK to the change, the save question answered;
-    // on NWIO the node search only when asked.
     void switchTo(int platform, bool searchNodes = true, bool save = false) {
-        if (platform == PlatformNwio && !daemon_.Running()) {
-            ASSERT_TRUE(daemon_.Start({"--virtual-clock"})) << daemon_.Output();
-        }
-        {
-            Prompts p({"OK", save ? "OK" : "Cancel"});
-            PlatformSelectForm->PlatformSelect(platform);
-        }
-        if (platform == PlatformNwio && searchNodes) {
-            Prompts p({"OK"});
-            main().smnu_ResearchDeviceClick();
-        }
-        QApplication::processEvents();
-        ASSERT_EQ(DevicePlatform.load(), platform);
+        switchPlatform(platform, searchNodes, save);
     }
     void menu(const char* item, std::vector<std::string> answers = {}) {
         Prompts p(std::move(answers));
@@ -131,8 +111,6 @@ protected:
         }
     }
     std::filesystem::path workDataFile(const char* name) { return dirs.data() / "WorkData" / name; }
-
-    axtest::NwDaemonProcess daemon_;
 };
 
 // From Device Info around the whole main control: only the start, menu and
