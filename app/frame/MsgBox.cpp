@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 TfrmMsg* MsgBox = nullptr;
@@ -120,7 +121,17 @@ void TfrmMsg::SetMessage(const QString& text, int mode) {
     }
 }
 
-int TfrmMsg::ShowModal() { return exec(); }
+int TfrmMsg::ShowModal() {
+    const QPointer<TfrmMsg> self(this);
+    const bool outer = inModalLoop_;
+    inModalLoop_ = true;
+    const int result = exec();
+    if (self)
+        inModalLoop_ = outer;
+    return result;
+}
+
+bool TfrmMsg::InUse() const { return isVisible() || inModalLoop_; }
 
 void TfrmMsg::btnOKClick() {
     if (mode_ == 0)

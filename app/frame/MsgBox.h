@@ -27,6 +27,10 @@ public:
     // Shows the box modally and returns 6, 7 or 2.
     int ShowModal();
     int Mode() const { return mode_; }
+    // Shown, or closing: hidden already while its modal loop has not yet
+    // returned. A prompt that falls due then must wait, since the box cannot
+    // run a second modal loop inside the first.
+    bool InUse() const;
 
     QWidget* pnlTitle;
     QLabel* Title_Logo;
@@ -54,6 +58,7 @@ protected:
 private:
     void layoutFrame();
     int mode_ = 0;
+    bool inModalLoop_ = false;
     WindowDrag drag_;
 };
 

@@ -31,8 +31,9 @@ bool nodeMoves(int nodeId) {
     return false;
 }
 
-// Another prompt holds the box: it is not touched until it closes.
-bool boxOpen() { return MsgBox && MsgBox->isVisible(); }
+// Another prompt holds the box, also while it is closing: it is not touched
+// until its modal loop has returned.
+bool boxOpen() { return MsgBox && MsgBox->InUse(); }
 
 } // namespace
 

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <utility>
+
 using axtest::contains;
 using axtest::FrameTest;
 using axtest::indexOf;
@@ -227,6 +229,32 @@ TEST_F(WatchdogTest, AnOpenPromptKeepsItsTextAndTheLostNodeIsAskedAfter) {
     ASSERT_EQ(p.texts.size(), 2u);
     EXPECT_EQ(p.texts[1], "Communication error occured on node  No. 5");
     EXPECT_EQ(base->NodeStopAnswer[5], 1);
+}
+
+// Two nodes silent at the search answer on the tick that falls due while a
+// prompt is closing (hidden, its modal loop not yet returned): their notices
+// wait for that loop to end, and the next tick shows each once.
+TEST_F(WatchdogTest, ReturnsDueWhileAPromptClosesAreEachShownOnceAfterIt) {
+    for (int p : {0, 1})
+        NodeTableRecord(nwBlock(), p).setI32(nodetable::Active, 0);
+    base->ResetNodeFlags();
+    fake->nodeActive = {{3, 1}, {5, 1}};
+    bool ticked = false;
+    const QMetaObject::Connection closing = QObject::connect(MsgBox, &QDialog::finished, [&] {
+        if (std::exchange(ticked, true))
+            return;
+        EXPECT_FALSE(MsgBox->isVisible());
+        base->tmrActiveTimer();
+    });
+    Prompts p({"Cancel", "OK", "OK", "OK"});
+    MsgBox->SetMessage(QStringLiteral("Do you want to Exit?"), 1);
+    EXPECT_EQ(MsgBox->ShowModal(), TfrmMsg::kResultCancel);
+    QObject::disconnect(closing);
+    ASSERT_TRUE(ticked);
+    base->tmrActiveTimer();
+    base->tmrActiveTimer();
+    EXPECT_EQ(p.texts, (std::vector<std::string>{"Do you want to Exit?", "Communication connected on node No.3",
+                                                 "Communication connected on node No.5"}));
 }
 
 TEST_F(WatchdogTest, ResetWatchesIdsUpTo254AndSkipsOthers) {
