@@ -18,6 +18,7 @@
 #include "PlatformValues.h"
 #include "SkinImage.h"
 #include "SkinTabWidget.h"
+#include "ToolWindowPlacement.h"
 #include "KrxSettings.h"
 #include "ProcessValues.h"
 #include "WorkDataImage.h"
@@ -661,6 +662,8 @@ bool TMainForm::FormClose() {
         }
         mnCloseAllOtherPagesClick();
     }
+    // Tool windows, monitors and dialogs end with the program.
+    CloseOtherWindows(this);
     freeForms();
     closing_ = true;
     return true;

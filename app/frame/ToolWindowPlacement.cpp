@@ -95,3 +95,14 @@ void ManageToolWindow(QWidget* window) {
     windows.emplace_back(window);
     window->installEventFilter(new Placement(window, !qobject_cast<QDialog*>(window)));
 }
+
+void CloseOtherWindows(const QWidget* except) {
+    std::vector<QPointer<QWidget>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != except && w->isVisible())
+            shown.emplace_back(w);
+    // A close handler may close or delete another of them.
+    for (const QPointer<QWidget>& w : shown)
+        if (w && w->isVisible() && !w->close() && w)
+            w->hide();
+}

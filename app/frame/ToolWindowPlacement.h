@@ -10,3 +10,7 @@ class QWidget;
 void PlaceOverMainWindow(QWidget* window);
 // Places the window every time it is shown from hidden, and closes it on Escape.
 void ManageToolWindow(QWidget* window);
+// Closes every shown window of the program but that one, each through its
+// own close handler; a window that refuses is hidden. Any window left on the
+// screen would keep the program running once the main window has closed.
+void CloseOtherWindows(const QWidget* except);
