@@ -6,6 +6,7 @@
 #include "MotionStateText.h"
 #include "NodeData.h"
 #include "ORBVIEW.h"
+#include "PageMoveStops.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
 #include "SelLib.h"
@@ -15,7 +16,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace {
 constexpr QSize LedSize{20, 20};
@@ -42,6 +45,11 @@ QString modelName(int platform, uint16_t id) {
             return QString::fromLatin1(m.text);
     return QStringLiteral("Unknown");
 }
+
+// The axes a board's device library numbers: 0 to 31.
+constexpr int BoardAxes = 32;
+
+bool boardPlatform(int platform) { return platform == PlatformRtex || platform == PlatformMechatrolink; }
 
 // RTEX and MECHATROLINK-III state texts of the strip.
 QString deviceStateText(int state) {
@@ -218,8 +226,15 @@ QString TAxesStatusPannelForm::DeviceSummary(int platform, const InstalledDevice
 }
 
 void TAxesStatusPannelForm::InitPlatform() {
-    if (DevicePlatform.load() == PlatformPci)
+    const int platform = DevicePlatform.load();
+    if (platform == PlatformPci) {
         CPmxLib::mmGnGetEmergency(&EmgState);
+    } else if (boardPlatform(platform)) {
+        // A board holds no emergency state: a newly bound one starts released.
+        EmgState = 0;
+        showEmgImage(0);
+        tmrEmgStop->stop();
+    }
     const int axes = AxisCount.load();
     if (axes >= 1) {
         WindowSize = MonitorWindowRule(axes, WindowAxes);
@@ -405,12 +420,14 @@ void TAxesStatusPannelForm::SetEmergencyOnAlarm() {
             showEmgImage(1);
         }
         break;
-    case PlatformRtex: {
-        int dummy = 0;
-        EmgState = 0;
-        CCxLib::xGnGetEmergencyAll(&dummy, &EmgState);
+    case PlatformRtex:
+    case PlatformMechatrolink:
+        if (EmgState != 1) {
+            EmgState = 1;
+            StopEveryBoardAxis();
+            showEmgImage(1);
+        }
         break;
-    }
     default:
         return;
     }
@@ -467,11 +484,15 @@ void TAxesStatusPannelForm::ToggleEmergencyStop() {
         }
         break;
     }
-    case PlatformRtex: {
-        // The library writes neither output: the state stays off.
-        int dummy = 0;
-        EmgState = 0;
-        CCxLib::xGnGetEmergencyAll(&dummy, &EmgState);
+    case PlatformRtex:
+    case PlatformMechatrolink: {
+        // The board's emergency exports set and read nothing, so the strip
+        // keeps the state; there is no output to release when it goes off.
+        const int next = EmgState != 1 ? 1 : 0;
+        EmgState = next;
+        if (next == 1)
+            StopEveryBoardAxis();
+        showEmgImage(next);
         break;
     }
     default:
@@ -481,6 +502,22 @@ void TAxesStatusPannelForm::ToggleEmergencyStop() {
         tmrEmgStop->start();
     else
         tmrEmgStop->stop();
+}
+
+void TAxesStatusPannelForm::StopEveryBoardAxis() {
+    // The pages first, so that no repeat starts its next move; then one group
+    // emergency stop halts every axis of the board together.
+    if (MainForm)
+        StopFlaggedPageMoves(*MainForm, PageStopColumns::HomeToCircularAndFree);
+    const int count = std::min(AxisCount.load(), BoardAxes);
+    if (count < 1)
+        return;
+    int axes[BoardAxes];
+    std::iota(axes, axes + count, 0);
+    if (DevicePlatform.load() == PlatformRtex)
+        CCxLib::xMxStopEmg(count, axes);
+    else
+        CCcLib::cMxStopEmg(count, axes);
 }
 
 void TAxesStatusPannelForm::onEmgStopClickEvent() { ToggleEmergencyStop(); }

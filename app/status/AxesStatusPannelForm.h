@@ -82,6 +82,9 @@ protected:
 private:
     // An alarm of a shown axis: the emergency stop goes on when it is off.
     void SetEmergencyOnAlarm();
+    // RTEX and MECHATROLINK-III: the pages' moves end and every axis of the
+    // board stops at once.
+    void StopEveryBoardAxis();
     void showEmgImage(int state);
     // The emergency button's two looks fill its panel, whatever size the
     // main window docks it at.

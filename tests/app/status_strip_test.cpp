@@ -403,20 +403,56 @@ TEST_F(StripTest, RtexServoClickSetsTheSnapshotToo) {
     EXPECT_EQ(AxisStatusSnapshot.ServoOn[2].load(), 0);
 }
 
-TEST_F(StripTest, RtexEmergencyOnlyReadsTheState) {
-    bindRtex();
-    makeStrip();
-    strip->InitPlatform();
-    strip->EmgState = 1;  // a stale value is not kept
-    strip->ToggleEmergencyStop();
-    EXPECT_EQ(strip->EmgState, 0);
-    EXPECT_FALSE(strip->tmrEmgStop->isActive());
-    axSimBoardForceMioBits(0, 0, 1u << 13, 0);
-    AxisStatusSnapshot.MioStatus[0].store(1 << 13);
-    strip->EmgState = 1;
-    strip->RefreshAxesStatus();
-    EXPECT_EQ(paintedColour(strip->imgServoLed[0]), ledFrame(3));
-    EXPECT_EQ(strip->EmgState, 0);
+// On RTEX and MECHATROLINK-III the strip keeps the emergency state: going
+// on halts every axis of the board with one group emergency stop, going off
+// sends nothing; an alarm of a shown axis puts it on once, a bind releases it.
+TEST_F(StripTest, BoardEmergencyStopsEveryAxisAtOnceAndTheSecondUseSendsNothing) {
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind == 0 ? "RTEX" : "MECHATROLINK-III");
+        if (kind == 0) {
+            ASSERT_NO_FATAL_FAILURE(bindRtex());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(bindMech());
+        }
+        makeStrip();
+        strip->pnlEmg()->show();
+        strip->InitPlatform();
+        const auto stops = [&] { return boardCalls(kind, 0x506); };
+        strip->onEmgStopClickEvent();
+        ASSERT_EQ(stops().size(), 1u);
+        EXPECT_EQ(stops()[0].words[0], 32);
+        EXPECT_EQ(static_cast<uint32_t>(stops()[0].words[1]), 0xFFFFFFFFu);
+        EXPECT_EQ(strip->EmgState, 1);
+        EXPECT_EQ(strip->pnlEmg()->childAt(10, 10), strip->imgEmgStop1);
+        EXPECT_TRUE(strip->tmrEmgStop->isActive());
+
+        strip->onEmgStopClickEvent();
+        EXPECT_EQ(stops().size(), 1u);
+        EXPECT_EQ(strip->EmgState, 0);
+        EXPECT_EQ(strip->pnlEmg()->childAt(10, 10), strip->imgEmgStop0);
+        EXPECT_FALSE(strip->tmrEmgStop->isActive());
+
+        axSimBoardForceMioBits(kind, 0, 1u << 13, 0);
+        AxisStatusSnapshot.MioStatus[0].store(1 << 13);
+        strip->RefreshAxesStatus();
+        EXPECT_EQ(paintedColour(strip->imgServoLed[0]), ledFrame(3));
+        EXPECT_EQ(stops().size(), 2u);
+        EXPECT_EQ(strip->EmgState, 1);
+        EXPECT_TRUE(strip->tmrEmgStop->isActive());
+        // A new alarm while the stop is on leaves it on.
+        AxisStatusSnapshot.MioStatus[0].store(0);
+        strip->RefreshAxesStatus();
+        AxisStatusSnapshot.MioStatus[0].store(1 << 13);
+        strip->RefreshAxesStatus();
+        EXPECT_EQ(stops().size(), 2u);
+        EXPECT_EQ(strip->EmgState, 1);
+
+        strip->InitPlatform();
+        EXPECT_EQ(strip->EmgState, 0);
+        EXPECT_EQ(strip->pnlEmg()->childAt(10, 10), strip->imgEmgStop0);
+        EXPECT_FALSE(strip->tmrEmgStop->isActive());
+        clearSnapshot();
+    }
 }
 
 } // namespace

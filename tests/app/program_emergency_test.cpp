@@ -1,0 +1,142 @@
+// Main > Emergency Stop All on RTEX and MECHATROLINK-III, given as a user
+// gives it: the menu item clicked, Ctrl+Alt+Down typed, the status strip's
+// red button clicked. A long point-to-point move of axis 0, once or
+// repeating, stands where the command found it, the page unlocks, the strip
+// shows the stop on; the second use shows it off, and the next move runs, as
+// nothing was latched.
+#include "AppForms.h"
+#include "AxesStatusPannelForm.h"
+#include "GuiWait.h"
+#include "P2PForm.h"
+#include "PlatformCalls.h"
+#include "ProgramFixture.h"
+#include "QUENSpinEdit.h"
+#include "SimBoardFamiliesTest.h"
+#include "SimBoardTest.h"
+#include "SkinImage.h"
+#include "StatusPoller.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QTest>
+
+#include <iostream>
+
+namespace {
+
+enum class Way { Menu, Keys, StripButton };
+
+const struct {
+    Way way;
+    bool repeat;  // the page repeats the move until stopped
+    const char* name;
+} Ways[] = {{Way::Menu, false, "Main > Emergency Stop All"},
+            {Way::Keys, true, "Ctrl+Alt+Down, repeating move"},
+            {Way::StripButton, false, "strip button"}};
+
+class EmergencyStopTest : public axtest::PlatformSwitchTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PlatformSwitchTest::SetUp());
+        ASSERT_TRUE(activateMain());
+    }
+    void TearDown() override {
+        PlatformSwitchTest::TearDown();
+        axSimBoardReset(kind());
+    }
+    int kind() const { return GetParam() - 2; }
+    TAxesStatusPannelForm* strip() { return dynamic_cast<TAxesStatusPannelForm*>(AxesStatusPannelForm); }
+    // The command, as the window system delivers the user's input.
+    void give(Way way) {
+        switch (way) {
+        case Way::Menu: {
+            QTest::mouseClick(main().imgMenu[0], Qt::LeftButton);
+            QMenu* menu = main().pmMain;
+            ASSERT_TRUE(menu->isVisible());
+            const QRect item = menu->actionGeometry(main().menuItem("mn_EMGStopAll"));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
+            ASSERT_FALSE(menu->isVisible());
+            // A window system gives the main window its activation back once
+            // the menu has closed; the offscreen platform leaves it with the menu.
+            main().windowHandle()->requestActivate();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main().windowHandle(); }));
+            break;
+        }
+        case Way::Keys: {
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &main();
+            ASSERT_EQ(focus->window(), &main());
+            QTest::keyClick(focus, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+            break;
+        }
+        case Way::StripButton: {
+            QWidget* button = strip()->pnlEmg();
+            ASSERT_TRUE(button->isVisible());
+            QTest::mouseClick(button->childAt(button->rect().center()), Qt::LeftButton);
+            break;
+        }
+        }
+        QApplication::processEvents();
+    }
+    // The strip shows the stop on (the blinking picture in front) or off.
+    void expectShown(bool on) {
+        QWidget* button = strip()->pnlEmg();
+        EXPECT_EQ(button->childAt(button->rect().center()), on ? strip()->imgEmgStop1 : strip()->imgEmgStop0);
+        EXPECT_EQ(strip()->tmrEmgStop->isActive(), on);
+    }
+};
+
+TEST_P(EmergencyStopTest, EveryWayStopsALongMoveAtOnceAndUnlocksThePage) {
+    ASSERT_NO_FATAL_FAILURE(switchPlatform(GetParam()));
+    axSimBoardUseVirtualClock(kind(), 0);  // the board moves only as the test advances its clock
+    QTest::keyClick(&main(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // every servo on
+    ASSERT_EQ(axSimBoardServoOn(kind(), 0), 1);
+    main().menuItem("mn_P2P")->trigger();
+    QApplication::processEvents();
+    auto* page = dynamic_cast<TP2PForm*>(main().Page(PageP2P));
+    ASSERT_TRUE(page && page->isVisible());
+    page->OnMoveModeSetClick(page->smnBtnMode1);  // the page stays locked until the move is done
+    ASSERT_EQ(page->csedtP2P_Pos1->GetValue(), 1000000.0);
+    ASSERT_NO_FATAL_FAILURE(expectShown(false));
+
+    for (const auto& w : Ways) {
+        SCOPED_TRACE(w.name);
+        if (page->chkP2P_AutoRestart->isChecked() != w.repeat)
+            QTest::mouseClick(page->chkP2P_AutoRestart, Qt::LeftButton, {},
+                              QPoint(6, page->chkP2P_AutoRestart->height() / 2));
+        ASSERT_EQ(page->chkP2P_AutoRestart->isChecked(), w.repeat);
+        PollAxisStatus();
+        const int32_t start = axSimBoardPosition(kind(), 0);
+        QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);  // +1,000,000 pulses at 400,000 pps
+        ASSERT_EQ(page->ControlsEnabled.load(), 0);
+        // A repeating move starts on the page's worker.
+        ASSERT_TRUE(axtest::waitForGui([&] {
+            int done = 1;
+            return AxisDoneQuery(GetParam(), 0, &done) == 0 && done == 0;
+        }));
+        axSimBoardAdvance(kind(), 1.0);
+        const int32_t found = axSimBoardPosition(kind(), 0);
+        ASSERT_GT(found, start);
+        ASSERT_NO_FATAL_FAILURE(give(w.way));
+        // Unlocked while the board's clock stands, so not by the move's end.
+        EXPECT_TRUE(axtest::waitForGui([&] { return page->ControlsEnabled.load() == 1; }, 5000));
+        axSimBoardAdvance(kind(), 5.0);  // more than the rest of the move would take
+        const int32_t stood = axSimBoardPosition(kind(), 0);
+        std::cout << "    " << w.name << ": " << found << " at the command, " << stood << " 5 s later (target "
+                  << start + 1000000 << ")\n";
+        EXPECT_EQ(stood, found);  // an emergency stop halts without braking
+        expectShown(true);
+
+        // The second use releases: the strip shows the stop off.
+        ASSERT_NO_FATAL_FAILURE(give(w.way));
+        expectShown(false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, EmergencyStopTest, ::testing::Values(PlatformRtex, PlatformMechatrolink),
+                         [](const auto& info) { return info.param == PlatformRtex ? "Rtex" : "Mechatrolink"; });
+
+} // namespace
