@@ -6,7 +6,9 @@
 // origin; origin, stop, back and forth at the reverse speed onto its edge;
 // origin, slow down to the axis's initial speed, stop on the EZ count;
 // origin, stop on the EZ count; origin, stop, back at the reverse speed, stop
-// on the EZ count. The EZ count counts the engine's index pulses.
+// on the EZ count. The EZ count counts the engine's index pulses. The
+// position-clear modes 0 to 3 are the page's items too, and a search that
+// starts on the origin leaves it by the escape distance first.
 //
 // Home poll (0x708): 0 while the axis searches, 1 otherwise (a search that
 // failed is over as well: the success flag tells). Direction 0 searches
@@ -17,15 +19,15 @@
 namespace simboard {
 namespace {
 
-using axiora::sim::BoardHomeMode;
 using axiora::sim::Direction;
 using axiora::sim::HomeConfig;
-using axiora::sim::kBoardHomeModes;
 using axiora::sim::HomeSpeed;
 using axiora::sim::HomeState;
+using axiora::sim::kPosClearModes;
 using axiora::sim::MotionError;
 using axiora::sim::PosClearMode;
 using axiora::sim::ProfileShape;
+using axiora::sim::setBoardHomeMode;
 
 bool ValidAxis(int32_t axis) { return axis >= 0 && axis < 32; }
 
@@ -33,13 +35,12 @@ bool ValidAxis(int32_t axis) { return axis >= 0 && axis < 32; }
 void ApplyConfig(FamilyContext& c, int axis) {
     const HomeWords& w = c.state.home[axis];
     HomeConfig cfg;
-    const BoardHomeMode& m = kBoardHomeModes[w.config[0] >= 0 && w.config[0] <= 4 ? w.config[0] : 0];
-    cfg.mode = m.sensor;
-    cfg.finish = m.finish;
+    setBoardHomeMode(cfg, w.config[0] >= 0 && w.config[0] <= 4 ? w.config[0] : 0);
     cfg.ezCount = w.config[1];
-    cfg.escDist = w.config[2];
+    // The library passes the escape distance unchecked: one below a pulse leaves nothing.
+    cfg.escDist = w.config[2] > 0 ? w.config[2] : 0;
     cfg.offset = w.config[3];
-    cfg.clearMode = static_cast<PosClearMode>(w.posClr >= 0 && w.posClr <= 3 ? w.posClr : 0);
+    cfg.clearMode = static_cast<PosClearMode>(w.posClr >= 0 && w.posClr < kPosClearModes ? w.posClr : 0);
     ReportAxis(c, axis, c.engine.setHomeConfig(axis, cfg));
 }
 

@@ -146,6 +146,7 @@ enum MioBit : uint32_t {
     kMioPlusEl = 1u << 3,
     kMioOrg = 1u << 4,
     kMioDir = 1u << 5,
+    kMioEz = 1u << 6,
     kMioInp = 1u << 9,
     kMioStp = 1u << 13,
     kMioServo = 1u << 16,

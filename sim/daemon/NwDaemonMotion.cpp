@@ -16,7 +16,6 @@ using axiora::sim::ArcPlane;
 using axiora::sim::Direction;
 using axiora::sim::GroupEntry;
 using axiora::sim::HomeConfig;
-using axiora::sim::HomeMode;
 using axiora::sim::HomeSpeed;
 using axiora::sim::MapSpeedBasis;
 using axiora::sim::MotionEngine;
@@ -238,19 +237,24 @@ int32_t NodeSystem::startHome(int axis) {
     const double ud = std::fabs(get(status_->UnitDist[axis]));
     const double us = std::fabs(get(status_->UnitSpeed[axis]));
     HomeConfig c;
-    c.mode = HomeMode(m.homeMode);
+    axiora::sim::setBoardHomeMode(c, m.homeMode);
     c.ezCount = m.ezCount;
     c.clearMode = PosClearMode(m.posClrMode);
+    // Whole counts of escape, as the PCI SDK takes them: below one it leaves nothing.
     int64_t esc = 0;
-    if (!toCounts(m.escDist, ud, &esc) || esc > INT32_MAX || !toCounts(m.homeOffset, ud, &c.offset))
+    if (!toCounts(std::trunc(m.escDist * ud), 1.0, &esc) || esc > INT32_MAX ||
+        !toCounts(m.homeOffset, ud, &c.offset))
         return kRvInvalidArgument;
     c.escDist = int32_t(esc);
+    const double maxPps = config_[std::size_t(axis)].maxPps;
     HomeSpeed s;
     s.shape = shapeOf(m.homeSpeedMode);
-    s.vel = std::min(m.homeVel * us, config_[std::size_t(axis)].maxPps);
+    s.vel = std::min(m.homeVel * us, maxPps);
     s.accel = m.homeAccel * us;
     s.decel = m.homeDecel * us;
-    s.revVel = std::min(m.homeRevVel * us, config_[std::size_t(axis)].maxPps);
+    s.revVel = std::min(m.homeRevVel * us, maxPps);
+    // Vini of the slow-down mode: the axis's initial speed (0: the reverse speed).
+    if (m.iniSpeed > 0) s.slowVel = std::min(m.iniSpeed * us, maxPps);
     if (e.setHomeConfig(a.local, c) != MotionError::None || e.setHomeSpeed(a.local, s) != MotionError::None)
         return kRvInvalidArgument;
     if (const int32_t rv = applyConfig(axis); rv != kRvOk) return rv;
@@ -375,8 +379,8 @@ bool NodeSystem::dispatchMotion(uint32_t id, const void* request, void* reply, R
     // ---- Home search ----
     case 0x10000A5: {
         NWD_REQ(MHomeConfigSet);
-        if (q.HomeMode < 0 || q.HomeMode > 4 || q.EzCount < 0 || q.EzCount > (1 << 20) || !notNegative(q.EscDist) ||
-            !std::isfinite(q.Offset)) {
+        if (q.HomeMode < 0 || q.HomeMode >= axiora::sim::kBoardHomeModeCount || q.EzCount < 0 ||
+            q.EzCount > axiora::sim::kMaxEzCount || !notNegative(q.EscDist) || !std::isfinite(q.Offset)) {
             *rv = kRvInvalidArgument;
             return true;
         }
@@ -403,7 +407,7 @@ bool NodeSystem::dispatchMotion(uint32_t id, const void* request, void* reply, R
     }
     case 0x10000A9: {
         NWD_REQ(MHomePosClrModeSet);
-        if (q.PosClrMode < 0 || q.PosClrMode > 3) {
+        if (q.PosClrMode < 0 || q.PosClrMode >= axiora::sim::kPosClearModes) {
             *rv = kRvInvalidArgument;
             return true;
         }

@@ -225,6 +225,7 @@ void NodeSystem::stageAxis(const NodeState& node, int local) {
     if (st.minusLimit) mio |= kMioMinusEl;
     if (st.plusLimit) mio |= kMioPlusEl;
     if (st.origin) mio |= kMioOrg;
+    if (st.index) mio |= kMioEz;
     if (st.inPosition) mio |= kMioInp;
     if (node.emergency) mio |= kMioStp;
     if (st.servoOn) mio |= kMioServo;

@@ -217,7 +217,9 @@ class MotionEngine {
   // there as Failed; limit modes stop one pulse off the sensor. Index modes then go ezCount
   // index pitches further (away from a limit). A finish other than Creep replaces what follows
   // the sensor (see HomeFinish); clearDeviation then sets the feedback counter to the
-  // command's value, before clearMode acts. Stop, emergency stop or a fault ends it as Failed.
+  // command's value, before clearMode acts. A search that starts on its sensor (the origin, or
+  // the limit of a limit mode) first moves escDist against its direction at `vel` when that is
+  // a pulse or more, and searches from there. Stop, emergency stop or a fault ends it as Failed.
   MotionError setHomeConfig(int axis, const HomeConfig& config);
   HomeConfig homeConfig(int axis) const;
   MotionError setHomeSpeed(int axis, const HomeSpeed& speed);

@@ -8,7 +8,7 @@ namespace axiora::sim {
 MotionError MotionEngine::setHomeConfig(int ax, const HomeConfig& c) {
   if (!d_->okAxis(ax)) return MotionError::InvalidAxis;
   if (static_cast<int>(c.mode) > 4 ||
-      static_cast<int>(c.clearMode) > static_cast<int>(PosClearMode::CommandToFeedback) || c.ezCount < 0 ||
+      static_cast<int>(c.clearMode) >= kPosClearModes || c.ezCount < 0 ||
       c.ezCount > kMaxEzCount || c.escDist < 0 || !inRange(c.offset) ||
       static_cast<int>(c.finish) > static_cast<int>(HomeFinish::IndexBackFast))
     return MotionError::InvalidArgument;
@@ -46,43 +46,7 @@ MotionError MotionEngine::startHome(int ax, Direction dir) {
   a.homeDir = dir;
   a.homeSuccess = false;
   a.homeState = HomeState::Searching;
-  a.stage = HomeStage::Search;
-  const bool limitGoal = d_->limitMode(a.homeCfg.mode);
-  if (limitGoal && (dir == Direction::Plus ? d_->plusLimit(a) : d_->minusLimit(a))) {
-    // Already on the sensor it looks for.
-    if (a.homeCfg.finish != HomeFinish::Creep) {
-      a.sensorEdge = a.cmd;
-      if (d_->clearsWhereSensorCameOn(a.homeCfg)) d_->clearCountersAt(a, a.cmd);
-      d_->homeStopped(ax);
-      return MotionError::None;
-    }
-    a.sensorPoint = a.cmd - sign(dir);
-    if (a.homeCfg.mode == HomeMode::LimitIndex)
-      a.sensorPoint -= sign(dir) * static_cast<std::int64_t>(a.homeCfg.ezCount) * d_->opt.indexPitch;
-    d_->homeCreep(ax);
-    return MotionError::None;
-  }
-  if (!limitGoal && a.homeCfg.mode != HomeMode::Index &&
-      a.cmd >= -(d_->opt.originWindow / 2) && a.cmd <= d_->opt.originWindow / 2) {
-    if (a.homeCfg.finish != HomeFinish::Creep) {
-      a.sensorEdge = -sign(dir) * (d_->opt.originWindow / 2);
-      // On the origin already: it came on before the start, so the counters clear here.
-      if (d_->clearsWhereSensorCameOn(a.homeCfg)) d_->clearCountersAt(a, a.cmd);
-      d_->homeStopped(ax);
-      return MotionError::None;
-    }
-    a.sensorPoint = a.homeCfg.mode == HomeMode::OriginIndex
-                        ? sign(dir) * static_cast<std::int64_t>(a.homeCfg.ezCount) * d_->opt.indexPitch
-                        : 0;
-    d_->homeCreep(ax);
-    return MotionError::None;
-  }
-  if (d_->travelAllowed(a, sign(dir)) != MotionError::None) {
-    // Already at the end of travel the search would head into: over, failed.
-    d_->homeFail(ax, StopReason::Limit);
-    return MotionError::None;
-  }
-  d_->beginAxis(ax, d_->homeProfile(a, false), false, 0, sign(dir));
+  d_->homeSearch(ax, true);
   return MotionError::None;
 }
 

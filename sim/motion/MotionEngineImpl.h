@@ -101,8 +101,9 @@ struct Run {
   }
 };
 
-// Seek: going on past the sensor, watching for the index pulse at sensorPoint.
-enum class HomeStage : std::uint8_t { None, Search, Brake, Escape, Creep, Offset, Seek };
+// Leave: off the sensor it started on, before the search. Seek: going on past the sensor,
+// watching for the index pulse at sensorPoint.
+enum class HomeStage : std::uint8_t { None, Leave, Search, Brake, Escape, Creep, Offset, Seek };
 
 struct AxisData {
   bool present = true, servo = true, alarm = false, emergency = false;
@@ -389,6 +390,58 @@ struct MotionEngine::Impl {
 
   bool limitMode(HomeMode m) const { return m == HomeMode::Limit || m == HomeMode::LimitIndex; }
 
+  // Starts the search of a home search begun (Searching, its direction set). One that starts
+  // on its sensor first leaves it by escDist against its direction, when `mayLeave` and
+  // escDist is a pulse or more, and then starts again without leaving.
+  void homeSearch(int ax, bool mayLeave) {
+    AxisData& a = axes[ax];
+    const Direction dir = a.homeDir;
+    a.stage = HomeStage::Search;
+    const std::int64_t half = opt.originWindow / 2;
+    const bool limitGoal = limitMode(a.homeCfg.mode);
+    const bool onLimit = limitGoal && (dir == Direction::Plus ? plusLimit(a) : minusLimit(a));
+    const bool onOrigin = !limitGoal && a.homeCfg.mode != HomeMode::Index && a.cmd >= -half && a.cmd <= half;
+    if ((onLimit || onOrigin) && mayLeave && a.homeCfg.escDist > 0) {
+      a.stage = HomeStage::Leave;
+      beginAxis(ax, homeProfile(a, false), true, clampPulse(a.cmd - sign(dir) * a.homeCfg.escDist), 1);
+      return;
+    }
+    if (onLimit) {
+      // Already on the sensor it looks for.
+      if (a.homeCfg.finish != HomeFinish::Creep) {
+        a.sensorEdge = a.cmd;
+        if (clearsWhereSensorCameOn(a.homeCfg)) clearCountersAt(a, a.cmd);
+        homeStopped(ax);
+        return;
+      }
+      a.sensorPoint = a.cmd - sign(dir);
+      if (a.homeCfg.mode == HomeMode::LimitIndex)
+        a.sensorPoint -= sign(dir) * static_cast<std::int64_t>(a.homeCfg.ezCount) * opt.indexPitch;
+      homeCreep(ax);
+      return;
+    }
+    if (onOrigin) {
+      if (a.homeCfg.finish != HomeFinish::Creep) {
+        a.sensorEdge = -sign(dir) * half;
+        // On the origin already: it came on before the start, so the counters clear here.
+        if (clearsWhereSensorCameOn(a.homeCfg)) clearCountersAt(a, a.cmd);
+        homeStopped(ax);
+        return;
+      }
+      a.sensorPoint = a.homeCfg.mode == HomeMode::OriginIndex
+                          ? sign(dir) * static_cast<std::int64_t>(a.homeCfg.ezCount) * opt.indexPitch
+                          : 0;
+      homeCreep(ax);
+      return;
+    }
+    if (travelAllowed(a, sign(dir)) != MotionError::None) {
+      // Already at the end of travel the search would head into: over, failed.
+      homeFail(ax, StopReason::Limit);
+      return;
+    }
+    beginAxis(ax, homeProfile(a, false), false, 0, sign(dir));
+  }
+
   // During the search: true when the step was taken over by the home logic.
   bool homeSensorSeen(int ax, std::int64_t old, std::int64_t next) {
     AxisData& a = axes[ax];
@@ -575,13 +628,6 @@ struct MotionEngine::Impl {
         a.cmd = 0;
         a.fbOffset = 0;
         break;
-      case PosClearMode::CommandOnly:
-        a.cmd = 0;
-        a.fbOffset = fb;
-        break;
-      case PosClearMode::FeedbackOnly:
-        a.fbOffset = -a.cmd;
-        break;
       case PosClearMode::CommandToFeedback:
         a.cmd = fb;
         a.fbOffset = 0;
@@ -610,6 +656,9 @@ struct MotionEngine::Impl {
       return;
     }
     switch (a.stage) {
+      case HomeStage::Leave:
+        homeSearch(ax, false);
+        return;
       case HomeStage::Brake:
         if (a.homeCfg.finish != HomeFinish::Creep) {
           homeStopped(ax);

@@ -77,18 +77,18 @@ enum class StopReason : std::uint8_t {
   Fault,      // servo off, alarm or emergency state
 };
 
-// How a successful home search sets the counters. All but BothOnSensor act at its end.
+// How a successful home search sets the counters, in the order of the home-return page's
+// position-clear items, whose numbers the devices take. All but BothOnSensor act at its end.
 enum class PosClearMode : std::uint8_t {
-  Both = 0,
-  CommandOnly = 1,
-  FeedbackOnly = 2,
-  None = 3,
   // Both cleared at the moment the sensor the search ends on comes on: the origin or limit
   // for the Stop and Off finishes, else where the search arrives (the sensor met again, or
   // the index pulse). What follows (a brake, a back-off, the offset) counts from there.
-  BothOnSensor = 4,
-  CommandToFeedback = 5,  // the command counter takes the feedback's value
+  BothOnSensor = 0,
+  Both = 1,
+  CommandToFeedback = 2,  // the command counter takes the feedback's value
+  None = 3,
 };
+inline constexpr int kPosClearModes = 4;
 
 // What the home search looks for. Values match the devices' home-mode words.
 enum class HomeMode : std::uint8_t {
@@ -114,25 +114,31 @@ enum class HomeFinish : std::uint8_t {
   IndexBackFast,   // stop, back at search speed and stop on the index
 };
 
-// A board home mode as its item on the home-return page reads: the sensor it searches for and
-// what follows.
+// A board home mode as its item on the home-return page reads: the sensor it searches for,
+// what follows, and whether the deviation is cleared at the end.
 struct BoardHomeMode {
   HomeMode sensor;
   HomeFinish finish;
+  bool clearDeviation = false;
 };
 
-// The board home modes 0 to 8 in the page's order.
+// The board home modes 0 to 12 in the page's order.
 inline constexpr BoardHomeMode kBoardHomeModes[] = {
-    {HomeMode::Origin, HomeFinish::Stop},            // ORG ON > Stop
-    {HomeMode::Origin, HomeFinish::OffAndOn},        // > Back (Vr) > ORG OFF > Forward (Vr) > ORG ON
-    {HomeMode::Origin, HomeFinish::IndexAheadSlow},  // > Slow down (Vini) > Stop on EZ count
-    {HomeMode::Origin, HomeFinish::IndexAhead},      // > Stop on EZ count
-    {HomeMode::Origin, HomeFinish::IndexBack},       // > Stop > Back (Vr) > Stop on EZ count
-    {HomeMode::Origin, HomeFinish::IndexBackFast},   // > Stop > Back (Vwork) > Stop on EZ count
-    {HomeMode::Limit, HomeFinish::Off},              // EL ON > Stop > Back (Vr) > EL OFF > Stop
-    {HomeMode::Limit, HomeFinish::IndexBack},        // > Back (Vr) > Stop on EZ count
-    {HomeMode::Limit, HomeFinish::IndexBackFast},    // > Back (Vwork) > Stop on EZ count
+    {HomeMode::Origin, HomeFinish::Stop},                 // ORG ON > Stop
+    {HomeMode::Origin, HomeFinish::OffAndOn},             // > Back (Vr) > ORG OFF > Forward (Vr) > ORG ON
+    {HomeMode::Origin, HomeFinish::IndexAheadSlow},       // > Slow down (Vini) > Stop on EZ count
+    {HomeMode::Origin, HomeFinish::IndexAhead},           // > Stop on EZ count
+    {HomeMode::Origin, HomeFinish::IndexBack},            // > Stop > Back (Vr) > Stop on EZ count
+    {HomeMode::Origin, HomeFinish::IndexBackFast},        // > Stop > Back (Vwork) > Stop on EZ count
+    {HomeMode::Limit, HomeFinish::Off},                   // EL ON > Stop > Back (Vr) > EL OFF > Stop
+    {HomeMode::Limit, HomeFinish::IndexBack},             // > Back (Vr) > Stop on EZ count
+    {HomeMode::Limit, HomeFinish::IndexBackFast},         // > Back (Vwork) > Stop on EZ count
+    {HomeMode::Origin, HomeFinish::Stop, true},           // MODE0 > Operate till dev. counter 0
+    {HomeMode::Origin, HomeFinish::IndexAhead, true},     // MODE3 > ...
+    {HomeMode::Origin, HomeFinish::IndexBackFast, true},  // MODE5 > ...
+    {HomeMode::Limit, HomeFinish::IndexBackFast, true},   // MODE8 > ...
 };
+inline constexpr int kBoardHomeModeCount = static_cast<int>(sizeof kBoardHomeModes / sizeof kBoardHomeModes[0]);
 
 // The most index pulses a home search counts past its sensor.
 inline constexpr std::int32_t kMaxEzCount = 1 << 20;
@@ -140,12 +146,22 @@ inline constexpr std::int32_t kMaxEzCount = 1 << 20;
 struct HomeConfig {
   HomeMode mode = HomeMode::Origin;
   std::int32_t ezCount = 0;    // index pulses to count after the sensor, 0..kMaxEzCount
-  std::int32_t escDist = 0;    // pulses to back away from the sensor before creeping back
+  // Pulses a search that starts on its sensor first moves against its direction, to leave
+  // it; with Creep also how far it backs away from the sensor before creeping back.
+  std::int32_t escDist = 0;
   std::int64_t offset = 0;     // pulses moved after the sensor (after clearing only with BothOnSensor)
   PosClearMode clearMode = PosClearMode::Both;
   HomeFinish finish = HomeFinish::Creep;
   bool clearDeviation = false; // at the end the feedback counter takes the command's value
 };
+
+// The search of board home mode `mode` (0..kBoardHomeModeCount - 1) in `c`.
+constexpr void setBoardHomeMode(HomeConfig& c, int mode) {
+  const BoardHomeMode& m = kBoardHomeModes[mode];
+  c.mode = m.sensor;
+  c.finish = m.finish;
+  c.clearDeviation = m.clearDeviation;
+}
 
 struct HomeSpeed {
   ProfileShape shape = ProfileShape::Trapezoidal;

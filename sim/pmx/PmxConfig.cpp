@@ -14,30 +14,6 @@ namespace {
 // A unit factor as the engine may use it: never 0 or non-finite, whatever
 // an image brought.
 double usableFactor(double v) { return std::isfinite(v) && v != 0.0 ? v : 1.0; }
-
-// The board's 13 home modes on the engine's search: 0 to 8 as the shared table reads them,
-// 9 to 12 run 0, 3, 5 and 8 and then clear the deviation counter.
-struct PciHomeMode {
-  axiora::sim::BoardHomeMode search;
-  bool clearDeviation;
-};
-constexpr int kHomeModes = 13;
-PciHomeMode pciHomeMode(int mode) {
-  static constexpr int base[4] = {0, 3, 5, 8};
-  if (mode < 9) return {axiora::sim::kBoardHomeModes[mode], false};
-  return {axiora::sim::kBoardHomeModes[base[mode - 9]], true};
-}
-
-// The board's position-clear modes on the engine's: 0 clears both at the moment the sensor
-// (ORG, EL or EZ) works, 1 both once the search is over, 2 sets the command to the
-// feedback then, 3 clears nothing.
-constexpr int kPosClearModes = 4;
-axiora::sim::PosClearMode boardPosClear(int mode) {
-  using axiora::sim::PosClearMode;
-  static constexpr PosClearMode modes[kPosClearModes] = {PosClearMode::BothOnSensor, PosClearMode::Both,
-                                                         PosClearMode::CommandToFeedback, PosClearMode::None};
-  return modes[mode];
-}
 }  // namespace
 
 void Sdk::applyImage(int axis) {
@@ -77,17 +53,15 @@ void Sdk::applyImage(int axis) {
     auto home = eng_->homeConfig(a);
     bool okE = false, okO = false;
     const int64_t esc = toPulses(a, c.homeEsc, okE), off = toPulses(a, c.homeOffset, okO);
-    if (c.homeMode >= 0 && c.homeMode < kHomeModes && c.homeEz >= 0 && c.homeEz <= axiora::sim::kMaxEzCount &&
-        okE && okO && esc >= 0 && esc <= INT32_MAX) {
-      const PciHomeMode m = pciHomeMode(c.homeMode);
-      home.mode = m.search.sensor;
-      home.finish = m.search.finish;
-      home.clearDeviation = m.clearDeviation;
+    if (c.homeMode >= 0 && c.homeMode < axiora::sim::kBoardHomeModeCount && c.homeEz >= 0 &&
+        c.homeEz <= axiora::sim::kMaxEzCount && okE && okO && esc >= 0 && esc <= INT32_MAX) {
+      axiora::sim::setBoardHomeMode(home, c.homeMode);
       home.ezCount = c.homeEz;
       home.escDist = static_cast<int32_t>(esc);
       home.offset = off;
     }
-    if (c.homeClr >= 0 && c.homeClr < kPosClearModes) home.clearMode = boardPosClear(c.homeClr);
+    if (c.homeClr >= 0 && c.homeClr < axiora::sim::kPosClearModes)
+      home.clearMode = static_cast<axiora::sim::PosClearMode>(c.homeClr);
     eng_->setHomeConfig(a, home);
     if (c.homeSpeedMode >= 0 && c.homeSpeedMode <= 2 && finite(c.homeVel) && c.homeVel > 0 && finite(c.homeAcc) &&
         c.homeAcc >= 0 && finite(c.homeDec) && c.homeDec >= 0 && finite(c.homeRev) && c.homeRev >= 0) {
@@ -355,8 +329,8 @@ int Sdk::HomeSetConfig(int Axis, int HomeMode, int EzCount, double EscDist, doub
   toPulses(Axis, Offset, okO);
   // No more index pulses than the search can count: a stored count it refused would not be
   // the one it searches with.
-  if (HomeMode < 0 || HomeMode >= kHomeModes || EzCount < 0 || EzCount > axiora::sim::kMaxEzCount || !okE ||
-      !okO || esc < 0 || esc > INT32_MAX)
+  if (HomeMode < 0 || HomeMode >= axiora::sim::kBoardHomeModeCount || EzCount < 0 ||
+      EzCount > axiora::sim::kMaxEzCount || !okE || !okO || esc < 0 || esc > INT32_MAX)
     return errorCode(Reason::InvalidArgument, Axis);
   const PciAxisRecord r = record(Axis);
   r.setHomeMode(HomeMode);
@@ -382,7 +356,7 @@ int Sdk::HomeGetConfig(int Axis, int* HomeMode, int* EzCount, double* EscDist, d
 int Sdk::HomeSetPosClrMode(int Axis, int PosClrMode) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
-  if (PosClrMode < 0 || PosClrMode >= kPosClearModes) return errorCode(Reason::InvalidArgument, Axis);
+  if (PosClrMode < 0 || PosClrMode >= axiora::sim::kPosClearModes) return errorCode(Reason::InvalidArgument, Axis);
   record(Axis).setHomePosClrMode(PosClrMode);
   applyImage(Axis);
   return 0;

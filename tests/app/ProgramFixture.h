@@ -11,8 +11,10 @@
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
+#include "ProgramHost.h"
 #include "ProgramParts.h"
 #include "Prompts.h"
+#include "SelLib.h"
 #include "SettingsForm.h"
 #include "TempDirs.h"
 #include "WorkDataImage.h"
@@ -23,8 +25,10 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace axtest {
 
@@ -108,6 +112,31 @@ protected:
     }
 
     NwDaemonProcess daemon_;
+};
+
+// The program with its host (the pages' workers hand over to the GUI thread
+// through it), bound to NWIO on the daemon stand-in by the chooser.
+class NwioProgramTest : public PlatformSwitchTest {
+protected:
+    void beforeStart() override { InstallProgramHost(*qApp); }
+    void TearDown() override {
+        PlatformSwitchTest::TearDown();
+        RemoveProgramHost(*qApp);
+    }
+    // With a travel, the daemon's end limits lie at minus and plus it.
+    void bindNwio(int travel = 0) {
+        if (travel > 0)
+            ::setenv("AXIORA_SIM_TRAVEL", std::to_string(travel).c_str(), 1);
+        switchPlatform(PlatformNwio);
+        ::unsetenv("AXIORA_SIM_TRAVEL");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GE(AxisCount.load(), 2);
+    }
+    static double position(int axis) {
+        double v = 0;
+        CKrxLibBase::cmStPosition_Get(axis, 0, &v);
+        return v;
+    }
 };
 
 } // namespace axtest

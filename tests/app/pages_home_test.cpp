@@ -449,7 +449,9 @@ TEST_P(HomeBoardTest, LockedWhileTheSearchRunsAndUnlockedAtTheFirstPollThatReads
     select({1});
     const auto unlocked = [&] { return page->ControlsEnabled.load() == 1; };
 
-    // On the origin sensor in mode 0 the search ends at once.
+    // On the origin sensor in mode 0, with an escape distance below a pulse, the search
+    // ends at once.
+    rec(platform, 1).setF64(EscDist, 0.5);
     click(page->imgMoveBtn[0]);
     ASSERT_TRUE(axtest::waitForGui(unlocked, 5000));
     EXPECT_EQ(polls(kind, true), 1);

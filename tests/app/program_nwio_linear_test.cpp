@@ -25,27 +25,13 @@
 
 namespace {
 
-class NwioLinearTest : public axtest::PlatformSwitchTest {
+class NwioLinearTest : public axtest::NwioProgramTest {
 protected:
-    void beforeStart() override { InstallProgramHost(*qApp); }
-    void TearDown() override {
-        PlatformSwitchTest::TearDown();
-        RemoveProgramHost(*qApp);
-    }
-    void bindNwio() {
-        ASSERT_NO_FATAL_FAILURE(switchPlatform(PlatformNwio));
-        ASSERT_GE(AxisCount.load(), 2);
-    }
     static void typeInto(TQUENSpinEdit* edit, const QString& text) {
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClicks(edit, text);
         ASSERT_EQ(edit->text(), text);
-    }
-    static double position(int axis) {
-        double v = 0;
-        CKrxLibBase::cmStPosition_Get(axis, 0, &v);
-        return v;
     }
 };
 

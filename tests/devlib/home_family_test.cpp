@@ -1,4 +1,5 @@
 // The home search family of every build, over the simulated board.
+#include "../sim/HomeCases.h"
 #include "FamilyTest.h"
 
 #include <cstdlib>
@@ -11,7 +12,21 @@ namespace {
 constexpr uint32_t kMioPlusLimit = 1u << 17;  // DevMioStatus +EL
 constexpr uint32_t kMioIndex = 1u << 9;       // DevMioStatus EZ: on an index pulse
 
-class HomeFamily : public devtest::FamilyTest {};
+class HomeFamily : public devtest::FamilyTest {
+protected:
+    // The shared home tables' setting on axis 1: the page's home speeds, the initial speed
+    // (Vini) in the axis's speed pattern, the end limits.
+    void setUpHomeTables() {
+        load();
+        axSimBoardUseVirtualClock(kind, 0);
+        servoOn({1});
+        const int travel = std::atoi(simtest::kHomeTravel);
+        axSimBoardSetEndLimits(kind, 1, 1, -travel, 1, travel);
+        ASSERT_EQ(lib.CfgSetSpeedPattern(1, 1, 10000, 100000, 100000, simtest::kHomeIniSpeed, 0), 0);
+        const simtest::HomeSpeeds& s = simtest::kPageHomeSpeeds;
+        ASSERT_EQ(lib.HomeSetSpeedPattern(1, s.mode, s.vel, s.acc, s.dec, s.rev), 0);
+    }
+};
 
 TEST_P(HomeFamily, ConfigIsSentInPulsesAndReadsBack) {
     load();
@@ -103,7 +118,7 @@ TEST_P(HomeFamily, SearchEndsAtTheOriginOrFailedAtTheEndLimit) {
     servoOn({1});
     axSimBoardSetEndLimits(kind, 1, 1, -3000, 1, 3000);
     EXPECT_EQ(lib.HomeSetConfig(1, 0, 0, 0, 0.0), 0);
-    EXPECT_EQ(lib.HomeSetPosClrMode(1, 0), 0);
+    EXPECT_EQ(lib.HomeSetPosClrMode(1, 1), 0); // both cleared once it is over
     EXPECT_EQ(lib.HomeSetSpeedPattern(1, 1, 20000, 200000, 200000, 2000), 0);
     const int axis[] = {1};
     const double to[] = {600};
@@ -216,6 +231,51 @@ TEST_P(HomeFamily, BoardModesRunAsThePageItemsRead) {
         EXPECT_EQ(lib.HomeGetSuccess(1, &ok), 0);
         EXPECT_EQ(ok, 1);
     }
+}
+
+// Axis 1 of the board as the shared home tables drive it, through the library.
+class BoardHomeAxis : public simtest::HomeAxis {
+public:
+    BoardHomeAxis(const devtest::DevLib& lib, int kind) : lib_(lib), kind_(kind) {}
+    void step() override { axSimBoardAdvance(kind_, simtest::kHomeStep); }
+    bool searching() override {
+        int reply = 0;
+        EXPECT_EQ(lib_.HomeIsBusy(1, &reply), 0);
+        return reply != 1; // the board's reply: 1 once it is over
+    }
+    bool onIndex() override { return axSimBoardMioStatus(kind_, 1) & kMioIndex; }
+
+private:
+    int writeConfig(int mode, int escape, int offset, int) override {
+        return lib_.HomeSetConfig(1, mode, 0, escape, offset);
+    }
+    int writeClearItem(int item) override { return lib_.HomeSetPosClrMode(1, item); }
+    int writeCounter(int target, double value) override { return lib_.StSetPosition(1, target, value); }
+    int startSearch(int dir) override { return lib_.HomeMoveStart(1, dir); }
+    int readCounter(int source, double* value) override { return lib_.StGetPosition(1, source, value); }
+    int readSuccess(int* ok) override { return lib_.HomeGetSuccess(1, ok); }
+    const devtest::DevLib& lib_;
+    int kind_;
+};
+
+// The shared tables of position-clear items and escape distances, as every simulated
+// device runs them.
+TEST_P(HomeFamily, PositionClearItemsAsTheSharedTableReads) {
+    ASSERT_NO_FATAL_FAILURE(setUpHomeTables());
+    BoardHomeAxis axis(lib, kind);
+    simtest::checkPosClearItems(axis);
+}
+
+TEST_P(HomeFamily, SearchStartingOnTheOriginLeavesItByTheEscapeDistanceFirst) {
+    ASSERT_NO_FATAL_FAILURE(setUpHomeTables());
+    BoardHomeAxis axis(lib, kind);
+    simtest::checkEscapes(axis);
+    // The library passes a negative escape distance on unchecked: the board takes it as none
+    // and the rest of the configuration as given.
+    axis.configure(3, -5000, 0, 0);
+    const simtest::HomeRun r = simtest::runHomeSearch(axis, 0);
+    EXPECT_EQ(r.highest, 0);
+    EXPECT_EQ(axis.command(), -1000);
 }
 
 // The single-axis waits end on exactly 1; the group wait on anything but 0.

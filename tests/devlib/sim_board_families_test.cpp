@@ -59,7 +59,7 @@ TEST_F(SimBoardFamilies, GroupJogStopAndRefusal) {
 
 TEST_F(SimBoardFamilies, HomeSearchFindsOriginAtZero) {
     ASSERT_EQ(send(0x700, {1, 0, 0, 0, 0}), 0u);
-    ASSERT_EQ(send(0x702, {1, 0}), 0u);
+    ASSERT_EQ(send(0x702, {1, 1}), 0u);  // both counters cleared once it is over
     ASSERT_EQ(send(0x704, {1, 1, 20000, 200000, 200000, 2000}), 0u);
     int32_t to[1] = {5000};
     ASSERT_EQ(send(0x503, {1, 0x2, ptr(to)}), 0u);
@@ -77,6 +77,7 @@ TEST_F(SimBoardFamilies, HomeSearchFindsOriginAtZero) {
     // A group search: direction bit i for the i-th axis, 0 towards minus.
     axSimBoardSetEndLimits(kind, 1, 1, -3000, 1, 3000);
     ASSERT_EQ(send(0x700, {2, 0, 0, 0, 0}), 0u);
+    ASSERT_EQ(send(0x702, {2, 1}), 0u);
     ASSERT_EQ(send(0x704, {2, 1, 20000, 200000, 200000, 2000}), 0u);
     int32_t both[2] = {600, 600};
     ASSERT_EQ(send(0x503, {2, 0x6, ptr(both)}), 0u);

@@ -1,3 +1,4 @@
+#include "../sim/HomeCases.h"
 #include "../sim/MapSpeedCases.h"
 #include "PmxApi.h"
 #include "TempDirs.h"
@@ -91,7 +92,13 @@ class PmxSdkTest : public ::testing::Test {
     }
     FAIL() << "axis " << axis << " never stopped";
   }
-
+  // The home tables' setting: the page's home speeds, the initial speed, the end limits.
+  void setUpHomeTables() {
+    ASSERT_NO_FATAL_FAILURE(reloadWithTravel(simtest::kHomeTravel));
+    const simtest::HomeSpeeds& s = simtest::kPageHomeSpeeds;
+    ASSERT_EQ(api.HomeSetSpeedPattern(0, s.mode, s.vel, s.acc, s.dec, s.rev), 0);
+    ASSERT_EQ(api.SxOptSetIniSpeed(0, simtest::kHomeIniSpeed), 0);
+  }
   PmxApi api;
   void* handle_ = nullptr;
 };
@@ -800,6 +807,54 @@ TEST_F(PmxSdkTest, EveryPositionClearModeSetsTheCountersAsItsItemTextReads) {
     if (c.homeMode == 0) (c.clearMode == 0 ? stopClearedOnOrigin : stopNoClear) = position(0);
   }
   EXPECT_EQ(stopClearedOnOrigin, stopNoClear - 2);
+}
+
+// Axis 0 as the shared home tables drive it.
+class PciHomeAxis : public simtest::HomeAxis {
+ public:
+  explicit PciHomeAxis(PmxApi& api) : api_(api) {}
+  void step() override { pmxsimAdvance(simtest::kHomeStep); }
+  bool searching() override {
+    int busy = 0;
+    EXPECT_EQ(api_.HomeIsBusy(0, &busy), 0);
+    return busy != 0;
+  }
+  bool onIndex() override {
+    int mio = 0;
+    EXPECT_EQ(api_.StReadMioStatuses(0, &mio), 0);
+    return (mio & (1 << 9)) != 0;  // EZ
+  }
+
+ private:
+  int writeConfig(int mode, int escape, int offset, int) override {
+    return api_.HomeSetConfig(0, mode, 0, escape, offset);
+  }
+  int writeClearItem(int item) override { return api_.HomeSetPosClrMode(0, item); }
+  int writeCounter(int target, double value) override { return api_.StSetPosition(0, target, value); }
+  int startSearch(int dir) override { return api_.HomeMoveStart(0, dir); }
+  int readCounter(int source, double* value) override { return api_.StGetPosition(0, source, value); }
+  int readSuccess(int* ok) override { return api_.HomeGetSuccess(0, ok); }
+  PmxApi& api_;
+};
+
+// The shared tables of home modes, position-clear items and escape distances, as every
+// simulated device runs them.
+TEST_F(PmxSdkTest, HomeModesFromEitherSideAsTheSharedTableReads) {
+  ASSERT_NO_FATAL_FAILURE(setUpHomeTables());
+  PciHomeAxis axis(api);
+  simtest::checkHomeModes(axis);
+}
+
+TEST_F(PmxSdkTest, PositionClearItemsAsTheSharedTableReads) {
+  ASSERT_NO_FATAL_FAILURE(setUpHomeTables());
+  PciHomeAxis axis(api);
+  simtest::checkPosClearItems(axis);
+}
+
+TEST_F(PmxSdkTest, SearchStartingOnTheOriginLeavesItByTheEscapeDistanceFirst) {
+  ASSERT_NO_FATAL_FAILURE(setUpHomeTables());
+  PciHomeAxis axis(api);
+  simtest::checkEscapes(axis);
 }
 
 // End-limit sensors at AXIORA_SIM_TRAVEL either side of 0, read at device load.

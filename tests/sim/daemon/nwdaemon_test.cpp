@@ -1,6 +1,7 @@
 // nwSDKDaemon over its own sockets: start-up and the status area, frames and
 // replies, command meanings on the virtual clock, the control socket with its
 // faults, shut-down and refusals; the topology parser in-process.
+#include "../HomeCases.h"
 #include "../MapSpeedCases.h"
 #include "ChildProcess.h"
 #include "CommandCodecs.h"
@@ -568,7 +569,7 @@ TEST_F(Daemon, HomeSearchFindsTheOriginAndKeepsTheSuccessFlag) {
     ASSERT_TRUE(daemon.Advance(2000));
     ASSERT_EQ(call(0x10000A5, Payload().I32(1).I32(0).I32(0).I32(0).F64(10.0).F64(0.0)), 0);
     ASSERT_EQ(call(0x10000AD, Payload().I32(1).I32(1).F64(4000.0).F64(40000.0).F64(40000.0).F64(400.0)), 0);
-    ASSERT_EQ(call(0x10000A9, Payload().I32(1).I32(0)), 0);
+    ASSERT_EQ(call(0x10000A9, Payload().I32(1).I32(1)), 0); // both cleared once it is over
     std::vector<uint8_t> r;
     EXPECT_EQ(call(0x10000A7, Payload().I32(1), &r), 0);
     EXPECT_EQ(readF64(r, 12), 10.0); // EscDist
@@ -585,19 +586,15 @@ TEST_F(Daemon, HomeSearchFindsTheOriginAndKeepsTheSuccessFlag) {
     ASSERT_EQ(call(0x10000B5, Payload().I32(1).I32(0)), 0);
     EXPECT_EQ(axis(1).HomeFlags & 1, 0);
 
-    // With an offset: cleared counters read 0, uncleared ones the offset.
-    for (const int clear : {0, 3}) {
-        ASSERT_EQ(call(0x10000A5, Payload().I32(1).I32(0).I32(0).I32(0).F64(10.0).F64(50.0)), 0);
-        ASSERT_EQ(call(0x10000A9, Payload().I32(1).I32(clear)), 0);
-        ASSERT_EQ(call(0x10000C5, Payload().I32(1).F64(1000.0)), 0);
-        ASSERT_TRUE(daemon.Advance(2000));
-        ASSERT_EQ(call(0x10000B1, Payload().I32(1)), 0);
-        for (int i = 0; i < 100 && axis(1).MotionState == 16; ++i) ASSERT_TRUE(daemon.Advance(100));
-        EXPECT_EQ(axis(1).CommandCount, clear == 0 ? 0 : 50) << clear;
-        EXPECT_EQ(axis(1).HomeFlags & 1, 1) << clear;
-    }
-
-    EXPECT_EQ(call(0x10000A5, Payload().I32(1).I32(5).I32(0).I32(0).F64(0.0).F64(0.0)), -100);
+    // Refused as the PCI SDK refuses them: a home mode beyond the page's 13, an EZ count
+    // beyond what the search counts, a negative escape distance, a fifth position-clear item.
+    EXPECT_EQ(call(0x10000A5, Payload().I32(1).I32(12).I32(0).I32(1 << 20).F64(0.0).F64(-5.0)), 0);
+    EXPECT_EQ(call(0x10000A5, Payload().I32(1).I32(13).I32(0).I32(0).F64(0.0).F64(0.0)), -100);
+    EXPECT_EQ(call(0x10000A5, Payload().I32(1).I32(-1).I32(0).I32(0).F64(0.0).F64(0.0)), -100);
+    EXPECT_EQ(call(0x10000A5, Payload().I32(1).I32(0).I32(0).I32((1 << 20) + 1).F64(0.0).F64(0.0)), -100);
+    EXPECT_EQ(call(0x10000A5, Payload().I32(1).I32(0).I32(0).I32(0).F64(-1.0).F64(0.0)), -100);
+    EXPECT_EQ(call(0x10000A7, Payload().I32(1), &r), 0);
+    EXPECT_EQ(readI32(r, 0), 12); // the last one taken
     EXPECT_EQ(call(0x10000A9, Payload().I32(1).I32(4)), -100);
     EXPECT_EQ(call(0x10000AD, Payload().I32(1).I32(1).F64(0.0).F64(1.0).F64(1.0).F64(1.0)), -100);
 }
@@ -1386,6 +1383,69 @@ TEST_F(CustomTopologySdk, GlobalAndLocalNumbersRoundTripForEveryChannel) {
     }
 }
 
+// The shared home tables through the networked SDK, on axis 0 of the daemon
+// stand-in with its end limits at the tables' travel.
+class HomeTablesSdk : public LoadedSdk, public simtest::HomeAxis {
+protected:
+    void SetUp() override {
+        ::setenv("AXIORA_SIM_TRAVEL", simtest::kHomeTravel, 1);
+        LoadedSdk::SetUp();
+        ::unsetenv("AXIORA_SIM_TRAVEL");
+        if (HasFatalFailure()) return;
+        configSet = fn<int(int, int, int, int, double, double)>("nwmHomeConfig_Set");
+        clearSet = fn<int(int, int)>("nwmHomePosClrMode_Set");
+        moveStart = fn<int(int)>("nwmHomeMoveStart");
+        isBusy = fn<int(int, int*)>("nwmHomeIsBusy");
+        success = fn<int(int, int*)>("nwmHomeSuccess_Get");
+        positionSet = fn<int(int, int, double)>("nwmStPosition_Set");
+        positionGet = fn<int(int, int, double*)>("nwmStPosition_Get");
+        mio = fn<int(int, int*)>("nwmStReadMioStatuses");
+        ASSERT_TRUE(configSet && clearSet && moveStart && isBusy && success && positionSet && positionGet && mio);
+        ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
+        ASSERT_EQ(fn<int(int, int)>("nwmGnServoOn_Set")(0, 1), 0);
+        const simtest::HomeSpeeds& s = simtest::kPageHomeSpeeds;
+        ASSERT_EQ(fn<int(int, int, double, double, double, double)>("nwmHomeSpeedPattern_Set")(0, s.mode, s.vel, s.acc,
+                                                                                              s.dec, s.rev),
+                  0);
+        ASSERT_EQ(fn<int(int, double)>("nwmSxOptIniSpeed_Set")(0, simtest::kHomeIniSpeed), 0);
+    }
+    void step() override { EXPECT_TRUE(daemon.Advance(int(std::lround(simtest::kHomeStep * 1000)))); }
+    bool searching() override {
+        int busy = 0;
+        EXPECT_EQ(isBusy(0, &busy), 0);
+        return busy != 0;
+    }
+    bool onIndex() override {
+        int bits = 0;
+        EXPECT_EQ(mio(0, &bits), 0);
+        return (bits & (1 << 6)) != 0; // EZ
+    }
+    // The direction travels in the configuration.
+    int writeConfig(int mode, int escape, int offset, int dir) override {
+        return configSet(0, mode, dir, 0, escape, offset);
+    }
+    int writeClearItem(int item) override { return clearSet(0, item); }
+    int writeCounter(int target, double value) override { return positionSet(0, target, value); }
+    int startSearch(int) override { return moveStart(0); }
+    int readCounter(int source, double* value) override { return positionGet(0, source, value); }
+    int readSuccess(int* ok) override { return success(0, ok); }
+
+    int (*configSet)(int, int, int, int, double, double) = nullptr;
+    int (*clearSet)(int, int) = nullptr;
+    int (*moveStart)(int) = nullptr;
+    int (*isBusy)(int, int*) = nullptr;
+    int (*success)(int, int*) = nullptr;
+    int (*positionSet)(int, int, double) = nullptr;
+    int (*positionGet)(int, int, double*) = nullptr;
+    int (*mio)(int, int*) = nullptr;
+};
+
+TEST_F(HomeTablesSdk, HomeModesFromEitherSideAsTheSharedTableReads) { simtest::checkHomeModes(*this); }
+
+TEST_F(HomeTablesSdk, PositionClearItemsAsTheSharedTableReads) { simtest::checkPosClearItems(*this); }
+
+TEST_F(HomeTablesSdk, SearchStartingOnTheOriginLeavesItByTheEscapeDistanceFirst) { simtest::checkEscapes(*this); }
+
 // The waits, composites and blocking replies against the daemon in real time.
 class RealTimeSdk : public LoadedSdk {
 protected:
@@ -1442,6 +1502,7 @@ TEST_F(RealTimeSdk, CompositesAndBlockingRepliesEndWithTheAxesAtTheirTargets) {
     EXPECT_EQ(arcA(0, -100.0, 0.0, 90.0, 1), 0);
     EXPECT_NEAR(axis(0).CommandCount, 1100, 1);
     EXPECT_NEAR(axis(1).CommandCount, 200, 1);
+    ASSERT_EQ(fn<int(int, int)>("nwmHomePosClrMode_Set")(0, 1), 0); // both cleared once it is over
     EXPECT_EQ(home(0, 1), 0);
     EXPECT_EQ(axis(0).CommandCount, 0);
     int ok = 0;

@@ -73,10 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
                  Direction::Plus, kNoLimits, 0, 7},
         HomeCase{"OriginOffset", {HomeMode::Origin, 0, 0, 250, PosClearMode::None}, 5000, Direction::Minus,
                  kNoLimits, 250, 257},
-        HomeCase{"CommandOnly", {HomeMode::Origin, 0, 0, 0, PosClearMode::CommandOnly}, 3000,
-                 Direction::Minus, kNoLimits, 0, 7},
-        HomeCase{"FeedbackOnly", {HomeMode::Origin, 0, 0, 100, PosClearMode::FeedbackOnly}, 3000,
-                 Direction::Minus, kNoLimits, 100, 0},
         HomeCase{"MinusLimit", {HomeMode::Limit, 0, 0, 0, PosClearMode::None}, 1000, Direction::Minus,
                  kLimits, -2999, -2992},
         HomeCase{"PlusLimitIndex", {HomeMode::LimitIndex, 2, 0, 0, PosClearMode::None}, 1000,
@@ -91,6 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         // axis on past it.
         HomeCase{"StopNoClear", {HomeMode::Origin, 0, 0, 0, PosClearMode::None, HomeFinish::Stop}, 5000,
                  Direction::Minus, kNoLimits, -200, -193},
+        // Started on the origin: off it by the escape distance (to +500) first, then the search.
+        HomeCase{"StopLeavesTheOriginByTheEscapeFirst",
+                 {HomeMode::Origin, 0, 500, 0, PosClearMode::None, HomeFinish::Stop}, 0, Direction::Minus,
+                 kNoLimits, -200, -193},
         HomeCase{"StopClearedOnTheOrigin", {HomeMode::Origin, 0, 0, 0, PosClearMode::BothOnSensor, HomeFinish::Stop},
                  5000, Direction::Minus, kNoLimits, -202, -202},
         // ... the limit at -3000, then one pulse back off it.
@@ -168,7 +168,7 @@ TEST_F(Home, RefusedWhenNotReadyAndSettingsAreChecked) {
   EXPECT_EQ(e.homeState(2), HomeState::Idle);
   EXPECT_EQ(e.setHomeSpeed(0, HomeSpeed{ProfileShape::Trapezoidal, 0, 1, 1, 1}), MotionError::InvalidArgument);
   EXPECT_EQ(e.setHomeConfig(0, HomeConfig{static_cast<HomeMode>(5)}), MotionError::InvalidArgument);
-  EXPECT_EQ(e.setHomeConfig(0, HomeConfig{HomeMode::Origin, 0, 0, 0, static_cast<PosClearMode>(6)}),
+  EXPECT_EQ(e.setHomeConfig(0, HomeConfig{HomeMode::Origin, 0, 0, 0, static_cast<PosClearMode>(kPosClearModes)}),
             MotionError::InvalidArgument);
   EXPECT_EQ(e.setHomeConfig(0, HomeConfig{HomeMode::OriginIndex, kMaxEzCount}), MotionError::None);
   EXPECT_EQ(e.setHomeConfig(0, HomeConfig{HomeMode::OriginIndex, kMaxEzCount + 1}), MotionError::InvalidArgument);
