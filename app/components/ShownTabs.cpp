@@ -3,8 +3,53 @@
 #include <QApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QWheelEvent>
+
+namespace {
+
+bool ctrlTab(const QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (k->modifiers() & Qt::ControlModifier);
+}
+
+bool insideShownTabs(const QWidget* w) {
+    for (const QWidget* p = w; !p->isWindow() && (p = p->parentWidget());)
+        if (dynamic_cast<const ShownTabWidget*>(p))
+            return true;
+    return false;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab pass every control on their way up to the tab
+// control around it: a list takes the key's tab character for a search of
+// its items and would end the key there. One filter for the program.
+class TabKeyRoute : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!ctrlTab(e) || !watched->isWidgetType() || dynamic_cast<ShownTabWidget*>(watched) ||
+            !insideShownTabs(static_cast<QWidget*>(watched)))
+            return false;
+        // Left unaccepted, the key goes on to the parent.
+        e->ignore();
+        return true;
+    }
+};
+
+void RouteTabKeys() {
+    static QPointer<TabKeyRoute> route;
+    if (route || !qApp)
+        return;
+    route = new TabKeyRoute(qApp);
+    qApp->installEventFilter(route);
+}
+
+} // namespace
 
 int NextShownTab(const QTabBar* bar, int from, int step, bool wrap) {
     const int n = bar->count();
@@ -58,6 +103,8 @@ void ShownTabBar::wheelEvent(QWheelEvent* e) {
     }
     QWidget::wheelEvent(e);
 }
+
+ShownTabWidget::ShownTabWidget(QWidget* parent) : QTabWidget(parent) { RouteTabKeys(); }
 
 void ShownTabWidget::keyPressEvent(QKeyEvent* e) {
     const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;

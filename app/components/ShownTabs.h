@@ -27,11 +27,11 @@ private:
 };
 
 // Ctrl+Tab and Ctrl+Shift+Tab inside the control step through its shown
-// tabs, wrapping; with no other tab shown the key goes on to the control
-// around it.
+// tabs, wrapping, whichever control of it has the focus; with no other tab
+// shown the key goes on to the control around it.
 class ShownTabWidget : public QTabWidget {
 public:
-    explicit ShownTabWidget(QWidget* parent = nullptr) : QTabWidget(parent) {}
+    explicit ShownTabWidget(QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

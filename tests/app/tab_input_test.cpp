@@ -5,6 +5,7 @@
 // opened and no settings tab the program hides comes into view; a saved
 // list of open pages reopens only the pages the bound platform offers.
 #include "LinearInterpolationForm.h"
+#include "MotionPageBase.h"
 #include "MainForm.h"
 #include "NwDaemonFixture.h"
 #include "P2PForm.h"
@@ -14,6 +15,7 @@
 #include "ProgramFixture.h"
 #include "Prompts.h"
 #include "QUENSpinEdit.h"
+#include "ShownTabs.h"
 #include "WheelInput.h"
 #include "WorkDataImage.h"
 
@@ -238,6 +240,64 @@ TEST_F(TabInputTest, SettingsTabsMoveOnlyAmongTheTabsTheModeShows) {
                 EXPECT_EQ(visited, c.shown) << where;
             }
         }
+    }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab from every control that takes the focus in
+// the first settings tab of a page move the tabs alike, one shown tab on
+// and back; among them RTEX linear's Moving Mode and PCI home's Homing
+// Direction lists.
+TEST_F(TabInputTest, CtrlTabFromAnyControlOfAPageMovesItsSettingsTabs) {
+    struct Case {
+        int platform;
+        int page;
+        const char* item;
+        const char* mustMeet;  // a control the walk comes by
+    };
+    const Case cases[] = {
+        {PlatformRtex, PageLinear, "mn_IxLinear", "cmbIxLinear_OpMode"},
+        {PlatformPci, PageHomeReturn, "mn_Home", "cmbHome_Direction"},
+        {PlatformPci, PageP2P, "mn_P2P", "csedtP2P_Pos1"},
+    };
+    menu("mn_OpExpertMode", {"OK"});
+    ASSERT_EQ(ExpertMode, 1);
+    for (const Case& c : cases) {
+        if (DevicePlatform.load() != c.platform) {
+            ASSERT_NO_FATAL_FAILURE(switchTo(c.platform));
+        }
+        menu(c.item);
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+        ASSERT_EQ(main().activeIndex(), c.page) << c.item;
+        QWidget* page = main().Page(c.page)->widget();
+        auto* tabs = page->findChild<PageTabWidget*>();
+        ASSERT_TRUE(tabs) << c.item;
+        tabs->setCurrentIndex(0);
+        QApplication::processEvents();
+        const int forward = NextShownTab(tabs->tabBar(), 0, 1, true);
+        const int back = NextShownTab(tabs->tabBar(), 0, -1, true);
+        ASSERT_GT(forward, 0) << c.item;
+        std::vector<QWidget*> controls;
+        for (QWidget* w : tabs->widget(0)->findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                controls.push_back(w);
+        ASSERT_FALSE(controls.empty()) << c.item;
+        bool met = false;
+        for (QWidget* w : controls) {
+            met = met || w->objectName() == QLatin1String(c.mustMeet);
+            for (Move key : {Move::CtrlTab, Move::CtrlShiftTab}) {
+                const std::string where = std::string(PlatformNames[c.platform]) + " " + c.item + ", " +
+                                          w->metaObject()->className() + "#" + w->objectName().toStdString() +
+                                          (key == Move::CtrlTab ? ", Ctrl+Tab" : ", Ctrl+Shift+Tab");
+                tabs->setCurrentIndex(0);
+                w->setFocus();
+                ASSERT_EQ(QApplication::focusWidget(), w) << where;
+                ASSERT_NO_FATAL_FAILURE(apply(key, tabs->tabBar(), {}));
+                EXPECT_EQ(tabs->currentIndex(), key == Move::CtrlTab ? forward : back) << where;
+                EXPECT_EQ(main().activeIndex(), c.page) << where;
+            }
+        }
+        EXPECT_TRUE(met) << c.item << ": " << c.mustMeet << " not met";
     }
 }
 
