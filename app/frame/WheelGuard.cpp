@@ -1,14 +1,20 @@
 #include "WheelGuard.h"
 
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace {
 
-bool guarded(const QObject* o) { return qobject_cast<const QComboBox*>(o) || qobject_cast<const QAbstractSpinBox*>(o); }
+// A scroll bar is the scrolled area's own: it takes the wheel without the focus.
+bool guarded(const QObject* o) {
+    return qobject_cast<const QComboBox*>(o) || qobject_cast<const QAbstractSpinBox*>(o) ||
+           (qobject_cast<const QAbstractSlider*>(o) && !qobject_cast<const QScrollBar*>(o));
+}
 
 class WheelGuard : public QObject {
 public:

@@ -1,7 +1,7 @@
 // The program as it starts on the simulated PCI SDK, driven as a user
 // drives it: text typed into the axis titles grid and left without Enter,
 // the operation mode switched with a page's expert tab open, the wheel as
-// the window system delivers it over lists that do not have the focus, over
+// the window system delivers it over lists and sliders that do not have the focus, over
 // the page tabs and in a scrolled area, and the menu steps after which the
 // editor's axis lists must still show the configured axes.
 #include "AppForms.h"
@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
@@ -161,18 +162,25 @@ TEST_F(ProgramInputTest, BeginnerModeWithTheSpeedTabsOpenLeavesTheWorkDataUnmodi
     EXPECT_EQ(pmxsimJournalCountOf("pmxCfgGetSpeedPattern"), 0) << journal();
 }
 
-// A wheel notch over a list that does not have the focus, as the window
-// system delivers it, picks nothing, writes nothing and takes no focus; with
-// the focus the list picks as before.
-TEST_F(ProgramInputTest, WheelOverAnUnfocusedListChangesNothing) {
+// A wheel notch over a list or a slider that does not have the focus, as
+// the window system delivers it, picks nothing, moves nothing, writes
+// nothing and takes no focus; with the focus the control takes the wheel as
+// before.
+TEST_F(ProgramInputTest, WheelOverAnUnfocusedListOrSliderChangesNothing) {
     const auto page = [this](const char* item) { return [this, item] { menu(item); }; };
     const std::function<void()> speedSetup = [this] {
         clickToolbar(PageSettings);
         choose(2, 4);
     };
+    const std::function<void()> emulatorConfig = [this] {
+        menu("mn_3DEmulatorConfig");
+        ASSERT_TRUE(Emulator3DConfigForm && Emulator3DConfigForm->isVisible());
+        Emulator3DConfigForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Emulator3DConfigForm.data()));
+    };
     const struct {
         std::function<void()> open;
-        const char* combo;
+        const char* control;
     } cases[] = {
         {page("mn_Home"), "cmbHome_EzLogic"},      {page("mn_Home"), "cmbHome_OrgLogic"},
         {page("mn_Home"), "cmbHome_Mode"},         {page("mn_Home"), "cmbHome_PosClrMode"},
@@ -180,37 +188,46 @@ TEST_F(ProgramInputTest, WheelOverAnUnfocusedListChangesNothing) {
         {page("mn_PosCmp"), "cmbCMP_CmpSource"},   {page("mn_P2P"), "cmbP2P_SpdModeR"},
         {page("mn_P2P"), "cmbP2P_OpMode"},         {page("mn_IxLinear"), "cmbIxLinear_SpdModeR"},
         {page("mn_IxLinear"), "cmbIxLinear_OpMode"}, {speedSetup, "cmbMotSpd_VelocityMode"},
+        {emulatorConfig, "TrackBarTracePerformance"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.combo);
-        c.open();
-        auto* combo = main().findChild<QComboBox*>(QString::fromLatin1(c.combo));
-        ASSERT_TRUE(combo && combo->isVisible() && combo->isEnabled());
+        SCOPED_TRACE(c.control);
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        QWidget* control = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!control && top->isVisible())
+                control = top->findChild<QWidget*>(QString::fromLatin1(c.control));
+        ASSERT_TRUE(control && control->isVisible() && control->isEnabled());
+        auto* combo = qobject_cast<QComboBox*>(control);
+        auto* slider = qobject_cast<QSlider*>(control);
+        ASSERT_TRUE(combo || slider);
+        const auto value = [&] { return combo ? combo->currentIndex() : slider->value(); };
         // The focus in another field of the same view.
         QLineEdit* field = nullptr;
-        for (QLineEdit* e : combo->parentWidget()->window()->findChildren<QLineEdit*>())
+        for (QLineEdit* e : control->window()->findChildren<QLineEdit*>())
             if (!field && e->isVisible() && e->isEnabled() && !qobject_cast<QComboBox*>(e->parentWidget()))
                 field = e;
         ASSERT_TRUE(field);
         field->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), field);
-        const int before = combo->currentIndex();
-        ASSERT_GE(before, 0);
-        const int turn = before > 0 ? 120 : -120;  // toward an item there is
+        const int before = value();
+        // Toward an item or a value there is: up picks the item above and
+        // moves a slider to its higher values.
+        const int turn = combo ? (before > 0 ? 120 : -120) : (before < slider->maximum() ? 120 : -120);
         const int modified = WorkDataModified;
         pmxsimJournalClear();
-        ASSERT_TRUE(axtest::TurnWheel(combo, combo->rect().center(), turn));
+        ASSERT_TRUE(axtest::TurnWheel(control, control->rect().center(), turn));
         QApplication::processEvents();
-        EXPECT_EQ(combo->currentIndex(), before);
+        EXPECT_EQ(value(), before);
         EXPECT_EQ(QApplication::focusWidget(), field);
         EXPECT_EQ(pmxsimJournalCount(), 0) << journal();
         EXPECT_EQ(WorkDataModified, modified);
 
-        combo->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(combo->hasFocus());
-        ASSERT_TRUE(axtest::TurnWheel(combo, combo->rect().center(), turn));
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        ASSERT_TRUE(axtest::TurnWheel(control, control->rect().center(), turn));
         QApplication::processEvents();
-        EXPECT_NE(combo->currentIndex(), before);
+        EXPECT_NE(value(), before);
     }
 }
 
@@ -231,10 +248,10 @@ TEST_F(ProgramInputTest, WheelOverThePageTabsTurnsThePage) {
     EXPECT_TRUE(bar->isTabVisible(bar->currentIndex()));
 }
 
-// A wheel over a list or a spin box without the focus inside a scrolled area
-// scrolls the area, as over any other part of it; with the focus the control
-// takes the wheel.
-TEST(WheelGuard, WheelOverAnUnfocusedListOrSpinBoxScrollsTheAreaAroundIt) {
+// A wheel over a list, a spin box or a slider without the focus inside a
+// scrolled area scrolls the area, as over any other part of it; with the
+// focus the control takes the wheel.
+TEST(WheelGuard, WheelOverAnUnfocusedListSpinBoxOrSliderScrollsTheAreaAroundIt) {
     InstallWheelGuard();
     QWidget window;
     auto* field = new QLineEdit(&window);
@@ -249,6 +266,9 @@ TEST(WheelGuard, WheelOverAnUnfocusedListOrSpinBoxScrollsTheAreaAroundIt) {
     auto* spin = new QSpinBox(body);
     spin->setGeometry(10, 50, 120, 22);
     spin->setValue(5);
+    auto* slider = new QSlider(Qt::Horizontal, body);
+    slider->setGeometry(10, 90, 120, 22);
+    slider->setValue(50);
     area->setWidget(body);
     window.resize(220, 200);
     window.show();
@@ -256,9 +276,11 @@ TEST(WheelGuard, WheelOverAnUnfocusedListOrSpinBoxScrollsTheAreaAroundIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QScrollBar* scroll = area->verticalScrollBar();
 
-    for (QWidget* control : std::initializer_list<QWidget*>{combo, spin}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{combo, spin, slider}) {
         SCOPED_TRACE(control->metaObject()->className());
-        const auto value = [&] { return control == combo ? combo->currentIndex() : spin->value(); };
+        const auto value = [&] {
+            return control == combo ? combo->currentIndex() : control == spin ? spin->value() : slider->value();
+        };
         const int start = value();
         field->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(field->hasFocus());
