@@ -61,10 +61,12 @@ TMotStatus3DForm::TMotStatus3DForm(QWidget* owner)
     pnl3DEmulator->installEventFilter(this);
     pnl3DEmulator->lower();
 
-    // Light captions on the black scene.
+    // Light captions on the black scene; the panel a menu button raises
+    // under the pointer is dark too, or its light caption vanishes on it.
     QPalette white = pnl3DEmulator->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     white.setColor(QPalette::ButtonText, Qt::white);
+    white.setColor(QPalette::Button, QColor(64, 64, 64));
     auto button = [this, white](const char* name, const char* text, int tag) {
         auto* b = new QToolButton(pnl3DEmulator);
         b->setObjectName(QString::fromLatin1(name));

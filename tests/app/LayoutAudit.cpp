@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +24,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -604,6 +607,84 @@ private:
             }
         }
         checkContrast(w, clip, texts);
+        checkRaisedContrast(w, clip, texts);
+        checkToolTips(w);
+    }
+
+    // A contrast fault when the text in fg over area of img stands out
+    // less than it must.
+    bool lowContrast(const QWidget* w, const QImage& img, QRect area, QRgb fg, const QString& part) {
+        if (area.width() < 3 || area.height() < 3)
+            return false;
+        const QRgb bg = backgroundOf(img, area, fg);
+        const double ratio = ContrastRatio(fg, bg);
+        if (ratio >= MinContrast)
+            return false;
+        add(w, QStringLiteral("contrast"), {},
+            QStringLiteral("%1 on %2, %3:1").arg(QColor(fg).name(), QColor(bg).name()).arg(ratio, 0, 'f', 2), part);
+        return true;
+    }
+
+    // An auto-raise tool button or a flat push button may draw a panel of
+    // its own under the pointer: its text is checked on what it then paints
+    // over the window.
+    void checkRaisedContrast(QWidget* w, QRect clip, const std::vector<TextPiece>& texts) {
+        auto* tool = qobject_cast<QToolButton*>(w);
+        auto* push = qobject_cast<QPushButton*>(w);
+        if (!w->isEnabled() || texts.empty() || image_.isNull() ||
+            !((tool && tool->autoRaise()) || (push && push->isFlat())))
+            return;
+        const QPoint at = w->mapTo(top_, QPoint(0, 0));
+        QImage raised(w->size(), QImage::Format_RGB32);
+        {
+            QPainter p(&raised);
+            p.drawImage(QPoint(0, 0), image_, QRect(at - imageOrigin_, w->size()));
+            const bool under = w->testAttribute(Qt::WA_UnderMouse);
+            w->setAttribute(Qt::WA_UnderMouse, true);
+            w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+            w->setAttribute(Qt::WA_UnderMouse, under);
+        }
+        const QPalette::ColorGroup group = w->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+        const QRgb fg = w->palette().color(group, w->foregroundRole()).rgb();
+        // Only what the window's picture holds of the button.
+        const QRect shown = (clip & QRect(imageOrigin_, image_.size())).translated(-at);
+        for (const TextPiece& t : texts)
+            if (lowContrast(w, raised, t.rect & t.room & w->rect() & shown, fg, QStringLiteral("under the pointer")))
+                return;
+    }
+
+    // Each tool tip of the control (a tab row's per tab), shown as the
+    // pointer resting on it shows it: its text on its box.
+    void checkToolTips(QWidget* w) {
+        std::vector<std::pair<QString, QPoint>> tips;
+        if (!w->toolTip().isEmpty())
+            tips.emplace_back(w->toolTip(), w->rect().center());
+        if (auto* bar = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabVisible(i) && !bar->tabToolTip(i).isEmpty())
+                    tips.emplace_back(bar->tabToolTip(i), bar->tabRect(i).center());
+        for (const auto& [text, at] : tips) {
+            QToolTip::showText(w->mapToGlobal(at), text, w);
+            QWidget* tip = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->windowType() == Qt::ToolTip && t->isVisible() && t->inherits("QTipLabel"))
+                    tip = t;
+            if (!tip) {
+                add(w, QStringLiteral("contrast"), {}, QStringLiteral("its tool tip does not show"),
+                    QStringLiteral("tool tip"));
+                return;
+            }
+            const QImage img = tip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRgb fg = tip->palette().color(QPalette::Inactive, tip->foregroundRole()).rgb();
+            const qreal scale = img.devicePixelRatio();
+            // Inside the tip's one-pixel frame.
+            const QRect inside = tip->rect().adjusted(1, 1, -1, -1);
+            const bool low = lowContrast(w, img, QRect(inside.topLeft() * scale, inside.size() * scale), fg,
+                                         QStringLiteral("tool tip \"") + text + QLatin1Char('"'));
+            tip->close();  // the next tip starts afresh, in the palette of its time
+            if (low)
+                return;
+        }
     }
 
     void checkContrast(QWidget* w, QRect clip, const std::vector<TextPiece>& texts) {
@@ -620,18 +701,9 @@ private:
                 continue;  // items not shown now
             const QRect area = ((t.rect & t.room & w->rect()).translated(at) & clip).translated(-imageOrigin_) &
                                image_.rect();
-            if (area.width() < 3 || area.height() < 3)
-                continue;
-            const QRgb bg = backgroundOf(image_, area, fg);
-            const double ratio = ContrastRatio(fg, bg);
-            if (ratio < MinContrast) {
-                add(w, QStringLiteral("contrast"), {},
-                    QStringLiteral("%1 on %2, %3:1")
-                        .arg(QColor(fg).name(), QColor(bg).name())
-                        .arg(ratio, 0, 'f', 2),
-                    t.part.isEmpty() ? QString() : t.part + QStringLiteral(" \"") + t.text + QLatin1Char('"'));
+            if (lowContrast(w, image_, area, fg,
+                            t.part.isEmpty() ? QString() : t.part + QStringLiteral(" \"") + t.text + QLatin1Char('"')))
                 return;
-            }
         }
     }
 

@@ -6,7 +6,9 @@
 // reaching into its group box's title band (its title and frame line), a scroll
 // area or tab row that needs scrolling, and a text with less than 3:1
 // contrast to what is painted under it (the window is rendered once; the
-// text colour is the control's palette colour).
+// text colour is the control's palette colour), also on the panel an
+// auto-raise or flat button raises under the pointer and in the box of each
+// tool tip a control shows.
 #include <QRect>
 #include <QString>
 

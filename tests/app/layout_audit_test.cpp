@@ -66,6 +66,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <array>
@@ -883,6 +884,26 @@ TEST(LayoutAuditDetectors, FindEachFaultOfTheFixtureAndNoOther) {
     content->resize(100, 400);
     static_cast<QScrollArea*>(area)->setWidget(content);
 
+    // Light text on a dark panel, legible until the pointer raises the
+    // button's light panel under it.
+    auto* dark = named(new QWidget(&top), "pnlDark", {150, 180, 130, 44});
+    dark->setAutoFillBackground(true);
+    QPalette black = dark->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    black.setColor(QPalette::ButtonText, Qt::white);
+    dark->setPalette(black);
+    auto* raised = new QToolButton(dark);
+    raised->setText(QStringLiteral("Raised"));
+    raised->setAutoRaise(true);
+    named(raised, "btnRaised", {4, 4, 70, 30});
+    // A tool tip in white on white, and one as the program's tool tips are.
+    auto* tipped = named(new QLabel(QStringLiteral("Faint tip"), &top), "lblFaintTip", {300, 220, 120, 18});
+    tipped->setToolTip(QStringLiteral("White on white"));
+    tipped->setStyleSheet(QStringLiteral("QToolTip { color: white; background-color: white; }"));
+    named(new QLabel(QStringLiteral("Plain tip"), &top), "lblPlainTip", {300, 250, 120, 18})
+        ->setToolTip(QStringLiteral("Black on yellow"));
+
     top.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
     std::vector<layoutaudit::Fault> found;
@@ -909,6 +930,8 @@ TEST(LayoutAuditDetectors, FindEachFaultOfTheFixtureAndNoOther) {
         "outside QLabel#lblOutside",
         "title QLabel#lblInTitle",
         "contrast QLabel#lblFaint",
+        "contrast QToolButton#btnRaised",
+        "contrast QLabel#lblFaintTip",
         "scrolls QScrollArea#scrLong",
     };
     std::ostringstream all;
