@@ -18,6 +18,7 @@
 #include "SkinImage.h"
 #include "SkinResources.h"
 #include "SkinTabWidget.h"
+#include "WindowDrag.h"
 #include "WorkMenuForm.h"
 #include "UpdateInterval.h"
 #include "TempDirs.h"
@@ -40,6 +41,7 @@
 #include <QPointer>
 #include <QTime>
 #include <QEnterEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -927,18 +929,65 @@ TEST_F(CommandTest, FrameImagesShowTheLayoutUnderTheirPanels) {
     EXPECT_EQ(m.findChild<SkinImage*>("imgEmg")->size(), QSize(50, 50));
 }
 
-TEST_F(CommandTest, TheTitleAndItsCornersDragTheWindow) {
+// The window system's move as the drag asks for it: counted, and taken or
+// not as the case says, while the observer is installed.
+int systemMoves = 0;
+bool systemMoveTaken = false;
+bool countSystemMove(QWindow*) {
+    ++systemMoves;
+    return systemMoveTaken;
+}
+struct SystemMoveObserved {
+    WindowDrag::SystemMoveFn kept = WindowDrag::SystemMove();
+    SystemMoveObserved() { WindowDrag::SystemMove() = countSystemMove; }
+    ~SystemMoveObserved() { WindowDrag::SystemMove() = kept; }
+};
+
+// A press on the title and its corners, a pointer travel with the button
+// held, a release, as the window system delivers them: a click or a travel
+// short of the drag distance starts no move of the window system's and
+// moves nothing; a drag starts one, or where the window system offers none
+// the window follows the pointer.
+TEST_F(CommandTest, TheTitleAndItsCornersDragTheWindowOnlyPastTheDragDistance) {
     TMainForm& m = start();
-    for (const char* name : {"imgTopC__Left", "pnlTopC__Right", "pnlTopC_TitleBarCenter"}) {
+    const int distance = QApplication::startDragDistance();
+    ASSERT_GT(distance, 1);
+    struct Case {
+        const char* gesture;
+        QPoint travel;
+        bool taken;    // the window system moves windows
+        int moves;     // moves of the window system's asked for
+        bool follows;  // the window follows the pointer itself
+    };
+    const Case cases[] = {
+        {"click", {0, 0}, true, 0, false},
+        {"short travel", {distance - 1, 0}, true, 0, false},
+        {"drag", {30, 20}, true, 1, false},
+        {"click, no system move", {0, 0}, false, 0, false},
+        {"short travel, no system move", {0, distance - 1}, false, 0, false},
+        {"drag, no system move", {30, 20}, false, 1, true},
+    };
+    SystemMoveObserved observed;
+    for (const char* name : {"imgTopC__Left", "pnlTopC__Right", "pnlTopC_TitleBarCenter", "lblKrxTitle"}) {
         auto* part = m.findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_TRUE(part) << name;
-        const QPoint from = m.pos();
-        QTest::mousePress(part, Qt::LeftButton, {}, QPoint(5, 5));
-        QMouseEvent move(QEvent::MouseMove, QPointF(35, 25), part->mapToGlobal(QPointF(35, 25)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(part, &move);
-        QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(35, 25));
-        EXPECT_EQ(m.pos(), from + QPoint(30, 20)) << name;
+        for (const Case& c : cases) {
+            systemMoves = 0;
+            systemMoveTaken = c.taken;
+            const QPoint from = m.pos();
+            const QPoint press(5, 5);
+            QTest::mousePress(part, Qt::LeftButton, {}, press);
+            EXPECT_EQ(systemMoves, 0) << name << ", " << c.gesture << ": at the press";
+            // The travel in four steps, as a hand moves; the window may
+            // move under the pointer meanwhile.
+            const QPoint pressed = part->mapToGlobal(press);
+            for (int k = 1; k <= 4 && !c.travel.isNull(); ++k)
+                QTest::mouseMove(part, part->mapFromGlobal(pressed + c.travel * k / 4));
+            QTest::mouseRelease(part, Qt::LeftButton, {}, part->mapFromGlobal(pressed + c.travel));
+            EXPECT_EQ(systemMoves, c.moves) << name << ", " << c.gesture;
+            EXPECT_EQ(m.pos(), c.follows ? from + c.travel : from) << name << ", " << c.gesture;
+            m.move(from);
+        }
     }
 }
 
