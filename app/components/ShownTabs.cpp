@@ -1,9 +1,10 @@
 #include "ShownTabs.h"
 
+#include "ProgramFilter.h"
+
 #include <QApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -40,14 +41,6 @@ protected:
         return true;
     }
 };
-
-void RouteTabKeys() {
-    static QPointer<TabKeyRoute> route;
-    if (route || !qApp)
-        return;
-    route = new TabKeyRoute(qApp);
-    qApp->installEventFilter(route);
-}
 
 } // namespace
 
@@ -104,7 +97,7 @@ void ShownTabBar::wheelEvent(QWheelEvent* e) {
     QWidget::wheelEvent(e);
 }
 
-ShownTabWidget::ShownTabWidget(QWidget* parent) : QTabWidget(parent) { RouteTabKeys(); }
+ShownTabWidget::ShownTabWidget(QWidget* parent) : QTabWidget(parent) { InstallProgramFilter<TabKeyRoute>(); }
 
 void ShownTabWidget::keyPressEvent(QKeyEvent* e) {
     const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;

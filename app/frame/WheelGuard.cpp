@@ -1,11 +1,12 @@
 #include "WheelGuard.h"
 
+#include "ProgramFilter.h"
+
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QPointer>
 #include <QScrollBar>
 
 namespace {
@@ -46,10 +47,4 @@ protected:
 
 } // namespace
 
-void InstallWheelGuard() {
-    static QPointer<WheelGuard> guard;
-    if (guard || !qApp)
-        return;
-    guard = new WheelGuard(qApp);
-    qApp->installEventFilter(guard);
-}
+void InstallWheelGuard() { InstallProgramFilter<WheelGuard>(); }
