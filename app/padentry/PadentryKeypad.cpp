@@ -28,8 +28,8 @@ PadentryKeypad::PadentryKeypad(QWidget* owner, const QString& text) : QDialog(ow
     auto* column = new QVBoxLayout(this);
     display_ = new QLineEdit(text, this);
     display_->setObjectName("display");
-    display_->setReadOnly(true);
     display_->setAlignment(Qt::AlignRight);
+    display_->installEventFilter(this);
     QFont big = display_->font();
     big.setPixelSize(20);
     display_->setFont(big);
@@ -48,26 +48,31 @@ PadentryKeypad::PadentryKeypad(QWidget* owner, const QString& text) : QDialog(ow
             grid->addWidget(b, r, c);
         }
     column->addLayout(grid);
+    // The buttons take no focus: the display keeps it, and its selection.
+    display_->setFocus(Qt::OtherFocusReason);
+    display_->selectAll();
 }
 
 QString PadentryKeypad::text() const { return display_->text(); }
 
+// A key of the pad: the characters go in where the user typed, replacing the
+// selection, as the keyboard's would.
 void PadentryKeypad::press(const QString& key) {
-    QString t = display_->text();
     if (key == "OK")
         accept();
     else if (key == "Cancel")
         reject();
     else if (key == "BS")
-        t.chop(1);
+        display_->backspace();
     else if (key == "CLR")
-        t.clear();
+        display_->clear();
     else
-        t += key;
-    display_->setText(t);
+        display_->insert(key);
 }
 
-void PadentryKeypad::keyPressEvent(QKeyEvent* e) {
+// The keyboard, whether its keys reach the display (which has the focus) or
+// the keypad itself: true when the key was taken.
+bool PadentryKeypad::keyboard(QKeyEvent* e) {
     const QString t = e->text();
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         press("OK");
@@ -76,11 +81,27 @@ void PadentryKeypad::keyPressEvent(QKeyEvent* e) {
     else if (e->key() == Qt::Key_Backspace)
         press("BS");
     else if (e->key() == Qt::Key_Delete)
-        press("CLR");
-    else if (t.size() == 1 && (t[0].isDigit() || t == "." || t == "-"))
+        display_->del();
+    else if (e->matches(QKeySequence::SelectAll))
+        display_->selectAll();
+    else if (t.size() == 1 && ((t[0] >= u'0' && t[0] <= u'9') || t == "." || t == "-"))
         press(t);
+    else if (t.size() == 1 && t[0].isPrint())
+        ; // no other character belongs in a number
     else
+        return false;
+    return true;
+}
+
+void PadentryKeypad::keyPressEvent(QKeyEvent* e) {
+    if (!keyboard(e))
         QDialog::keyPressEvent(e);
+}
+
+bool PadentryKeypad::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == display_ && e->type() == QEvent::KeyPress && keyboard(static_cast<QKeyEvent*>(e)))
+        return true;
+    return QDialog::eventFilter(watched, e);
 }
 
 extern "C" int _kpModalKeypad(QWidget* owner, int /*mode*/, char* text, int size) {

@@ -1,8 +1,12 @@
 #pragma once
 // The on-screen keypad: a modal dialog with digits, ".", "-", backspace,
-// clear, OK and Cancel, for entering numbers by touch.
+// clear, OK and Cancel, for entering numbers by touch. Its display is an edit
+// field that opens with the given text selected, so the first digit, point or
+// minus replaces it; the keys and the keyboard edit it as any edit field, and
+// OK hands back what it shows.
 #include <QDialog>
 
+class QKeyEvent;
 class QLineEdit;
 
 class PadentryKeypad : public QDialog {
@@ -13,9 +17,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void press(const QString& key);
+    bool keyboard(QKeyEvent* e);
     QLineEdit* display_;
 };
 

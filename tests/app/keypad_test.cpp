@@ -10,10 +10,13 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <functional>
 #include <memory>
 
 using axtest::ModalAnswer;
@@ -146,6 +149,117 @@ TEST_F(KeypadEntryTest, OkSetsTheValueAndCancelKeepsIt) {
         EXPECT_TRUE(a.answered());
     }
     EXPECT_EQ(edit->text(), "12.50");
+}
+
+// The keypad's buttons clicked with the mouse, by their captions ("BS", "CLR" by name).
+void clickKeypad(QWidget* pad, std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
+        auto* b = pad->findChild<QPushButton*>(QStringLiteral("key_") + QLatin1String(k));
+        ASSERT_TRUE(b) << k;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+}
+
+// Characters typed on the keyboard, as the window system hands them to the keypad's window.
+void typeOnKeypad(QWidget* pad, const char* text) {
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(pad->windowHandle(), *c);
+}
+
+// Delete as the window system hands it to the keypad's window: with the DEL character as its text.
+void keyDelete(QWidget* pad) {
+    QTest::sendKeyEvent(QTest::Click, pad->windowHandle(), Qt::Key_Delete, QStringLiteral("\x7f"), Qt::NoModifier);
+}
+
+// What the keypad shows and gives back: it opens with the field's text
+// selected, so the first digit, point or minus replaces it; its BS and CLR
+// and the keyboard's Backspace, Delete and Ctrl+A edit; OK hands back the
+// text shown, which the field takes with its own decimals.
+TEST_F(KeypadEntryTest, EntryReplacesTheSelectionAndOkGivesWhatIsShown) {
+    form->show();
+    edit->SetPrecision(3);
+    edit->SetValue(2000000);
+    ASSERT_EQ(edit->text(), "2000000.000");
+    const auto key = [](QWidget* pad, int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(pad->windowHandle(), Qt::Key(k), m);
+    };
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> input;
+        bool byKeys; // OK by the Enter key, else by the OK button
+        const char* shown;
+        const char* stored;
+    } cases[] = {
+        {"button 5", [](QWidget* p) { clickKeypad(p, {"5"}); }, false, "5", "5.000"},
+        {"keys 3000", [](QWidget* p) { typeOnKeypad(p, "3000"); }, true, "3000", "3000.000"},
+        {"buttons -1234.5", [](QWidget* p) { clickKeypad(p, {"-", "1", "2", "3", "4", ".", "5"}); }, false,
+         "-1234.5", "-1234.500"},
+        {"keys .5", [](QWidget* p) { typeOnKeypad(p, ".5"); }, true, ".5", "0.500"},
+        {"buttons 12 BS", [](QWidget* p) { clickKeypad(p, {"1", "2", "BS"}); }, false, "1", "1.000"},
+        {"button BS on the selection, 7", [](QWidget* p) { clickKeypad(p, {"BS", "7"}); }, false, "7", "7.000"},
+        {"buttons CLR 9", [](QWidget* p) { clickKeypad(p, {"CLR", "9"}); }, false, "9", "9.000"},
+        {"keys 123 Backspace",
+         [&](QWidget* p) {
+             typeOnKeypad(p, "123");
+             key(p, Qt::Key_Backspace);
+         },
+         true, "12", "12.000"},
+        {"key Delete on the selection, 8",
+         [](QWidget* p) {
+             keyDelete(p);
+             typeOnKeypad(p, "8");
+         },
+         true, "8", "8.000"},
+        {"keys 12 Home Delete",
+         [&](QWidget* p) {
+             typeOnKeypad(p, "12");
+             key(p, Qt::Key_Home);
+             keyDelete(p);
+         },
+         true, "2", "2.000"},
+        {"keys 12 Ctrl+A 4",
+         [&](QWidget* p) {
+             typeOnKeypad(p, "12");
+             key(p, Qt::Key_A, Qt::ControlModifier);
+             typeOnKeypad(p, "4");
+         },
+         true, "4", "4.000"},
+        {"letters refused", [](QWidget* p) { typeOnKeypad(p, "x5y"); }, true, "5", "5.000"},
+        {"keys to the keypad itself",
+         [](QWidget* p) {
+             QTest::keyClick(p, '6');
+             QTest::keyClick(p, Qt::Key_Backspace);
+             QTest::keyClick(p, '7');
+         },
+         true, "7", "7.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->SetValue(2000000);
+        QString opened, selected, shown;
+        std::unique_ptr<ModalAnswer> notice;
+        ModalAnswer a([&](QWidget* pad) {
+            auto* display = pad->findChild<QLineEdit*>(QStringLiteral("display"));
+            ASSERT_TRUE(display);
+            opened = display->text();
+            selected = display->selectedText();
+            c.input(pad);
+            shown = display->text();
+            notice = std::make_unique<ModalAnswer>([](QWidget* box) { axtest::PressButton(box, "btnOK"); });
+            if (c.byKeys)
+                QTest::keyClick(pad->windowHandle(), Qt::Key_Return);
+            else
+                clickKeypad(pad, {"OK"});
+        });
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(a.answered());
+        ASSERT_TRUE(notice);
+        EXPECT_FALSE(notice->answered()) << "a notice: " << notice->text().toStdString();
+        EXPECT_EQ(opened, "2000000.000");
+        EXPECT_EQ(selected, "2000000.000");
+        EXPECT_EQ(shown.toStdString(), c.shown);
+        EXPECT_EQ(edit->text().toStdString(), c.stored);
+    }
 }
 
 TEST_F(KeypadEntryTest, LongTextHandsTheFirst39Characters) {
