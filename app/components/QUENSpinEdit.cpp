@@ -237,6 +237,15 @@ TQUENSpinEdit::TQUENSpinEdit(QWidget* parent) : QLineEdit(parent) {
 TQUENSpinEdit::~TQUENSpinEdit() { OnChange = nullptr; }
 
 double TQUENSpinEdit::GetValue() {
+    // While the user is in the field the text stands as typed: "-" is on its
+    // way to "-12", and a page reads the value at every keystroke.
+    if (hasFocus())
+        return PeekValue();
+    return MendedValue();
+}
+
+// The value, with a text that is no number written over by what it reads as.
+double TQUENSpinEdit::MendedValue() {
     const QString t = text();
     if (t.isEmpty() || t == "-") {
         setText("0");
@@ -267,7 +276,7 @@ double TQUENSpinEdit::CheckValue(double x) const {
 }
 
 void TQUENSpinEdit::SetValue(double x) {
-    if (GetValue() == x)
+    if (MendedValue() == x)
         return;
     setText(FormatFixed(CheckValue(x), precision_));
     Gauge->update();
@@ -462,7 +471,9 @@ void TQUENSpinEdit::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
-    const QString typed = e->text();
+    // Delete brings no character (its text is DEL only on some window
+    // systems): it edits, and no key filter sees it.
+    const QString typed = key == Qt::Key_Delete ? QString() : e->text();
     if (OnKeyPress && typed.size() == 1) {
         QChar ch = typed[0];
         OnKeyPress(this, ch);
@@ -503,7 +514,10 @@ void TQUENSpinEdit::focusInEvent(QFocusEvent* e) {
 
 void TQUENSpinEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    const double v = GetValue();
+    // A context menu over the field does not leave it.
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    const double v = MendedValue();
     const double c = CheckValue(v);
     if (c != v)
         SetValue(c);

@@ -5,6 +5,10 @@
 // none). Children: an up/down pair, a drop button that opens a floating
 // track bar, and a colour gauge under the text that can be dragged.
 //
+// While the field has the focus, reading the value leaves the text as the
+// user typed it ("-" and an empty text read 0); a text that is no number is
+// mended when the field is left or its value set.
+//
 // Change events: OnChange follows every text change, typed or set by code,
 // and SetValue raises it once more after its own change, so a changed value
 // raises it twice; SetValue with the current value raises nothing; nothing is
@@ -198,6 +202,7 @@ private:
     void SpeedButtonMouseUp(QMouseEvent* e);
     bool ClipboardEditAllowed() const;
     double PeekValue() const;
+    double MendedValue();
 public:
     // The edit's context menu, with cut and paste off unless the editor is enabled.
     QMenu* CreateContextMenu();

@@ -10,6 +10,7 @@
 #include "ProcessValues.h"
 #include "QUENSpinEdit.h"
 #include "SelLib.h"
+#include "SpinNumber.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -361,8 +362,10 @@ void TManualPulsarForm::csedtPulsar_SpeedCfgChange(TQUENSpinEdit* sender) {
         return;
     const double v = sender->GetValue();
     if (v == 0) {
-        // A value shown from the device is not a typed zero.
-        if (!showingRead_)
+        // A value shown from the device is not a typed zero; nor is a field
+        // the user emptied or began with "-", which holds no zero for the
+        // next digit to land before.
+        if (!showingRead_ && ParseDecimal(sender->text()))
             zeroEdit_ = sender;
         return;
     }

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
+#include <string>
+
 using axtest::PageTest;
 
 namespace {
@@ -150,6 +152,25 @@ TEST_F(PulsarTest, SpeedEditsZeroRuleMinimumAndSync) {
     ASSERT_EQ(CKrxLibBase::cmCfgSpeedRange_Get(1, &lo, &hi), 0);
     EXPECT_EQ(page->edtPulsar_MinPPS->text(), QString::number(lo, 'g', 15));
     std::setlocale(LC_ALL, "C");
+}
+
+// A speed emptied with Backspace and typed anew in the active page: the
+// field keeps the digits typed, and they are the speed stored.
+TEST_F(PulsarTest, SpeedEmptiedAndTypedAnewIsTheDigitsTyped) {
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    TQUENSpinEdit* vel = page->csedtPulsar_Vel;
+    for (const char* typed : {"5", "250"}) {
+        SCOPED_TRACE(typed);
+        vel->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(vel->selectedText(), vel->text());
+        QTest::keyClick(vel, Qt::Key_Backspace);
+        QTest::keyClicks(vel, QString::fromLatin1(typed));
+        EXPECT_EQ(vel->text().toStdString(), typed);
+        EXPECT_EQ(page->WorkSpeed, std::stod(typed));
+        page->csedtPulsar_Acc->setFocus(Qt::TabFocusReason);
+    }
 }
 
 TEST_F(PulsarTest, ApplyImagesWriteInputModeGainAndFilter) {

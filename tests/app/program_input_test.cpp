@@ -3,9 +3,13 @@
 // the operation mode switched with a page's expert tab open, the wheel as
 // the window system delivers it over lists and sliders that do not have the focus, over
 // the page tabs and in a scrolled area, and the menu steps after which the
-// editor's axis lists must still show the configured axes.
+// editor's axis lists must still show the configured axes; and a negative
+// number typed or entered on the keypad into the point-to-point page on PCI
+// and RTEX, which the axis then moves to.
 #include "AppForms.h"
+#include "KeypadBinding.h"
 #include "MainForm.h"
+#include "ModalAnswer.h"
 #include "LinearInterpolationForm.h"
 #include "MotionConfig.h"
 #include "P2PForm.h"
@@ -16,9 +20,13 @@
 #include "ProcessValues.h"
 #include "ProgramParts.h"
 #include "Prompts.h"
+#include "QUENSpinEdit.h"
+#include "SelLib.h"
 #include "SettingsForm.h"
 #include "SetupPage.h"
+#include "SimBoardTest.h"
 #include "SkinImage.h"
+#include "StatusPoller.h"
 #include "TempDirs.h"
 #include "TitleMotForm.h"
 #include "WheelGuard.h"
@@ -32,6 +40,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -43,6 +52,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -333,6 +343,122 @@ TEST_F(ProgramInputTest, AxisListsKeepTheAxesAfterLoadKoreanAndExpert) {
     EXPECT_EQ(titles()->rowCount(), 9);
     choose(2, 5);
     EXPECT_EQ(axes->topLevelItemCount(), 8);
+}
+
+// The point-to-point page's position fields as a user fills them: typed
+// over the text selected by Tab, then Enter, or entered on the keypad's
+// buttons; then the move button, and the axis ends where the field says. The
+// simulated PCI SDK and RTEX board run on their virtual clocks.
+class NumberEntryTest : public axtest::PlatformSwitchTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PlatformSwitchTest::SetUp());
+        ASSERT_TRUE(activateMain());
+        pmxsimUseVirtualClock(0.001);
+        pmxsimJournalEnable(1);
+    }
+    void TearDown() override {
+        FreeKeypadLibrary();
+        PlatformSwitchTest::TearDown();
+        pmxsimUseSteadyClock();
+        axSimBoardReset(0);
+    }
+    TP2PForm* openP2P(int opMode) {
+        main().menuItem("mn_P2P")->trigger();
+        QApplication::processEvents();
+        auto* page = dynamic_cast<TP2PForm*>(main().Page(PageP2P));
+        if (!page || !page->isVisible())
+            return nullptr;
+        page->smnBtnMode1->trigger();
+        QComboBox* mode = page->cmbP2P_OpMode;
+        mode->setFocus(Qt::TabFocusReason);
+        while (mode->currentIndex() != opMode)
+            QTest::keyClick(mode, mode->currentIndex() < opMode ? Qt::Key_Down : Qt::Key_Up);
+        return page;
+    }
+    static double position(int platform, int axis) {
+        double v = 0;
+        if (platform == PlatformRtex)
+            CCxLib::xStGetPosition(axis, 0, &v);
+        else
+            CKrxLibBase::cmStPosition_Get(axis, 0, &v);
+        return v;
+    }
+};
+
+TEST_F(NumberEntryTest, NegativeNumberTypedOrOnTheKeypadIsWhereTheAxisMoves) {
+    const struct {
+        const char* name;
+        int platform;
+        int opMode;     // 0 relative (the distance field), 1 absolute (Position2)
+        bool keypad;
+        const char* entry;
+        const char* shown;   // the field before the move
+        const char* command; // the PCI SDK's call
+        double moved;        // absolute: the end position; relative: the travel
+    } cases[] = {
+        // The simulated devices move whole pulses (a unit of 1), cut toward zero.
+        {"PCI Position2 on the keypad", PlatformPci, 1, true, "-1234.5", "-1234.500", "pmxSxMoveTo(0,-1234.5,0)",
+         -1234},
+        {"PCI Position2 typed", PlatformPci, 1, false, "-250.5", "-250.5", "pmxSxMoveTo(0,-250.5,0)", -250},
+        {"RTEX distance typed", PlatformRtex, 0, false, "-1234.5", "-1234.5", nullptr, -1234},
+        {"RTEX distance on the keypad", PlatformRtex, 0, true, "-300", "-300.000", nullptr, -300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (DevicePlatform.load() != c.platform) {
+            ASSERT_NO_FATAL_FAILURE(switchPlatform(c.platform));
+        }
+        ASSERT_TRUE(activateMain());
+        if (c.platform == PlatformRtex)
+            axSimBoardUseVirtualClock(0, 0.001);
+        QTest::keyClick(&main(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // every servo on
+        PollAxisStatus();
+        ASSERT_EQ(AxisStatusSnapshot.Ready[0].load(), 1);
+        TP2PForm* page = openP2P(c.opMode);
+        ASSERT_TRUE(page);
+        TQUENSpinEdit* field = c.opMode == 1 ? page->csedtP2P_Pos2 : page->csedtP2P_Pos1;
+        TQUENSpinEdit* before = c.opMode == 1 ? page->csedtP2P_Pos1 : page->csedtP2P_VelR;
+        ASSERT_TRUE(field->isEnabled());
+        if (c.keypad) {
+            ASSERT_EQ(LoadKeypadLibraryFrom(QStringLiteral(AXIORA_OUT_DIR "/libPadentry.so")), 1);
+            const int mode = KeypadMode.exchange(1);
+            std::unique_ptr<axtest::ModalAnswer> notice;
+            axtest::ModalAnswer pad([&](QWidget* w) {
+                for (const char* k = c.entry; *k; ++k)
+                    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("key_") + QChar(*k)), Qt::LeftButton);
+                notice = std::make_unique<axtest::ModalAnswer>([](QWidget* box) { axtest::PressButton(box, "btnOK"); });
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("key_OK")), Qt::LeftButton);
+            });
+            QTest::mouseClick(field, Qt::LeftButton);
+            ASSERT_TRUE(pad.answered());
+            ASSERT_TRUE(notice);
+            EXPECT_FALSE(notice->answered()) << "a notice: " << notice->text().toStdString();
+            KeypadMode = mode;
+            FreeKeypadLibrary();
+        } else {
+            // Into the field by Tab from the one before it: its text selected.
+            QTest::mouseClick(before, Qt::LeftButton);
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_TRUE(field->hasFocus());
+            ASSERT_EQ(field->selectedText(), field->text());
+            QTest::keyClicks(field, QString::fromLatin1(c.entry));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        EXPECT_EQ(field->text().toStdString(), c.shown);
+        const double start = position(c.platform, 0);
+        pmxsimJournalClear();
+        QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+        if (c.command) {
+            EXPECT_EQ(pmxsimJournalCountOf(c.command), 1) << journal();
+        }
+        if (c.platform == PlatformRtex)
+            axSimBoardAdvance(0, 5.0);
+        // The page unlocks once the device reports the axis done.
+        EXPECT_TRUE(QTest::qWaitFor([page] { return page->ControlsEnabled.load() == 1; }, 5000));
+        const double end = position(c.platform, 0);
+        EXPECT_DOUBLE_EQ(c.opMode == 1 ? end : end - start, c.moved) << "from " << start << " to " << end;
+    }
 }
 
 } // namespace

@@ -9,12 +9,16 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -204,6 +208,79 @@ TEST_F(SpinEditTest, KeyPressHookFiltersTypedCharacters) {
     edit->clear();
     type("1a2,5.x3");
     EXPECT_EQ(edit->text(), "126.3");
+}
+
+// Delete as the window system delivers it: with the DEL character as its text.
+void keyDelete(QWidget* w) {
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Delete, QStringLiteral("\x7f"), Qt::NoModifier);
+}
+
+// A field wired as the pages wire theirs (their key filter, a change handler
+// that reads the value at every change), in an active window, typed into by
+// keys as the window system delivers them.
+class TypedSpinEditTest : public SpinEditTest {
+protected:
+    void SetUp() override {
+        SpinEditTest::SetUp();
+        limits(-1, -1, 1, 3);
+        edit->SetValue(2000);
+        edit->OnKeyPress = [](TQUENSpinEdit*, QChar& key) {
+            if (!key.isDigit() && key != '.' && key != '-' && key != QChar(8))
+                key = QChar(0);
+        };
+        edit->OnChange = [this](TQUENSpinEdit* s) { read.push_back(s->GetValue()); };
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    // Into the field by Tab: its whole text selected.
+    void tabIn() {
+        other->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(other, Qt::Key_Tab);
+        ASSERT_TRUE(edit->hasFocus());
+        ASSERT_EQ(edit->selectedText(), edit->text());
+    }
+    std::vector<double> read;
+};
+
+// The text typed stands while the user is in the field, whatever the page
+// reads meanwhile ("-" and empty read 0); leaving the field mends a text
+// that is no number. Delete deletes as in any edit field.
+TEST_F(TypedSpinEditTest, TypedTextStandsUntilTheFieldIsLeft) {
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> keys;
+        const char* shown;
+        double value;
+        const char* left;
+    } cases[] = {
+        {"-1234.5", [](QWidget* w) { QTest::keyClicks(w, "-1234.5"); }, "-1234.5", -1234.5, "-1234.5"},
+        {"- alone", [](QWidget* w) { QTest::keyClicks(w, "-"); }, "-", 0, "0"},
+        {"-.5", [](QWidget* w) { QTest::keyClicks(w, "-.5"); }, "-.5", -0.5, "-.5"},
+        {"Delete over the selection", [](QWidget* w) { keyDelete(w); }, "", 0, "0"},
+        {"Delete after Home",
+         [](QWidget* w) {
+             QTest::keyClicks(w, "-12");
+             QTest::keyClick(w, Qt::Key_Home);
+             keyDelete(w);
+         },
+         "12", 12, "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->SetValue(2000);
+        ASSERT_NO_FATAL_FAILURE(tabIn());
+        read.clear();
+        c.keys(edit);
+        EXPECT_EQ(edit->text().toStdString(), c.shown);
+        EXPECT_DOUBLE_EQ(read.empty() ? std::nan("") : read.back(), c.value) << "what the page read last";
+        EXPECT_DOUBLE_EQ(edit->GetValue(), c.value);
+        EXPECT_EQ(edit->text().toStdString(), c.shown) << "reading leaves the text";
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_FALSE(edit->hasFocus());
+        EXPECT_EQ(edit->text().toStdString(), c.left);
+        EXPECT_DOUBLE_EQ(edit->GetValue(), c.value);
+    }
 }
 
 TEST_F(SpinEditTest, MouseDownHookAndFocusClamp) {
