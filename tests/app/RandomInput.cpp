@@ -9,17 +9,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTreeView>
+#include <QWindow>
+#include <QtTest/qtestkeyboard.h>
+#include <QtTest/qtestmouse.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -82,49 +82,126 @@ QString actionName(const QAction* a) {
 }
 
 // --- Input events ------------------------------------------------------------
+//
+// Clicks and keys arrive as the window system delivers them: at the control's
+// top-level window, through Qt's own handling of such input, which drops what
+// a modal window blocks, closes a pop-up on a click beside it, gives the focus
+// by the clicked control's policy, makes a double click of two quick presses
+// and a context menu of the right button, and offers a key to the shortcut
+// map (after the focused control's override) before the control has it.
+// QTest's functions for a window take the same way but then turn the event
+// loop, whose timer would run the next action inside this one.
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, pos, w->mapTo(w->window(), pos), w->mapToGlobal(pos), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
+// Actions planned so far: an input sequence that sees it change knows that a
+// modal loop it opened ran other actions, in which the hand had gone on.
+unsigned plannedActions = 0;
+
+// The window system's clock of input events, in ms: the presses of separate
+// clicks lie far apart, those of a double click close together.
+int inputTime = 0;
+constexpr int ApartMs = 5000;
+constexpr int QuickMs = 20;
+
+// What the event loop delivers between two events of a hand (posted events,
+// the window system's own, such as the press a closing pop-up hands on),
+// without the timers.
+void settle() {
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
+}
+
+// The window the keyboard types into, as a click-to-focus window manager
+// keeps it: the one last clicked or typed into.
+QPointer<QWidget> focusedWindow;
+
+// The window manager activates the window a hand goes to, unless a pop-up
+// holds the input or a modal window blocks it.
+void activate(QWidget* top) {
+    if (QApplication::activePopupWidget() || !top->isVisible())
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != top)
+        return;
+    focusedWindow = top;
+    if (QApplication::activeWindow() != top)
+        QApplication::setActiveWindow(top);
+}
+
+// Where keys go now: a pop-up or a modal window takes them, else the window
+// last activated (none when it is gone).
+QWidget* keyboardWindow() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return focusedWindow && focusedWindow->isVisible() ? focusedWindow.data() : nullptr;
+}
+
+// One pointer event at the window, afterMs on the input clock.
+void pointer(QWindow* window, QPointF at, QEvent::Type type, Qt::MouseButtons held, Qt::MouseButton button,
+             int afterMs) {
+    inputTime += afterMs;
+    qt_handleMouseEvent(window, at, window->mapToGlobal(at), held, button, type, Qt::NoModifier, inputTime);
 }
 
 enum class Click { Left, Double, Right };
 
-// A click at pos of w as the window system gives it: the pointer comes in,
-// the button goes down and up (twice for a double click; a right click also
-// asks for a context menu). Every step checks that the control is still
-// there: a handler may open a modal loop in which its window is closed.
+// A click at pos of w: the pointer moves there, the button goes down and up
+// (twice for a double click). When the press opened a modal loop that ran
+// other actions, the release came during it and is not sent again.
 void clickAt(QWidget* w, QPoint pos, Click how) {
-    QPointer<QWidget> target = w;
+    QWidget* top = w->window();
+    QPointer<QWindow> window = top->windowHandle();
+    if (!window)
+        return;
+    const QPointF at = w->mapTo(top, QPointF(pos));
+    activate(top);
     const Qt::MouseButton button = how == Click::Right ? Qt::RightButton : Qt::LeftButton;
-    QEnterEvent enter(pos, w->mapTo(w->window(), pos), w->mapToGlobal(pos));
-    QApplication::sendEvent(w, &enter);
-    if (!target)
-        return;
-    sendMouse(target, QEvent::MouseButtonPress, pos, button);
-    if (!target)
-        return;
-    sendMouse(target, QEvent::MouseButtonRelease, pos, button);
-    if (how == Click::Double && target) {
-        sendMouse(target, QEvent::MouseButtonDblClick, pos, button);
-        if (target)
-            sendMouse(target, QEvent::MouseButtonRelease, pos, button);
-    }
-    if (how == Click::Right && target) {
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
-        QApplication::sendEvent(target, &menu);
+    const unsigned mark = plannedActions;
+    auto going = [&] { return window && plannedActions == mark; };
+    pointer(window, at, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, ApartMs);
+    for (int i = 0; i < (how == Click::Double ? 2 : 1) && going(); ++i) {
+        pointer(window, at, QEvent::MouseButtonPress, button, button, QuickMs);
+        if (going())
+            settle();
+        if (going())
+            pointer(window, at, QEvent::MouseButtonRelease, Qt::NoButton, button, QuickMs);
+        if (going())
+            settle();
     }
 }
 
-void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-    QPointer<QWidget> target = w;
-    QKeyEvent press(QEvent::KeyPress, key, mods, text);
-    QApplication::sendEvent(target, &press);
-    if (!target)
-        return;
-    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-    QApplication::sendEvent(target, &release);
+// A move of the pointer to pos of w, with no button held.
+void moveTo(QWidget* w, QPoint pos) {
+    QWidget* top = w->window();
+    if (QWindow* window = top->windowHandle())
+        pointer(window, w->mapTo(top, QPointF(pos)), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QuickMs);
+}
+
+// A key pressed and released at top's window, inside the presses of its
+// modifier keys. As with a click, a modal loop that ran other actions ends it.
+void pressKey(QWidget* top, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    static const struct {
+        Qt::KeyboardModifier mod;
+        int key;
+    } modifiers[] = {{Qt::ShiftModifier, Qt::Key_Shift}, {Qt::ControlModifier, Qt::Key_Control},
+                     {Qt::AltModifier, Qt::Key_Alt}};
+    QPointer<QWindow> window = top->windowHandle();
+    const unsigned mark = plannedActions;
+    auto going = [&] { return window && plannedActions == mark; };
+    Qt::KeyboardModifiers held;
+    for (const auto& m : modifiers)
+        if ((mods & m.mod) && going()) {
+            qt_handleKeyEvent(window, QEvent::KeyPress, m.key, held);
+            held |= m.mod;
+        }
+    if (going())
+        qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text);
+    if (going())
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text);
+    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m)
+        if ((mods & m->mod) && going()) {
+            qt_handleKeyEvent(window, QEvent::KeyRelease, m->key, held);
+            held &= ~m->mod;
+        }
 }
 
 // Qt's key codes of printable ASCII are the characters' codes (letters in
@@ -134,13 +211,20 @@ int keyOf(QChar c) {
     return u >= 0x20 && u < 0x7f ? int(u) : int(Qt::Key_unknown);
 }
 
-void typeText(QWidget* w, const QString& text) {
+// The keyboard's focus given to w as a user gives it: by Tab where it takes
+// the focus so (the presses of Tab between are left out), else by a click.
+// False when it did not take the focus.
+bool focusByHand(QWidget* w) {
     QPointer<QWidget> target = w;
-    for (QChar c : text) {
-        if (!target)
-            return;
-        sendKey(target, keyOf(c), Qt::NoModifier, QString(c));
-    }
+    activate(w->window());
+    if (w->focusPolicy() & Qt::TabFocus)
+        w->setFocus(Qt::TabFocusReason);
+    else if (w->focusPolicy() & Qt::ClickFocus)
+        clickAt(w, w->rect().center(), Click::Left);
+    if (!target)
+        return false;
+    const QWidget* f = target->window()->focusWidget();
+    return f && (f == target || target->isAncestorOf(f));
 }
 
 // --- Values ------------------------------------------------------------------
@@ -355,6 +439,11 @@ std::vector<QModelIndex> indexesOf(QAbstractItemView* v) {
 
 void LeftClick(QWidget* w, QPoint pos) { clickAt(w, pos, Click::Left); }
 
+void PressKey(QWidget* window, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    activate(window);
+    pressKey(window, key, mods, text);
+}
+
 QString PathOf(const QWidget* w) {
     QStringList parts;
     for (const QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
@@ -400,12 +489,18 @@ Planned pause() {
     return {QStringLiteral("pause"), [] {}};
 }
 
-Planned key(QWidget* w, int key, const char* name) {
-    QPointer<QWidget> target = w;
-    return {QStringLiteral("key | ") + PathOf(w) + QStringLiteral(" | ") + QString::fromLatin1(name),
-            [target, key] {
-                if (target)
-                    sendKey(target, key);
+// A key pressed while top has the keyboard; the log names the control with
+// the window's focus, which gets the key unless a shortcut takes it.
+Planned key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& name) {
+    QPointer<QWidget> target = top;
+    const QWidget* focus = top->focusWidget();
+    return {QStringLiteral("key | ") + WindowName(top) + QStringLiteral(" | focus ") +
+                (focus ? PathOf(focus) : QStringLiteral("(none)")) + QStringLiteral(" | ") + name,
+            [target, key, mods] {
+                if (!target)
+                    return;
+                activate(target);
+                pressKey(target, key, mods);
             }};
 }
 
@@ -414,6 +509,50 @@ Planned closeWindow(QWidget* w) {
     return {QStringLiteral("close | ") + WindowName(w), [target] {
                 if (target)
                     target->close();
+            }};
+}
+
+// A pop-up closed as a user closes it: Escape, or a click beside it on the
+// window it came from, which Qt hands on to the control there as well.
+Planned dismiss(QWidget* popup, Rng& rng, const Options& o) {
+    QWidget* below = popup->parentWidget() ? popup->parentWidget()->window() : nullptr;
+    if (!below || !below->isVisible() || rng.percent(50))
+        return key(popup, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("Escape"));
+    const QPoint pos(int(rng.below(size_t(below->width()))), int(rng.below(size_t(below->height()))));
+    if (popup->geometry().contains(below->mapToGlobal(pos)))
+        return key(popup, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("Escape"));
+    auto [r, at] = receiverAt(below, pos);
+    for (QWidget* p = r; p; p = p->parentWidget())
+        if (o.skipWidget && o.skipWidget(p))
+            return key(popup, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("Escape"));
+    QPointer<QWidget> target = r;
+    return {QStringLiteral("click beside | ") + WindowName(popup) + QStringLiteral(" | on ") + PathOf(r) +
+                QStringLiteral(" at %1,%2").arg(at.x()).arg(at.y()),
+            [target, at] {
+                if (target)
+                    clickAt(target, at, Click::Left);
+            }};
+}
+
+// A click on an item of a view a user can scroll to (a double click now
+// and then when double is set).
+Planned itemClick(QAbstractItemView* v, Rng& rng, bool doubles) {
+    const std::vector<QModelIndex> all = indexesOf(v);
+    if (all.empty())
+        return {};
+    const QPersistentModelIndex index = rng.pick(all);
+    const Click how = doubles && rng.percent(15) ? Click::Double : Click::Left;
+    QPointer<QAbstractItemView> view = v;
+    return {QStringLiteral("%1 | ").arg(how == Click::Double ? "double click item" : "item") + PathOf(v) +
+                QStringLiteral(" | row %1 col %2 ").arg(index.row()).arg(index.column()) +
+                quoted(index.data().toString()),
+            [view, index, how] {
+                if (!view || !index.isValid())
+                    return;
+                view->scrollTo(index);
+                const QRect r = view->visualRect(index);
+                if (view && r.isValid())
+                    clickAt(view->viewport(), r.center(), how);
             }};
 }
 
@@ -446,6 +585,7 @@ Planned fileDialog(QFileDialog* d, Rng& rng, const QString& folder) {
 }  // namespace
 
 Planned Chooser::next() {
+    ++plannedActions;
     Options& o = options_;
     Rng& rng = rng_;
     QWidget* popup = QApplication::activePopupWidget();
@@ -457,7 +597,7 @@ Planned Chooser::next() {
                 if (reachable(a) && !(o.skipAction && o.skipAction(a)) && !menu->actionGeometry(a).isEmpty())
                     items.push_back(a);
             if (items.empty() || rng.percent(15))
-                return closeWindow(menu);
+                return dismiss(menu, rng, o);
             QAction* a = rng.pick(items);
             QPointer<QMenu> m = menu;
             QPointer<QAction> item = a;
@@ -465,16 +605,18 @@ Planned Chooser::next() {
                     [m, item] {
                         if (!m || !item)
                             return;
-                        // The mouse: a key would go to a shortcut of the
-                        // active window first.
+                        // Highlighted as when the pointer rests on it, so a
+                        // submenu opens without its delay's timer.
                         m->setActiveAction(item);
                         clickAt(m, m->actionGeometry(item).center(), Click::Left);
                     }};
         }
-        if (rng.percent(30))
-            return closeWindow(popup);
-        if (rng.percent(30))
-            return key(popup, Qt::Key_Escape, "Escape");
+        // A combo box's list: mostly a choice.
+        if (auto* view = popup->findChild<QAbstractItemView*>(); view && view->isVisible() && !rng.percent(15))
+            if (Planned p = itemClick(view, rng, false))
+                return p;
+        if (rng.percent(50))
+            return dismiss(popup, rng, o);
     } else if (auto* d = qobject_cast<QFileDialog*>(modal)) {
         return fileDialog(d, rng, o.fileFolder);
     }
@@ -489,7 +631,7 @@ Planned Chooser::next() {
     for (QWidget* w : windows)
         walk.window(w);
 
-    auto click = [&](const std::vector<QWidget*>& from, Click how, bool anywhere) -> Planned {
+    auto click = [&](const std::vector<QWidget*>& from, Click how, bool anywhere, const char* label) -> Planned {
         if (from.empty())
             return {};
         QWidget* w = pickSpread(rng, from);
@@ -499,8 +641,7 @@ Planned Chooser::next() {
         for (QWidget* p = r; p; p = p->parentWidget())
             if (o.skipWidget && o.skipWidget(p))
                 return {};
-        static const char* const hows[] = {"click", "double click", "right click"};
-        QString text = QString::fromLatin1(hows[int(how)]) + QStringLiteral(" | ") + describe(w);
+        QString text = QString::fromLatin1(label) + QStringLiteral(" | ") + describe(w);
         if (anywhere)
             text += QStringLiteral(" at %1,%2").arg(pos.x()).arg(pos.y());
         if (r != w)
@@ -514,12 +655,20 @@ Planned Chooser::next() {
 
     std::vector<QWidget*> allClickable = c.buttons;
     allClickable.insert(allClickable.end(), c.others.begin(), c.others.end());
+    // Where keys go: to a window that has none the window manager gives the
+    // keyboard first (the one kept open, else the first).
+    QWidget* keyWindow = keyboardWindow();
+    if (!keyWindow) {
+        auto kept = std::find_if(windows.begin(), windows.end(),
+                                 [&o](QWidget* w) { return o.keepOpen && o.keepOpen(w); });
+        keyWindow = kept != windows.end() ? *kept : windows.front();
+    }
 
     std::vector<Kind> kinds = {
-        {"click", modal ? 50 : 30, [&] { return click(c.buttons, Click::Left, false); }},
-        {"click other", 8, [&] { return click(c.others, Click::Left, true); }},
-        {"double click", 2, [&] { return click(allClickable, Click::Double, true); }},
-        {"right click", 2, [&] { return click(allClickable, Click::Right, true); }},
+        {"click", modal ? 50 : 30, [&] { return click(c.buttons, Click::Left, false, "click"); }},
+        {"click other", 8, [&] { return click(c.others, Click::Left, true, "click"); }},
+        {"double click", 2, [&] { return click(allClickable, Click::Double, true, "double click"); }},
+        {"right click", 2, [&] { return click(allClickable, Click::Right, true, "right click"); }},
         {"type", 14, [&]() -> Planned {
              if (c.edits.empty())
                  return {};
@@ -528,40 +677,56 @@ Planned Chooser::next() {
              static const struct {
                  const char* name;
                  int key;
-             } ends[] = {{"Return", Qt::Key_Return}, {"Return", Qt::Key_Return}, {"Tab", Qt::Key_Tab},
-                         {"Escape", Qt::Key_Escape}, {"(nothing)", 0}, {"(focus out)", -1}};
+                 Qt::KeyboardModifiers mods;
+             } ends[] = {{"Return", Qt::Key_Return, {}},  {"Return", Qt::Key_Return, {}}, {"Tab", Qt::Key_Tab, {}},
+                         {"Escape", Qt::Key_Escape, {}},  {"(nothing)", 0, {}},
+                         {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier}};
              const auto& end = ends[rng.below(std::size(ends))];
              return {QStringLiteral("type | ") + describe(edit) + QStringLiteral(" | ") + quoted(value) +
                          QStringLiteral(" then ") + QString::fromLatin1(end.name),
-                     [edit, value, key = end.key] {
+                     [edit, value, key = end.key, mods = end.mods] {
                          if (!edit)
                              return;
-                         QApplication::setActiveWindow(edit->window());
-                         edit->setFocus(Qt::MouseFocusReason);
-                         sendKey(edit, Qt::Key_A, Qt::ControlModifier);
-                         typeText(edit, value);
-                         if (edit && key > 0)
-                             sendKey(edit, key);
-                         else if (edit && key < 0)
-                             edit->clearFocus();
+                         // Select all, the text, the closing key, all at the
+                         // field's window; a modal loop that ran other
+                         // actions on the way ends the typing.
+                         const unsigned mark = plannedActions;
+                         if (!focusByHand(edit) || plannedActions != mark)
+                             return;
+                         QPointer<QWidget> window = edit->window();
+                         auto going = [&] { return window && plannedActions == mark; };
+                         pressKey(window, Qt::Key_A, Qt::ControlModifier);
+                         for (QChar ch : value)
+                             if (going())
+                                 pressKey(window, keyOf(ch), Qt::NoModifier, QString(ch));
+                         if (key && going())
+                             pressKey(window, key, mods);
                      }};
          }},
         {"pick", 7, [&]() -> Planned {
              if (c.combos.empty())
                  return {};
+             // On the arrow (the whole box when it is not editable), then
+             // the pointer goes on into the list, as a hand goes to an item,
+             // after which Qt takes a click there as the choice.
              QPointer<QComboBox> combo = pickSpread(rng, c.combos);
-             const int i = int(rng.below(size_t(combo->count())));
-             return {QStringLiteral("pick | ") + describe(combo) + QStringLiteral(" | item %1 ").arg(i) +
-                         quoted(combo->itemText(i)),
-                     [combo, i] {
-                         if (!combo || i >= combo->count())
+             const QPoint at(std::max(0, combo->width() - combo->height() / 2), combo->height() / 2);
+             return {QStringLiteral("pick | ") + describe(combo) + QStringLiteral(" | open its list"),
+                     [combo, at] {
+                         if (!combo)
                              return;
-                         const QString text = combo->itemText(i);
-                         combo->setCurrentIndex(i);
-                         if (combo)
-                             emit combo->activated(i);
-                         if (combo)
-                             emit combo->textActivated(text);
+                         const unsigned mark = plannedActions;
+                         clickAt(combo, at, Click::Left);
+                         if (!combo || plannedActions != mark || !combo->view()->isVisible())
+                             return;
+                         QWidget* list = combo->view()->viewport();
+                         const QPoint from = combo->mapToGlobal(at);
+                         const QRect r = list->rect();
+                         for (QPoint p : {r.center(), r.topLeft() + QPoint(2, 2), r.bottomRight() - QPoint(2, 2)})
+                             if ((list->mapToGlobal(p) - from).manhattanLength() > 12) {
+                                 moveTo(list, p);
+                                 break;
+                             }
                      }};
          }},
         {"tab", 6, [&]() -> Planned {
@@ -588,35 +753,31 @@ Planned Chooser::next() {
         {"item", 7, [&]() -> Planned {
              if (c.views.empty())
                  return {};
-             QAbstractItemView* v = pickSpread(rng, c.views);
-             const std::vector<QModelIndex> all = indexesOf(v);
-             if (all.empty())
-                 return {};
-             const QPersistentModelIndex index = rng.pick(all);
-             const Click how = rng.percent(15) ? Click::Double : Click::Left;
-             QPointer<QAbstractItemView> view = v;
-             return {QStringLiteral("%1 | ").arg(how == Click::Double ? "double click item" : "item") + PathOf(v) +
-                         QStringLiteral(" | row %1 col %2 ").arg(index.row()).arg(index.column()) +
-                         quoted(index.data().toString()),
-                     [view, index, how] {
-                         if (!view || !index.isValid())
-                             return;
-                         view->scrollTo(index);
-                         const QRect r = view->visualRect(index);
-                         if (view && r.isValid())
-                             clickAt(view->viewport(), r.center(), how);
-                     }};
+             return itemClick(pickSpread(rng, c.views), rng, true);
          }},
         {"slide", 2, [&]() -> Planned {
              if (c.sliders.empty())
                  return {};
+             // A click on it (the focus by its policy), then a key.
              static const struct {
                  int key;
                  const char* name;
              } keys[] = {{Qt::Key_Home, "Home"}, {Qt::Key_End, "End"}, {Qt::Key_PageUp, "PageUp"},
                          {Qt::Key_PageDown, "PageDown"}, {Qt::Key_Up, "Up"}, {Qt::Key_Down, "Down"}};
+             QAbstractSlider* s = pickSpread(rng, c.sliders);
+             const QPoint pos(int(rng.below(size_t(s->width()))), int(rng.below(size_t(s->height()))));
              const auto& k = keys[rng.below(std::size(keys))];
-             return key(pickSpread(rng, c.sliders), k.key, k.name);
+             QPointer<QAbstractSlider> slider = s;
+             return {QStringLiteral("slide | ") + PathOf(s) + QStringLiteral(" at %1,%2 then ").arg(pos.x()).arg(pos.y()) +
+                         QString::fromLatin1(k.name),
+                     [slider, pos, key = k.key] {
+                         if (!slider)
+                             return;
+                         const unsigned mark = plannedActions;
+                         clickAt(slider, pos, Click::Left);
+                         if (QWidget* window = keyboardWindow(); window && plannedActions == mark)
+                             pressKey(window, key);
+                     }};
          }},
         {"wheel", 4, [&]() -> Planned {
              // Notches over any control, to its window as the window system
@@ -649,19 +810,49 @@ Planned Chooser::next() {
                      }};
          }},
         {"key", 3, [&]() -> Planned {
-             // To a control as if it had the focus (which control has it
-             // depends on when the window system's events came).
-             std::vector<QWidget*> to = allClickable;
-             to.insert(to.end(), c.edits.begin(), c.edits.end());
-             QWidget* w = to.empty() ? windows[rng.below(windows.size())] : pickSpread(rng, to);
+             // To whichever control has the focus of the keyboard's window.
              static const struct {
                  int key;
+                 Qt::KeyboardModifiers mods;
                  const char* name;
-             } keys[] = {{Qt::Key_Escape, "Escape"}, {Qt::Key_Return, "Return"}, {Qt::Key_Tab, "Tab"},
-                         {Qt::Key_Space, "Space"}, {Qt::Key_Up, "Up"}, {Qt::Key_Down, "Down"},
-                         {Qt::Key_Delete, "Delete"}};
+             } keys[] = {{Qt::Key_Escape, {}, "Escape"},
+                         {Qt::Key_Return, {}, "Return"},
+                         {Qt::Key_Tab, {}, "Tab"},
+                         {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"},
+                         {Qt::Key_Tab, Qt::ControlModifier, "Ctrl+Tab"},
+                         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Tab"},
+                         {Qt::Key_Space, {}, "Space"},
+                         {Qt::Key_Up, {}, "Up"},
+                         {Qt::Key_Down, {}, "Down"},
+                         {Qt::Key_Left, {}, "Left"},
+                         {Qt::Key_Right, {}, "Right"},
+                         {Qt::Key_Delete, {}, "Delete"},
+                         {Qt::Key_Backspace, {}, "Backspace"}};
              const auto& k = keys[rng.below(std::size(keys))];
-             return key(w, k.key, k.name);
+             return key(keyWindow, k.key, k.mods, QString::fromLatin1(k.name));
+         }},
+        {"shortcut", popup ? 0 : 2, [&]() -> Planned {
+             // A key of one of the window's commands, which Qt's shortcut
+             // map finds unless the focused control overrides it.
+             std::vector<QAction*> commands;
+             for (QAction* a : keyWindow->findChildren<QAction*>())
+                 if (!a->shortcut().isEmpty() && a->isEnabled() && !(o.skipAction && o.skipAction(a)))
+                     commands.push_back(a);
+             if (commands.empty())
+                 return {};
+             const QAction* a = rng.pick(commands);
+             const QKeyCombination keys = a->shortcut()[0];
+             return key(keyWindow, int(keys.key()), keys.keyboardModifiers(),
+                        a->shortcut().toString() + QStringLiteral(" (") + a->objectName() + QLatin1Char(')'));
+         }},
+        {"click behind", modal ? 2 : 0, [&]() -> Planned {
+             // On a window the modal one blocks: Qt drops it.
+             Controls behind;
+             Walker under(o, behind);
+             for (QWidget* w : shownWindows())
+                 if (w != modal)
+                     under.window(w);
+             return click(behind.buttons, Click::Left, false, "click behind");
          }},
         {"close", modal ? 12 : 3, [&]() -> Planned {
              std::vector<QWidget*> closable;
@@ -724,6 +915,7 @@ Planned Chooser::next() {
 }
 
 Planned Chooser::closeTop() {
+    ++plannedActions;
     if (QWidget* popup = QApplication::activePopupWidget())
         return closeWindow(popup);
     QWidget* modal = QApplication::activeModalWidget();

@@ -6,9 +6,12 @@
 // inside it still leaves the line behind.
 //
 // Where the input goes: an open menu or other pop-up takes it alone, else the
-// top modal window, else every shown window. Choices depend only on the seed
-// and the shown widget tree (windows in the order of their names, controls in
-// the order their parents hold them).
+// top modal window, else every shown window. Clicks and keys arrive as the
+// window system delivers them, at the control's top-level window; keys go to
+// the focused control of the window last clicked or typed into, as under a
+// click-to-focus window manager. Choices depend only on the seed and the
+// shown widget tree (windows in the order of their names, controls in the
+// order their parents hold them).
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -82,8 +85,14 @@ private:
     Rng rng_;
 };
 
-// A left click at pos of w (press and release), as a click action gives it.
+// Input as the window system delivers it, as the actions give it. A left
+// click at pos of w (the pointer moves there, the button goes down and up),
+// which activates w's window as a window manager does.
 void LeftClick(QWidget* w, QPoint pos);
+// A key pressed and released, inside the presses of its modifiers, at a
+// window, which becomes the active one (unless a pop-up or modal window holds
+// the input); it goes to the window's focused control unless a shortcut takes it.
+void PressKey(QWidget* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {});
 
 // "Class#objectName" of each widget from the window down to w; an unnamed
 // one is "Class[i]", its place among its parent's children of that class.

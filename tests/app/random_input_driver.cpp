@@ -373,6 +373,10 @@ private:
                 (ending ? "end | " : "") + p.text.toStdString());
         ++depth_;
         p.run();
+        // What the action set going in the window system (a window shown
+        // and activated) lands before the next action, however soon its
+        // tick comes.
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
         --depth_;
     }
 
