@@ -348,7 +348,7 @@ TEST_F(ProgramInputTest, AxisListsKeepTheAxesAfterLoadKoreanAndExpert) {
 // The point-to-point page's position fields as a user fills them: typed
 // over the text selected by Tab, then Enter, or entered on the keypad's
 // buttons; then the move button, and the axis ends where the field says. The
-// simulated PCI SDK and RTEX board run on their virtual clocks.
+// simulated PCI SDK and boards run on their virtual clocks.
 class NumberEntryTest : public axtest::PlatformSwitchTest {
 protected:
     void SetUp() override {
@@ -380,6 +380,8 @@ protected:
         double v = 0;
         if (platform == PlatformRtex)
             CCxLib::xStGetPosition(axis, 0, &v);
+        else if (platform == PlatformMechatrolink)
+            CCcLib::cStGetPosition(axis, 0, &v);
         else
             CKrxLibBase::cmStPosition_Get(axis, 0, &v);
         return v;
@@ -403,6 +405,7 @@ TEST_F(NumberEntryTest, NegativeNumberTypedOrOnTheKeypadIsWhereTheAxisMoves) {
         {"PCI Position2 typed", PlatformPci, 1, false, "-250.5", "-250.5", "pmxSxMoveTo(0,-250.5,0)", -250},
         {"RTEX distance typed", PlatformRtex, 0, false, "-1234.5", "-1234.5", nullptr, -1234},
         {"RTEX distance on the keypad", PlatformRtex, 0, true, "-300", "-300.000", nullptr, -300},
+        {"MECHATROLINK-III Position2 typed", PlatformMechatrolink, 1, false, "-1234.5", "-1234.5", nullptr, -1234},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,7 +413,8 @@ TEST_F(NumberEntryTest, NegativeNumberTypedOrOnTheKeypadIsWhereTheAxisMoves) {
             ASSERT_NO_FATAL_FAILURE(switchPlatform(c.platform));
         }
         ASSERT_TRUE(activateMain());
-        if (c.platform == PlatformRtex)
+        const bool board = c.platform == PlatformRtex || c.platform == PlatformMechatrolink;
+        if (board)
             axSimBoardUseVirtualClock(0, 0.001);
         QTest::keyClick(&main(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // every servo on
         PollAxisStatus();
@@ -452,7 +456,7 @@ TEST_F(NumberEntryTest, NegativeNumberTypedOrOnTheKeypadIsWhereTheAxisMoves) {
         if (c.command) {
             EXPECT_EQ(pmxsimJournalCountOf(c.command), 1) << journal();
         }
-        if (c.platform == PlatformRtex)
+        if (board)
             axSimBoardAdvance(0, 5.0);
         // The page unlocks once the device reports the axis done.
         EXPECT_TRUE(QTest::qWaitFor([page] { return page->ControlsEnabled.load() == 1; }, 5000));
