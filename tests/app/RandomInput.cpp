@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <QWindow>
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -144,6 +146,15 @@ void pointer(QWindow* window, QPointF at, QEvent::Type type, Qt::MouseButtons he
 
 enum class Click { Left, Double, Right };
 
+// The last click given while no pop-up was open, so that the menu it opened
+// can be opened by it again.
+struct SeenClick {
+    QPointer<QWidget> control;
+    QPoint at;
+    Click how = Click::Left;
+    unsigned action = 0;
+} lastClick;
+
 // A click at pos of w: the pointer moves there, the button goes down and up
 // (twice for a double click). When the press opened a modal loop that ran
 // other actions, the release came during it and is not sent again.
@@ -154,6 +165,7 @@ void clickAt(QWidget* w, QPoint pos, Click how) {
         return;
     const QPointF at = w->mapTo(top, QPointF(pos));
     activate(top);
+    lastClick = QApplication::activePopupWidget() ? SeenClick{} : SeenClick{w, pos, how, plannedActions};
     const Qt::MouseButton button = how == Click::Right ? Qt::RightButton : Qt::LeftButton;
     const unsigned mark = plannedActions;
     auto going = [&] { return window && plannedActions == mark; };
@@ -167,6 +179,34 @@ void clickAt(QWidget* w, QPoint pos, Click how) {
         if (going())
             settle();
     }
+}
+
+// Whether the shown modal window blocks the input to top.
+bool blockedByModal(const QWidget* top) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    for (const QWidget* w = top; w; w = w->parentWidget())
+        if (w == modal)
+            return false;  // the modal window or one of its own
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return true;
+    for (const QWidget* p = modal->parentWidget(); p; p = p->parentWidget())
+        if (p == top)
+            return true;  // a window-modal one blocks the windows it belongs to
+    return false;
+}
+
+// The window manager's close request: a spontaneous close event at the
+// window, which Qt hands to the window's close handler; Qt drops it while a
+// modal window blocks the window.
+void requestClose(QWidget* top) {
+    QWindow* window = top->windowHandle();
+    if (!window || blockedByModal(top))
+        return;
+    QCloseEvent e;
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(window, &e);
 }
 
 // A move of the pointer to pos of w, with no button held.
@@ -225,6 +265,36 @@ bool focusByHand(QWidget* w) {
         return false;
     const QWidget* f = target->window()->focusWidget();
     return f && (f == target || target->isAncestorOf(f));
+}
+
+// --- Menus -------------------------------------------------------------------
+
+bool reachable(const QAction* a) { return a->isVisible() && a->isEnabled() && !a->isSeparator(); }
+
+// A click on an item of a shown menu, the pointer resting on it first, so
+// that a submenu opens without its delay's timer.
+void clickItem(QMenu* menu, QAction* item) {
+    menu->setActiveAction(item);
+    clickAt(menu, menu->actionGeometry(item).center(), Click::Left);
+}
+
+// A click that opens menu, then a click on each item of path in the pop-up
+// shown, a submenu's item opening the next. It stops where the pop-up is not
+// the one the next item needs, or a modal loop ran other actions. True when
+// the last item was clicked.
+bool clickDown(QWidget* opener, QPoint at, Click how, QMenu* menu, const std::vector<QPointer<QAction>>& path) {
+    const unsigned mark = plannedActions;
+    clickAt(opener, at, how);
+    QPointer<QMenu> shown = menu;
+    for (const QPointer<QAction>& item : path) {
+        if (plannedActions != mark || !item || !shown || QApplication::activePopupWidget() != shown ||
+            !shown->actions().contains(item) || !reachable(item) || shown->actionGeometry(item).isEmpty())
+            return false;
+        QMenu* next = item->menu();
+        clickItem(shown, item);
+        shown = next;
+    }
+    return plannedActions == mark;
 }
 
 // --- Values ------------------------------------------------------------------
@@ -290,8 +360,6 @@ struct Controls {
     std::vector<QAbstractSlider*> sliders;
     std::vector<QMenu*> menus;       // menus not inside another menu
 };
-
-bool reachable(const QAction* a) { return a->isVisible() && a->isEnabled() && !a->isSeparator(); }
 
 class Walker {
 public:
@@ -439,6 +507,25 @@ std::vector<QModelIndex> indexesOf(QAbstractItemView* v) {
 
 void LeftClick(QWidget* w, QPoint pos) { clickAt(w, pos, Click::Left); }
 
+bool PickMenuCommand(QWidget* title, QAction* command) {
+    // Up from the command to the menu the title opens.
+    auto menuOf = [](const QAction* a) -> QMenu* {
+        for (QObject* o : a->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(o))
+                return m;
+        return nullptr;
+    };
+    std::vector<QPointer<QAction>> path{command};
+    QMenu* menu = menuOf(command);
+    while (QMenu* up = menu ? menuOf(menu->menuAction()) : nullptr) {
+        path.insert(path.begin(), menu->menuAction());
+        menu = up;
+    }
+    return menu && clickDown(title, title->rect().center(), Click::Left, menu, path);
+}
+
+void RequestClose(QWidget* window) { requestClose(window); }
+
 void PressKey(QWidget* window, int key, Qt::KeyboardModifiers mods, const QString& text) {
     activate(window);
     pressKey(window, key, mods, text);
@@ -508,8 +595,61 @@ Planned closeWindow(QWidget* w) {
     QPointer<QWidget> target = w;
     return {QStringLiteral("close | ") + WindowName(w), [target] {
                 if (target)
-                    target->close();
+                    requestClose(target);
             }};
+}
+
+const char* clickName(Click how) {
+    return how == Click::Right ? "right click" : how == Click::Double ? "double click" : "click";
+}
+
+// A click seen to open a menu (the control, the point, the button), to be
+// given again; in the order seen.
+struct Opener {
+    QPointer<QWidget> control;
+    QPoint at;
+    Click how = Click::Left;
+    QPointer<QMenu> menu;  // gone when the control makes its menu anew each time
+};
+std::vector<Opener> seenOpeners;
+
+// How a menu opens now: a click on its title, or a click seen to open it.
+struct Offer {
+    QWidget* control;
+    QPoint at;
+    Click how;
+    QMenu* menu;  // null for one made anew
+};
+
+// A menu first, so that each is opened as often however many controls open
+// it (those made anew count as one), then a way to open it.
+const Offer& pickOpener(Rng& rng, const std::vector<Offer>& from) {
+    std::vector<const QMenu*> menus;
+    for (const Offer& m : from)
+        if (std::find(menus.begin(), menus.end(), m.menu) == menus.end())
+            menus.push_back(m.menu);
+    const QMenu* menu = rng.pick(menus);
+    std::vector<const Offer*> ways;
+    for (const Offer& m : from)
+        if (m.menu == menu)
+            ways.push_back(&m);
+    return *rng.pick(ways);
+}
+
+// Notes the click of the last action that opened the menu shown now, unless
+// the menu has a title to open it by.
+void noteOpener(const Options& o) {
+    seenOpeners.erase(std::remove_if(seenOpeners.begin(), seenOpeners.end(), [](const Opener& s) { return !s.control; }),
+                      seenOpeners.end());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !lastClick.control || lastClick.action != plannedActions || (o.menuTitle && o.menuTitle(menu)))
+        return;
+    for (Opener& s : seenOpeners)
+        if (s.control == lastClick.control && s.how == lastClick.how) {
+            s.menu = menu;
+            return;
+        }
+    seenOpeners.push_back({lastClick.control, lastClick.at, lastClick.how, menu});
 }
 
 // A pop-up closed as a user closes it: Escape, or a click beside it on the
@@ -585,8 +725,9 @@ Planned fileDialog(QFileDialog* d, Rng& rng, const QString& folder) {
 }  // namespace
 
 Planned Chooser::next() {
-    ++plannedActions;
     Options& o = options_;
+    noteOpener(o);
+    ++plannedActions;
     Rng& rng = rng_;
     QWidget* popup = QApplication::activePopupWidget();
     QWidget* modal = QApplication::activeModalWidget();
@@ -603,12 +744,8 @@ Planned Chooser::next() {
             QPointer<QAction> item = a;
             return {QStringLiteral("menu item | ") + WindowName(menu) + QStringLiteral(" | ") + actionName(a),
                     [m, item] {
-                        if (!m || !item)
-                            return;
-                        // Highlighted as when the pointer rests on it, so a
-                        // submenu opens without its delay's timer.
-                        m->setActiveAction(item);
-                        clickAt(m, m->actionGeometry(item).center(), Click::Left);
+                        if (m && item)
+                            clickItem(m, item);
                     }};
         }
         // A combo box's list: mostly a choice.
@@ -854,7 +991,7 @@ Planned Chooser::next() {
                      under.window(w);
              return click(behind.buttons, Click::Left, false, "click behind");
          }},
-        {"close", modal ? 12 : 3, [&]() -> Planned {
+        {"close", popup ? 0 : modal ? 12 : 3, [&]() -> Planned {
              std::vector<QWidget*> closable;
              for (QWidget* w : windows)
                  if (!(o.keepOpen && o.keepOpen(w)))
@@ -864,42 +1001,66 @@ Planned Chooser::next() {
              return closeWindow(rng.pick(closable));
          }},
     };
+    // How menus open in the windows in scope.
+    std::vector<Offer> openers;
+    auto inScope = [&windows](const QWidget* w) {
+        return w->isVisible() && w->isEnabled() && std::find(windows.begin(), windows.end(), w->window()) != windows.end();
+    };
+    if (o.menuTitle)
+        for (QMenu* m : c.menus)
+            if (QWidget* title = o.menuTitle(m); title && inScope(title))
+                openers.push_back({title, title->rect().center(), Click::Left, m});
+    for (const Opener& s : seenOpeners)
+        if (inScope(s.control))
+            openers.push_back({s.control, s.at, s.how, s.menu});
+    auto byHand = [](const Offer& m) {
+        return QStringLiteral(" | ") + QString::fromLatin1(clickName(m.how)) + QStringLiteral(" on ") + PathOf(m.control);
+    };
     if (!popup) {
         kinds.push_back({"menu", modal ? 1 : 6, [&]() -> Planned {
-                             if (c.menus.empty())
+                             if (openers.empty())
                                  return {};
-                             QPointer<QMenu> menu = rng.pick(c.menus);
-                             QPointer<QWidget> owner = menu->parentWidget() ? menu->parentWidget()->window() : nullptr;
-                             return {QStringLiteral("open menu | ") + WindowName(menu), [menu, owner] {
-                                         if (!menu)
-                                             return;
-                                         const QPoint at = owner ? owner->mapToGlobal(owner->rect().center()) : QPoint();
-                                         menu->popup(at);
+                             const Offer& m = pickOpener(rng, openers);
+                             QPointer<QWidget> control = m.control;
+                             return {QStringLiteral("open menu | ") +
+                                         (m.menu ? WindowName(m.menu) : QStringLiteral("(a menu made anew)")) + byHand(m),
+                                     [control, at = m.at, how = m.how] {
+                                         if (control)
+                                             clickAt(control, at, how);
                                      }};
                          }});
         kinds.push_back({"menu command", modal ? 0 : 4, [&]() -> Planned {
-                             if (c.menus.empty())
+                             std::vector<Offer> kept;
+                             for (const Offer& m : openers)
+                                 if (m.menu)
+                                     kept.push_back(m);
+                             if (kept.empty())
                                  return {};
-                             // Down the menus to a command.
-                             QMenu* menu = rng.pick(c.menus);
+                             // Down the menus to a command, then each item clicked.
+                             const Offer& m = pickOpener(rng, kept);
+                             QMenu* menu = m.menu;
                              QString path = WindowName(menu);
+                             std::vector<QPointer<QAction>> items;
                              for (int depth = 0; depth < 8; ++depth) {
-                                 std::vector<QAction*> items;
+                                 std::vector<QAction*> usable;
                                  for (QAction* a : menu->actions())
                                      if (walk.usable(a))
-                                         items.push_back(a);
-                                 if (items.empty())
+                                         usable.push_back(a);
+                                 if (usable.empty())
                                      return {};
-                                 QAction* a = rng.pick(items);
+                                 QAction* a = rng.pick(usable);
                                  path += QStringLiteral(" > ") + actionName(a);
+                                 items.push_back(a);
                                  if (QMenu* sub = a->menu()) {
                                      menu = sub;
                                      continue;
                                  }
-                                 QPointer<QAction> item = a;
-                                 return {QStringLiteral("menu command | ") + path, [item] {
-                                             if (item)
-                                                 item->trigger();
+                                 QPointer<QWidget> control = m.control;
+                                 QPointer<QMenu> top = m.menu;
+                                 return {QStringLiteral("menu command | ") + path + byHand(m),
+                                         [control, at = m.at, how = m.how, top, items] {
+                                             if (control && top)
+                                                 clickDown(control, at, how, top, items);
                                          }};
                              }
                              return {};
@@ -917,7 +1078,7 @@ Planned Chooser::next() {
 Planned Chooser::closeTop() {
     ++plannedActions;
     if (QWidget* popup = QApplication::activePopupWidget())
-        return closeWindow(popup);
+        return dismiss(popup, rng_, options_);
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal)
         return {};

@@ -9,9 +9,12 @@
 // top modal window, else every shown window. Clicks and keys arrive as the
 // window system delivers them, at the control's top-level window; keys go to
 // the focused control of the window last clicked or typed into, as under a
-// click-to-focus window manager. Choices depend only on the seed and the
-// shown widget tree (windows in the order of their names, controls in the
-// order their parents hold them).
+// click-to-focus window manager. A menu opens by a click on what opens it
+// (its title, or what a click or right click was seen to open it by), and
+// its commands are clicked in the pop-ups; a window closes by the window
+// manager's close request. Choices depend only on the seed and the shown
+// widget tree (windows in the order of their names, controls in the order
+// their parents hold them).
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -22,6 +25,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 class QWidget;
 
 namespace randominput {
@@ -61,6 +65,9 @@ struct Options {
     std::function<bool(const QAction*)> skipAction;
     // Windows never closed by the input (the main window).
     std::function<bool(const QWidget*)> keepOpen;
+    // The control a left click on opens the menu (a menu bar's title), or
+    // null; other menus open as a click was seen to open them.
+    std::function<QWidget*(const QMenu*)> menuTitle;
     // File dialogs are answered, never browsed: cancelled, or given a file
     // in this folder.
     QString fileFolder;
@@ -93,6 +100,14 @@ void LeftClick(QWidget* w, QPoint pos);
 // window, which becomes the active one (unless a pop-up or modal window holds
 // the input); it goes to the window's focused control unless a shortcut takes it.
 void PressKey(QWidget* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {});
+// A menu's command picked by hand: a left click on title opens the menu, then
+// a click on each item down to the command (a submenu's item opens it). True
+// when the command's item was clicked and no modal loop ran other actions on
+// the way.
+bool PickMenuCommand(QWidget* title, QAction* command);
+// The window manager's close request (Alt+F4, the frame's close button) at a
+// top-level window; Qt drops it while a modal window blocks the window.
+void RequestClose(QWidget* window);
 
 // "Class#objectName" of each widget from the window down to w; an unnamed
 // one is "Class[i]", its place among its parent's children of that class.

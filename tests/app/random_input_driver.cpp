@@ -27,6 +27,7 @@
 #include "pmxsim.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QTimer>
 
 #include <atomic>
@@ -217,6 +218,21 @@ QAction* mainAction(const char* name) {
     return MainForm ? MainForm->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
 }
 
+// The title on the main window's menu bar that opens the menu; null for
+// another menu.
+QWidget* menuTitle(const QMenu* menu) {
+    for (int tag = 0; MainForm && tag < 6; ++tag)
+        if (MainForm->menuOfTag(tag) == menu)
+            return MainForm->findChild<QWidget*>(QStringLiteral("lblMenu%1").arg(tag));
+    return nullptr;
+}
+
+// The title of the menu with the tag, when a click on it opens the menu now.
+QWidget* shownTitle(int tag) {
+    QWidget* title = MainForm ? menuTitle(MainForm->menuOfTag(tag)) : nullptr;
+    return title && title->isVisible() && title->isEnabled() ? title : nullptr;
+}
+
 // The random input and the run's course: one action per tick, then the end.
 class Driver : public QObject {
 public:
@@ -263,20 +279,27 @@ private:
             return a->objectName() == QLatin1String("mn_ExitProgram") || a->objectName() == QLatin1String("Trazor1");
         };
         o.keepOpen = [](const QWidget* w) { return w == MainForm; };
+        o.menuTitle = menuTitle;
         o.extras = {
             {"language", 2,
              [](Rng& rng) -> Planned {
-                 const int code = int(rng.below(4));
+                 // View, its language submenu, then a language its menu shows.
                  static const char* const items[4] = {"mn_SelectLanguageKOR", "mn_SelectLanguageENG",
                                                       "mn_SelectLanguageJPN", "mn_SelectLanguageCHN"};
-                 QPointer<QAction> item = mainAction(items[code]);
-                 if (!item || !item->isEnabled())
+                 std::vector<int> shown;
+                 for (int code = 0; code < 4; ++code)
+                     if (const QAction* item = mainAction(items[code]); item && item->isVisible() && item->isEnabled())
+                         shown.push_back(code);
+                 QPointer<QWidget> title = shownTitle(4);
+                 if (shown.empty() || !title)
                      return {};
+                 const int code = rng.pick(shown);
+                 QPointer<QAction> item = mainAction(items[code]);
                  return {QStringLiteral("language | ") + QString::fromLatin1(LanguageNames[code]) +
-                             QStringLiteral(" (") + item->objectName() + QLatin1Char(')'),
-                         [item] {
-                             if (item)
-                                 item->trigger();
+                             QStringLiteral(" (lblMenu4 > mn_SelectLanguage > ") + item->objectName() + QLatin1Char(')'),
+                         [title, item] {
+                             if (title && item)
+                                 randominput::PickMenuCommand(title, item);
                          }};
              }},
             {"platform", 2,
@@ -286,14 +309,14 @@ private:
                  if (platform >= DevicePlatform.load())
                      ++platform;  // one of the other three
                  QPointer<QAction> item = mainAction("mn_SelPlatform");
-                 if (!item || !item->isEnabled() || !PlatformSelectForm)
+                 QPointer<QWidget> title = shownTitle(0);
+                 if (!item || !item->isEnabled() || !title || !PlatformSelectForm)
                      return {};
                  return {QStringLiteral("platform | ") + QString::fromLatin1(PlatformNames[platform]) +
-                             QStringLiteral(" (mn_SelPlatform, imgPlatfDev%1)").arg(platform),
-                         [item, platform] {
-                             if (!item)
+                             QStringLiteral(" (lblMenu0 > mn_SelPlatform, imgPlatfDev%1)").arg(platform),
+                         [title, item, platform] {
+                             if (!title || !item || !randominput::PickMenuCommand(title, item))
                                  return;
-                             item->trigger();
                              QWidget* tile = PlatformSelectForm ? PlatformSelectForm->findChild<QWidget*>(
                                                                       QStringLiteral("imgPlatfDev%1").arg(platform))
                                                                 : nullptr;

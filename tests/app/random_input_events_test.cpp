@@ -3,13 +3,16 @@
 // by the control's policy, reaches nothing in a window a modal dialog blocks
 // and closes an open menu beside it; a key goes through the shortcut map,
 // which the focused control may override, to the focused control, and
-// reaches nothing in a blocked window either.
+// reaches nothing in a blocked window either. A menu's command is picked by
+// clicks on its title and in the pop-ups, and a window is closed by the
+// window manager's request.
 #include "RandomInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,7 +25,9 @@
 namespace {
 
 using randominput::LeftClick;
+using randominput::PickMenuCommand;
 using randominput::PressKey;
+using randominput::RequestClose;
 
 // A shown top-level window of 400 x 300.
 std::unique_ptr<QWidget> shownWindow() {
@@ -118,6 +123,84 @@ TEST(RandomInputEvents, KeyGoesThroughTheShortcutMapToTheFocusedControlUnlessAMo
     dialog.show();
     PressKey(window.get(), Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
     EXPECT_EQ(edit->text(), QStringLiteral("52"));
+}
+
+TEST(RandomInputEvents, MenuCommandIsClickedThroughTheMenusItsTitleOpens) {
+    const struct {
+        const char* title;
+        bool enabled;
+        int runs;
+    } cases[] = {
+        {"enabled", true, 1},
+        {"disabled", false, 0},  // its menu never opens
+    };
+    for (const auto& c : cases) {
+        auto window = shownWindow();
+        auto* title = new QPushButton(QStringLiteral("Main"), window.get());
+        title->setGeometry(10, 10, 80, 24);
+        title->setEnabled(c.enabled);
+        title->show();
+        auto* menu = new QMenu(window.get());
+        menu->addAction(QStringLiteral("First"));
+        QMenu* sub = menu->addMenu(QStringLiteral("More"));
+        sub->addAction(QStringLiteral("Other"));
+        QAction* command = sub->addAction(QStringLiteral("Go"));
+        // As the main window's titles: the menu pops under the title on a click.
+        QObject::connect(title, &QPushButton::clicked, [title, menu] {
+            menu->popup(title->mapToGlobal(QPoint(0, title->height())));
+        });
+        int runs = 0, subShown = 0;
+        QObject::connect(command, &QAction::triggered, [&runs] { ++runs; });
+        QObject::connect(sub, &QMenu::aboutToShow, [&subShown] { ++subShown; });
+
+        EXPECT_EQ(PickMenuCommand(title, command), c.runs == 1) << c.title;
+        EXPECT_EQ(runs, c.runs) << c.title;
+        EXPECT_EQ(subShown, c.runs) << c.title;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.title;
+    }
+}
+
+TEST(RandomInputEvents, CloseRequestReachesTheWindowsCloseHandlerUnlessAModalDialogBlocks) {
+    // Records how its close came and may refuse it.
+    class Window : public QWidget {
+    public:
+        int closes = 0;
+        bool spontaneous = false;
+        bool refuse = false;
+
+    protected:
+        void closeEvent(QCloseEvent* e) override {
+            ++closes;
+            spontaneous = e->spontaneous();
+            e->setAccepted(!refuse);
+        }
+    };
+    const struct {
+        const char* window;
+        bool refuses;
+        bool blocked;
+        int closes;
+        bool shown;
+    } cases[] = {
+        {"plain", false, false, 1, false},
+        {"refusing", true, false, 1, true},
+        {"blocked", false, true, 0, true},
+    };
+    for (const auto& c : cases) {
+        Window window;
+        window.refuse = c.refuses;
+        window.setGeometry(100, 100, 400, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QDialog dialog;
+        dialog.setModal(true);
+        if (c.blocked)
+            dialog.show();
+        RequestClose(&window);
+        EXPECT_EQ(window.closes, c.closes) << c.window;
+        EXPECT_EQ(window.spontaneous, c.closes > 0) << c.window;
+        EXPECT_EQ(window.isVisible(), c.shown) << c.window;
+    }
 }
 
 } // namespace
