@@ -665,6 +665,10 @@ Planned dismiss(QWidget* popup, Rng& rng, const Options& o) {
     for (QWidget* p = r; p; p = p->parentWidget())
         if (o.skipWidget && o.skipWidget(p))
             return key(popup, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("Escape"));
+    // Beside a submenu lies the menu it came from, whose item there the click picks.
+    if (auto* menu = qobject_cast<QMenu*>(r))
+        if (const QAction* a = menu->actionAt(at); a && o.skipAction && o.skipAction(a))
+            return key(popup, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("Escape"));
     QPointer<QWidget> target = r;
     return {QStringLiteral("click beside | ") + WindowName(popup) + QStringLiteral(" | on ") + PathOf(r) +
                 QStringLiteral(" at %1,%2").arg(at.x()).arg(at.y()),
