@@ -4,6 +4,7 @@
 // the tests that drive the program as a user does. A fixture that needs more
 // at start (the program's host, a daemon) adds it around these steps.
 #include "AppForms.h"
+#include "AxisStatusSnapshot.h"
 #include "MainForm.h"
 #include "NwDaemonFixture.h"
 #include "PinnedPciSdk.h"
@@ -17,6 +18,7 @@
 #include "SelLib.h"
 #include "SettingsForm.h"
 #include "TempDirs.h"
+#include "UpdateInterval.h"
 #include "WorkDataImage.h"
 #include "WorkPageRegistry.h"
 
@@ -37,6 +39,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(pinPciSdk());
         std::memset(&WorkDataImage, 0, sizeof WorkDataImage);
+        clearAxisStatus();
         DevicePlatform.store(PlatformPci);
         LanguageKOR = LanguageJPN = LanguageCHN = 0;
         LanguageENG = 1;
@@ -57,6 +60,12 @@ protected:
     }
     void TearDown() override {
         PlatformCalls().StopStatusPoller();
+        // The dialogs made on demand have no owner: they go before the forms,
+        // also when a test left them open, so that no window of one test is
+        // on the screen in the next.
+        delete Emulator3DConfigForm.data();
+        delete UpdateIntervalDlg.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         forms_.reset();
         SetPlatformCalls(nullptr);
         PageRegistry() = WorkPageRegistry{};
@@ -64,6 +73,20 @@ protected:
         ExpertMode = 0;
         LanguageKOR = LanguageJPN = LanguageCHN = 0;
         LanguageENG = 1;
+    }
+    // Each program starts with the axis status of a new process: with no
+    // poller running here, what an earlier test's status strip last read of
+    // a board (an axis still decelerating) would stand for ever.
+    static void clearAxisStatus() {
+        AxisStatusArrays& s = AxisStatusSnapshot;
+        for (int a = 0; a < MaxAxes; ++a) {
+            for (std::atomic<int>* v : {&s.ServoOn[a], &s.MotionState[a], &s.MioStatus[a], &s.Alarm[a], &s.Ready[a]})
+                v->store(0);
+            for (std::atomic<double>* v : {&s.CmdPos[a], &s.FeedPos[a], &s.CmdSpeed[a], &s.FeedSpeed[a], &s.Latch[0][a],
+                                           &s.Latch[1][a], &s.Latch[2][a], &s.Latch[3][a]})
+                v->store(0.0);
+            AxisInUse[a].store(0);
+        }
     }
     // What a fixture adds after the program's parts are registered and
     // before the main unit starts.
@@ -99,16 +122,19 @@ protected:
         if (platform == PlatformNwio) {
             ASSERT_NO_FATAL_FAILURE(startDaemon());
         }
+        std::string asked;
         {
             Prompts p({"OK", save ? "OK" : "Cancel"});
             PlatformSelectForm->PlatformSelect(platform);
+            for (const std::string& t : p.texts)
+                asked += "\n  " + t;
         }
         if (platform == PlatformNwio && searchNodes) {
             Prompts p({"OK"});
             main().smnu_ResearchDeviceClick();
         }
         QApplication::processEvents();
-        ASSERT_EQ(DevicePlatform.load(), platform);
+        ASSERT_EQ(DevicePlatform.load(), platform) << "the chooser asked:" << asked;
     }
 
     NwDaemonProcess daemon_;

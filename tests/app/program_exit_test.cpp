@@ -8,7 +8,6 @@
 #include "MotionStatusForm.h"
 #include "ProgramFixture.h"
 #include "SkinImage.h"
-#include "UpdateInterval.h"
 
 #include <gtest/gtest.h>
 
@@ -100,14 +99,6 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(PlatformSwitchTest::SetUp());
         ASSERT_TRUE(activateMain());
-    }
-    void TearDown() override {
-        // The dialogs made on demand go before the forms, also when a run
-        // left them open.
-        delete Emulator3DConfigForm.data();
-        delete UpdateIntervalDlg.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PlatformSwitchTest::TearDown();
     }
 
     // Opens the menu of a menu-bar Tag by its label and clicks the item.
