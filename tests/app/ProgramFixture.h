@@ -17,6 +17,7 @@
 #include "Prompts.h"
 #include "SelLib.h"
 #include "SettingsForm.h"
+#include "SkinImage.h"
 #include "TempDirs.h"
 #include "UpdateInterval.h"
 #include "WorkDataImage.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <cstdlib>
@@ -99,6 +101,17 @@ protected:
         return QTest::qWaitForWindowActive(&main());
     }
     TSettingsForm* editor() { return dynamic_cast<TSettingsForm*>(main().Page(PageSettings)); }
+    // Opens the menu of a menu-bar Tag by a click on its title and clicks the
+    // item, as a user picks a command.
+    void clickMenuItem(int tag, const char* name) {
+        QTest::mouseClick(main().imgMenu[tag], Qt::LeftButton);
+        QMenu* menu = main().menuOfTag(tag);
+        ASSERT_TRUE(menu && menu->isVisible()) << name;
+        QAction* item = main().menuItem(name);
+        ASSERT_TRUE(item->isEnabled() && item->isVisible()) << name;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QApplication::processEvents();
+    }
 
     std::unique_ptr<AppForms> forms_;
 };

@@ -13,7 +13,6 @@
 #include "QUENSpinEdit.h"
 #include "SimBoardFamiliesTest.h"
 #include "SimBoardTest.h"
-#include "SkinImage.h"
 #include "StatusPoller.h"
 
 #include <gtest/gtest.h>
@@ -54,12 +53,8 @@ protected:
     void give(Way way) {
         switch (way) {
         case Way::Menu: {
-            QTest::mouseClick(main().imgMenu[0], Qt::LeftButton);
-            QMenu* menu = main().pmMain;
-            ASSERT_TRUE(menu->isVisible());
-            const QRect item = menu->actionGeometry(main().menuItem("mn_EMGStopAll"));
-            QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
-            ASSERT_FALSE(menu->isVisible());
+            ASSERT_NO_FATAL_FAILURE(clickMenuItem(0, "mn_EMGStopAll"));
+            ASSERT_FALSE(main().pmMain->isVisible());
             // A window system gives the main window its activation back once
             // the menu has closed; the offscreen platform leaves it with the menu.
             main().windowHandle()->requestActivate();

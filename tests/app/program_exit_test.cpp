@@ -7,7 +7,6 @@
 #include "ModalAnswer.h"
 #include "MotionStatusForm.h"
 #include "ProgramFixture.h"
-#include "SkinImage.h"
 
 #include <gtest/gtest.h>
 
@@ -101,16 +100,6 @@ protected:
         ASSERT_TRUE(activateMain());
     }
 
-    // Opens the menu of a menu-bar Tag by its label and clicks the item.
-    void clickMenuItem(int tag, const char* name) {
-        QTest::mouseClick(main().imgMenu[tag], Qt::LeftButton);
-        QMenu* menu = main().menuOfTag(tag);
-        ASSERT_TRUE(menu && menu->isVisible()) << name;
-        QAction* item = main().menuItem(name);
-        ASSERT_TRUE(item->isEnabled() && item->isVisible()) << name;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        QApplication::processEvents();
-    }
     // A right click on the monitor's title tab, as the window system sends
     // it to the main window, then the floating menu's item by the mouse.
     void floatMonitor(int monitor) {
