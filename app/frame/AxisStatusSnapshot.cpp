@@ -10,3 +10,10 @@ void ClearAxisReadyState() {
         AxisInUse[i].store(0, std::memory_order_relaxed);
     }
 }
+
+void ClearAxisStatusWords() {
+    for (int i = 0; i < MaxAxes; ++i) {
+        AxisStatusSnapshot.MioStatus[i].store(0, std::memory_order_relaxed);
+        AxisStatusSnapshot.MotionState[i].store(0, std::memory_order_relaxed);
+    }
+}

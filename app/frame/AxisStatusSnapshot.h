@@ -30,3 +30,8 @@ extern std::atomic<int> AxisInUse[MaxAxes];
 
 // Clears Alarm, AxisInUse and Ready of every axis (start, platform switch).
 void ClearAxisReadyState();
+// Clears MioStatus and MotionState of every axis (platform switch): each
+// platform has its own bit layout, and a word of the platform left (PCI's
+// in-position bit is a board's alarm bit) must not be read by the next one
+// before its first poll.
+void ClearAxisStatusWords();

@@ -214,6 +214,7 @@ void TPlatformSelectForm::PlatformSelect(int tile) {
     StopFlaggedPageMoves(main, PageStopColumns::HomeToCircularAndFree);
     PlatformCalls().HoldStatusPoller();
     ClearAxisReadyState();
+    ClearAxisStatusWords();
     if (LibraryLoaded) {
         if (main.Ask(main.LangText("플랫폼을 변경합니다.\n현재 플랫폼 작업 환경을 저장하시겠습니까?",
                                    "Changing platform.\n Save worked config data in this platform?",

@@ -3,6 +3,7 @@
 #include "AxioraHost.h"
 
 int LibLoadFailed = 0;
+std::atomic<int> BoardEmergencyHeld{0};
 
 CNwLib::CNwLib() : CKrxLibBase(0) {
     LibLoadFailed = LoadDll(0);

@@ -204,8 +204,9 @@ extern int LibLoadFailed;
   X(emdoMulti_Put) \
   X(emdoMulti_Get)
 
-// CCxLib: 59 forwarders (the load-device member is its own).
-#define SELLIB_X_MEMBERS(X) \
+// CCxLib: 59 forwarders (the load-device member is its own); S marks a move
+// start, which a board's emergency stop holds.
+#define SELLIB_X_MEMBERS(X, S) \
   X(xGnSetCommStates) \
   X(xGnSetServoOn) \
   X(xGnGetServoOn) \
@@ -222,40 +223,40 @@ extern int LibLoadFailed;
   X(xCfgGetSpeedPattern) \
   X(xCfgSetSoftLimit) \
   X(xCfgGetSoftLimit) \
-  X(xSxMoveStart) \
-  X(xSxMoveToStart) \
-  X(xSxVMoveStart) \
+  S(xSxMoveStart) \
+  S(xSxMoveToStart) \
+  S(xSxVMoveStart) \
   X(xSxStop) \
   X(xSxStopEmg) \
   X(xSxIsDone) \
-  X(xMxMoveStart) \
-  X(xMxMoveToStart) \
-  X(xMxVMoveStart) \
+  S(xMxMoveStart) \
+  S(xMxMoveToStart) \
+  S(xMxVMoveStart) \
   X(xMxStop) \
   X(xMxStopEmg) \
   X(xIxMapAxes) \
   X(xIxUnMapAxes) \
   X(xIxSetSpeedPattern) \
   X(xIxGetSpeedPattern) \
-  X(xIxLineStart) \
-  X(xIxLineToStart) \
-  X(xIxArcAStart) \
-  X(xIxArcAToStart) \
-  X(xIxArcPStart) \
-  X(xIxArcPToStart) \
-  X(xIxArc3PStart) \
+  S(xIxLineStart) \
+  S(xIxLineToStart) \
+  S(xIxArcAStart) \
+  S(xIxArcAToStart) \
+  S(xIxArcPStart) \
+  S(xIxArcPToStart) \
+  S(xIxArc3PStart) \
   X(xIxIsDone) \
   X(xIxStop) \
   X(xIxStopEmg) \
-  X(xIxHelOnceStart) \
-  X(xIxSplineStart) \
+  S(xIxHelOnceStart) \
+  S(xIxSplineStart) \
   X(xHomeSetConfig) \
   X(xHomeGetConfig) \
   X(xHomeSetPosClrMode) \
   X(xHomeGetPosClrMode) \
   X(xHomeSetSpeedPattern) \
   X(xHomeGetSpeedPattern) \
-  X(xHomeMoveStart) \
+  S(xHomeMoveStart) \
   X(xHomeIsBusy) \
   X(xStSetPosition) \
   X(xStGetPosition) \
@@ -265,8 +266,8 @@ extern int LibLoadFailed;
   X(xStReadMioStatuses) \
   X(xStGetMotionMode)
 
-// CCcLib: 52 forwarders (the load-device member is its own).
-#define SELLIB_C_MEMBERS(X) \
+// CCcLib: 52 forwarders (the load-device member is its own); S as for CCxLib.
+#define SELLIB_C_MEMBERS(X, S) \
   X(cGnSetCommStates) \
   X(cGnSetServoOn) \
   X(cGnGetServoOn) \
@@ -278,28 +279,28 @@ extern int LibLoadFailed;
   X(cCfgGetMioProperty) \
   X(cCfgSetSpeedPattern) \
   X(cCfgGetSpeedPattern) \
-  X(cSxMoveStart) \
-  X(cSxMoveToStart) \
-  X(cSxVMoveStart) \
+  S(cSxMoveStart) \
+  S(cSxMoveToStart) \
+  S(cSxVMoveStart) \
   X(cSxStop) \
   X(cSxStopEmg) \
   X(cSxIsDone) \
-  X(cMxMoveStart) \
-  X(cMxMoveToStart) \
-  X(cMxVMoveStart) \
+  S(cMxMoveStart) \
+  S(cMxMoveToStart) \
+  S(cMxVMoveStart) \
   X(cMxStop) \
   X(cMxStopEmg) \
   X(cIxMapAxes) \
   X(cIxUnMapAxes) \
   X(cIxSetSpeedPattern) \
   X(cIxGetSpeedPattern) \
-  X(cIxLineStart) \
-  X(cIxLineToStart) \
-  X(cIxArcAStart) \
-  X(cIxArcAToStart) \
-  X(cIxArcPStart) \
-  X(cIxArcPToStart) \
-  X(cIxArc3PStart) \
+  S(cIxLineStart) \
+  S(cIxLineToStart) \
+  S(cIxArcAStart) \
+  S(cIxArcAToStart) \
+  S(cIxArcPStart) \
+  S(cIxArcPToStart) \
+  S(cIxArc3PStart) \
   X(cIxIsDone) \
   X(cIxStop) \
   X(cIxStopEmg) \
@@ -309,7 +310,7 @@ extern int LibLoadFailed;
   X(cHomeGetPosClrMode) \
   X(cHomeSetSpeedPattern) \
   X(cHomeGetSpeedPattern) \
-  X(cHomeMoveStart) \
+  S(cHomeMoveStart) \
   X(cHomeIsBusy) \
   X(cStSetPosition) \
   X(cStGetPosition) \
@@ -320,6 +321,27 @@ extern int LibLoadFailed;
   X(cStGetMotionMode)
 
 #define SELLIB_FORWARDER_(Name) static constexpr auto& Name = ::Name;
+
+// The network controller boards latch no emergency stop: while the status
+// strip shows one on, the main program holds it itself by refusing every move
+// start of the board, as the PCI SDK and the networked nodes refuse theirs,
+// with the code of a start the device is not ready for. Page workers start
+// moves too, so the hold is an atomic.
+extern std::atomic<int> BoardEmergencyHeld;
+inline constexpr int BoardEmergencyRefusal = -21;
+
+template <auto Start>
+struct HeldStart;
+template <typename... Args, int (*Start)(Args...)>
+struct HeldStart<Start> {
+    static int Call(Args... args) {
+        if (BoardEmergencyHeld.load(std::memory_order_acquire) != 0)
+            return BoardEmergencyRefusal;
+        return Start(args...);
+    }
+};
+
+#define SELLIB_HELD_START_(Name) static constexpr auto& Name = HeldStart<&::Name>::Call;
 
 class CKrxLibBase {
 public:
@@ -375,7 +397,7 @@ public:
         ::xGnLoadDevice(IsResetDevice, NumServos);
         return 1;
     }
-    SELLIB_X_MEMBERS(SELLIB_FORWARDER_)
+    SELLIB_X_MEMBERS(SELLIB_FORWARDER_, SELLIB_HELD_START_)
 };
 
 // MECHATROLINK-III device library, kind 3.
@@ -390,10 +412,11 @@ public:
         ::cGnLoadDevice(IsResetDevice, NumServos);
         return 1;
     }
-    SELLIB_C_MEMBERS(SELLIB_FORWARDER_)
+    SELLIB_C_MEMBERS(SELLIB_FORWARDER_, SELLIB_HELD_START_)
 };
 
 #undef SELLIB_FORWARDER_
+#undef SELLIB_HELD_START_
 
 // The one selector: at most one library object at a time, and the current
 // one. Getters are read from every thread; the objects change only on the

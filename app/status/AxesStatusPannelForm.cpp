@@ -190,7 +190,10 @@ TAxesStatusPannelForm::TAxesStatusPannelForm(QWidget* owner) : QWidget(owner), l
     PaintSkinFrame(imgEmgStop0, btnEmg_, 0);
 }
 
-TAxesStatusPannelForm::~TAxesStatusPannelForm() { FormClose(); }
+TAxesStatusPannelForm::~TAxesStatusPannelForm() {
+    FormClose();
+    BoardEmergencyHeld.store(0, std::memory_order_release);  // nothing is left to release it
+}
 
 void TAxesStatusPannelForm::FormClose() {
     tmrAxesStatus->stop();
@@ -227,12 +230,13 @@ QString TAxesStatusPannelForm::DeviceSummary(int platform, const InstalledDevice
 
 void TAxesStatusPannelForm::InitPlatform() {
     const int platform = DevicePlatform.load();
+    // A board's stop held by the strip ends with its bind.
+    BoardEmergencyHeld.store(0, std::memory_order_release);
     if (platform == PlatformPci) {
         CPmxLib::mmGnGetEmergency(&EmgState);
     } else if (boardPlatform(platform)) {
         // A board holds no emergency state: a newly bound one starts released.
-        EmgState = 0;
-        showEmgImage(0);
+        showBoardEmergency(0);
         tmrEmgStop->stop();
     }
     const int axes = AxisCount.load();
@@ -422,11 +426,10 @@ void TAxesStatusPannelForm::SetEmergencyOnAlarm() {
         break;
     case PlatformRtex:
     case PlatformMechatrolink:
-        if (EmgState != 1) {
-            EmgState = 1;
-            StopEveryBoardAxis();
-            showEmgImage(1);
-        }
+        // Nothing on the board latched the stop shown, so every rising alarm
+        // halts the board again, whatever the button shows.
+        StopEveryBoardAxis();
+        showBoardEmergency(1);
         break;
     default:
         return;
@@ -456,6 +459,14 @@ void TAxesStatusPannelForm::fitEmergencyButton() {
 
 void TAxesStatusPannelForm::showEmgImage(int state) {
     (state == 1 ? imgEmgStop1 : imgEmgStop0)->raise();
+}
+
+void TAxesStatusPannelForm::showBoardEmergency(int state) {
+    EmgState = state;
+    // The strip is what holds a board's stop: while it shows on, the
+    // board's move starts are refused.
+    BoardEmergencyHeld.store(state == 1 ? 1 : 0, std::memory_order_release);
+    showEmgImage(state);
 }
 
 void TAxesStatusPannelForm::ToggleEmergencyStop() {
@@ -489,10 +500,9 @@ void TAxesStatusPannelForm::ToggleEmergencyStop() {
         // The board's emergency exports set and read nothing, so the strip
         // keeps the state; there is no output to release when it goes off.
         const int next = EmgState != 1 ? 1 : 0;
-        EmgState = next;
         if (next == 1)
             StopEveryBoardAxis();
-        showEmgImage(next);
+        showBoardEmergency(next);
         break;
     }
     default:

@@ -80,12 +80,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // An alarm of a shown axis: the emergency stop goes on when it is off.
+    // An alarm of a shown axis: the emergency stop goes on when it is off;
+    // on a board every rising alarm also halts every axis.
     void SetEmergencyOnAlarm();
     // RTEX and MECHATROLINK-III: the pages' moves end and every axis of the
     // board stops at once.
     void StopEveryBoardAxis();
     void showEmgImage(int state);
+    // RTEX and MECHATROLINK-III: the stop shown on or off, and held as shown.
+    void showBoardEmergency(int state);
     // The emergency button's two looks fill its panel, whatever size the
     // main window docks it at.
     void fitEmergencyButton();

@@ -132,6 +132,63 @@ TEST_F(SelLibTest, LoadDeviceForwardersAnswerOneWhateverTheDevice) {
     EXPECT_EQ(CCcLib::cSxMoveStart(0, 1.0), -2);
 }
 
+// While a board's emergency stop is held, every move start of the x and c
+// families is refused before it reaches the device library; stops, reads and
+// settings pass as ever, and the release lets the starts through again.
+TEST_F(SelLibTest, BoardMoveStartsAreRefusedWhileTheEmergencyStopIsHeld) {
+    const int axes[2] = {0, 1};
+    const double values[32] = {100.0, 200.0};
+    const int ints[4] = {};
+    const struct {
+        const char* name;
+        int (*start)(const int*, const double*, const int*);
+    } starts[] = {
+        {"SxMoveStart", [](const int*, const double* v, const int*) { return CCxLib::xSxMoveStart(0, v[0]); }},
+        {"SxMoveToStart", [](const int*, const double* v, const int*) { return CCxLib::xSxMoveToStart(0, v[0]); }},
+        {"SxVMoveStart", [](const int*, const double*, const int*) { return CCxLib::xSxVMoveStart(0, 1); }},
+        {"MxMoveStart", [](const int* a, const double* v, const int*) { return CCxLib::xMxMoveStart(2, a, v); }},
+        {"MxMoveToStart", [](const int* a, const double* v, const int*) { return CCxLib::xMxMoveToStart(2, a, v); }},
+        {"MxVMoveStart", [](const int* a, const double*, const int* d) { return CCxLib::xMxVMoveStart(2, a, d); }},
+        {"IxLineStart", [](const int*, const double* v, const int*) { return CCxLib::xIxLineStart(0, v); }},
+        {"IxLineToStart", [](const int*, const double* v, const int*) { return CCxLib::xIxLineToStart(0, v); }},
+        {"IxArcAStart", [](const int*, const double*, const int*) { return CCxLib::xIxArcAStart(0, 1.0, 1.0, 90.0); }},
+        {"IxArcAToStart", [](const int*, const double*, const int*) { return CCxLib::xIxArcAToStart(0, 1.0, 1.0, 90.0); }},
+        {"IxArcPStart",
+         [](const int*, const double*, const int*) { return CCxLib::xIxArcPStart(0, 1.0, 1.0, 2.0, 0.0, 0); }},
+        {"IxArcPToStart",
+         [](const int*, const double*, const int*) { return CCxLib::xIxArcPToStart(0, 1.0, 1.0, 2.0, 0.0, 0); }},
+        {"HomeMoveStart", [](const int*, const double*, const int*) { return CCxLib::xHomeMoveStart(0, 1); }},
+        {"SxMoveStart", [](const int*, const double* v, const int*) { return CCcLib::cSxMoveStart(0, v[0]); }},
+        {"MxVMoveStart", [](const int* a, const double*, const int* d) { return CCcLib::cMxVMoveStart(2, a, d); }},
+        {"IxArcAStart", [](const int*, const double*, const int*) { return CCcLib::cIxArcAStart(0, 1.0, 1.0, 90.0); }},
+        {"HomeMoveStart", [](const int*, const double*, const int*) { return CCcLib::cHomeMoveStart(0, 1); }},
+    };
+    for (const int kind : {2, 3}) {
+        ASSERT_EQ(RecreateDeviceLib(kind), 1);
+        Stub lib(kind == 2 ? "libQuenRTEXDll.so" : "libQuenMECH.so");
+        ASSERT_NE(lib.h, nullptr);
+        const bool rtex = kind == 2;
+        const size_t first = rtex ? 0 : 13, last = rtex ? 13 : std::size(starts);
+        BoardEmergencyHeld = 1;
+        lib.reset();
+        for (size_t i = first; i < last; ++i)
+            EXPECT_EQ(starts[i].start(axes, values, ints), BoardEmergencyRefusal) << starts[i].name;
+        EXPECT_EQ(lib.journal(), "");
+        // Stops and reads pass while the stop is held.
+        EXPECT_EQ(rtex ? CCxLib::xMxStopEmg(2, axes) : CCcLib::cMxStopEmg(2, axes), 0);
+        EXPECT_NE(lib.journal().find("MxStopEmg("), std::string::npos) << lib.journal();
+
+        BoardEmergencyHeld = 0;
+        lib.reset();
+        for (size_t i = first; i < last; ++i) {
+            EXPECT_EQ(starts[i].start(axes, values, ints), 0) << starts[i].name;
+            EXPECT_NE(lib.journal().find(std::string(starts[i].name) + "("), std::string::npos)
+                << starts[i].name << ": " << lib.journal();
+        }
+    }
+    ReleaseDeviceLibs();
+}
+
 TEST_F(SelLibTest, ForwardersAnswerWithoutAnyObject) {
     int v = 0;
     EXPECT_EQ(CCxLib::xSxStop(0), -2);

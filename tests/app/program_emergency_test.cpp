@@ -2,8 +2,9 @@
 // gives it: the menu item clicked, Ctrl+Alt+Down typed, the status strip's
 // red button clicked. A long point-to-point move of axis 0, once or
 // repeating, stands where the command found it, the page unlocks, the strip
-// shows the stop on; the second use shows it off, and the next move runs, as
-// nothing was latched.
+// shows the stop on. While it shows on, the program holds it: a page's move
+// button moves nothing, and every alarm of a shown axis halts the board
+// again; the second use shows it off, and the next move runs.
 #include "AppForms.h"
 #include "AxesStatusPannelForm.h"
 #include "GuiWait.h"
@@ -82,20 +83,43 @@ protected:
         EXPECT_EQ(button->childAt(button->rect().center()), on ? strip()->imgEmgStop1 : strip()->imgEmgStop0);
         EXPECT_EQ(strip()->tmrEmgStop->isActive(), on);
     }
+
+    // The board on its virtual clock, every servo on, the point-to-point
+    // page shown with a long move of axis 0 set up.
+    void openMovePage() {
+        ASSERT_NO_FATAL_FAILURE(switchPlatform(GetParam()));
+        axSimBoardUseVirtualClock(kind(), 0);  // the board moves only as the test advances its clock
+        QTest::keyClick(&main(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // every servo on
+        ASSERT_EQ(axSimBoardServoOn(kind(), 0), 1);
+        main().menuItem("mn_P2P")->trigger();
+        QApplication::processEvents();
+        page = dynamic_cast<TP2PForm*>(main().Page(PageP2P));
+        ASSERT_TRUE(page && page->isVisible());
+        page->OnMoveModeSetClick(page->smnBtnMode1);  // the page stays locked until the move is done
+        ASSERT_EQ(page->csedtP2P_Pos1->GetValue(), 1000000.0);
+        ASSERT_NO_FATAL_FAILURE(expectShown(false));
+    }
+    bool axisDone(int axis) {
+        int done = 1;
+        return AxisDoneQuery(GetParam(), axis, &done) == 0 && done != 0;
+    }
+
+    // Move pressed once on the page: how far axis 0 went in the next 5 s.
+    int32_t moveOnce() {
+        PollAxisStatus();
+        const int32_t before = axSimBoardPosition(kind(), 0);
+        QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);
+        EXPECT_TRUE(axtest::waitForGui([&] { return page->ControlsEnabled.load() == 1 || !axisDone(0); }, 5000));
+        axSimBoardAdvance(kind(), 5.0);
+        EXPECT_TRUE(axtest::waitForGui([&] { return page->ControlsEnabled.load() == 1; }, 5000));
+        return axSimBoardPosition(kind(), 0) - before;
+    }
+
+    TP2PForm* page = nullptr;
 };
 
 TEST_P(EmergencyStopTest, EveryWayStopsALongMoveAtOnceAndUnlocksThePage) {
-    ASSERT_NO_FATAL_FAILURE(switchPlatform(GetParam()));
-    axSimBoardUseVirtualClock(kind(), 0);  // the board moves only as the test advances its clock
-    QTest::keyClick(&main(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // every servo on
-    ASSERT_EQ(axSimBoardServoOn(kind(), 0), 1);
-    main().menuItem("mn_P2P")->trigger();
-    QApplication::processEvents();
-    auto* page = dynamic_cast<TP2PForm*>(main().Page(PageP2P));
-    ASSERT_TRUE(page && page->isVisible());
-    page->OnMoveModeSetClick(page->smnBtnMode1);  // the page stays locked until the move is done
-    ASSERT_EQ(page->csedtP2P_Pos1->GetValue(), 1000000.0);
-    ASSERT_NO_FATAL_FAILURE(expectShown(false));
+    ASSERT_NO_FATAL_FAILURE(openMovePage());
 
     for (const auto& w : Ways) {
         SCOPED_TRACE(w.name);
@@ -108,10 +132,7 @@ TEST_P(EmergencyStopTest, EveryWayStopsALongMoveAtOnceAndUnlocksThePage) {
         QTest::mouseClick(page->imgMoveBtn[1], Qt::LeftButton);  // +1,000,000 pulses at 400,000 pps
         ASSERT_EQ(page->ControlsEnabled.load(), 0);
         // A repeating move starts on the page's worker.
-        ASSERT_TRUE(axtest::waitForGui([&] {
-            int done = 1;
-            return AxisDoneQuery(GetParam(), 0, &done) == 0 && done == 0;
-        }));
+        ASSERT_TRUE(axtest::waitForGui([&] { return !axisDone(0); }));
         axSimBoardAdvance(kind(), 1.0);
         const int32_t found = axSimBoardPosition(kind(), 0);
         ASSERT_GT(found, start);
@@ -129,6 +150,61 @@ TEST_P(EmergencyStopTest, EveryWayStopsALongMoveAtOnceAndUnlocksThePage) {
         ASSERT_NO_FATAL_FAILURE(give(w.way));
         expectShown(false);
     }
+}
+
+// The board latches nothing, so the program holds the stop it shows: the
+// page's move button starts nothing until the stop is released, and an alarm
+// of a shown axis halts the board again while the stop shows on.
+TEST_P(EmergencyStopTest, TheStopShownHoldsThePagesMovesUntilReleased) {
+    ASSERT_NO_FATAL_FAILURE(openMovePage());
+    for (Way way : {Way::Menu, Way::StripButton}) {
+        SCOPED_TRACE(way == Way::Menu ? "Main > Emergency Stop All" : "strip button");
+        ASSERT_NO_FATAL_FAILURE(give(way));
+        expectShown(true);
+        const int32_t held = moveOnce();
+        expectShown(true);
+
+        ASSERT_NO_FATAL_FAILURE(give(way));
+        expectShown(false);
+        const int32_t released = moveOnce();
+        std::cout << "    " << (way == Way::Menu ? "menu" : "strip button") << ": Move while shown on moved "
+                  << held << " pulses, after the release " << released << "\n";
+        EXPECT_EQ(held, 0);
+        EXPECT_EQ(released, 1000000);
+    }
+
+    // An alarm of a shown axis while the stop shows on: a move the pages did
+    // not start (axis 1, through the library's own export) halts with it.
+    ASSERT_NO_FATAL_FAILURE(give(Way::StripButton));
+    expectShown(true);
+    const int moveStarted = kind() == 0 ? ::xSxMoveStart(1, 1000000.0) : ::cSxMoveStart(1, 1000000.0);
+    ASSERT_EQ(moveStarted, 0);
+    axSimBoardAdvance(kind(), 1.0);
+    ASSERT_FALSE(axisDone(1));
+    axSimBoardSetAlarm(kind(), 0, 1);
+    PollAxisStatus();
+    EXPECT_TRUE(axtest::waitForGui([&] { return axisDone(1); }, 5000));
+    const int32_t atAlarm = axSimBoardPosition(kind(), 1);
+    axSimBoardAdvance(kind(), 5.0);
+    std::cout << "    alarm while shown on: axis 1 at " << atAlarm << ", 5 s later " << axSimBoardPosition(kind(), 1)
+              << "\n";
+    EXPECT_EQ(axSimBoardPosition(kind(), 1), atAlarm);
+    EXPECT_LT(atAlarm, 1000000);
+    expectShown(true);
+}
+
+// The status words the poller last read on PCI mean other things on a board
+// (PCI's in-position bit is a board's alarm bit): after the switch the strip
+// shows no stop before the board's first poll, and the page's move runs.
+TEST_P(EmergencyStopTest, ASwitchFromPciLeavesTheBoardReleased) {
+    QTest::keyClick(&main(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // every servo on
+    PollAxisStatus();
+    ASSERT_NE(AxisStatusSnapshot.MioStatus[0].load() & (1 << 13), 0);  // PCI: in position
+    ASSERT_NO_FATAL_FAILURE(openMovePage());
+    // The strip refreshes a few times with no poll in between.
+    QTest::qWait(4 * strip()->tmrAxesStatus->interval());
+    expectShown(false);
+    EXPECT_EQ(moveOnce(), 1000000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EmergencyStopTest, ::testing::Values(PlatformRtex, PlatformMechatrolink),

@@ -403,9 +403,11 @@ TEST_F(StripTest, RtexServoClickSetsTheSnapshotToo) {
     EXPECT_EQ(AxisStatusSnapshot.ServoOn[2].load(), 0);
 }
 
-// On RTEX and MECHATROLINK-III the strip keeps the emergency state: going
-// on halts every axis of the board with one group emergency stop, going off
-// sends nothing; an alarm of a shown axis puts it on once, a bind releases it.
+// On RTEX and MECHATROLINK-III the strip keeps the emergency state and holds
+// the board's move starts while it is on: going on halts every axis of the
+// board with one group emergency stop, going off sends nothing; every rising
+// alarm of a shown axis halts the board and puts the stop on, a bind
+// releases it.
 TEST_F(StripTest, BoardEmergencyStopsEveryAxisAtOnceAndTheSecondUseSendsNothing) {
     for (int kind : {0, 1}) {
         SCOPED_TRACE(kind == 0 ? "RTEX" : "MECHATROLINK-III");
@@ -423,12 +425,14 @@ TEST_F(StripTest, BoardEmergencyStopsEveryAxisAtOnceAndTheSecondUseSendsNothing)
         EXPECT_EQ(stops()[0].words[0], 32);
         EXPECT_EQ(static_cast<uint32_t>(stops()[0].words[1]), 0xFFFFFFFFu);
         EXPECT_EQ(strip->EmgState, 1);
+        EXPECT_EQ(BoardEmergencyHeld.load(), 1);
         EXPECT_EQ(strip->pnlEmg()->childAt(10, 10), strip->imgEmgStop1);
         EXPECT_TRUE(strip->tmrEmgStop->isActive());
 
         strip->onEmgStopClickEvent();
         EXPECT_EQ(stops().size(), 1u);
         EXPECT_EQ(strip->EmgState, 0);
+        EXPECT_EQ(BoardEmergencyHeld.load(), 0);
         EXPECT_EQ(strip->pnlEmg()->childAt(10, 10), strip->imgEmgStop0);
         EXPECT_FALSE(strip->tmrEmgStop->isActive());
 
@@ -438,17 +442,23 @@ TEST_F(StripTest, BoardEmergencyStopsEveryAxisAtOnceAndTheSecondUseSendsNothing)
         EXPECT_EQ(paintedColour(strip->imgServoLed[0]), ledFrame(3));
         EXPECT_EQ(stops().size(), 2u);
         EXPECT_EQ(strip->EmgState, 1);
+        EXPECT_EQ(BoardEmergencyHeld.load(), 1);
         EXPECT_TRUE(strip->tmrEmgStop->isActive());
-        // A new alarm while the stop is on leaves it on.
+        // An alarm that stays halts nothing more; a new one while the stop is
+        // on halts the board again and leaves the stop on.
+        strip->RefreshAxesStatus();
+        EXPECT_EQ(stops().size(), 2u);
         AxisStatusSnapshot.MioStatus[0].store(0);
         strip->RefreshAxesStatus();
         AxisStatusSnapshot.MioStatus[0].store(1 << 13);
         strip->RefreshAxesStatus();
-        EXPECT_EQ(stops().size(), 2u);
+        EXPECT_EQ(stops().size(), 3u);
         EXPECT_EQ(strip->EmgState, 1);
+        EXPECT_EQ(strip->pnlEmg()->childAt(10, 10), strip->imgEmgStop1);
 
         strip->InitPlatform();
         EXPECT_EQ(strip->EmgState, 0);
+        EXPECT_EQ(BoardEmergencyHeld.load(), 0);
         EXPECT_EQ(strip->pnlEmg()->childAt(10, 10), strip->imgEmgStop0);
         EXPECT_FALSE(strip->tmrEmgStop->isActive());
         clearSnapshot();
