@@ -75,6 +75,7 @@ int Sdk::GnInitFromFile_MapOnly(const char* FilePath, int) {
 int Sdk::GnSetServoOn(int Axis, int Enable) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
+  if (Enable == 0) servoOffEndsPulser(Axis);
   return motionCode(eng_->setServo(Axis, Enable != 0), Axis);
 }
 

@@ -5,7 +5,8 @@
 // negated when the input is inverted, from its start until a stop; relative
 // and absolute pulser moves end at their distance or position. Gain, divide
 // and inversion are what PlsrSetGain and PlsrSetInMode stored (1 / 1 and
-// not inverted before).
+// not inverted before). With the servo off a pulser move starts no more
+// than any other move, and servo off ends a running one as an error stop.
 //
 // The master of a slave is the other axis of its pair: axes 0 and 1, 2 and
 // 3, and so on. A registered slave standing still follows its master's
@@ -42,6 +43,7 @@ int Sdk::startPulser(int axis, int mode, double target) {
     if (!ok) return errorCode(Reason::InvalidArgument, axis);
     if (mode == 2) goal += eng_->commandPosition(axis);
   }
+  if (!eng_->status(axis).servoOn) return motionCode(MotionError::ServoOff, axis);
   AxisCfg& a = axis_[static_cast<std::size_t>(axis)];
   a.pulser = true;
   a.pulserMode = mode;
@@ -55,6 +57,15 @@ void Sdk::endPulser(int axis) {
     axis_[static_cast<std::size_t>(axis)].pulser = false;
     axis_[static_cast<std::size_t>(axis)].exWaiting = false;
   }
+}
+
+// As the engine ends any other move when the servo goes off: the error
+// status tells why, no event is raised.
+void Sdk::servoOffEndsPulser(int axis) {
+  AxisCfg& a = axis_[static_cast<std::size_t>(axis)];
+  if (!a.pulser) return;
+  a.pulser = false;
+  a.errorStatus = errorCode(Reason::ServoOff, axis);
 }
 
 int Sdk::startSwitchWait(int axis, int mode, double value) {

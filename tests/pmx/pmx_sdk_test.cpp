@@ -1279,9 +1279,30 @@ TEST_F(PmxMotionEventTest, OwnMotionRaisesItsEventsInOrder) {
          record(1.0);
        },
        "S N|N", 0},
+      {"a pulser move whose servo goes off", 0xF3,
+       [this] {
+         const double from = position(0);
+         ASSERT_EQ(api.PlsrVMoveStart(0), 0);
+         ASSERT_EQ(pmxsimPulserFeed(0, 5000), 0);
+         EXPECT_DOUBLE_EQ(position(0), from + 5000);
+         ASSERT_EQ(api.GnSetServoOn(0, 0), 0);
+         record(0.1);
+         int active = -1;
+         EXPECT_EQ(api.PlsrIsActive(0, &active), 0);
+         EXPECT_EQ(active, 0);
+         // Nor does a pulser move start again with the servo off, or fed pulses move it.
+         EXPECT_EQ(api.PlsrHomeMoveStart(0, 0), -1600);
+         EXPECT_EQ(api.PlsrVMoveStart(0), -1600);
+         EXPECT_EQ(api.PlsrMoveStart(0, 1000), -1600);
+         EXPECT_EQ(api.PlsrMoveToStart(0, 1000), -1600);
+         ASSERT_EQ(pmxsimPulserFeed(0, 5000), 0);
+         EXPECT_DOUBLE_EQ(position(0), from + 5000);
+       },
+       "", -1600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
     ASSERT_EQ(api.IntSetMask(0, c.mask), 0);
     ASSERT_EQ(api.CfgSetSpeedPattern(0, 1, 1000, 10000, 10000), 0);
     ASSERT_EQ(pmxsimSetLimit(0, 1, 0), 0);
