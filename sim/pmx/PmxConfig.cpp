@@ -14,6 +14,17 @@ namespace {
 // A unit factor as the engine may use it: never 0 or non-finite, whatever
 // an image brought.
 double usableFactor(double v) { return std::isfinite(v) && v != 0.0 ? v : 1.0; }
+
+// The escape distance in whole pulses, false when refused. It is a length
+// (the search gives its direction), so it is judged as the user gives it: a
+// negative one is refused whatever the unit distance's sign, and a negative
+// unit distance turns no escape into a refused one.
+bool escapePulses(double escape, double unitDist, int32_t& pulses) {
+  const double p = std::trunc(std::fabs(escape * unitDist));
+  if (!std::isfinite(escape) || escape < 0 || !std::isfinite(p) || p > INT32_MAX) return false;
+  pulses = static_cast<int32_t>(p);
+  return true;
+}
 }  // namespace
 
 void Sdk::applyImage(int axis) {
@@ -51,13 +62,14 @@ void Sdk::applyImage(int axis) {
     const int64_t n = toPulses(a, c.softN, okN), p = toPulses(a, c.softP, okP);
     if (okN && okP && (!c.softEnable || n <= p)) eng_->setSoftLimits(a, {c.softEnable != 0, n, p});
     auto home = eng_->homeConfig(a);
-    bool okE = false, okO = false;
-    const int64_t esc = toPulses(a, c.homeEsc, okE), off = toPulses(a, c.homeOffset, okO);
+    bool okO = false;
+    int32_t esc = 0;
+    const int64_t off = toPulses(a, c.homeOffset, okO);
     if (c.homeMode >= 0 && c.homeMode < axiora::sim::kBoardHomeModeCount && c.homeEz >= 0 &&
-        c.homeEz <= axiora::sim::kMaxEzCount && okE && okO && esc >= 0 && esc <= INT32_MAX) {
+        c.homeEz <= axiora::sim::kMaxEzCount && escapePulses(c.homeEsc, c.unitDist, esc) && okO) {
       axiora::sim::setBoardHomeMode(home, c.homeMode);
       home.ezCount = c.homeEz;
-      home.escDist = static_cast<int32_t>(esc);
+      home.escDist = esc;
       home.offset = off;
     }
     if (c.homeClr >= 0 && c.homeClr < axiora::sim::kPosClearModes)
@@ -324,13 +336,14 @@ int Sdk::IntGetMask(int Axis, int* Mask) {
 int Sdk::HomeSetConfig(int Axis, int HomeMode, int EzCount, double EscDist, double Offset) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
-  bool okE = false, okO = false;
-  const int64_t esc = toPulses(Axis, EscDist, okE);
+  bool okO = false;
+  int32_t esc = 0;
   toPulses(Axis, Offset, okO);
   // No more index pulses than the search can count: a stored count it refused would not be
   // the one it searches with.
   if (HomeMode < 0 || HomeMode >= axiora::sim::kBoardHomeModeCount || EzCount < 0 ||
-      EzCount > axiora::sim::kMaxEzCount || !okE || !okO || esc < 0 || esc > INT32_MAX)
+      EzCount > axiora::sim::kMaxEzCount ||
+      !escapePulses(EscDist, axis_[static_cast<std::size_t>(Axis)].unitDist, esc) || !okO)
     return errorCode(Reason::InvalidArgument, Axis);
   const PciAxisRecord r = record(Axis);
   r.setHomeMode(HomeMode);

@@ -246,10 +246,12 @@ public:
     bool onIndex() override { return axSimBoardMioStatus(kind_, 1) & kMioIndex; }
 
 private:
-    int writeConfig(int mode, int escape, int offset, int) override {
-        return lib_.HomeSetConfig(1, mode, 0, escape, offset);
+    // The board's escape distance is whole pulses, not converted by the unit distance.
+    int writeConfig(int mode, double escape, int offset, int) override {
+        return lib_.HomeSetConfig(1, mode, 0, static_cast<int>(escape), offset);
     }
     int writeClearItem(int item) override { return lib_.HomeSetPosClrMode(1, item); }
+    int writeUnitDistance(double unitDist) override { return lib_.CfgSetUnitDist(1, unitDist); }
     int writeCounter(int target, double value) override { return lib_.StSetPosition(1, target, value); }
     int startSearch(int dir) override { return lib_.HomeMoveStart(1, dir); }
     int readCounter(int source, double* value) override { return lib_.StGetPosition(1, source, value); }

@@ -826,10 +826,11 @@ class PciHomeAxis : public simtest::HomeAxis {
   }
 
  private:
-  int writeConfig(int mode, int escape, int offset, int) override {
+  int writeConfig(int mode, double escape, int offset, int) override {
     return api_.HomeSetConfig(0, mode, 0, escape, offset);
   }
   int writeClearItem(int item) override { return api_.HomeSetPosClrMode(0, item); }
+  int writeUnitDistance(double unitDist) override { return api_.CfgSetUnitDist(0, unitDist); }
   int writeCounter(int target, double value) override { return api_.StSetPosition(0, target, value); }
   int startSearch(int dir) override { return api_.HomeMoveStart(0, dir); }
   int readCounter(int source, double* value) override { return api_.StGetPosition(0, source, value); }
@@ -855,6 +856,12 @@ TEST_F(PmxSdkTest, SearchStartingOnTheOriginLeavesItByTheEscapeDistanceFirst) {
   ASSERT_NO_FATAL_FAILURE(setUpHomeTables());
   PciHomeAxis axis(api);
   simtest::checkEscapes(axis);
+}
+
+TEST_F(PmxSdkTest, NegativeEscapeDistanceRefusedAsGivenWhateverTheUnitDistance) {
+  ASSERT_NO_FATAL_FAILURE(setUpHomeTables());
+  PciHomeAxis axis(api);
+  simtest::checkEscapeRefusals(axis, -1200);
 }
 
 // End-limit sensors at AXIORA_SIM_TRAVEL either side of 0, read at device load.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace simtest {
@@ -100,16 +101,36 @@ inline constexpr EscapeCase kEscapeCases[] = {
     {3, 5000, 5000, 0, 2.12},
 };
 
+// Escape distances as the user gives them to the home configuration, with a unit distance
+// of 1 and of -1 (PCI SDK and daemon stand-in; the board's escape distance is in pulses): a
+// negative one is refused whatever the unit distance's sign; one taken is |escape x unit
+// distance| pulses, which a search of mode 0 towards minus that starts on the origin goes
+// out by before it searches.
+struct EscapeRefusalCase {
+    double unitDist, escape;
+    bool taken;
+    int farthest; // the farthest the command counter reads from 0 on the search
+};
+inline constexpr EscapeRefusalCase kEscapeRefusalCases[] = {
+    {1, -0.5, false, 0}, {1, -1, false, 0}, {1, 0, true, 0}, {1, 10, true, 10},
+    {-1, -0.5, false, 0}, {-1, -1, false, 0}, {-1, 0, true, 0}, {-1, 10, true, 10},
+};
+
 // One axis of a simulated device as the checks drive it, through the device's own calls;
 // each call the device gives returns its result code.
 class HomeAxis {
 public:
     virtual ~HomeAxis() = default;
     // Home mode, EZ count 0, escape distance and offset; the direction of the next search.
-    void configure(int mode, int escape, int offset, int dir) {
-        dir_ = dir;
-        EXPECT_EQ(writeConfig(mode, escape, offset, dir), 0);
+    void configure(int mode, double escape, int offset, int dir) {
+        EXPECT_EQ(tryConfigure(mode, escape, offset, dir), 0);
     }
+    // The same, with the device's result.
+    int tryConfigure(int mode, double escape, int offset, int dir) {
+        dir_ = dir;
+        return writeConfig(mode, escape, offset, dir);
+    }
+    void unitDistance(double unitDist) { EXPECT_EQ(writeUnitDistance(unitDist), 0); }
     void clearItem(int item) { EXPECT_EQ(writeClearItem(item), 0); }
     void setCounters(double command, double feedback) {
         EXPECT_EQ(writeCounter(0, command), 0);
@@ -128,8 +149,9 @@ public:
     virtual bool onIndex() = 0;
 
 protected:
-    virtual int writeConfig(int mode, int escape, int offset, int dir) = 0;
+    virtual int writeConfig(int mode, double escape, int offset, int dir) = 0;
     virtual int writeClearItem(int item) = 0;
+    virtual int writeUnitDistance(double unitDist) = 0;
     virtual int writeCounter(int target, double value) = 0; // 0 command, 1 feedback
     virtual int startSearch(int dir) = 0;
     virtual int readCounter(int source, double* value) = 0;
@@ -145,7 +167,7 @@ private:
 };
 
 struct HomeRun {
-    double seconds = 0, highest = 0;
+    double seconds = 0, highest = 0, farthest = 0; // farthest from 0, either side
 };
 
 // The counters at `from` (the feedback `deviation` ahead), the configured search started and
@@ -155,11 +177,14 @@ inline HomeRun runHomeSearch(HomeAxis& a, double from, int deviation = 0) {
     a.setCounters(from, from + deviation);
     a.start();
     r.highest = from;
+    r.farthest = std::abs(from);
     bool searching = true;
     int steps = 0;
     for (; steps < 100000 && searching; ++steps) {
         a.step();
-        r.highest = std::max(r.highest, a.command());
+        const double at = a.command();
+        r.highest = std::max(r.highest, at);
+        r.farthest = std::max(r.farthest, std::abs(at));
         searching = a.searching();
     }
     EXPECT_FALSE(searching);
@@ -201,6 +226,21 @@ inline void checkEscapes(HomeAxis& a) {
         EXPECT_EQ(r.highest, c.highest);
         EXPECT_EQ(a.command(), c.end);
         EXPECT_NEAR(r.seconds, c.seconds, kHomeStep / 2);
+    }
+}
+
+// `refused` is the device's code for a refused argument.
+inline void checkEscapeRefusals(HomeAxis& a, int refused) {
+    a.clearItem(3);
+    for (const EscapeRefusalCase& c : kEscapeRefusalCases) {
+        SCOPED_TRACE("unit distance " + std::to_string(c.unitDist) + ", escape " + std::to_string(c.escape));
+        a.unitDistance(c.unitDist);
+        const int rc = a.tryConfigure(0, c.escape, 0, 0);
+        EXPECT_EQ(rc, c.taken ? 0 : refused);
+        if (!c.taken || rc != 0) continue;
+        const HomeRun r = runHomeSearch(a, 0);
+        EXPECT_EQ(r.farthest, c.farthest);
+        EXPECT_TRUE(a.succeeded());
     }
 }
 

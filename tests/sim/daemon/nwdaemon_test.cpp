@@ -1400,7 +1400,9 @@ protected:
         positionSet = fn<int(int, int, double)>("nwmStPosition_Set");
         positionGet = fn<int(int, int, double*)>("nwmStPosition_Get");
         mio = fn<int(int, int*)>("nwmStReadMioStatuses");
-        ASSERT_TRUE(configSet && clearSet && moveStart && isBusy && success && positionSet && positionGet && mio);
+        unitDistSet = fn<int(int, double)>("nwmCfgUnitDist_Set");
+        ASSERT_TRUE(configSet && clearSet && moveStart && isBusy && success && positionSet && positionGet && mio &&
+                    unitDistSet);
         ASSERT_EQ(fn<int()>("nwGnLoad")(), 0) << daemon.Output();
         ASSERT_EQ(fn<int(int, int)>("nwmGnServoOn_Set")(0, 1), 0);
         const simtest::HomeSpeeds& s = simtest::kPageHomeSpeeds;
@@ -1421,10 +1423,11 @@ protected:
         return (bits & (1 << 6)) != 0; // EZ
     }
     // The direction travels in the configuration.
-    int writeConfig(int mode, int escape, int offset, int dir) override {
+    int writeConfig(int mode, double escape, int offset, int dir) override {
         return configSet(0, mode, dir, 0, escape, offset);
     }
     int writeClearItem(int item) override { return clearSet(0, item); }
+    int writeUnitDistance(double unitDist) override { return unitDistSet(0, unitDist); }
     int writeCounter(int target, double value) override { return positionSet(0, target, value); }
     int startSearch(int) override { return moveStart(0); }
     int readCounter(int source, double* value) override { return positionGet(0, source, value); }
@@ -1438,6 +1441,7 @@ protected:
     int (*positionSet)(int, int, double) = nullptr;
     int (*positionGet)(int, int, double*) = nullptr;
     int (*mio)(int, int*) = nullptr;
+    int (*unitDistSet)(int, double) = nullptr;
 };
 
 TEST_F(HomeTablesSdk, HomeModesFromEitherSideAsTheSharedTableReads) { simtest::checkHomeModes(*this); }
@@ -1445,6 +1449,10 @@ TEST_F(HomeTablesSdk, HomeModesFromEitherSideAsTheSharedTableReads) { simtest::c
 TEST_F(HomeTablesSdk, PositionClearItemsAsTheSharedTableReads) { simtest::checkPosClearItems(*this); }
 
 TEST_F(HomeTablesSdk, SearchStartingOnTheOriginLeavesItByTheEscapeDistanceFirst) { simtest::checkEscapes(*this); }
+
+TEST_F(HomeTablesSdk, NegativeEscapeDistanceRefusedAsGivenWhateverTheUnitDistance) {
+    simtest::checkEscapeRefusals(*this, -100);
+}
 
 // The waits, composites and blocking replies against the daemon in real time.
 class RealTimeSdk : public LoadedSdk {
