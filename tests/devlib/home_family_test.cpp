@@ -237,6 +237,7 @@ TEST_P(HomeFamily, BoardModesRunAsThePageItemsRead) {
 class BoardHomeAxis : public simtest::HomeAxis {
 public:
     BoardHomeAxis(const devtest::DevLib& lib, int kind) : lib_(lib), kind_(kind) {}
+    bool offers(int mode) const override { return mode >= 0 && mode <= 4; }
     void step() override { axSimBoardAdvance(kind_, simtest::kHomeStep); }
     bool searching() override {
         int reply = 0;

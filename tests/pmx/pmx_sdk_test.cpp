@@ -852,7 +852,7 @@ TEST_F(PmxSdkTest, PositionClearItemsAsTheSharedTableReads) {
   simtest::checkPosClearItems(axis);
 }
 
-TEST_F(PmxSdkTest, SearchStartingOnTheOriginLeavesItByTheEscapeDistanceFirst) {
+TEST_F(PmxSdkTest, SearchStartingOnItsSensorLeavesItByTheEscapeDistanceFirst) {
   ASSERT_NO_FATAL_FAILURE(setUpHomeTables());
   PciHomeAxis axis(api);
   simtest::checkEscapes(axis);

@@ -65,40 +65,59 @@ inline constexpr HomeModeCase kHomeModeCases[] = {
     {12, -20000, 49000, true, 14.32},
 };
 
-// The position-clear items after home mode 0 (ORG ON > Stop) towards minus
-// from +20000, which brakes past the origin, with the feedback counter 77
-// pulses ahead of the command and an offset of 500: what each leaves in the
-// two counters.
+// The position-clear items after a search towards minus from +20000, with the
+// feedback counter 77 pulses ahead of the command and an offset of 500, escape
+// distance 10, EZ count 0: what each leaves in the two counters. Home mode 0
+// (ORG ON > Stop) brakes past the origin; mode 3 (ORG ON > Stop on EZ count)
+// stops on the index pulse at 0; mode 6 (EL ON > Stop > Back (Vr) > EL OFF >
+// Stop) stops on the end limit at -50000 and backs off it by a pulse.
 inline constexpr int kPosClearFrom = 20000;
 inline constexpr int kPosClearDeviation = 77;
 inline constexpr int kPosClearOffset = 500;
 struct PosClearCase {
-    int item;
+    int mode, item;
     int command, feedback;
 };
 inline constexpr PosClearCase kPosClearCases[] = {
-    {0, 313, 313}, // both cleared on the origin's edge at +2: the brake ends at -187, +500
-    {1, 0, 0},     // both cleared at the end
-    {2, 392, 392}, // the command takes the feedback's value at the end
-    {3, 315, 392}, // nothing cleared: -185 braked, +500
+    {0, 0, 313, 313},       // both cleared on the origin's edge at +2: the brake ends at -187, +500
+    {0, 1, 0, 0},           // both cleared at the end
+    {0, 2, 392, 392},       // the command takes the feedback's value at the end
+    {0, 3, 315, 392},       // nothing cleared: -185 braked, +500
+    {3, 0, 500, 500},       // both cleared on the index pulse it stops on, +500
+    {3, 1, 0, 0},
+    {3, 2, 577, 577},
+    {3, 3, 500, 577},       // 0, +500
+    {6, 0, 501, 501},       // both cleared on the end limit's edge: backed off by 1, +500
+    {6, 1, 0, 0},
+    {6, 2, -49422, -49422},
+    {6, 3, -49499, -49422}, // -49999, +500
 };
 
-// A search towards minus that starts on the origin sensor (at 0), with an
-// escape distance of 0 and of 5000, nothing cleared: the highest position
-// read after a step, where it ends and when it is over.
+// A search towards minus that starts on its sensor, the origin (at 0) or for
+// an EL mode the - end limit (at -50000), with an escape distance of 0 and of
+// 5000, nothing cleared: the highest position read after a step, where it
+// ends and when it is over. With 0 it searches from where it stands; with
+// 5000 it first leaves the sensor by 5000 towards plus, at the search speed.
 struct EscapeCase {
     int mode;
     int escape;
+    int from;
     int highest, end;
     double seconds;
 };
 inline constexpr EscapeCase kEscapeCases[] = {
-    {0, 0, 0, 0, 0.01},       // ORG ON > Stop: ends where it stands
-    {1, 0, 2, 2, 0.01},       // off the origin's far edge and back onto it (3 pulses at Vr)
-    {3, 0, 0, -1000, 0.24},   // on to the first index pulse past where it stands
-    {0, 5000, 5000, -185, 2.19},
-    {1, 5000, 5000, 2, 2.38},
-    {3, 5000, 5000, 0, 2.12},
+    {0, 0, 0, 0, 0, 0.01},                // ORG ON > Stop: ends where it stands
+    {1, 0, 0, 2, 2, 0.01},                // off the origin's far edge and back onto it (3 pulses at Vr)
+    {3, 0, 0, 0, -1000, 0.24},            // on to the first index pulse past where it stands
+    {6, 0, -50000, -49999, -49999, 0.01}, // EL ON > Stop > Back (Vr) > EL OFF > Stop: a pulse off
+    {7, 0, -50000, -49000, -49000, 1.00}, // > Back (Vr) > Stop on EZ count: 1000 pulses at Vr
+    {8, 0, -50000, -49000, -49000, 0.28}, // > Back (Vwork) > Stop on EZ count
+    {0, 5000, 0, 5000, -185, 2.19},
+    {1, 5000, 0, 5000, 2, 2.38},
+    {3, 5000, 0, 5000, 0, 2.12},
+    {6, 5000, -50000, -45000, -49999, 2.12}, // out to -45000, back onto the limit, a pulse off
+    {7, 5000, -50000, -45000, -49000, 3.12},
+    {8, 5000, -50000, -45000, -49000, 2.39},
 };
 
 // Escape distances as the user gives them to the home configuration, with a unit distance
@@ -144,6 +163,8 @@ public:
         EXPECT_EQ(readSuccess(&ok), 0);
         return ok == 1;
     }
+    // The home modes the device offers: the page's 0 to 12 unless it says otherwise.
+    virtual bool offers(int mode) const { return mode >= 0 && mode <= 12; }
     virtual void step() = 0; // the device's clock on by kHomeStep
     virtual bool searching() = 0;
     virtual bool onIndex() = 0;
@@ -206,9 +227,10 @@ inline void checkHomeModes(HomeAxis& a) {
 }
 
 inline void checkPosClearItems(HomeAxis& a) {
-    a.configure(0, 10, kPosClearOffset, 0);
     for (const PosClearCase& c : kPosClearCases) {
-        SCOPED_TRACE("item " + std::to_string(c.item));
+        if (!a.offers(c.mode)) continue;
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", item " + std::to_string(c.item));
+        a.configure(c.mode, 10, kPosClearOffset, 0);
         a.clearItem(c.item);
         runHomeSearch(a, kPosClearFrom, kPosClearDeviation);
         EXPECT_EQ(a.command(), c.command);
@@ -220,9 +242,10 @@ inline void checkPosClearItems(HomeAxis& a) {
 inline void checkEscapes(HomeAxis& a) {
     a.clearItem(3);
     for (const EscapeCase& c : kEscapeCases) {
+        if (!a.offers(c.mode)) continue;
         SCOPED_TRACE("mode " + std::to_string(c.mode) + ", escape " + std::to_string(c.escape));
         a.configure(c.mode, c.escape, 0, 0);
-        const HomeRun r = runHomeSearch(a, 0);
+        const HomeRun r = runHomeSearch(a, c.from);
         EXPECT_EQ(r.highest, c.highest);
         EXPECT_EQ(a.command(), c.end);
         EXPECT_NEAR(r.seconds, c.seconds, kHomeStep / 2);

@@ -1448,7 +1448,7 @@ TEST_F(HomeTablesSdk, HomeModesFromEitherSideAsTheSharedTableReads) { simtest::c
 
 TEST_F(HomeTablesSdk, PositionClearItemsAsTheSharedTableReads) { simtest::checkPosClearItems(*this); }
 
-TEST_F(HomeTablesSdk, SearchStartingOnTheOriginLeavesItByTheEscapeDistanceFirst) { simtest::checkEscapes(*this); }
+TEST_F(HomeTablesSdk, SearchStartingOnItsSensorLeavesItByTheEscapeDistanceFirst) { simtest::checkEscapes(*this); }
 
 TEST_F(HomeTablesSdk, NegativeEscapeDistanceRefusedAsGivenWhateverTheUnitDistance) {
     simtest::checkEscapeRefusals(*this, -100);
