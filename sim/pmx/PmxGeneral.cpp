@@ -75,8 +75,9 @@ int Sdk::GnInitFromFile_MapOnly(const char* FilePath, int) {
 int Sdk::GnSetServoOn(int Axis, int Enable) {
   Lock lk = enter();
   if (int rc = checkAxis(Axis)) return rc;
-  if (Enable == 0) servoOffEndsPulser(Axis);
-  return motionCode(eng_->setServo(Axis, Enable != 0), Axis);
+  const int rc = motionCode(eng_->setServo(Axis, Enable != 0), Axis);
+  endFaultedPulser(Axis);
+  return rc;
 }
 
 int Sdk::GnGetServoOn(int Axis, int* IsEnabled) {
@@ -99,7 +100,10 @@ int Sdk::GnSetEmergency(int IsEnable, int) {
   Lock lk = enter();
   if (!loaded_) return errorCode(Reason::NotLoaded);
   emergency_ = IsEnable != 0;
-  for (int a = 0; a < axes_; ++a) eng_->setEmergency(a, emergency_ != 0);
+  for (int a = 0; a < axes_; ++a) {
+    eng_->setEmergency(a, emergency_ != 0);
+    endFaultedPulser(a);
+  }
   return 0;
 }
 

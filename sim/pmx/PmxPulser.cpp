@@ -5,8 +5,9 @@
 // negated when the input is inverted, from its start until a stop; relative
 // and absolute pulser moves end at their distance or position. Gain, divide
 // and inversion are what PlsrSetGain and PlsrSetInMode stored (1 / 1 and
-// not inverted before). With the servo off a pulser move starts no more
-// than any other move, and servo off ends a running one as an error stop.
+// not inverted before). With the servo off, an alarm or the emergency stop
+// a pulser move starts no more than any other move, and each of them ends a
+// running one as an error stop.
 //
 // The master of a slave is the other axis of its pair: axes 0 and 1, 2 and
 // 3, and so on. A registered slave standing still follows its master's
@@ -43,7 +44,7 @@ int Sdk::startPulser(int axis, int mode, double target) {
     if (!ok) return errorCode(Reason::InvalidArgument, axis);
     if (mode == 2) goal += eng_->commandPosition(axis);
   }
-  if (!eng_->status(axis).servoOn) return motionCode(MotionError::ServoOff, axis);
+  if (int rc = pulserRefusal(axis)) return rc;
   AxisCfg& a = axis_[static_cast<std::size_t>(axis)];
   a.pulser = true;
   a.pulserMode = mode;
@@ -59,13 +60,26 @@ void Sdk::endPulser(int axis) {
   }
 }
 
-// As the engine ends any other move when the servo goes off: the error
-// status tells why, no event is raised.
-void Sdk::servoOffEndsPulser(int axis) {
+// What the drive says to a start, in the order the engine checks it for
+// every other move: the emergency stop, an alarm, the servo off; 0 when it
+// may run.
+int Sdk::pulserRefusal(int axis) const {
+  const auto s = eng_->status(axis);
+  if (s.emergency || emergency_) return motionCode(MotionError::Emergency, axis);
+  if (s.alarm) return motionCode(MotionError::Alarm, axis);
+  if (!s.servoOn) return motionCode(MotionError::ServoOff, axis);
+  return 0;
+}
+
+// As the engine ends any other move the drive stops: the error status tells
+// why, no event is raised.
+void Sdk::endFaultedPulser(int axis) {
   AxisCfg& a = axis_[static_cast<std::size_t>(axis)];
   if (!a.pulser) return;
-  a.pulser = false;
-  a.errorStatus = errorCode(Reason::ServoOff, axis);
+  if (const int rc = pulserRefusal(axis)) {
+    a.pulser = false;
+    a.errorStatus = rc;
+  }
 }
 
 int Sdk::startSwitchWait(int axis, int mode, double value) {

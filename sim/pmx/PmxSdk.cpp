@@ -121,6 +121,7 @@ int Sdk::setAlarm(int axis, bool on) {
   Lock lk = enter();
   if (!loaded_ || checkAxis(axis) != 0) return -1;
   eng_->setAlarm(axis, on);
+  endFaultedPulser(axis);
   return 0;
 }
 

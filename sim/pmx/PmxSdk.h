@@ -385,7 +385,8 @@ class Sdk final : public Device {
   int motionState(int axis) const;
   int startPulser(int axis, int mode, double target);
   void endPulser(int axis);
-  void servoOffEndsPulser(int axis);
+  int pulserRefusal(int axis) const;
+  void endFaultedPulser(int axis);
   void followMasters(double dt);
   void checkComparators();
   int startSwitchWait(int axis, int mode, double value);

@@ -1234,6 +1234,31 @@ TEST_F(PmxMotionEventTest, OwnMotionRaisesItsEventsInOrder) {
     const char* events;
     int errorStatus;
   };
+  // A pulser move that the drive stops: it ends as an error stop without an
+  // event, and while the fault stands no pulser start is taken (the code a
+  // move start gets) and fed pulses move nothing.
+  const auto pulserFault = [this](const char* name, std::function<int()> fault, int code) {
+    return Case{name, 0xF3,
+                [this, fault, code] {
+                  const double from = position(0);
+                  ASSERT_EQ(api.PlsrVMoveStart(0), 0);
+                  ASSERT_EQ(pmxsimPulserFeed(0, 5000), 0);
+                  EXPECT_DOUBLE_EQ(position(0), from + 5000);
+                  ASSERT_EQ(fault(), 0);
+                  record(0.1);
+                  int active = -1;
+                  EXPECT_EQ(api.PlsrIsActive(0, &active), 0);
+                  EXPECT_EQ(active, 0);
+                  EXPECT_EQ(api.SxMoveStart(0, 1000), code);
+                  EXPECT_EQ(api.PlsrHomeMoveStart(0, 0), code);
+                  EXPECT_EQ(api.PlsrVMoveStart(0), code);
+                  EXPECT_EQ(api.PlsrMoveStart(0, 1000), code);
+                  EXPECT_EQ(api.PlsrMoveToStart(0, 1000), code);
+                  ASSERT_EQ(pmxsimPulserFeed(0, 5000), 0);
+                  EXPECT_DOUBLE_EQ(position(0), from + 5000);
+                },
+                "", code};
+  };
   const std::vector<Case> cases = {
       {"a move", 0xF3, [this] { ASSERT_EQ(api.SxMoveStart(0, 1000), 0); record(1.5); },
        "A+|A-|D+|D- N", 0},
@@ -1286,29 +1311,14 @@ TEST_F(PmxMotionEventTest, OwnMotionRaisesItsEventsInOrder) {
          record(1.0);
        },
        "S N|N", 0},
-      {"a pulser move whose servo goes off", 0xF3,
-       [this] {
-         const double from = position(0);
-         ASSERT_EQ(api.PlsrVMoveStart(0), 0);
-         ASSERT_EQ(pmxsimPulserFeed(0, 5000), 0);
-         EXPECT_DOUBLE_EQ(position(0), from + 5000);
-         ASSERT_EQ(api.GnSetServoOn(0, 0), 0);
-         record(0.1);
-         int active = -1;
-         EXPECT_EQ(api.PlsrIsActive(0, &active), 0);
-         EXPECT_EQ(active, 0);
-         // Nor does a pulser move start again with the servo off, or fed pulses move it.
-         EXPECT_EQ(api.PlsrHomeMoveStart(0, 0), -1600);
-         EXPECT_EQ(api.PlsrVMoveStart(0), -1600);
-         EXPECT_EQ(api.PlsrMoveStart(0, 1000), -1600);
-         EXPECT_EQ(api.PlsrMoveToStart(0, 1000), -1600);
-         ASSERT_EQ(pmxsimPulserFeed(0, 5000), 0);
-         EXPECT_DOUBLE_EQ(position(0), from + 5000);
-       },
-       "", -1600},
+      pulserFault("a pulser move whose servo goes off", [this] { return api.GnSetServoOn(0, 0); }, -1600),
+      pulserFault("a pulser move whose axis alarms", [] { return pmxsimSetAlarm(0, 1); }, -1700),
+      pulserFault("a pulser move under the emergency stop", [this] { return api.GnSetEmergency(1, 1); }, -1800),
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_EQ(api.GnSetEmergency(0, 0), 0);
+    ASSERT_EQ(pmxsimSetAlarm(0, 0), 0);
     ASSERT_EQ(api.GnSetServoOn(0, 1), 0);
     ASSERT_EQ(api.IntSetMask(0, c.mask), 0);
     ASSERT_EQ(api.CfgSetSpeedPattern(0, 1, 1000, 10000, 10000), 0);
