@@ -31,8 +31,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace axtest {
 
@@ -101,16 +103,52 @@ protected:
         return QTest::qWaitForWindowActive(&main());
     }
     TSettingsForm* editor() { return dynamic_cast<TSettingsForm*>(main().Page(PageSettings)); }
-    // Opens the menu of a menu-bar Tag by a click on its title and clicks the
-    // item, as a user picks a command.
+    // Opens the menu of a menu-bar Tag by a click on its title, clicks down
+    // the submenus that lead to the item and clicks the item, as a user
+    // picks a command.
     void clickMenuItem(int tag, const char* name) {
-        QTest::mouseClick(main().imgMenu[tag], Qt::LeftButton);
-        QMenu* menu = main().menuOfTag(tag);
-        ASSERT_TRUE(menu && menu->isVisible()) << name;
         QAction* item = main().menuItem(name);
+        ASSERT_TRUE(item) << name;
+        QMenu* menu = main().menuOfTag(tag);
+        ASSERT_TRUE(menu) << name;
+        std::vector<QMenu*> path;  // the submenus from the menu's down to the item's
+        QMenu* own = menuHolding(item);
+        for (; own && own != menu; own = menuHolding(own->menuAction()))
+            path.insert(path.begin(), own);
+        ASSERT_EQ(own, menu) << name << " is not in the menu of tag " << tag;
+        QTest::mouseClick(main().imgMenu[tag], Qt::LeftButton);
+        ASSERT_TRUE(menu->isVisible()) << name;
+        for (QMenu* sub : path) {
+            QAction* opener = sub->menuAction();
+            ASSERT_TRUE(opener->isEnabled() && opener->isVisible()) << name;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(opener).center());
+            ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); })) << name;
+            menu = sub;
+        }
         ASSERT_TRUE(item->isEnabled() && item->isVisible()) << name;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QApplication::processEvents();
+    }
+    // The same through the menu-bar menu that holds the item.
+    void clickMenuItem(const char* name) {
+        QAction* item = main().menuItem(name);
+        ASSERT_TRUE(item) << name;
+        QMenu* top = menuHolding(item);
+        while (top && menuHolding(top->menuAction()))
+            top = menuHolding(top->menuAction());
+        for (int tag = 0; tag < int(std::size(main().imgMenu)); ++tag)
+            if (top && main().menuOfTag(tag) == top) {
+                clickMenuItem(tag, name);
+                return;
+            }
+        FAIL() << name << " is in no menu of the menu bar";
+    }
+    // The menu an item or a submenu's opener stands in; null for none.
+    static QMenu* menuHolding(QAction* action) {
+        for (QObject* o : action->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(o); m && m->actions().contains(action))
+                return m;
+        return nullptr;
     }
 
     std::unique_ptr<AppForms> forms_;

@@ -88,10 +88,10 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
         QApplication::processEvents();
     }
+    // The item clicked down the menus, the message boxes it raises answered in turn.
     void menu(const char* item, std::vector<std::string> answers = {}) {
         Prompts p(std::move(answers));
-        main().menuItem(item)->trigger();
-        QApplication::processEvents();
+        clickMenuItem(item);
         prompts = p.texts;
     }
     void choose(int category, int item) {
@@ -364,8 +364,7 @@ protected:
         axSimBoardReset(0);
     }
     TP2PForm* openP2P(int opMode) {
-        main().menuItem("mn_P2P")->trigger();
-        QApplication::processEvents();
+        clickMenuItem(2, "mn_P2P");
         auto* page = dynamic_cast<TP2PForm*>(main().Page(PageP2P));
         if (!page || !page->isVisible())
             return nullptr;

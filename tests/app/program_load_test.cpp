@@ -116,13 +116,8 @@ protected:
         }
         if (platform == PlatformNwio) {
             // Main > Search Device, by the mouse.
-            QTest::mouseClick(main().imgMenu[0], Qt::LeftButton);
-            ASSERT_TRUE(main().pmMain->isVisible());
-            QAction* item = main().menuItem("mn_ResearchDevice");
-            ASSERT_TRUE(item->isEnabled() && item->isVisible());
             Prompts p({"OK"});
-            QTest::mouseClick(main().pmMain, Qt::LeftButton, {}, main().pmMain->actionGeometry(item).center());
-            QApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(clickMenuItem(0, "mn_ResearchDevice"));
             ASSERT_EQ(p.texts, std::vector<std::string>{"Would you like to search the remote node?"});
         }
         ASSERT_EQ(DevicePlatform.load(), platform);

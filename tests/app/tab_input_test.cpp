@@ -88,10 +88,10 @@ protected:
     void switchTo(int platform, bool searchNodes = true, bool save = false) {
         switchPlatform(platform, searchNodes, save);
     }
+    // The item clicked down the menus, the message boxes it raises answered in turn.
     void menu(const char* item, std::vector<std::string> answers = {}) {
         Prompts p(std::move(answers));
-        main().menuItem(item)->trigger();
-        QApplication::processEvents();
+        clickMenuItem(item);
     }
     QTabBar* mainBar() { return main().pgcMainContainer->tabBar(); }
     void clickTab(QTabBar* bar, int index) {
