@@ -7,16 +7,66 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 TfrmMsg* MsgBox = nullptr;
 
 namespace {
 
 constexpr int kWidth = 326, kHeight = 131;
+constexpr int kMessageHeight = 40;  // the message area as designed: about three lines
 constexpr std::uint32_t kTitleColour = 4866362; // RGB 58, 65, 74
 constexpr std::uint32_t kTitleTextColour = 13421772;
+
+// The message, wrapped between words and, where one word (a path) is wider
+// than the line, inside it, so that no part of it runs past the side.
+class MessageLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        QTextLayout layout;
+        return layOut(layout, width);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QTextLayout layout;
+        const QRect r = contentsRect();
+        layOut(layout, r.width());
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        p.setClipRect(r);
+        layout.draw(&p, r.topLeft());
+    }
+
+private:
+    int layOut(QTextLayout& layout, int width) const {
+        QString t = text();
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\n'), QChar::LineSeparator);
+        layout.setText(t);
+        layout.setFont(font());
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return int(std::ceil(y));
+    }
+};
 
 QLabel* picture(QWidget* parent, const char* name, const char* resource) {
     auto* l = new QLabel(parent);
@@ -72,13 +122,13 @@ TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent) {
     Layout_BottomBar = picture(this, "Layout_BottomBar", "MSG_FRAME");
     Image1 = picture(this, "Image1", "MSG_BG");
 
-    lblMsg = new QLabel("MSG", this);
+    lblMsg = new MessageLabel("MSG", this);
     lblMsg->setObjectName("lblMsg");
     lblMsg->setTextFormat(Qt::PlainText);
     lblMsg->setWordWrap(true);
     lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblMsg->setAttribute(Qt::WA_TranslucentBackground);
-    lblMsg->setGeometry(23, 36, 282, 40);
+    lblMsg->setGeometry(23, 36, 282, kMessageHeight);
 
     btnOK = button(this, "btnOK", "OK", QRect(103, 84, 75, 25));
     btnCancel = button(this, "btnCancel", "Cancel", QRect(188, 84, 75, 25));
@@ -109,6 +159,15 @@ void TfrmMsg::layoutFrame() {
 void TfrmMsg::SetMessage(const QString& text, int mode) {
     lblMsg->setText(text);
     mode_ = mode;
+    // A text longer than the message area (a notice naming files) makes the
+    // box taller, so that it is read whole; never taller than the screen.
+    const int grow = std::max(0, lblMsg->heightForWidth(lblMsg->width()) - kMessageHeight);
+    const QScreen* s = screen();
+    const int room = s ? s->availableGeometry().height() - kHeight : grow;
+    const int extra = std::clamp(grow, 0, std::max(0, room));
+    lblMsg->resize(lblMsg->width(), kMessageHeight + extra);
+    resize(width(), kHeight + extra);
+    layoutFrame();
     const int w = width(), h = height();
     const int top = h - btnOK->height() - 10;
     if (mode == 0) {

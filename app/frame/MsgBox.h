@@ -22,7 +22,8 @@ public:
 
     explicit TfrmMsg(QWidget* parent = nullptr);
 
-    // Plain text (no rich text), word-wrapped and cut to the message area.
+    // Plain text (no rich text), word-wrapped; a text longer than the
+    // message area makes the box taller, up to the screen's height.
     void SetMessage(const QString& text, int mode);
     // Shows the box modally and returns 6, 7 or 2.
     int ShowModal();

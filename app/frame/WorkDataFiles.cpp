@@ -99,10 +99,11 @@ void WorkDataFiles::readProject(const std::string& path) {
     }
 }
 
-void WorkDataFiles::loadWorkData(int platform, const std::string& path) {
+WorkDataFiles::ReadResult WorkDataFiles::loadWorkData(int platform, const std::string& path) {
     WorkDataFilePath = path;
-    // A missing or damaged file is as no file: the platform's defaults.
-    if (ReadWorkDataFile(platform, WorkDataFilePath) != ReadResult::Loaded) ResetWorkData();
+    const ReadResult read = ReadWorkDataFile(platform, WorkDataFilePath);
+    if (read == ReadResult::Missing) ResetWorkData();
+    return read;
 }
 
 void WorkDataFiles::LoadProjectFile(const std::string& path) {
@@ -112,7 +113,8 @@ void WorkDataFiles::LoadProjectFile(const std::string& path) {
     int platform = block.i8(projectfile::PlatformOffset);
     if (!validPlatform(platform)) return;  // the block only ever holds checked values
     DevicePlatform.store(platform, std::memory_order_relaxed);
-    loadWorkData(platform, projectWorkDataPath());
+    // At start a damaged file is as no file: the platform's defaults.
+    if (loadWorkData(platform, projectWorkDataPath()) == ReadResult::Damaged) ResetWorkData();
 }
 
 std::string WorkDataFiles::projectWorkDataPath() {
@@ -222,9 +224,12 @@ void WorkDataFiles::smnu_LoadWorksClick(QObject*) {
     const bool keepNodes = bound == PlatformNwio && hooks.NodesSearched && hooks.NodesSearched();
     const SearchedNodeTable nodes(keepNodes ? block : ByteView());
     readProject(ProjectFilePath);
-    loadWorkData(bound, ByteView(Project.Block).i8(projectfile::PlatformOffset) == bound
-                            ? projectWorkDataPath()
-                            : datapaths::workDataFilePath(bound));
+    const ReadResult read = loadWorkData(bound, ByteView(Project.Block).i8(projectfile::PlatformOffset) == bound
+                                                    ? projectWorkDataPath()
+                                                    : datapaths::workDataFilePath(bound));
+    // A file refused changes nothing: the block stays as it was, and the
+    // pages keep what they show, so that a save keeps the work.
+    if (read == ReadResult::Damaged) return;
     if (keepNodes) nodes.restore(block);
     if (hooks.WorkDataLoaded) hooks.WorkDataLoaded();
 }

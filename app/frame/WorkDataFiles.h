@@ -112,7 +112,8 @@ public:
 
     // Reads the bound platform's work data again, from the file the project
     // names when it names that platform, else from the platform's own file;
-    // the platform stays, and so do the nodes of a node search.
+    // the platform stays, and so do the nodes of a node search. A damaged
+    // file is refused and changes nothing.
     void smnu_LoadWorksClick(QObject* sender);
     // A null sender saves without asking.
     void smnu_SaveWorksClick(QObject* sender);
@@ -125,8 +126,8 @@ private:
     // shown and leaves the block as it was.
     void readProject(const std::string& path);
     // The platform's block from that file, or its defaults when the file is
-    // missing or damaged.
-    void loadWorkData(int platform, const std::string& path);
+    // missing; a damaged file leaves the block as it was.
+    ReadResult loadWorkData(int platform, const std::string& path);
     // The work-data path the project block names, mapped into the data folder.
     std::string projectWorkDataPath();
     bool saveProject(std::string* failure);

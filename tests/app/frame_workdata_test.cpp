@@ -6,6 +6,7 @@
 
 #include "TempDirs.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -470,6 +471,28 @@ TEST_F(WorkDataTest, LoadCommandReadsTheBoundPlatformsWorkData) {
     const std::string p = axtest::readFile(work("Default.wkp"));
     EXPECT_EQ(p[404], 2);
     EXPECT_EQ(std::string(p.c_str() + 420), work("RTEX.wkx").string());
+}
+
+// A damaged work-data file refused by the command changes nothing: no
+// defaults, no page reloaded, the block as it was, the editor not told.
+TEST_F(WorkDataTest, LoadCommandRefusingADamagedFileChangesNothing) {
+    useProject(projectFile(0, work("PCI.wkx").string()));
+    writeBytes(work("PCI.wkx"), workDataFile(0, 'p').substr(0, 5000));
+    std::memset(WorkDataImage.Pci, 'k', sizeof WorkDataImage.Pci);
+    int resets = 0, reloads = 0, loaded = 0;
+    PageRegistry().pageReset[PageP2P] = [&] { ++resets; };
+    PageRegistry().defaultConfig[0] = [&](uint8_t*, size_t) { ++resets; };
+    files.hooks.ReloadPage = [&](int) { ++reloads; };
+    files.hooks.WorkDataLoaded = [&] { ++loaded; };
+    files.smnu_LoadWorksClick(nullptr);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_NE(prompts[1].text.find("5000 bytes, 237888 expected"), std::string::npos) << prompts[1].text;
+    EXPECT_TRUE(fs::exists(work("PCI.wkx.damaged")));
+    const auto* pci = WorkDataImage.Pci;
+    EXPECT_TRUE(std::all_of(pci, pci + sizeof WorkDataImage.Pci, [](uint8_t b) { return b == 'k'; }));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(loaded, 0);
 }
 
 // On the networked platform after a node search, the load keeps what the

@@ -3,9 +3,11 @@
 #include "ModalAnswer.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -92,14 +94,52 @@ TEST_F(MsgBoxTest, EnterAndEscapeLeaveTheBoxOpen) {
     EXPECT_FALSE(MsgBox->btnCancel->autoDefault());
 }
 
-TEST_F(MsgBoxTest, TextIsPlainWrappedAndClipped) {
+TEST_F(MsgBoxTest, TextIsPlainWrappedAndShownWhole) {
     const QString rich = "<b>bold</b> & more";
     MsgBox->SetMessage(rich, 0);
     EXPECT_EQ(MsgBox->lblMsg->text(), rich);
     EXPECT_EQ(MsgBox->lblMsg->textFormat(), Qt::PlainText);
     EXPECT_TRUE(MsgBox->lblMsg->wordWrap());
-    MsgBox->SetMessage(QString("word ").repeated(200) + "\nnext line", 0);
-    EXPECT_EQ(MsgBox->lblMsg->size(), QSize(282, 40));
+
+    // A text longer than the message area makes the box taller by what it
+    // needs beyond it; the buttons stay below it. The height needed is that
+    // of the text wrapped between words, or anywhere in a word wider than
+    // the line.
+    const QString path = "/" + QString("folder/").repeated(30) + "PCI.wkx.damaged";
+    const struct {
+        const char* name;
+        QString text;
+        int flags;
+    } cases[] = {
+        {"words", QString("word ").repeated(200) + "\nnext line", Qt::TextWordWrap},
+        {"a path", "The file has been renamed to " + path + ".", Qt::TextWordWrap},
+        {"one long word", QString("x").repeated(300), Qt::TextWrapAnywhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBox->SetMessage(c.text, 1);
+        const QRect label = MsgBox->lblMsg->geometry();
+        const QRect needed =
+            QFontMetrics(MsgBox->lblMsg->font()).boundingRect(QRect(0, 0, 282, 100000), c.flags, c.text);
+        EXPECT_LE(needed.width(), 282);
+        EXPECT_GT(needed.height(), 40);
+        EXPECT_EQ(label, QRect(23, 36, 282, needed.height()));
+        EXPECT_EQ(MsgBox->size(), QSize(326, 131 + needed.height() - 40));
+        EXPECT_EQ(MsgBox->btnOK->pos(), QPoint(78, MsgBox->height() - 35));
+        EXPECT_LT(label.bottom(), MsgBox->btnOK->y());
+        EXPECT_EQ(MsgBox->Image1->geometry(), QRect(2, 20, 321, MsgBox->height() - 22));
+    }
+
+    // Never taller than the screen.
+    MsgBox->SetMessage(QString("word ").repeated(20000), 0);
+    EXPECT_LE(MsgBox->height(), MsgBox->screen()->availableGeometry().height());
+    EXPECT_LT(MsgBox->lblMsg->geometry().bottom(), MsgBox->btnOK->y());
+
+    // A text that fits has the box as designed again.
+    MsgBox->SetMessage("Sure?", 0);
+    EXPECT_EQ(MsgBox->size(), QSize(326, 131));
+    EXPECT_EQ(MsgBox->lblMsg->geometry(), QRect(23, 36, 282, 40));
+    EXPECT_EQ(MsgBox->btnOK->pos(), QPoint(126, 96));
 }
 
 void sendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {

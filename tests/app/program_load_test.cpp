@@ -3,11 +3,16 @@
 // switch that was not saved: the project file still names the platform last
 // saved, and the load keeps the platform bound, reads that platform's own
 // work data, and leaves the configuration editor showing its boards, axes
-// and menus.
+// and menus. On PCI, a damaged work-data file that the load refuses leaves
+// the pages and the work data as they were, for the next save to write.
 #include "AppForms.h"
+#include "DataPaths.h"
 #include "MainForm.h"
 #include "MotDevMapForm.h"
+#include "MsgBox.h"
 #include "NwDaemonFixture.h"
+#include "P2PForm.h"
+#include "PageSections.h"
 #include "PlatformSelectForm.h"
 #include "PlatformValues.h"
 #include "ProcessValues.h"
@@ -16,7 +21,9 @@
 #include "SelLib.h"
 #include "SettingsForm.h"
 #include "SkinImage.h"
+#include "SplineInterpolationForm.h"
 #include "StatusStripWindow.h"
+#include "QUENSpinEdit.h"
 #include "TitleMotForm.h"
 #include "WorkDataImage.h"
 
@@ -24,13 +31,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -243,5 +258,168 @@ INSTANTIATE_TEST_SUITE_P(Platforms, ProgramLoadTest,
                                            LoadCase{PlatformRtex, PlatformPci},
                                            LoadCase{PlatformMechatrolink, PlatformPci}),
                          caseName);
+
+// A damaged work-data file refused by Main > Load Motion Parameter.
+enum class Damage { CutShort, WrongHeader, OtherPlatformsFile };
+
+struct DamageCase {
+    const char* name;
+    Damage damage;
+};
+
+std::string bytesOf(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+// A list's rows, one a line.
+std::string listed(const QListWidget* list) {
+    std::string rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows += list->item(i)->text().toStdString() + "\n";
+    return rows;
+}
+
+// What the message box showed of a notice, taken while it was on the screen.
+struct ShownBox {
+    QString text;
+    QRect box, label, ok;
+    QFont font;
+};
+
+class DamagedLoadTest : public axtest::ProgramTest, public ::testing::WithParamInterface<DamageCase> {
+protected:
+    // A number typed over a field's text, then Enter.
+    static void type(TQUENSpinEdit* field, const char* number) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(field->hasFocus()) << field->objectName().toStdString();
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+        ASSERT_EQ(field->selectedText(), field->text());
+        QTest::keyClicks(field, QString::fromLatin1(number));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // Where a view of the PCI block starts in the work-data file.
+    static size_t fileOffset(const ByteView& v) {
+        return workdatafile::HeaderSize + size_t(v.data() - WorkDataBlock(PlatformPci).data());
+    }
+    static double f64At(const std::string& file, size_t offset) {
+        double v = 0;
+        std::memcpy(&v, file.data() + offset, sizeof v);
+        return v;
+    }
+    static int32_t i32At(const std::string& file, size_t offset) {
+        int32_t v = 0;
+        std::memcpy(&v, file.data() + offset, sizeof v);
+        return v;
+    }
+};
+
+// On PCI a Distance typed into the point-to-point page and two spline points
+// entered as a user enters them; the PCI work-data file damaged; then Main >
+// Load Motion Parameter, OK. The file is refused and set aside, the notice
+// shows its whole text, the set-aside name included, and nothing in memory
+// changes: both pages keep what they show and the block stays as it was. Main
+// > Save Motion Parameter then writes the typed values into the file.
+TEST_P(DamagedLoadTest, RefusedFileChangesNothingAndTheNextSaveKeepsTheWork) {
+    ASSERT_TRUE(activateMain());
+    ASSERT_NO_FATAL_FAILURE(clickMenuItem(2, "mn_P2P"));
+    auto* p2p = dynamic_cast<TP2PForm*>(main().Page(PageP2P));
+    ASSERT_TRUE(p2p && p2p->isVisible());
+    ASSERT_EQ(p2p->cmbP2P_OpMode->currentIndex(), 0);
+    ASSERT_EQ(p2p->lblP2P_Pos1->text(), QStringLiteral("Distance"));
+    ASSERT_NO_FATAL_FAILURE(type(p2p->csedtP2P_Pos1, "4321"));
+    ASSERT_EQ(p2p->csedtP2P_Pos1->GetValue(), 4321.0);
+    const std::string distance = p2p->csedtP2P_Pos1->text().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(clickMenuItem(2, "mn_IxSpline"));
+    auto* spline = dynamic_cast<TSplineInterpolationForm*>(main().Page(PageSpline));
+    ASSERT_TRUE(spline && spline->isVisible());
+    const double points[2][2] = {{12.5, -7}, {30, 40}};
+    for (const auto& pt : points) {
+        ASSERT_NO_FATAL_FAILURE(type(spline->csedtIxSpline_ParamX, QByteArray::number(pt[0]).constData()));
+        ASSERT_NO_FATAL_FAILURE(type(spline->csedtIxSpline_ParamY, QByteArray::number(pt[1]).constData()));
+        QTest::mouseClick(spline->BtnRegisterPosition, Qt::LeftButton);
+    }
+    const std::string rows = listed(spline->lstIxSpline);
+    ASSERT_EQ(spline->lstIxSpline->count(), 2) << rows;
+
+    const std::filesystem::path file = dirs.data() / "WorkData" / "PCI.wkx";
+    ASSERT_EQ(file.string(), datapaths::workDataFilePath(PlatformPci));
+    std::string bytes = bytesOf(file);
+    const size_t size = workdatafile::HeaderSize + WorkDataBlock(PlatformPci).size();
+    ASSERT_EQ(bytes.size(), size);
+    switch (GetParam().damage) {
+    case Damage::CutShort: bytes.resize(size / 2); break;
+    case Damage::WrongHeader: bytes[2] = 2; break;
+    case Damage::OtherPlatformsFile: bytes = bytesOf(datapaths::workDataFilePath(PlatformRtex)); break;
+    }
+    ASSERT_NE(bytes.size(), 0u);
+    writeBytes(file, bytes);
+    const ByteView block = WorkDataBlock(PlatformPci);
+    const std::vector<uint8_t> before(block.data(), block.data() + block.size());
+
+    std::vector<ShownBox> shown;
+    std::vector<std::string> texts;
+    {
+        Prompts p({"OK", "OK"}, [&shown] {
+            shown.push_back({MsgBox->lblMsg->text(), MsgBox->rect(), MsgBox->lblMsg->geometry(),
+                             MsgBox->btnOK->geometry(), MsgBox->lblMsg->font()});
+        });
+        ASSERT_NO_FATAL_FAILURE(clickMenuItem(0, "mn_LoadWorks"));
+        texts = p.texts;
+    }
+    const std::string aside = file.string() + ".damaged";
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "It will load the saved work Data. Are you Sure?");
+    EXPECT_EQ(texts[1], "The file " + file.string() + " is damaged: " + std::to_string(bytes.size()) + " bytes, " +
+                            std::to_string(size) + " expected. It was not loaded and has been renamed to " + aside +
+                            ".");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(bytesOf(aside), bytes);
+    // The notice whole in the box: its lines as wrapped at the label's width
+    // fit into the label, the label into the box above its OK button.
+    ASSERT_EQ(shown.size(), 2u);
+    const ShownBox& notice = shown[1];
+    EXPECT_NE(notice.text.indexOf(QString::fromStdString(aside)), -1);
+    const QRect needed = QFontMetrics(notice.font).boundingRect(QRect(0, 0, notice.label.width(), 100000),
+                                                                Qt::TextWordWrap, notice.text);
+    EXPECT_LE(needed.width(), notice.label.width());
+    EXPECT_LE(needed.height(), notice.label.height()) << notice.text.toStdString();
+    EXPECT_TRUE(notice.box.contains(notice.label)) << notice.text.toStdString();
+    EXPECT_LT(notice.label.bottom(), notice.ok.top());
+
+    EXPECT_EQ(p2p->csedtP2P_Pos1->text().toStdString(), distance);
+    EXPECT_EQ(listed(spline->lstIxSpline), rows);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), block.data())) << "the PCI block changed";
+
+    {
+        Prompts p({"OK"});
+        ASSERT_NO_FATAL_FAILURE(clickMenuItem(0, "mn_SaveWorks"));
+        EXPECT_EQ(p.texts, std::vector<std::string>{"It will save the work Data. Are you Sure?"});
+    }
+    const std::string saved = bytesOf(file);
+    ASSERT_EQ(saved.size(), size);
+    const ByteView record = p2pdata::Record(PlatformPci, p2p->CurrentAxis, p2p->MultiAxisMode);
+    EXPECT_EQ(f64At(saved, fileOffset(record) + p2pdata::Distance), 4321.0);
+    const size_t commons = fileOffset(splinedata::CommonsOf(PlatformPci));
+    EXPECT_EQ(i32At(saved, commons + splinedata::Points), 2);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(f64At(saved, commons + splinedata::XTable + 8 * i), points[i][0]) << "point " << i;
+        EXPECT_EQ(f64At(saved, commons + splinedata::YTable + 8 * i), points[i][1]) << "point " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedLoadTest,
+                         ::testing::Values(DamageCase{"CutShort", Damage::CutShort},
+                                           DamageCase{"WrongHeader", Damage::WrongHeader},
+                                           DamageCase{"OtherPlatformsFile", Damage::OtherPlatformsFile}),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 } // namespace
