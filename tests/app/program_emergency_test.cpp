@@ -91,8 +91,7 @@ protected:
         axSimBoardUseVirtualClock(kind(), 0);  // the board moves only as the test advances its clock
         QTest::keyClick(&main(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // every servo on
         ASSERT_EQ(axSimBoardServoOn(kind(), 0), 1);
-        main().menuItem("mn_P2P")->trigger();
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(clickMenuItem("mn_P2P"));
         page = dynamic_cast<TP2PForm*>(main().Page(PageP2P));
         ASSERT_TRUE(page && page->isVisible());
         page->OnMoveModeSetClick(page->smnBtnMode1);  // the page stays locked until the move is done
