@@ -19,11 +19,13 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -86,8 +88,19 @@ void PageImage::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
     pressed_ = true;
-    if (OnDown)
-        OnDown();
+    if (!OnDown)
+        return;
+    const QPointer<PageImage> self(this);
+    OnDown();
+    // A prompt the press raised takes the mouse while it is up: a button let
+    // go meanwhile never reaches the image. Counted as its release after the
+    // press, so that what the press started (a jog move) does not outlast
+    // the button. A press sent by code leaves the button state alone.
+    if (self && pressed_ && e->spontaneous() && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        pressed_ = false;
+        if (OnUp)
+            OnUp();
+    }
 }
 
 void PageImage::mouseReleaseEvent(QMouseEvent* e) {

@@ -36,7 +36,9 @@ class TQUENSpinEdit;
 // An image control showing one frame of a horizontal strip. While disabled,
 // by a call on it or on a parent, it shows its picture greyed as the style
 // greys any disabled picture; the picture the handlers painted shows again
-// once it is enabled.
+// once it is enabled. A left button let go while the press's handler held
+// a prompt up (the prompt takes that release) counts as the image's
+// button-up, right after the press's handler.
 class PageImage : public QWidget {
 public:
     PageImage(QWidget* parent, const char* name, int tag, QPixmap strip, QSize size);
