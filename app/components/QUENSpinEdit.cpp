@@ -238,7 +238,7 @@ TQUENSpinEdit::~TQUENSpinEdit() { OnChange = nullptr; }
 
 double TQUENSpinEdit::GetValue() {
     // While the user is in the field the text stands as typed: "-" is on its
-    // way to "-12", and a page reads the value at every keystroke.
+    // way to "-12", "." to ".5", and a page reads the value at every keystroke.
     if (hasFocus())
         return PeekValue();
     return MendedValue();
@@ -247,22 +247,25 @@ double TQUENSpinEdit::GetValue() {
 // The value, with a text that is no number written over by what it reads as.
 double TQUENSpinEdit::MendedValue() {
     const QString t = text();
-    if (t.isEmpty() || t == "-") {
+    if (const auto v = ParseDecimal(t))
+        return *v;
+    if (IsPartialDecimal(t)) {
         setText("0");
         return 0;
     }
-    if (const auto v = ParseDecimal(t))
-        return *v;
     setText(FormatGeneral(minValue_));
     return minValue_;
 }
 
 // The value as GetValue reads it, without mending the text (for painting).
+// A text on its way to a number reads 0, as a page writes what it reads at
+// each keystroke and the minimum is no value the user typed; any other text
+// that is no number reads the minimum.
 double TQUENSpinEdit::PeekValue() const {
     const QString t = text();
-    if (t.isEmpty() || t == "-")
-        return 0;
-    return ParseDecimal(t).value_or(minValue_);
+    if (const auto v = ParseDecimal(t))
+        return *v;
+    return IsPartialDecimal(t) ? 0 : minValue_;
 }
 
 double TQUENSpinEdit::CheckValue(double x) const {

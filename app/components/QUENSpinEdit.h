@@ -6,8 +6,9 @@
 // track bar, and a colour gauge under the text that can be dragged.
 //
 // While the field has the focus, reading the value leaves the text as the
-// user typed it ("-" and an empty text read 0); a text that is no number is
-// mended when the field is left or its value set.
+// user typed it: a text on its way to a number ("", "-", ".", "-.") reads 0,
+// one that can never become a number the minimum. A text that is no number
+// is mended to what it reads when the field is left or its value set.
 //
 // Change events: OnChange follows every text change, typed or set by code,
 // and SetValue raises it once more after its own change, so a changed value

@@ -73,6 +73,32 @@ std::optional<double> ParseDecimal(const QString& text) {
     return v; // an underflow reads as the nearest tiny value or 0
 }
 
+bool IsPartialDecimal(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    const std::string s(bytes.constData(), std::size_t(bytes.size()));
+    std::size_t i = 0;
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && isDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++digits;
+    }
+    if (i == s.size())
+        return digits == 0;
+    if (digits == 0 || (s[i] != 'e' && s[i] != 'E'))
+        return false;
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    return i == s.size();
+}
+
 std::optional<int> ParseInteger(const QString& text) {
     const auto t = trimmedAscii(text);
     if (!t || t->empty())

@@ -10,6 +10,11 @@
 // range ("1e999"): those do not convert.
 std::optional<double> ParseDecimal(const QString& text);
 
+// A text that is no number yet but becomes one by what is typed after it:
+// blanks only, a sign or a point with no digit yet ("", "-", "+", ".",
+// "-."), or a number whose exponent has no digit yet ("1e", "2.5E-").
+bool IsPartialDecimal(const QString& text);
+
 // Optional blanks, optional sign, decimal digits, optional blanks; within int.
 std::optional<int> ParseInteger(const QString& text);
 

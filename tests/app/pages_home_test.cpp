@@ -272,6 +272,28 @@ TEST_F(HomeTest, OffsetBackToZeroIsStoredAndWrittenSpeedZeroIsNot) {
     EXPECT_EQ(rec(0, 0).f64(Dec), 20000.0);
 }
 
+// ".5" typed into the escape distance, whose minimum is -1: the "." on
+// the way reads 0, so the device never gets the minimum, and gets 0.5 last.
+TEST_F(HomeTest, EscapeDistanceTypedFromThePointNeverWritesTheMinimum) {
+    ASSERT_NO_FATAL_FAILURE(open(0, 4));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    TQUENSpinEdit* escape = page->csedtHome_EscDist;
+    ASSERT_EQ(escape->MinValue(), -1.0);
+    // Into the field by a click, its text selected by End and Shift+Home.
+    QTest::mouseClick(escape, Qt::LeftButton);
+    ASSERT_TRUE(escape->hasFocus());
+    QTest::keyClick(escape, Qt::Key_End);
+    QTest::keyClick(escape, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_EQ(escape->selectedText(), escape->text());
+    pmxsimJournalClear();
+    QTest::keyClicks(escape, ".5");
+    EXPECT_EQ(escape->text(), QStringLiteral(".5"));
+    EXPECT_EQ(pciCalls({"pmxHomeSetConfig"}),
+              (std::vector<std::string>{"pmxHomeSetConfig(0,0,0,0,0)", "pmxHomeSetConfig(0,0,0,0.5,0)"}));
+    EXPECT_EQ(rec(0, 0).f64(EscDist), 0.5);
+}
+
 TEST_F(HomeTest, FrameStopDecelStopAndAnEmptiedSelectionStillStopTheRun) {
     ASSERT_NO_FATAL_FAILURE(open(0, 8));
     page->OnMoveModeSetClick(page->smnBtnMode1);

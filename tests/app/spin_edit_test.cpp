@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +55,9 @@ protected:
     int changes = 0;
 };
 
+// A text on its way to a number (typing on could still make one) reads 0,
+// any other text that is no number the minimum. In the field the text
+// stands as it is; read from outside it, it is mended to what it read.
 TEST_F(SpinEditTest, ReadingMendsTextThatIsNoNumber) {
     const struct {
         double lo, hi;
@@ -64,13 +68,27 @@ TEST_F(SpinEditTest, ReadingMendsTextThatIsNoNumber) {
         {0, 100, "", 0, "0"},       {0, 100, "-", 0, "0"},        {-1, -1, "abc", -1, "-1"},
         {-1, -1, "1,5", -1, "-1"},  {-1, -1, "1e999", -1, "-1"},  {-1, -1, "--2", -1, "-1"},
         {0.5, 9, "nan", 0.5, "0.5"}, {0, 100, " 42.5 ", 42.5, " 42.5 "}, {0, 100, "1e2", 100, "1e2"},
+        {-1, -1, "", 0, "0"},       {-1, -1, "-", 0, "0"},        {-1, -1, ".", 0, "0"},
+        {-1, -1, "-.", 0, "0"},     {-1, -1, "+", 0, "0"},        {-1, -1, "+.", 0, "0"},
+        {-1, -1, " ", 0, "0"},      {-1, -1, "2.5e-", 0, "0"},    {-1, -1, "- ", -1, "-1"},
+        {-1, -1, "e", -1, "-1"},    {-1, -1, ".-", -1, "-1"},     {-1, -1, "-.e", -1, "-1"},
     };
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        other->setFocus();
         edit->SetMinValue(c.lo);
         edit->SetMaxValue(c.hi);
         edit->setText(QString::fromLatin1(c.text));
-        EXPECT_DOUBLE_EQ(edit->GetValue(), c.value) << c.text;
-        EXPECT_EQ(edit->text().toStdString(), c.after) << c.text;
+        EXPECT_DOUBLE_EQ(edit->GetValue(), c.value);
+        EXPECT_EQ(edit->text().toStdString(), c.after);
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        edit->setText(QString::fromLatin1(c.text));
+        EXPECT_DOUBLE_EQ(edit->GetValue(), c.value) << "in the field";
+        EXPECT_EQ(edit->text().toStdString(), c.text) << "in the field";
     }
 }
 
@@ -244,27 +262,32 @@ protected:
 };
 
 // The text typed stands while the user is in the field, whatever the page
-// reads meanwhile ("-" and empty read 0); leaving the field mends a text
-// that is no number. Delete deletes as in any edit field.
+// reads at each key (a text on its way to a number reads 0, never the
+// minimum); leaving the field mends a text that is no number. Delete deletes
+// as in any edit field.
 TEST_F(TypedSpinEditTest, TypedTextStandsUntilTheFieldIsLeft) {
     const struct {
         const char* name;
         std::function<void(QWidget*)> keys;
         const char* shown;
-        double value;
+        std::vector<double> reads;  // by the change handler, one a key
         const char* left;
     } cases[] = {
-        {"-1234.5", [](QWidget* w) { QTest::keyClicks(w, "-1234.5"); }, "-1234.5", -1234.5, "-1234.5"},
-        {"- alone", [](QWidget* w) { QTest::keyClicks(w, "-"); }, "-", 0, "0"},
-        {"-.5", [](QWidget* w) { QTest::keyClicks(w, "-.5"); }, "-.5", -0.5, "-.5"},
-        {"Delete over the selection", [](QWidget* w) { keyDelete(w); }, "", 0, "0"},
+        {"-1234.5", [](QWidget* w) { QTest::keyClicks(w, "-1234.5"); }, "-1234.5",
+         {0, -1, -12, -123, -1234, -1234, -1234.5}, "-1234.5"},
+        {"- alone", [](QWidget* w) { QTest::keyClicks(w, "-"); }, "-", {0}, "0"},
+        {"-.5", [](QWidget* w) { QTest::keyClicks(w, "-.5"); }, "-.5", {0, 0, -0.5}, "-.5"},
+        {".5", [](QWidget* w) { QTest::keyClicks(w, ".5"); }, ".5", {0, 0.5}, ".5"},
+        {". alone", [](QWidget* w) { QTest::keyClicks(w, "."); }, ".", {0}, "0"},
+        {"-. alone", [](QWidget* w) { QTest::keyClicks(w, "-."); }, "-.", {0, 0}, "0"},
+        {"Delete over the selection", [](QWidget* w) { keyDelete(w); }, "", {0}, "0"},
         {"Delete after Home",
          [](QWidget* w) {
              QTest::keyClicks(w, "-12");
              QTest::keyClick(w, Qt::Key_Home);
              keyDelete(w);
          },
-         "12", 12, "12"},
+         "12", {0, -1, -12, 12}, "12"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,13 +296,13 @@ TEST_F(TypedSpinEditTest, TypedTextStandsUntilTheFieldIsLeft) {
         read.clear();
         c.keys(edit);
         EXPECT_EQ(edit->text().toStdString(), c.shown);
-        EXPECT_DOUBLE_EQ(read.empty() ? std::nan("") : read.back(), c.value) << "what the page read last";
-        EXPECT_DOUBLE_EQ(edit->GetValue(), c.value);
+        EXPECT_EQ(read, c.reads) << "what the page read";
+        EXPECT_DOUBLE_EQ(edit->GetValue(), c.reads.back());
         EXPECT_EQ(edit->text().toStdString(), c.shown) << "reading leaves the text";
         QTest::keyClick(edit, Qt::Key_Tab);
         ASSERT_FALSE(edit->hasFocus());
         EXPECT_EQ(edit->text().toStdString(), c.left);
-        EXPECT_DOUBLE_EQ(edit->GetValue(), c.value);
+        EXPECT_DOUBLE_EQ(edit->GetValue(), c.reads.back());
     }
 }
 
