@@ -28,6 +28,40 @@ std::optional<std::string> trimmedAscii(const QString& text) {
     return s.substr(b, e - b);
 }
 
+// How far a decimal runs from s[from]: an optional sign, digits with an
+// optional point among them, and after a digit an exponent mark with an
+// optional sign and its digits. Stops at the first character that fits none.
+struct DecimalParts {
+    std::size_t end = 0;     // the first character not taken
+    std::size_t digits = 0;  // of the mantissa, either side of the point
+    bool exponent = false;   // an e or E after the mantissa
+    std::size_t exponentDigits = 0;
+};
+
+DecimalParts scanDecimal(const std::string& s, std::size_t from) {
+    DecimalParts p;
+    std::size_t i = from;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    while (i < s.size() && isDigit(s[i]))
+        ++i, ++p.digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++p.digits;
+    }
+    if (p.digits > 0 && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        p.exponent = true;
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++p.exponentDigits;
+    }
+    p.end = i;
+    return p;
+}
+
 locale_t cLocale() {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return loc;
@@ -40,30 +74,8 @@ std::optional<double> ParseDecimal(const QString& text) {
     if (!t || t->empty())
         return std::nullopt;
     const std::string& s = *t;
-    std::size_t i = 0;
-    if (s[i] == '+' || s[i] == '-')
-        ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && isDigit(s[i]))
-        ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && isDigit(s[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return std::nullopt;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            ++i;
-        std::size_t expDigits = 0;
-        while (i < s.size() && isDigit(s[i]))
-            ++i, ++expDigits;
-        if (expDigits == 0)
-            return std::nullopt;
-    }
-    if (i != s.size())
+    const DecimalParts p = scanDecimal(s, 0);
+    if (p.digits == 0 || (p.exponent && p.exponentDigits == 0) || p.end != s.size())
         return std::nullopt;
 
     errno = 0;
@@ -79,24 +91,8 @@ bool IsPartialDecimal(const QString& text) {
     std::size_t i = 0;
     while (i < s.size() && isBlank(s[i]))
         ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && isDigit(s[i]))
-        ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && isDigit(s[i]))
-            ++i, ++digits;
-    }
-    if (i == s.size())
-        return digits == 0;
-    if (digits == 0 || (s[i] != 'e' && s[i] != 'E'))
-        return false;
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    return i == s.size();
+    const DecimalParts p = scanDecimal(s, i);
+    return p.end == s.size() && (p.digits == 0 || (p.exponent && p.exponentDigits == 0));
 }
 
 std::optional<int> ParseInteger(const QString& text) {
