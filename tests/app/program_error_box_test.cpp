@@ -104,8 +104,7 @@ protected:
 
 TEST_F(ErrorBoxTest, RefusedSlaveRegistrationLeavesTheWindowPainting) {
     QtWarnings qt;
-    main().menuItem("mn_MasterSlave")->trigger();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(clickMenuItem("mn_MasterSlave"));
     ASSERT_EQ(main().activeIndex(), PageMasterSlave);
     auto* page = dynamic_cast<TMasterSlaveForm*>(main().Page(PageMasterSlave));
     ASSERT_TRUE(page);

@@ -66,8 +66,7 @@ TEST_P(HomeJogTest, AReleaseTheNoticeTookEndsTheSearchAsAReleaseAfterTheStart) {
     }
     ASSERT_TRUE(activateMain());
     QTest::keyClick(&main(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // every servo on
-    main().menuItem("mn_Home")->trigger();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(clickMenuItem("mn_Home"));
     auto* page = dynamic_cast<TReturnToHomeForm*>(main().Page(PageHomeReturn));
     ASSERT_TRUE(page && page->isVisible());
     ASSERT_EQ(page->ButtonMode, 0);  // the jog button

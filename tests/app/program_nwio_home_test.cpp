@@ -45,8 +45,7 @@ TEST_F(NwioHomeTest, TheModesChosenOnThePageSearchAsTheirItemsRead) {
     QTest::keyClick(&main(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // every servo on
     PollAxisStatus();
     ASSERT_EQ(AxisStatusSnapshot.ServoOn[0].load(), 1);
-    main().menuItem("mn_Home")->trigger();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(clickMenuItem("mn_Home"));
     auto* page = dynamic_cast<TReturnToHomeForm*>(main().Page(PageHomeReturn));
     ASSERT_TRUE(page && page->isVisible());
     ASSERT_EQ(page->Sel->GetSelectedCount(), 1);

@@ -46,8 +46,7 @@ TEST_F(NwioLinearTest, MasterSpeedModeRunsAtHalfTheMastersConfiguredSpeed) {
     PollAxisStatus();
     ASSERT_EQ(AxisStatusSnapshot.ServoOn[0].load(), 1);
     ASSERT_EQ(AxisStatusSnapshot.ServoOn[1].load(), 1);
-    main().menuItem("mn_IxLinear")->trigger();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(clickMenuItem("mn_IxLinear"));
     auto* page = dynamic_cast<TLinearInterpolationForm*>(main().Page(PageLinear));
     ASSERT_TRUE(page && page->isVisible());
     ASSERT_FALSE(page->chkIxLinear_VectorMode->isChecked());
