@@ -3,7 +3,6 @@
 #include "AxioraHost.h"
 
 int LibLoadFailed = 0;
-std::atomic<int> BoardEmergencyHeld{0};
 
 CNwLib::CNwLib() : CKrxLibBase(0) {
     LibLoadFailed = LoadDll(0);

@@ -9,6 +9,7 @@
 // same typed parameters, same result, and it reads nothing of any object, so
 // pages call it by class name even while the getter returns null (the export
 // then answers with its family's failure value).
+#include "BoardEmergencyHold.h"
 #include "KRXMOLIB.h"
 
 #include <atomic>
@@ -322,22 +323,13 @@ extern int LibLoadFailed;
 
 #define SELLIB_FORWARDER_(Name) static constexpr auto& Name = ::Name;
 
-// The network controller boards latch no emergency stop: while the status
-// strip shows one on, the main program holds it itself by refusing every move
-// start of the board, as the PCI SDK and the networked nodes refuse theirs,
-// with the code of a start the device is not ready for. Page workers start
-// moves too, so the hold is an atomic.
-extern std::atomic<int> BoardEmergencyHeld;
-inline constexpr int BoardEmergencyRefusal = -21;
-
+// A board's move start goes through the program's hold of its emergency stop.
 template <auto Start>
 struct HeldStart;
 template <typename... Args, int (*Start)(Args...)>
 struct HeldStart<Start> {
     static int Call(Args... args) {
-        if (BoardEmergencyHeld.load(std::memory_order_acquire) != 0)
-            return BoardEmergencyRefusal;
-        return Start(args...);
+        return BoardHold.Run([&] { return Start(args...); });
     }
 };
 

@@ -49,6 +49,24 @@ QString modelName(int platform, uint16_t id) {
 // The axes a board's device library numbers: 0 to 31.
 constexpr int BoardAxes = 32;
 
+// One group emergency stop of every axis of the bound board, from any thread.
+void StopBoardGroup() {
+    const int count = std::min(AxisCount.load(), BoardAxes);
+    if (count < 1)
+        return;
+    int axes[BoardAxes];
+    std::iota(axes, axes + count, 0);
+    switch (DevicePlatform.load()) {
+    case PlatformRtex: CCxLib::xMxStopEmg(count, axes); break;
+    case PlatformMechatrolink: CCcLib::cMxStopEmg(count, axes); break;
+    default: break;
+    }
+}
+
+// A board takes a request in far less; a start stuck longer in the device
+// still stops the board itself once it lands, after the strip has returned.
+constexpr std::chrono::milliseconds StartsUnderWayBound{1000};
+
 bool boardPlatform(int platform) { return platform == PlatformRtex || platform == PlatformMechatrolink; }
 
 // RTEX and MECHATROLINK-III state texts of the strip.
@@ -192,7 +210,7 @@ TAxesStatusPannelForm::TAxesStatusPannelForm(QWidget* owner) : QWidget(owner), l
 
 TAxesStatusPannelForm::~TAxesStatusPannelForm() {
     FormClose();
-    BoardEmergencyHeld.store(0, std::memory_order_release);  // nothing is left to release it
+    BoardHold.Release();  // nothing is left to release it
 }
 
 void TAxesStatusPannelForm::FormClose() {
@@ -231,7 +249,7 @@ QString TAxesStatusPannelForm::DeviceSummary(int platform, const InstalledDevice
 void TAxesStatusPannelForm::InitPlatform() {
     const int platform = DevicePlatform.load();
     // A board's stop held by the strip ends with its bind.
-    BoardEmergencyHeld.store(0, std::memory_order_release);
+    BoardHold.Release();
     if (platform == PlatformPci) {
         CPmxLib::mmGnGetEmergency(&EmgState);
     } else if (boardPlatform(platform)) {
@@ -463,9 +481,10 @@ void TAxesStatusPannelForm::showEmgImage(int state) {
 
 void TAxesStatusPannelForm::showBoardEmergency(int state) {
     EmgState = state;
-    // The strip is what holds a board's stop: while it shows on, the
-    // board's move starts are refused.
-    BoardEmergencyHeld.store(state == 1 ? 1 : 0, std::memory_order_release);
+    // The strip is what holds a board's stop: StopEveryBoardAxis put the hold
+    // on before its stop, and the stop shown off lets the starts through.
+    if (state != 1)
+        BoardHold.Release();
     showEmgImage(state);
 }
 
@@ -515,19 +534,16 @@ void TAxesStatusPannelForm::ToggleEmergencyStop() {
 }
 
 void TAxesStatusPannelForm::StopEveryBoardAxis() {
-    // The pages first, so that no repeat starts its next move; then one group
-    // emergency stop halts every axis of the board together.
+    // The hold first, so that nothing starts from here on, a page's repeat
+    // worker included; then one group emergency stop halts every axis of the
+    // board together, and the pages stop and unlock. A start that was already
+    // on its way stops the board again once it has landed: it is waited for
+    // here, so no start stands on the board when the stop shows on.
+    BoardHold.Engage(&StopBoardGroup);
+    StopBoardGroup();
     if (MainForm)
         StopFlaggedPageMoves(*MainForm, PageStopColumns::HomeToCircularAndFree);
-    const int count = std::min(AxisCount.load(), BoardAxes);
-    if (count < 1)
-        return;
-    int axes[BoardAxes];
-    std::iota(axes, axes + count, 0);
-    if (DevicePlatform.load() == PlatformRtex)
-        CCxLib::xMxStopEmg(count, axes);
-    else
-        CCcLib::cMxStopEmg(count, axes);
+    BoardHold.SettleStartsUnderWay(StartsUnderWayBound);
 }
 
 void TAxesStatusPannelForm::onEmgStopClickEvent() { ToggleEmergencyStop(); }

@@ -14,9 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <dlfcn.h>
+#include <future>
+#include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -132,61 +138,202 @@ TEST_F(SelLibTest, LoadDeviceForwardersAnswerOneWhateverTheDevice) {
     EXPECT_EQ(CCcLib::cSxMoveStart(0, 1.0), -2);
 }
 
-// While a board's emergency stop is held, every move start of the x and c
-// families is refused before it reaches the device library; stops, reads and
-// settings pass as ever, and the release lets the starts through again.
+// Arguments any forwarder takes: ones for numbers (axis 1, one axis,
+// direction 1), a zeroed list behind every pointer.
+template <class T>
+T AnyArgument() {
+    if constexpr (std::is_pointer_v<T>) {
+        alignas(std::max_align_t) static unsigned char zeros[1024] = {};
+        return reinterpret_cast<T>(zeros);
+    } else {
+        return T(1);
+    }
+}
+template <class... Args>
+int CallWithAnyArguments(int (*f)(Args...)) {
+    return f(AnyArgument<Args>()...);
+}
+
+// The board forwarders as the selector's name tables list them.
+struct Forwarder {
+    const char* name;
+    bool held;
+    int (*call)();    // held starts only: through the forwarder
+    int (*direct)();  // and the common motion library's export itself
+};
+#define PLAIN_ROW(Name) {#Name, false, nullptr, nullptr},
+#define HELD_X_ROW(Name) \
+    {#Name, true, [] { return CallWithAnyArguments(CCxLib::Name); }, [] { return CallWithAnyArguments(::Name); }},
+#define HELD_C_ROW(Name) \
+    {#Name, true, [] { return CallWithAnyArguments(CCcLib::Name); }, [] { return CallWithAnyArguments(::Name); }},
+const Forwarder RtexForwarders[] = {SELLIB_X_MEMBERS(PLAIN_ROW, HELD_X_ROW)};
+const Forwarder MechForwarders[] = {SELLIB_C_MEMBERS(PLAIN_ROW, HELD_C_ROW)};
+#undef PLAIN_ROW
+#undef HELD_X_ROW
+#undef HELD_C_ROW
+
+const struct Board {
+    int kind;
+    const char* library;
+    const Forwarder* begin;
+    const Forwarder* end;
+} Boards[] = {{2, "libQuenRTEXDll.so", std::begin(RtexForwarders), std::end(RtexForwarders)},
+              {3, "libQuenMECH.so", std::begin(MechForwarders), std::end(MechForwarders)}};
+
+// A forwarder named for a move, blocking or started: Sx/Mx moves, the
+// interpolation family's lines, arcs, helix and spline, home searches, and
+// anything else that ends in Start.
+bool NamesAMove(const std::string& name) {
+    static const std::regex move(R"(^[xc](([SM]xV?Move(To)?)|(Ix(Line|Arc(A|P|3P)|HelOnce|Spline)(To)?)|(HomeMove(All)?))(Start)?$|^[xc].*Start$)");
+    return std::regex_match(name, move);
+}
+
+// Every forwarder that moves an axis is marked as a held start, and only those.
+TEST_F(SelLibTest, EveryBoardForwarderThatMovesIsAHeldStart) {
+    for (const Board& b : Boards) {
+        int held = 0;
+        for (const Forwarder* f = b.begin; f != b.end; ++f) {
+            EXPECT_EQ(f->held, NamesAMove(f->name)) << f->name << (f->held ? " is held but names no move"
+                                                                           : " names a move but is not held");
+            held += f->held;
+        }
+        EXPECT_GT(held, 0) << b.library;
+    }
+    // The check itself tells moves from the rest.
+    for (const char* name : {"xSxMoveStart", "cIxArc3PStart", "xIxHelOnceStart", "xSxMove", "cIxLineTo",
+                             "xHomeMoveAllStart", "cMxVMoveStart"})
+        EXPECT_TRUE(NamesAMove(name)) << name;
+    for (const char* name : {"xSxStop", "cMxStopEmg", "xHomeIsBusy", "cIxIsDone", "xStGetSpeed", "xIxMapAxes",
+                             "cHomeSetSpeedPattern"})
+        EXPECT_FALSE(NamesAMove(name)) << name;
+}
+
+// While a board's emergency stop is held, every marked start of the x and c
+// families is refused before it reaches the device library; stops, reads
+// and settings pass as ever, and the release lets the starts through again.
 TEST_F(SelLibTest, BoardMoveStartsAreRefusedWhileTheEmergencyStopIsHeld) {
     const int axes[2] = {0, 1};
-    const double values[32] = {100.0, 200.0};
-    const int ints[4] = {};
-    const struct {
-        const char* name;
-        int (*start)(const int*, const double*, const int*);
-    } starts[] = {
-        {"SxMoveStart", [](const int*, const double* v, const int*) { return CCxLib::xSxMoveStart(0, v[0]); }},
-        {"SxMoveToStart", [](const int*, const double* v, const int*) { return CCxLib::xSxMoveToStart(0, v[0]); }},
-        {"SxVMoveStart", [](const int*, const double*, const int*) { return CCxLib::xSxVMoveStart(0, 1); }},
-        {"MxMoveStart", [](const int* a, const double* v, const int*) { return CCxLib::xMxMoveStart(2, a, v); }},
-        {"MxMoveToStart", [](const int* a, const double* v, const int*) { return CCxLib::xMxMoveToStart(2, a, v); }},
-        {"MxVMoveStart", [](const int* a, const double*, const int* d) { return CCxLib::xMxVMoveStart(2, a, d); }},
-        {"IxLineStart", [](const int*, const double* v, const int*) { return CCxLib::xIxLineStart(0, v); }},
-        {"IxLineToStart", [](const int*, const double* v, const int*) { return CCxLib::xIxLineToStart(0, v); }},
-        {"IxArcAStart", [](const int*, const double*, const int*) { return CCxLib::xIxArcAStart(0, 1.0, 1.0, 90.0); }},
-        {"IxArcAToStart", [](const int*, const double*, const int*) { return CCxLib::xIxArcAToStart(0, 1.0, 1.0, 90.0); }},
-        {"IxArcPStart",
-         [](const int*, const double*, const int*) { return CCxLib::xIxArcPStart(0, 1.0, 1.0, 2.0, 0.0, 0); }},
-        {"IxArcPToStart",
-         [](const int*, const double*, const int*) { return CCxLib::xIxArcPToStart(0, 1.0, 1.0, 2.0, 0.0, 0); }},
-        {"HomeMoveStart", [](const int*, const double*, const int*) { return CCxLib::xHomeMoveStart(0, 1); }},
-        {"SxMoveStart", [](const int*, const double* v, const int*) { return CCcLib::cSxMoveStart(0, v[0]); }},
-        {"MxVMoveStart", [](const int* a, const double*, const int* d) { return CCcLib::cMxVMoveStart(2, a, d); }},
-        {"IxArcAStart", [](const int*, const double*, const int*) { return CCcLib::cIxArcAStart(0, 1.0, 1.0, 90.0); }},
-        {"HomeMoveStart", [](const int*, const double*, const int*) { return CCcLib::cHomeMoveStart(0, 1); }},
-    };
-    for (const int kind : {2, 3}) {
-        ASSERT_EQ(RecreateDeviceLib(kind), 1);
-        Stub lib(kind == 2 ? "libQuenRTEXDll.so" : "libQuenMECH.so");
+    for (const Board& b : Boards) {
+        SCOPED_TRACE(b.library);
+        ASSERT_EQ(RecreateDeviceLib(b.kind), 1);
+        Stub lib(b.library);
         ASSERT_NE(lib.h, nullptr);
-        const bool rtex = kind == 2;
-        const size_t first = rtex ? 0 : 13, last = rtex ? 13 : std::size(starts);
-        BoardEmergencyHeld = 1;
+        const bool rtex = b.kind == 2;
+        BoardHold.Engage(nullptr);
         lib.reset();
-        for (size_t i = first; i < last; ++i)
-            EXPECT_EQ(starts[i].start(axes, values, ints), BoardEmergencyRefusal) << starts[i].name;
+        for (const Forwarder* f = b.begin; f != b.end; ++f) {
+            if (f->held) {
+                EXPECT_EQ(f->call(), BoardEmergencyRefusal) << f->name;
+            }
+        }
         EXPECT_EQ(lib.journal(), "");
         // Stops and reads pass while the stop is held.
         EXPECT_EQ(rtex ? CCxLib::xMxStopEmg(2, axes) : CCcLib::cMxStopEmg(2, axes), 0);
         EXPECT_NE(lib.journal().find("MxStopEmg("), std::string::npos) << lib.journal();
 
-        BoardEmergencyHeld = 0;
-        lib.reset();
-        for (size_t i = first; i < last; ++i) {
-            EXPECT_EQ(starts[i].start(axes, values, ints), 0) << starts[i].name;
-            EXPECT_NE(lib.journal().find(std::string(starts[i].name) + "("), std::string::npos)
-                << starts[i].name << ": " << lib.journal();
+        // Released, a start is the export's own call: the same result, the
+        // same calls on the device library (none where the library lacks
+        // the function).
+        BoardHold.Release();
+        int reached = 0;
+        for (const Forwarder* f = b.begin; f != b.end; ++f) {
+            if (!f->held)
+                continue;
+            lib.reset();
+            const int direct = f->direct();
+            const std::string expected = lib.journal();
+            lib.reset();
+            EXPECT_EQ(f->call(), direct) << f->name;
+            EXPECT_EQ(lib.journal(), expected) << f->name;
+            reached += expected.find(std::string(f->name + 1) + "(") != std::string::npos;
         }
+        EXPECT_GE(reached, 14);
     }
     ReleaseDeviceLibs();
+}
+
+// The hold on its own, with a start and a group stop that record what the
+// board would receive.
+class BoardHoldTest : public ::testing::Test {
+protected:
+    static inline std::mutex lock;
+    static inline std::vector<std::string> board;
+    static void received(const char* what) {
+        std::lock_guard g(lock);
+        board.emplace_back(what);
+    }
+    static void groupStop() { received("stop"); }
+    static std::vector<std::string> seen() {
+        std::lock_guard g(lock);
+        return board;
+    }
+    void SetUp() override { board.clear(); }
+
+    BoardEmergencyHold hold;
+};
+
+// A start on its way when the hold goes on: the stop goes out without
+// waiting for it, the start lands after the stop, and stops the board again
+// before the strip's wait returns. Later starts are refused unsent.
+TEST_F(BoardHoldTest, AStartUnderWayWhenTheHoldGoesOnIsStoppedAgainOnceItLands) {
+    for (const bool settleInTime : {true, false}) {
+        SCOPED_TRACE(settleInTime ? "the start lands within the wait" : "the start lands after the wait");
+        SetUp();
+        std::promise<void> entered, land;
+        std::thread starter([&] {
+            EXPECT_EQ(hold.Run([&] {
+                entered.set_value();
+                land.get_future().wait();
+                received("start");
+                return 0;
+            }),
+                      0);
+        });
+        entered.get_future().wait();
+        hold.Engage(&groupStop);
+        groupStop();
+        EXPECT_EQ(hold.Run([] {
+            received("refused start");
+            return 0;
+        }),
+                  BoardEmergencyRefusal);
+        if (settleInTime) {
+            land.set_value();
+            EXPECT_TRUE(hold.SettleStartsUnderWay(std::chrono::seconds(30)));
+            EXPECT_EQ(seen(), (std::vector<std::string>{"stop", "start", "stop"}));
+        } else {
+            // A start stuck in the device: the wait gives up, the start still stops the board when it lands.
+            EXPECT_FALSE(hold.SettleStartsUnderWay(std::chrono::milliseconds(20)));
+            hold.Release();
+            land.set_value();
+        }
+        starter.join();
+        EXPECT_EQ(seen(), (std::vector<std::string>{"stop", "start", "stop"}));
+        hold.Release();
+    }
+}
+
+// A start that landed before the hold needs no second stop; after the
+// release starts pass again, and each new hold stops a start that was under
+// way across it, even one released again meanwhile.
+TEST_F(BoardHoldTest, OnlyAStartThatCrossedAHoldStopsTheBoardAgain) {
+    EXPECT_EQ(hold.Run([] {
+        received("start");
+        return 7;
+    }),
+              7);
+    hold.Engage(&groupStop);
+    groupStop();
+    EXPECT_TRUE(hold.Held());
+    EXPECT_TRUE(hold.SettleStartsUnderWay(std::chrono::milliseconds(0)));
+    hold.Release();
+    EXPECT_FALSE(hold.Held());
+    EXPECT_EQ(hold.Run([] {
+        received("start");
+        return 0;
+    }),
+              0);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"start", "stop", "start"}));
 }
 
 TEST_F(SelLibTest, ForwardersAnswerWithoutAnyObject) {

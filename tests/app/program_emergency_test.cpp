@@ -24,7 +24,12 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <iostream>
+#include <iterator>
+#include <thread>
 
 namespace {
 
@@ -204,6 +209,126 @@ TEST_P(EmergencyStopTest, ASwitchFromPciLeavesTheBoardReleased) {
     QTest::qWait(4 * strip()->tmrAxesStatus->interval());
     expectShown(false);
     EXPECT_EQ(moveOnce(), 1000000);
+}
+
+// The board's move-start requests (single-axis, group, map and home).
+bool IsMoveStart(uint32_t code) {
+    static const uint32_t starts[] = {0x401, 0x403, 0x404, 0x501, 0x503, 0x504, 0x605,
+                                      0x607, 0x609, 0x60B, 0x60D, 0x60F, 0x706, 0x707};
+    return std::find(std::begin(starts), std::end(starts), code) != std::end(starts);
+}
+constexpr uint32_t GroupEmergencyStop = 0x506;
+
+// What the board took since its journal was cleared.
+struct Round {
+    int stops = 0;
+    int startsBeforeFirstStop = 0;
+    int startsAfterFirstStop = 0;  // landed after the stop went out
+    int startsAfterLastStop = 0;   // standing on the board
+};
+Round ReadRound(int kind) {
+    Round round;
+    AxSimBoardRequest r{};
+    for (int i = 0; i < axSimBoardJournalCount(kind); ++i) {
+        if (!axSimBoardJournalEntry(kind, i, &r) || r.status != 0)
+            continue;
+        if (r.code == GroupEmergencyStop) {
+            ++round.stops;
+            round.startsAfterLastStop = 0;
+        } else if (IsMoveStart(r.code)) {
+            ++(round.stops == 0 ? round.startsBeforeFirstStop : round.startsAfterFirstStop);
+            if (round.stops > 0)
+                ++round.startsAfterLastStop;
+        }
+    }
+    return round;
+}
+
+// A thread that starts axis 5 again and again, as a page's repeat worker
+// does, through the program's forwarders: single-axis velocity and
+// relative moves and a group velocity move in turn.
+class Starter {
+public:
+    explicit Starter(int platform)
+        : thread_([this, platform] {
+              const int axes[1] = {5};
+              const int dirs[1] = {1};
+              for (unsigned n = 0; !done_.load(); ++n) {
+                  const bool rtex = platform == PlatformRtex;
+                  int result = 0;
+                  switch (n % 3) {
+                  case 0: result = rtex ? CCxLib::xSxVMoveStart(5, 1) : CCcLib::cSxVMoveStart(5, 1); break;
+                  case 1: result = rtex ? CCxLib::xSxMoveStart(5, 5000.0) : CCcLib::cSxMoveStart(5, 5000.0); break;
+                  default: result = rtex ? CCxLib::xMxVMoveStart(1, axes, dirs) : CCcLib::cMxVMoveStart(1, axes, dirs);
+                  }
+                  ++(result == BoardEmergencyRefusal ? refused : passed);
+              }
+          }) {}
+    ~Starter() {
+        done_.store(true);
+        thread_.join();
+    }
+    std::atomic<long> passed{0}, refused{0};
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// The strip's button pressed on and off 1000 times while another thread
+// starts axis 5 without pause: every start either came before the round's
+// stop or was refused, and one that landed after the stop was stopped again
+// before the click's handler returned. Axis 5 stands each time the stop
+// shows on. Ctrl+Alt+Down, the menu and an alarm of a shown axis then put
+// the stop on in the same race.
+TEST_P(EmergencyStopTest, NoStartFromAnotherThreadStandsOnTheBoardAfterTheStop) {
+    ASSERT_NO_FATAL_FAILURE(switchPlatform(GetParam()));
+    axSimBoardUseVirtualClock(kind(), 0);
+    QTest::keyClick(&main(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // every servo on
+    ASSERT_EQ(axSimBoardServoOn(kind(), 5), 1);
+    axSimBoardSetJournal(kind(), 1);
+
+    int rounds = 0, raced = 0, late = 0, faults = 0;
+    Starter starter(GetParam());
+    // One round: the stop put on by `on`, checked, released by the button.
+    const auto round = [&](const char* way, const std::function<void()>& on) {
+        axSimBoardJournalClear(kind());
+        on();
+        expectShown(true);
+        const Round r = ReadRound(kind());
+        ++rounds;
+        raced += r.startsBeforeFirstStop > 0;
+        late += r.startsAfterFirstStop > 0;
+        if (r.stops == 0 || r.startsAfterLastStop != 0 || !axisDone(5)) {
+            ADD_FAILURE() << way << ", round " << rounds << ": " << r.stops << " group stops, "
+                          << r.startsAfterLastStop << " starts after the last, axis 5 "
+                          << (axisDone(5) ? "stands" : "moves");
+            ++faults;
+        }
+        give(Way::StripButton);
+        expectShown(false);
+    };
+    for (int i = 0; i < 1000 && faults < 5; ++i)
+        round("strip button", [&] { give(Way::StripButton); });
+    for (int i = 0; i < 20 && faults < 5; ++i)
+        round("Ctrl+Alt+Down", [&] { give(Way::Keys); });
+    for (int i = 0; i < 20 && faults < 5; ++i)
+        round("Main > Emergency Stop All", [&] { give(Way::Menu); });
+    for (int i = 0; i < 20 && faults < 5; ++i) {
+        round("alarm of axis 0", [&] {
+            axSimBoardSetAlarm(kind(), 0, 1);
+            PollAxisStatus();
+            EXPECT_TRUE(axtest::waitForGui([&] { return strip()->tmrEmgStop->isActive(); }, 5000));
+        });
+        axSimBoardSetAlarm(kind(), 0, 0);
+        PollAxisStatus();
+        ASSERT_TRUE(axtest::waitForGui([&] { return strip()->LedFrame[0] != 3; }, 5000));
+    }
+    std::cout << "    " << rounds << " rounds: a start reached the board before the stop in " << raced
+              << ", one landed after it and was stopped again in " << late << "; starts passed "
+              << starter.passed.load() << ", refused " << starter.refused.load() << "\n";
+    EXPECT_GT(raced, 0);
+    EXPECT_GT(starter.refused.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EmergencyStopTest, ::testing::Values(PlatformRtex, PlatformMechatrolink),

@@ -425,14 +425,14 @@ TEST_F(StripTest, BoardEmergencyStopsEveryAxisAtOnceAndTheSecondUseSendsNothing)
         EXPECT_EQ(stops()[0].words[0], 32);
         EXPECT_EQ(static_cast<uint32_t>(stops()[0].words[1]), 0xFFFFFFFFu);
         EXPECT_EQ(strip->EmgState, 1);
-        EXPECT_EQ(BoardEmergencyHeld.load(), 1);
+        EXPECT_TRUE(BoardHold.Held());
         EXPECT_EQ(strip->pnlEmg()->childAt(10, 10), strip->imgEmgStop1);
         EXPECT_TRUE(strip->tmrEmgStop->isActive());
 
         strip->onEmgStopClickEvent();
         EXPECT_EQ(stops().size(), 1u);
         EXPECT_EQ(strip->EmgState, 0);
-        EXPECT_EQ(BoardEmergencyHeld.load(), 0);
+        EXPECT_FALSE(BoardHold.Held());
         EXPECT_EQ(strip->pnlEmg()->childAt(10, 10), strip->imgEmgStop0);
         EXPECT_FALSE(strip->tmrEmgStop->isActive());
 
@@ -442,7 +442,7 @@ TEST_F(StripTest, BoardEmergencyStopsEveryAxisAtOnceAndTheSecondUseSendsNothing)
         EXPECT_EQ(paintedColour(strip->imgServoLed[0]), ledFrame(3));
         EXPECT_EQ(stops().size(), 2u);
         EXPECT_EQ(strip->EmgState, 1);
-        EXPECT_EQ(BoardEmergencyHeld.load(), 1);
+        EXPECT_TRUE(BoardHold.Held());
         EXPECT_TRUE(strip->tmrEmgStop->isActive());
         // An alarm that stays halts nothing more; a new one while the stop is
         // on halts the board again and leaves the stop on.
@@ -458,7 +458,7 @@ TEST_F(StripTest, BoardEmergencyStopsEveryAxisAtOnceAndTheSecondUseSendsNothing)
 
         strip->InitPlatform();
         EXPECT_EQ(strip->EmgState, 0);
-        EXPECT_EQ(BoardEmergencyHeld.load(), 0);
+        EXPECT_FALSE(BoardHold.Held());
         EXPECT_EQ(strip->pnlEmg()->childAt(10, 10), strip->imgEmgStop0);
         EXPECT_FALSE(strip->tmrEmgStop->isActive());
         clearSnapshot();
