@@ -3,6 +3,7 @@
 // chosen and its nodes searched, the servos switched on by their keys, two
 // axes listed with their distances typed in, and the jog button held.
 #include "AxesSelForm.h"
+#include "GuiWait.h"
 #include "LinearInterpolationForm.h"
 #include "NwDaemonFixture.h"
 #include "PlatformSelectForm.h"
@@ -67,31 +68,32 @@ TEST_F(NwioLinearTest, MasterSpeedModeRunsAtHalfTheMastersConfiguredSpeed) {
     ASSERT_GT(work, 0);
 
     // The button held for 3 s of the daemon's clock; the page's pass waits
-    // for the axes, pumping this timer, which moves the clock on.
+    // for the axes, pumping events, which move the clock on.
     double at2[2] = {}, at3[2] = {};
     int ms = 0;
     bool released = false;
-    QTimer clock;
-    clock.setInterval(0);
-    QObject::connect(&clock, &QTimer::timeout, [&] {
-        if (ms >= 60000 || !daemon_.Advance(50)) {
-            clock.stop();
-            return;
-        }
+    PageImage* button = page->imgMoveBtn[1];
+    const auto step = [&] {
+        if (!daemon_.Advance(50))
+            return false;
         ms += 50;
         if (ms == 2000)
             at2[0] = position(0), at2[1] = position(1);
         if (ms == 3000) {
             at3[0] = position(0), at3[1] = position(1);
             released = true;
-            QTimer::singleShot(0, page, [page] { QTest::mouseRelease(page->imgMoveBtn[1], Qt::LeftButton); });
+            QTimer::singleShot(0, page, [button] { QTest::mouseRelease(button, Qt::LeftButton); });
         }
-    });
-    clock.start();
-    QTest::mousePress(page->imgMoveBtn[1], Qt::LeftButton);
-    clock.stop();
+        return true;
+    };
+    // Ways out of a pass that does not end: the emergency stop button clicked, then the daemon gone.
+    PageImage* stop = page->imgStopBtn[1];
+    const bool ended = axtest::runClocked(
+        "the linear pass", step, [button] { QTest::mousePress(button, Qt::LeftButton); }, {},
+        {[stop] { QTest::mouseClick(stop, Qt::LeftButton); }, [this] { daemon_.Terminate(); }});
     if (!released)
-        QTest::mouseRelease(page->imgMoveBtn[1], Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+    ASSERT_TRUE(ended) << "after " << ms << " ms of the daemon's clock";
     ASSERT_TRUE(released) << "the pass ended after " << ms << " ms";
     EXPECT_EQ(page->ControlsEnabled.load(), 1);
 
