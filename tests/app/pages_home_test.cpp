@@ -59,10 +59,13 @@ protected:
     void click(PageImage* img) { QTest::mouseClick(img, Qt::LeftButton); }
     // Lets the simulated PCI searches run until every axis of the run has ended.
     void finishPciSearches() {
-        for (int i = 0; i < 200 && !page->RunAxes().empty(); ++i) {
-            pmxsimAdvance(0.05);
-            QTest::qWait(5);
-        }
+        axtest::runClocked(
+            "the PCI searches",
+            [] {
+                pmxsimAdvance(0.05);
+                return true;
+            },
+            {}, [this] { return !page->RunAxes().empty(); });
     }
     ByteView rec(int platform, int axis) { return Record(platform, axis); }
     std::unique_ptr<TReturnToHomeForm> page;

@@ -104,10 +104,13 @@ TEST_F(LinearTest, RtexStartMapsSetsThePatternAndStartsTheLine) {
     // A board run goes on after its start: the page stays locked until map 0 is done.
     EXPECT_EQ(page->ControlsEnabled.load(), 0);
     EXPECT_EQ(MoveFlag(2, 0, MoveLinear), 1);
-    for (int i = 0; i < 2000 && page->ControlsEnabled.load() == 0; ++i) {
-        axSimBoardAdvance(0, 0.5);
-        QTest::qWait(1);
-    }
+    axtest::runClocked(
+        "the board's line",
+        [] {
+            axSimBoardAdvance(0, 0.5);
+            return true;
+        },
+        {}, [&] { return page->ControlsEnabled.load() == 0; });
     EXPECT_EQ(page->ControlsEnabled.load(), 1);
     EXPECT_EQ(MoveFlag(2, 0, MoveLinear), 0);
 }

@@ -3,6 +3,7 @@
 // nodes searched, the servos switched on by their keys, a home mode and the
 // position-clear item picked from their lists, and the move button held.
 #include "AxesSelForm.h"
+#include "GuiWait.h"
 #include "ProgramFixture.h"
 #include "ReturnToHomeForm.h"
 #include "StatusPoller.h"
@@ -70,11 +71,16 @@ TEST_F(NwioHomeTest, TheModesChosenOnThePageSearchAsTheirItemsRead) {
         const bool locked = page->ControlsEnabled.load() == 0;
         double lowest = 20000;
         int ms = 0;
-        for (; ms < 60000 && page->ControlsEnabled.load() == 0; ms += 50) {
-            ASSERT_TRUE(daemon_.Advance(50));
-            lowest = std::min(lowest, position(0));
-            QTest::qWait(2);
-        }
+        axtest::runClocked(
+            "the home search",
+            [&] {
+                if (!daemon_.Advance(50))
+                    return false;
+                ms += 50;
+                lowest = std::min(lowest, position(0));
+                return true;
+            },
+            {}, [page] { return page->ControlsEnabled.load() == 0; });
         QTest::mouseRelease(page->imgMoveBtn[0], Qt::LeftButton);
         ASSERT_TRUE(locked);
         ASSERT_EQ(page->ControlsEnabled.load(), 1) << "still searching after " << ms << " ms";
