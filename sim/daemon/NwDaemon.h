@@ -194,8 +194,9 @@ public:
     // Reinitialises the status area for this topology.
     void InitStatus();
     // Advances every engine by dt and publishes the status. A resting node's
-    // engine is not stepped: nothing of it would change.
-    void Tick(double dtSeconds);
+    // engine is not stepped: nothing of it would change. For wrap, see
+    // PublishTick.
+    void Tick(double dtSeconds, bool wrap = true);
     // The tick without its store: engines advanced, records staged.
     void Step(double dtSeconds);
     // Nothing needs a tick: every node rests, no output pulse runs, and no
@@ -209,8 +210,11 @@ public:
     // Reads every axis from its engine and writes its record.
     void Publish();
     // The per-tick store: every axis record that changed since it was last
-    // stored, then the sync counter of every active node.
-    void PublishTick();
+    // stored, then the sync counter of every active node. Without wrap a
+    // counter at 255 stays there: no reader sees the ticks of one advance of
+    // the virtual clock one by one, so past its first they never carry a
+    // counter past 255, as a skip does not, or a wait for 252 could miss it.
+    void PublishTick(bool wrap = true);
 
     // Runs one request: reply payload into `reply` (its row's layout), its
     // length as the result. `wait` says when the reply may go.
@@ -454,7 +458,7 @@ private:
     void closeConnection(Connection& c);
     void readControl(ControlClient& c);
     std::string controlCommand(const std::string& line);
-    void runTick(double dt);
+    void runTick(double dt, bool wrap = true);
     bool quiet() const;
     std::optional<std::chrono::steady_clock::time_point> nextWake() const;
 

@@ -286,7 +286,7 @@ void NodeSystem::Publish() {
     unstoredAxes_.clear();
 }
 
-void NodeSystem::PublishTick() {
+void NodeSystem::PublishTick(bool wrap) {
     // Only the records that changed since they were last stored; every one
     // of them before the sync counters move on.
     uint8_t* unstored = unstored_.data();
@@ -298,8 +298,11 @@ void NodeSystem::PublishTick() {
         unstored[g] = 0;
     }
     unstoredAxes_.clear();
-    for (int i = 0; i < nwsdk::kNodeSlots; ++i)
-        if (get(status_->NodeActive[i]) != 0) put(status_->NodeSyncCount[i], nextSync(get(status_->NodeSyncCount[i])));
+    for (int i = 0; i < nwsdk::kNodeSlots; ++i) {
+        if (get(status_->NodeActive[i]) == 0) continue;
+        const uint8_t c = get(status_->NodeSyncCount[i]);
+        if (wrap || c < 255) put(status_->NodeSyncCount[i], nextSync(c));
+    }
 }
 
 bool NodeSystem::restingNode(const NodeState& node) const {
@@ -309,9 +312,9 @@ bool NodeSystem::restingNode(const NodeState& node) const {
     return true;
 }
 
-void NodeSystem::Tick(double dt) {
+void NodeSystem::Tick(double dt, bool wrap) {
     Step(dt);
-    PublishTick();
+    PublishTick(wrap);
 }
 
 void NodeSystem::Step(double dt) {

@@ -555,7 +555,7 @@ std::string Server::controlCommand(const std::string& line) {
         } else if (!arg(1, 0, 10000000, &ticks)) {
             return bad + "tick <0..10000000>";
         }
-        for (long i = 0; i < ticks; ++i) runTick(options_.tickUs / 1e6);
+        for (long i = 0; i < ticks; ++i) runTick(options_.tickUs / 1e6, i == 0);
         return "ok ticks=" + std::to_string(ticks);
     }
     if (cmd == "input" && w.size() == 3 && arg(1, 0, INT32_MAX, &a) && arg(2, 0, 1, &b))
@@ -639,8 +639,8 @@ std::string Server::controlCommand(const std::string& line) {
 
 // ---- The loop -----------------------------------------------------------------------
 
-void Server::runTick(double dt) {
-    system_->Tick(dt);
+void Server::runTick(double dt, bool wrap) {
+    system_->Tick(dt, wrap);
     virtualUs_ += std::llround(dt * 1e6);
     const auto now = Clock::now();
     for (auto& c : connections_) flushReplies(*c, now);

@@ -430,6 +430,24 @@ TEST_F(Daemon, SyncCountsRiseOncePerTickAndWrapPastZero) {
     EXPECT_EQ((*status)->NodeSyncTarget[1], nextSync((*status)->NodeSyncCount[1]));
 }
 
+// No reader sees the ticks of one advance one by one: like a skip, an advance
+// never carries a counter past 255, so that a wait for the count after a
+// request's sees it reached between two advances, whatever the count was.
+TEST_F(Daemon, AnAdvanceNeverCarriesASyncCounterPast255) {
+    for (int i = 0; i < 255 && (*status)->NodeSyncCount[1] != 251; ++i) ASSERT_TRUE(tick());
+    ASSERT_EQ(int((*status)->NodeSyncCount[1]), 251);
+    ASSERT_EQ(call(0x1000061, Payload().I32(1).I32(1)), 0); // servo on
+    ASSERT_EQ(int((*status)->NodeSyncTarget[1]), 252);
+    ASSERT_TRUE(daemon.Advance(50));
+    EXPECT_EQ(int((*status)->NodeSyncCount[1]), 255);
+    ASSERT_TRUE(daemon.Advance(50));
+    EXPECT_EQ(int((*status)->NodeSyncCount[1]), 50); // 1 follows 255, then one a tick
+    ASSERT_TRUE(tick(300));
+    EXPECT_EQ(int((*status)->NodeSyncCount[1]), 255);
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(int((*status)->NodeSyncCount[1]), 1);
+}
+
 TEST_F(Daemon, UserDataSyncWaitAndEmergency) {
     char text[32] = "hello";
     ASSERT_EQ(call(0x1000163, Payload().I32(1).I32(5).Bytes(text, 32)), 0);
